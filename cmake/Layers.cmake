@@ -1,0 +1,37 @@
+# crateline_add_layer(<target> <folder> [PUBLIC <libs...>])
+#
+# Builds every unit (.h/.cpp pair) of a layer folder into one static library.
+# Units are picked up from the folder, so adding a unit needs no CMake edit.
+function(crateline_add_layer target folder)
+    cmake_parse_arguments(ARG "" "" "PUBLIC" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp
+        ${CMAKE_SOURCE_DIR}/${folder}/*.h
+        ${CMAKE_SOURCE_DIR}/${folder}/*.qrc)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/${folder})
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC})
+    target_compile_definitions(${target} PUBLIC CRATELINE_VERSION="${PROJECT_VERSION}")
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+endfunction()
+
+# crateline_add_test(<target> <folder> LIBS <libs...> [GUI])
+#
+# One GoogleTest binary per layer from every .cpp of tests/<folder>.
+# GUI binaries run with the offscreen platform plugin.
+function(crateline_add_test target folder)
+    cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    add_executable(${target} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/main/test_main.cpp)
+    target_link_libraries(${target} PRIVATE CratelineTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/test_pch.h)
+    set(env "LC_ALL=C.UTF-8")
+    if(ARG_GUI)
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+        target_compile_definitions(${target} PRIVATE CRATELINE_TEST_GUI)
+    endif()
+    gtest_discover_tests(${target}
+        DISCOVERY_TIMEOUT 60
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
