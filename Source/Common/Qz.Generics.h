@@ -1,0 +1,253 @@
+#pragma once
+
+// Dictionaries beyond the standard containers: an owning dictionary that keeps
+// its keys in the order they arrived, and a few small typed wrappers.
+
+#include "Qz.System.h"
+#include "Qz.Variants.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+// A dictionary that owns its values and remembers the order in which its keys
+// were added, so that entries can be read by position. Replacing the value of a
+// key keeps the key where it is and frees the old value; removing or extracting
+// a key takes it out of the order.
+template <typename TKey, typename TValue> class TObjectDictionaryWithIndex
+{
+public:
+    using TValuePtr = std::unique_ptr<TValue>;
+
+    TObjectDictionaryWithIndex() = default;
+    TObjectDictionaryWithIndex(const TObjectDictionaryWithIndex&) = delete;
+    TObjectDictionaryWithIndex& operator=(const TObjectDictionaryWithIndex&) = delete;
+    TObjectDictionaryWithIndex(TObjectDictionaryWithIndex&&) = default;
+    TObjectDictionaryWithIndex& operator=(TObjectDictionaryWithIndex&&) = default;
+
+    qsizetype Count() const { return FKeysByIndex.size(); }
+    bool ContainsKey(const TKey& key) const { return FItems.contains(key); }
+
+    // Adds a key that is not present yet; raises EListError otherwise.
+    void Add(const TKey& key, TValuePtr value)
+    {
+        if (ContainsKey(key))
+            throw EListError(QStringLiteral("Duplicates not allowed"));
+        FItems.emplace(key, std::move(value));
+        FKeysByIndex.append(key);
+    }
+
+    // Adds the key at the end, or replaces its value in place.
+    void AddOrSetValue(const TKey& key, TValuePtr value)
+    {
+        const auto found = FItems.find(key);
+        if (found == FItems.end()) {
+            Add(key, std::move(value));
+            return;
+        }
+        found->second = std::move(value);
+    }
+
+    // Removes the key and frees its value; nothing when the key is absent.
+    void Remove(const TKey& key) { Extract(key); }
+
+    // Removes the key and hands its value over; null when the key is absent.
+    TValuePtr Extract(const TKey& key)
+    {
+        const auto found = FItems.find(key);
+        if (found == FItems.end())
+            return nullptr;
+        TValuePtr value = std::move(found->second);
+        FItems.erase(found);
+        FKeysByIndex.removeOne(key);
+        return value;
+    }
+
+    // The value of the key, null when absent. The dictionary keeps owning it.
+    TValue* TryGetValue(const TKey& key) const
+    {
+        const auto found = FItems.find(key);
+        return found == FItems.end() ? nullptr : found->second.get();
+    }
+
+    // Empties the key order, then the dictionary, freeing every value.
+    void Clear()
+    {
+        FKeysByIndex.clear();
+        FItems.clear();
+    }
+
+    // Sorts the key order by the key type's own order (ordinal for texts); the
+    // entries themselves are untouched.
+    void Sort() { std::sort(FKeysByIndex.begin(), FKeysByIndex.end()); }
+
+    const QList<TKey>& Keys() const { return FKeysByIndex; }
+
+    QList<std::pair<TKey, TValue*>> ToArrayByIndex() const
+    {
+        QList<std::pair<TKey, TValue*>> result;
+        result.reserve(FKeysByIndex.size());
+        for (const TKey& key : FKeysByIndex)
+            result.append({key, TryGetValue(key)});
+        return result;
+    }
+
+    // Raises EListError "Item not found" for a position outside the list.
+    TKey GetKeyByIndex(qsizetype index) const
+    {
+        if (index < 0 || index >= FKeysByIndex.size())
+            throw EListError(QStringLiteral("Item not found"));
+        return FKeysByIndex.at(index);
+    }
+
+    // Null for a position outside the list.
+    TValue* GetItemByIndex(qsizetype index) const
+    {
+        if (index < 0 || index >= FKeysByIndex.size())
+            return nullptr;
+        return TryGetValue(FKeysByIndex.at(index));
+    }
+
+private:
+    std::unordered_map<TKey, TValuePtr> FItems;
+    QList<TKey> FKeysByIndex;
+};
+
+// A dictionary from key to a value of any kind, with typed readers and writers.
+// A reader gives its default when the key is absent or its value is Empty or
+// Null; a value of another kind is converted as QVariant converts it, and a
+// conversion that fails raises EConvertError.
+template <typename TKey> class TKeyValueDic
+{
+public:
+    const QHash<TKey, QVariant>& Items() const { return FItems; }
+
+    void SetValue(const TKey& key, const QVariant& value) { FItems.insert(key, value); }
+    // The stored value, Empty when the key is absent.
+    QVariant GetValue(const TKey& key) const { return FItems.value(key); }
+
+    int GetValueAsIntegerDef(const TKey& key, int defaultValue) const
+    {
+        return Read(key, defaultValue);
+    }
+    qint64 GetValueAsInt64Def(const TKey& key, qint64 defaultValue) const
+    {
+        return Read(key, defaultValue);
+    }
+    QString GetValueAsStringDef(const TKey& key, const QString& defaultValue) const
+    {
+        return Read(key, defaultValue);
+    }
+    bool GetValueAsBooleanDef(const TKey& key, bool defaultValue) const
+    {
+        return Read(key, defaultValue);
+    }
+    double GetValueAsExtendedDef(const TKey& key, double defaultValue) const
+    {
+        return Read(key, defaultValue);
+    }
+
+    int GetValueAsInteger(const TKey& key) const { return GetValueAsIntegerDef(key, 0); }
+    qint64 GetValueAsInt64(const TKey& key) const { return GetValueAsInt64Def(key, 0); }
+    QString GetValueAsString(const TKey& key) const { return GetValueAsStringDef(key, QString()); }
+    bool GetValueAsBoolean(const TKey& key) const { return GetValueAsBooleanDef(key, false); }
+    double GetValueAsExtended(const TKey& key) const { return GetValueAsExtendedDef(key, 0.0); }
+    // The stored object, null when absent; the dictionary never owns it.
+    QObject* GetValueAsObject(const TKey& key) const
+    {
+        return qvariant_cast<QObject*>(FItems.value(key));
+    }
+
+    void SetValueAsInteger(const TKey& key, int value) { SetValue(key, QVariant(value)); }
+    void SetValueAsInt64(const TKey& key, qint64 value) { SetValue(key, QVariant(value)); }
+    void SetValueAsString(const TKey& key, const QString& value) { SetValue(key, QVariant(value)); }
+    void SetValueAsBoolean(const TKey& key, bool value) { SetValue(key, QVariant(value)); }
+    void SetValueAsExtended(const TKey& key, double value) { SetValue(key, QVariant(value)); }
+    void SetValueAsObject(const TKey& key, QObject* value)
+    {
+        SetValue(key, QVariant::fromValue(value));
+    }
+
+    // Clears, then adds every pair of the other dictionary.
+    void Assign(const TKeyValueDic& other) { FItems = other.FItems; }
+    void Remove(const TKey& key) { FItems.remove(key); }
+    void Clear() { FItems.clear(); }
+    bool GetIsKeyExist(const TKey& key) const { return FItems.contains(key); }
+
+private:
+    template <typename T> T Read(const TKey& key, const T& defaultValue) const
+    {
+        const auto found = FItems.constFind(key);
+        if (found == FItems.cend() || VarIsEmpty(*found) || VarIsNull(*found))
+            return defaultValue;
+        QVariant converted = *found;
+        if (!converted.convert(QMetaType::fromType<T>()))
+            throw EConvertError(QStringLiteral("Cannot convert a value of type %1 to %2")
+                                    .arg(QString::fromLatin1(found->metaType().name()),
+                                         QString::fromLatin1(QMetaType::fromType<T>().name())));
+        return converted.value<T>();
+    }
+
+    QHash<TKey, QVariant> FItems;
+};
+
+using TQzStrValues = TKeyValueDic<QString>;
+
+// A dictionary from text to a 32-bit integer.
+class TStrIntDic
+{
+public:
+    // Adds or replaces.
+    void Add(const QString& key, int value);
+    void Remove(const QString& key);
+    void Clear();
+    bool Contains(const QString& key) const;
+    // True when some key maps to the value.
+    bool ContainsValue(int value) const;
+    // True and the value, or false and -1.
+    bool TryGetValue(const QString& key, int& value) const;
+
+private:
+    QHash<QString, int> FItems;
+};
+
+// A dictionary from a key to a list of values of the key's type.
+template <typename TKey> class TDictionaryWithListValue
+{
+public:
+    const QHash<TKey, QList<TKey>>& Items() const { return FItems; }
+    qsizetype Count() const { return FItems.size(); }
+
+    // Adds, or replaces the former list.
+    void Add(const TKey& key, const QList<TKey>& list) { FItems.insert(key, list); }
+    // Appends the item to the key's list (made when the key is absent) unless
+    // the list already holds it.
+    void AddValueItem(const TKey& key, const TKey& item)
+    {
+        QList<TKey>& list = FItems[key];
+        if (!list.contains(item))
+            list.append(item);
+    }
+    void Remove(const TKey& key) { FItems.remove(key); }
+    void Clear() { FItems.clear(); }
+    // The key's list, null when absent; valid until the dictionary changes.
+    const QList<TKey>* GetListForKey(const TKey& key) const
+    {
+        const auto found = FItems.constFind(key);
+        return found == FItems.cend() ? nullptr : &found.value();
+    }
+    bool GetIsKeyExist(const TKey& key) const { return FItems.contains(key); }
+
+private:
+    QHash<TKey, QList<TKey>> FItems;
+};
+
+using TIntListOfIntDic = TDictionaryWithListValue<int>;
+using TStrDictionaryWithListValue = TDictionaryWithListValue<QString>;
