@@ -5,7 +5,7 @@
 namespace {
 
 // Process-wide instance: created on demand, freed at exit, never re-created.
-QBasicMutex GCurrentLock;
+std::mutex GCurrentLock;
 std::atomic<TPlatformServices*> GCurrent {nullptr};
 std::atomic<bool> GFinalized {false};
 
@@ -20,7 +20,7 @@ TPlatformServices* TPlatformServices::Current()
 {
     if (TPlatformServices* services = GCurrent.load(std::memory_order_acquire))
         return services;
-    QMutexLocker lock(&GCurrentLock);
+    std::lock_guard lock(GCurrentLock);
     if (GFinalized.load())
         return nullptr;
     if (!GCurrent.load())
@@ -32,7 +32,7 @@ void TPlatformServices::Finalize()
 {
     TPlatformServices* services = nullptr;
     {
-        QMutexLocker lock(&GCurrentLock);
+        std::lock_guard lock(GCurrentLock);
         GFinalized.store(true);
         services = GCurrent.exchange(nullptr);
     }
@@ -51,7 +51,7 @@ bool TPlatformServices::SupportsPlatformService(const QUuid& AServiceGUID) const
 
 bool TPlatformServices::GlobalFlag(const QString& AKey, bool ADefault) const
 {
-    QMutexLocker lock(&FGlobalFlagsLock);
+    std::lock_guard lock(FGlobalFlagsLock);
     return FGlobalFlags.value(AKey, ADefault);
 }
 
@@ -59,7 +59,7 @@ void TPlatformServices::AddGlobalFlag(const QString& AKey, bool AValue)
 {
     // Taken although readers are the only ones that need it: an insert racing
     // a locked read could still corrupt the table.
-    QMutexLocker lock(&FGlobalFlagsLock);
+    std::lock_guard lock(FGlobalFlagsLock);
     if (FGlobalFlags.contains(AKey))
         throw EListError(QStringLiteral("Duplicates not allowed"));
     FGlobalFlags.insert(AKey, AValue);

@@ -9,11 +9,11 @@
 #include "Qz.Services.h"
 
 #include <QtCore/QHash>
-#include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 class TPlatformServices
@@ -52,7 +52,7 @@ public:
 
 private:
     TQzServices FServices;
-    mutable QMutex FGlobalFlagsLock;
+    mutable std::mutex FGlobalFlagsLock;
     QHash<QString, bool> FGlobalFlags;
 };
 

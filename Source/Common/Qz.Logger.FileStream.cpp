@@ -6,9 +6,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
-#include <QtCore/QMutexLocker>
 
 #include <cstdlib>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -96,7 +96,7 @@ void TQzLoggerFile::EndUpdate()
 
 QString TQzLoggerFile::LogDir() const
 {
-    QMutexLocker lock(&FLogMutex);
+    std::lock_guard lock(FLogMutex);
     return FLogDir;
 }
 
@@ -107,7 +107,7 @@ void TQzLoggerFile::SetLogDir(const QString& Value)
     // Kept absolute, so that the sweep stays in this folder whatever the
     // working folder becomes.
     const QString folder = QDir::cleanPath(QDir(Value).absolutePath());
-    QMutexLocker lock(&FLogMutex);
+    std::lock_guard lock(FLogMutex);
     if (folder == FLogDir)
         return;
     FLogDir = folder;
@@ -116,13 +116,13 @@ void TQzLoggerFile::SetLogDir(const QString& Value)
 
 bool TQzLoggerFile::DeleteOldLogs() const
 {
-    QMutexLocker lock(&FLogMutex);
+    std::lock_guard lock(FLogMutex);
     return FDeleteOldLogs;
 }
 
 void TQzLoggerFile::SetDeleteOldLogs(bool Value)
 {
-    QMutexLocker lock(&FLogMutex);
+    std::lock_guard lock(FLogMutex);
     if (Value == FDeleteOldLogs)
         return;
     FDeleteOldLogs = Value;
@@ -131,13 +131,13 @@ void TQzLoggerFile::SetDeleteOldLogs(bool Value)
 
 int TQzLoggerFile::LogsLifePeriod() const
 {
-    QMutexLocker lock(&FLogMutex);
+    std::lock_guard lock(FLogMutex);
     return FLogsLifePeriod;
 }
 
 void TQzLoggerFile::SetLogsLifePeriod(int Value)
 {
-    QMutexLocker lock(&FLogMutex);
+    std::lock_guard lock(FLogMutex);
     if (Value == FLogsLifePeriod)
         return;
     FLogsLifePeriod = Value;
@@ -170,6 +170,9 @@ bool TQzLoggerFile::OpenLog()
     if (created)
         file->write("\xEF\xBB\xBF");
     FLogWriter = std::move(file);
+    // The day the file is named after, which is the day it was created; read
+    // from the file system instead, a file system without creation times would
+    // make every line reopen the file.
     FLogCreationDate = today;
     if (created)
         DoNewLogFile();

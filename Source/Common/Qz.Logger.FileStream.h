@@ -11,11 +11,11 @@
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
-#include <QtCore/QRecursiveMutex>
 #include <QtCore/QString>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TQzLoggerFile : public ILoggingService
 {
@@ -64,7 +64,7 @@ private:
     QDateTime Now() const;
 
     std::unique_ptr<QFile> FLogWriter;
-    mutable QRecursiveMutex FLogMutex;
+    mutable std::recursive_mutex FLogMutex;
     QDate FLogCreationDate;
     QString FLogDir;
     int FUpdateCount = 0;

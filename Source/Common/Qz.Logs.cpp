@@ -3,10 +3,10 @@
 #include "Qz.Services.h"
 
 #include <QtCore/QLocale>
-#include <QtCore/QMutex>
 #include <QtCore/QTime>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // The service found in the registry, kept from the first successful look-up
 // until the process ends. Held on the heap so that it outlives other statics
 // that may still log while the process shuts down.
-QBasicMutex GServiceLock;
+std::mutex GServiceLock;
 std::shared_ptr<ILoggingService>* GService = nullptr;
 bool GFinalized = false;
 
@@ -26,7 +26,7 @@ struct TLogFinalizer
 std::shared_ptr<ILoggingService> LoggingService()
 {
     {
-        QMutexLocker lock(&GServiceLock);
+        std::lock_guard lock(GServiceLock);
         if (GFinalized)
             return {};
         if (GService)
@@ -35,7 +35,7 @@ std::shared_ptr<ILoggingService> LoggingService()
     std::shared_ptr<ILoggingService> found;
     if (!TQzServices::Supports(ILoggingService::IID(), found))
         return {};
-    QMutexLocker lock(&GServiceLock);
+    std::lock_guard lock(GServiceLock);
     if (GFinalized)
         return {};
     if (!GService)
@@ -225,7 +225,7 @@ void Log::Finalize()
 {
     std::shared_ptr<ILoggingService>* service = nullptr;
     {
-        QMutexLocker lock(&GServiceLock);
+        std::lock_guard lock(GServiceLock);
         GFinalized = true;
         std::swap(service, GService);
     }

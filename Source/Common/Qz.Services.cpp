@@ -6,7 +6,7 @@
 namespace {
 
 // Process-wide instance: created on demand, freed at exit, never re-created.
-QBasicMutex GInstanceLock;
+std::mutex GInstanceLock;
 std::atomic<TQzServices*> GInstance {nullptr};
 std::atomic<bool> GFinalized {false};
 
@@ -23,7 +23,7 @@ TQzServices::~TQzServices()
     // is emptied before any of them goes.
     QHash<QUuid, std::shared_ptr<IInterface>> services;
     {
-        QMutexLocker lock(&FLock);
+        std::lock_guard lock(FLock);
         services.swap(FServices);
     }
 }
@@ -32,7 +32,7 @@ TQzServices* TQzServices::Instance()
 {
     if (TQzServices* services = GInstance.load(std::memory_order_acquire))
         return services;
-    QMutexLocker lock(&GInstanceLock);
+    std::lock_guard lock(GInstanceLock);
     if (GFinalized.load())
         return nullptr;
     if (!GInstance.load())
@@ -50,7 +50,7 @@ void TQzServices::Finalize()
 {
     TQzServices* services = nullptr;
     {
-        QMutexLocker lock(&GInstanceLock);
+        std::lock_guard lock(GInstanceLock);
         GFinalized.store(true);
         services = GInstance.exchange(nullptr);
     }
@@ -65,7 +65,7 @@ bool TQzServices::Exists()
 void TQzServices::DoAddService(const QUuid& AServiceGUID,
                                const std::shared_ptr<IInterface>& AService, bool ASupportsInterface)
 {
-    QMutexLocker lock(&FLock);
+    std::lock_guard lock(FLock);
     if (FServices.contains(AServiceGUID))
         throw EListError(
             QStringLiteral("Service %1 already registered").arg(GUIDToString(AServiceGUID)));
@@ -83,25 +83,25 @@ void TQzServices::RemoveService(const QUuid& AServiceGUID)
 {
     // The service is released after the lock, in case it looks services up.
     std::shared_ptr<IInterface> removed;
-    QMutexLocker lock(&FLock);
+    std::lock_guard lock(FLock);
     removed = FServices.take(AServiceGUID);
 }
 
 bool TQzServices::SupportsService(const QUuid& AServiceGUID) const
 {
-    QMutexLocker lock(&FLock);
+    std::lock_guard lock(FLock);
     return FServices.contains(AServiceGUID);
 }
 
 std::shared_ptr<IInterface> TQzServices::Lookup(const QUuid& AServiceGUID) const
 {
-    QMutexLocker lock(&FLock);
+    std::lock_guard lock(FLock);
     return FServices.value(AServiceGUID);
 }
 
 std::shared_ptr<IInterface> TQzServices::Find(const QUuid& AServiceGUID) const
 {
-    QMutexLocker lock(&FLock);
+    std::lock_guard lock(FLock);
     const auto it = FServices.constFind(AServiceGUID);
     if (it == FServices.cend())
         throw EListError(QStringLiteral("Item not found"));

@@ -8,11 +8,11 @@
 #include "Qz.System.h"
 
 #include <QtCore/QHash>
-#include <QtCore/QMutex>
 #include <QtCore/QUuid>
 
 #include <concepts>
 #include <memory>
+#include <mutex>
 
 // A type that names one interface identity through QZ_INTERFACE: an interface,
 // or a class that implements exactly one interface. A class that implements
@@ -113,6 +113,6 @@ private:
 
     // Registration happens on the main thread, but the log facade may look a
     // service up from any thread; the lock keeps the table consistent for it.
-    mutable QMutex FLock;
+    mutable std::mutex FLock;
     QHash<QUuid, std::shared_ptr<IInterface>> FServices;
 };

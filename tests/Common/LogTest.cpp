@@ -7,13 +7,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -25,18 +25,18 @@ public:
 
     void Log(const QString& AMessage, TLogLevel ALevel) override
     {
-        QMutexLocker lock(&FLock);
+        std::lock_guard lock(FLock);
         FEntries.append({ALevel, AMessage});
     }
 
     QList<TEntry> Take()
     {
-        QMutexLocker lock(&FLock);
+        std::lock_guard lock(FLock);
         return std::exchange(FEntries, {});
     }
 
 private:
-    QMutex FLock;
+    std::mutex FLock;
     QList<TEntry> FEntries;
 };
 
