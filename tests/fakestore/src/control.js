@@ -2,22 +2,10 @@
 
 const CONTROL_PREFIX = '/__control/';
 
-// The tests' handle on the fake store, on the same port under /__control/.
-// Bodies and answers are JSON, except the log, which is JSONL.
-//   POST /__control/reset      back to the seed: data, log, faults (held
-//                              requests are released), clock, bucket, files
-//   GET  /__control/clock      {"nowMs", "frozen"}
-//   POST /__control/clock      {"freeze": true|false, "advanceMs": n}
-//   GET  /__control/throttle   {"maximumAvailable", "currentlyAvailable",
-//                               "restoreRate", "throttleNext", "omitExtensions"}
-//   POST /__control/throttle   {"available": n, "throttleNext": k, "omitExtensions": b}
-//   GET  /__control/faults     {"queued": [...], "held": ["id", ...]}
-//   POST /__control/faults     a fault or an array of faults (see faults.js)
-//   POST /__control/release    {"id": "..."} releases that hold, {} every hold;
-//                              answers {"released": n}
-//   GET  /__control/files      {"hits": {"path": n}, "inFlight", "maxInFlight"}
-//   POST /__control/files      {"path": "a/b.png", "status": n, "delayMs": n}
-//   GET  /__control/log        the request log, one JSON object a line
+// The tests' handle on the fake store, on the same port under /__control/:
+// reset, clock, throttle knobs, faults and holds, file settings and the
+// request log. Bodies and answers are JSON, except the log, which is JSONL.
+// The routes are listed in README.md.
 class Control {
     constructor(app) {
         this.app = app;
