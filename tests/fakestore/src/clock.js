@@ -2,9 +2,10 @@
 
 const { performance } = require('node:perf_hooks');
 
-// Milliseconds for the throttle bucket. It follows real time until a test
-// freezes it; a frozen clock moves only when the test advances it, so the
-// bucket's refill can be checked without waiting.
+// Whole milliseconds for the throttle bucket. It follows real time until a
+// test freezes it; a frozen clock moves only when the test advances it, so the
+// bucket's refill can be checked without waiting. Whole numbers keep the
+// bucket's arithmetic exact.
 class TestClock {
     constructor() {
         this.reset();
@@ -16,7 +17,7 @@ class TestClock {
     }
 
     now() {
-        return (this.frozenAt ?? performance.now()) + this.offset;
+        return (this.frozenAt ?? realNow()) + this.offset;
     }
 
     get frozen() {
@@ -25,23 +26,27 @@ class TestClock {
 
     freeze() {
         if (!this.frozen)
-            this.frozenAt = performance.now();
+            this.frozenAt = realNow();
     }
 
     resume() {
         if (!this.frozen)
             return;
-        this.offset = this.now() - performance.now();
+        this.offset = this.now() - realNow();
         this.frozenAt = null;
     }
 
     advance(ms) {
-        this.offset += ms;
+        this.offset += Math.round(ms);
     }
 
     status() {
         return { nowMs: this.now(), frozen: this.frozen };
     }
+}
+
+function realNow() {
+    return Math.floor(performance.now());
 }
 
 module.exports = { TestClock };

@@ -6,7 +6,8 @@ const RESTORE_RATE = 50; // points per second
 // The store's leaky bucket of query cost points: it holds at most 1000 points,
 // refills at 50 points a second on the test clock, and a query is answered only
 // when its requested cost is available. The knobs let tests force the
-// throttled answer and the answer without extensions.
+// throttled answer and the answer without extensions. The level is kept in
+// thousandths of a point, so that whole milliseconds refill it exactly.
 class Throttle {
     constructor(clock) {
         this.clock = clock;
@@ -14,7 +15,7 @@ class Throttle {
     }
 
     reset() {
-        this.level = MAXIMUM_AVAILABLE;
+        this.milliPoints = MAXIMUM_AVAILABLE * 1000;
         this.updatedAt = this.clock.now();
         this.throttleNext = 0;
         this.omitExtensions = false;
@@ -23,13 +24,13 @@ class Throttle {
     refill() {
         const now = this.clock.now();
         const elapsed = Math.max(0, now - this.updatedAt);
-        this.level = Math.min(MAXIMUM_AVAILABLE, this.level + (elapsed * RESTORE_RATE) / 1000);
+        this.milliPoints = Math.min(MAXIMUM_AVAILABLE * 1000, this.milliPoints + elapsed * RESTORE_RATE);
         this.updatedAt = now;
     }
 
     setAvailable(points) {
         this.refill();
-        this.level = Math.min(MAXIMUM_AVAILABLE, Math.max(0, points));
+        this.milliPoints = Math.round(Math.min(MAXIMUM_AVAILABLE, Math.max(0, points)) * 1000);
     }
 
     // Decides whether a query of the given requested cost may run now.
@@ -39,12 +40,12 @@ class Throttle {
             this.throttleNext -= 1;
             return false;
         }
-        return requestedCost <= this.level;
+        return requestedCost * 1000 <= this.milliPoints;
     }
 
     charge(cost) {
         this.refill();
-        this.level = Math.max(0, this.level - cost);
+        this.milliPoints = Math.max(0, this.milliPoints - cost * 1000);
     }
 
     // The throttleStatus member of an answer's cost extension.
@@ -52,7 +53,7 @@ class Throttle {
         this.refill();
         return {
             maximumAvailable: MAXIMUM_AVAILABLE,
-            currentlyAvailable: Math.floor(this.level),
+            currentlyAvailable: Math.floor(this.milliPoints / 1000),
             restoreRate: RESTORE_RATE,
         };
     }
