@@ -42,7 +42,8 @@ class RequestLog {
     close(entry, status) {
         entry.status = status;
         entry.finishedAt = new Date().toISOString();
-        if (this.file)
+        // A request released by a reset belongs to the log that was cleared.
+        if (this.file && this.entries.includes(entry))
             fs.appendFileSync(this.file, `${JSON.stringify(entry)}\n`);
     }
 
