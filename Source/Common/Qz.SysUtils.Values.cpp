@@ -93,7 +93,6 @@ public:
     qsizetype Pos() const { return FPos; }
     void SetPos(qsizetype Pos) { FPos = Pos; }
     bool AtEnd() const { return FPos >= FText.size(); }
-    const QString& Text() const { return FText; }
 
     void ScanBlanks()
     {
