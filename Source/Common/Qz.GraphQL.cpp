@@ -113,6 +113,46 @@ QString TGraphQLFloat::GetValue() const
 // ---------------------------------------------------------------------------
 // Pairs
 
+namespace {
+
+// Text as a GraphQL string literal: quotes, backslashes, line feeds and
+// carriage returns escaped, other control characters but the tab as \uXXXX.
+QString QuotedValue(const QString& AText)
+{
+    QString quoted;
+    quoted.reserve(AText.size() + 2);
+    quoted += u'"';
+    for (const QChar c : AText) {
+        switch (c.unicode()) {
+        case u'"':
+            quoted += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            quoted += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            quoted += QLatin1String("\\n");
+            break;
+        case u'\r':
+            quoted += QLatin1String("\\r");
+            break;
+        case u'\t':
+            quoted += c;
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                quoted += QLatin1String("\\u")
+                    + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+            else
+                quoted += c;
+        }
+    }
+    quoted += u'"';
+    return quoted;
+}
+
+} // namespace
+
 TGraphQLPair::TGraphQLPair(std::unique_ptr<TGraphQLString> AKey,
                            std::unique_ptr<TGraphQLScalar> AValue)
     : FPairKey(std::move(AKey))
@@ -159,40 +199,6 @@ void TGraphQLPair::WriteTo(QString& ABuilder) const
         ABuilder += QuotedValue(FPairValue->GetValue());
     else
         ABuilder += FPairValue->GetValue();
-}
-
-QString TGraphQLPair::QuotedValue(const QString& AText)
-{
-    QString quoted;
-    quoted.reserve(AText.size() + 2);
-    quoted += u'"';
-    for (const QChar c : AText) {
-        switch (c.unicode()) {
-        case u'"':
-            quoted += QLatin1String("\\\"");
-            break;
-        case u'\\':
-            quoted += QLatin1String("\\\\");
-            break;
-        case u'\n':
-            quoted += QLatin1String("\\n");
-            break;
-        case u'\r':
-            quoted += QLatin1String("\\r");
-            break;
-        case u'\t':
-            quoted += c;
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                quoted += QLatin1String("\\u")
-                    + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
-            else
-                quoted += c;
-        }
-    }
-    quoted += u'"';
-    return quoted;
 }
 
 // ---------------------------------------------------------------------------
@@ -296,8 +302,13 @@ TGraphQLObject& TGraphQLObject::ExitFragmentDefinition()
 
 TGraphQLObject& TGraphQLObject::AddField(std::unique_ptr<TGraphQLScalar> AField)
 {
-    if (AField)
-        FFields.push_back(std::move(AField));
+    if (!AField)
+        return *this;
+    // An object added here may be entered later by name; leaving it must
+    // come back here.
+    if (auto* object = dynamic_cast<TGraphQLObject*>(AField.get()))
+        object->FParent = this;
+    FFields.push_back(std::move(AField));
     return *this;
 }
 

@@ -167,9 +167,6 @@ public:
 
     void WriteTo(QString& ABuilder) const override;
 
-    // Text as a GraphQL string literal, quotes included.
-    static QString QuotedValue(const QString& AText);
-
 private:
     std::unique_ptr<TGraphQLString> FPairKey;
     std::unique_ptr<TGraphQLScalar> FPairValue;

@@ -29,7 +29,6 @@ public:
 
     bool Contains(QChar C) const { return C.unicode() < 256 && FBits.test(C.unicode()); }
     void Include(QChar C);
-    bool IsEmpty() const { return FBits.none(); }
     // The members in ascending order.
     TCharArray ToArray() const;
 

@@ -615,6 +615,21 @@ TEST(GraphQLTest, EnteringAFieldTwiceContinuesTheSameSelection)
     EXPECT_EQ(first.Parent(), &root);
 }
 
+TEST(GraphQLTest, AnObjectAddedAsAFieldCanBeEnteredAndLeft)
+{
+    auto media = std::make_unique<TGraphQLObject>("media");
+    media->AddField("id");
+    EXPECT_EQ(TGraphQLObject::Query(QString())
+                  .EnterField("product")
+                  .AddField(std::move(media))
+                  .EnterField("media")
+                  .AddField("alt")
+                  .ExitField()
+                  .AddField("title")
+                  .ToString(),
+              "{ product { media { id alt } title } }");
+}
+
 TEST(GraphQLTest, AliasFormPrintsAliasThenField)
 {
     EXPECT_EQ(TGraphQLObject::Query(QString())
