@@ -110,8 +110,15 @@ quint64 UInt64FromJson(const QJsonValue& AJson)
         const quint64 value = AJson.toString().toULongLong(&ok);
         if (ok)
             return value;
-    } else if (qint64 value = 0; AJson.isDouble() && ExactInteger(AJson, value) && value >= 0) {
-        return quint64(value);
+    } else if (AJson.isDouble()) {
+        if (qint64 value = 0; ExactInteger(AJson, value)) {
+            if (value >= 0)
+                return quint64(value);
+        } else if (const double value = AJson.toDouble();
+                   value >= 0 && value < 18446744073709551616.0 && std::trunc(value) == value) {
+            // Above 2^63 the parser keeps only a double: the nearest one is taken.
+            return quint64(value);
+        }
     }
     RaiseMismatch("a whole number in range", AJson);
 }
