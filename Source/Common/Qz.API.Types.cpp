@@ -113,8 +113,8 @@ TApiResponseClass TApiClient::GetResponseClass() const
 TApiResponse& TApiClient::GetResponse() const
 {
     if (!FResponse)
-        throw EInvalidOperation(QStringLiteral("%1 was not made by TApiClient::Create")
-                                    .arg(QzClassName(*this)));
+        throw EInvalidOperation(
+            QStringLiteral("%1 was not made by TApiClient::Create").arg(QzClassName(*this)));
     return *FResponse;
 }
 

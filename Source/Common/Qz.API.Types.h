@@ -23,20 +23,18 @@
 // is two-phase where the class asks for it: after the constructor has run, its
 // AfterConstruction() runs, so virtual calls made there reach the most-derived
 // class.
-template <typename TBase>
-class TClassOf
+template <typename TBase> class TClassOf
 {
 public:
     TClassOf() = default;
 
-    template <typename T>
-    static TClassOf Of()
+    template <typename T> static TClassOf Of()
     {
         static_assert(std::is_base_of_v<TBase, T>);
         TClassOf result;
         result.FCreate = [] {
             std::unique_ptr<TBase> object = std::make_unique<T>();
-            if constexpr (requires(T& AObject) { AObject.AfterConstruction(); })
+            if constexpr (requires(T & AObject) { AObject.AfterConstruction(); })
                 static_cast<T&>(*object).AfterConstruction();
             return object;
         };

@@ -2,10 +2,9 @@
 
 #include "Qz.System.h"
 
+#include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-
-#include <memory>
 
 namespace {
 

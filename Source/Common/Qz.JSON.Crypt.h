@@ -24,8 +24,7 @@ public:
 };
 
 // Marks a text field as enciphered with the cryptor of TInterceptor.
-template <typename TInterceptor>
-JsonInterceptor JSONCryptAttribute()
+template <typename TInterceptor> JsonInterceptor JSONCryptAttribute()
 {
     static_assert(std::is_base_of_v<JSONCryptFieldInterceptor, TInterceptor>);
     return JsonInterceptor(std::make_shared<const TInterceptor>());

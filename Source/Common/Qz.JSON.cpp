@@ -295,9 +295,8 @@ QJsonValue QzParseJson(const QByteArray& AUtf8)
     const QJsonDocument wrapped = QJsonDocument::fromJson('[' + AUtf8 + ']', &wrappedError);
     if (wrappedError.error == QJsonParseError::NoError && wrapped.array().size() == 1)
         return wrapped.array().at(0);
-    throw EJSONParseException(QStringLiteral("Invalid JSON at offset %1: %2")
-                                  .arg(error.offset)
-                                  .arg(error.errorString()));
+    throw EJSONParseException(
+        QStringLiteral("Invalid JSON at offset %1: %2").arg(error.offset).arg(error.errorString()));
 }
 
 QJsonObject QzParseJsonObject(const QByteArray& AUtf8)
@@ -324,7 +323,9 @@ QString TrimBlanksAndLineBreaks(const QString& AText)
 {
     qsizetype begin = 0;
     qsizetype end = AText.size();
-    const auto isTrimmed = [](QChar ch) { return ch == u' ' || ch == u'\r' || ch == u'\n'; };
+    const auto isTrimmed = [](QChar ch) {
+        return ch == u' ' || ch == u'\r' || ch == u'\n';
+    };
     while (begin < end && isTrimmed(AText.at(begin)))
         ++begin;
     while (end > begin && isTrimmed(AText.at(end - 1)))

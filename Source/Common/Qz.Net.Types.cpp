@@ -13,7 +13,10 @@ TUserAgent TUserAgentHelper::Default()
 TUserAgent TUserAgentHelper::Build(const QString& ASystemName, const QVersionNumber& AVersion)
 {
     return QStringLiteral("Mozilla/5.0 (Macintosh; Intel ") + ASystemName + u' '
-        + QStringLiteral("%1_%2_%3").arg(AVersion.majorVersion()).arg(AVersion.minorVersion()).arg(AVersion.microVersion())
+        + QStringLiteral("%1_%2_%3")
+              .arg(AVersion.majorVersion())
+              .arg(AVersion.minorVersion())
+              .arg(AVersion.microVersion())
         + QStringLiteral(") ") + QStringLiteral(" AppleWebKit/537.36 (KHTML, like Gecko)")
         + QStringLiteral(" Chrome/98.0.4758.102 Safari/537.36");
 }

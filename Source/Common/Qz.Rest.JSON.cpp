@@ -213,11 +213,16 @@ TJsonFieldTable::TJsonFieldTable()
 {
 }
 
-TJsonFieldTable::TJsonFieldTable(const std::type_info& AClass, const TJsonFieldTable& ABase,
+TJsonFieldTable::TJsonFieldTable(const std::type_info& AClass, const std::type_info& ABaseClass,
+                                 const TJsonFieldTable& ABase,
                                  std::initializer_list<TJsonField> AFields)
     : FClass(&AClass)
     , FFields(ABase.FFields)
 {
+    if (ABase.ClassInfo() != ABaseClass)
+        throw EJSONException(QStringLiteral("%1 derives from %2, which declares no JSON field "
+                                            "table of its own (QZ_JSON_OBJECT)")
+                                 .arg(QzClassName(AClass), QzClassName(ABaseClass)));
     for (const TJsonField& field : AFields) {
         for (const TJsonField& known : FFields) {
             if (known.Name == field.Name)
@@ -225,6 +230,8 @@ TJsonFieldTable::TJsonFieldTable(const std::type_info& AClass, const TJsonFieldT
                                          .arg(QzClassName(AClass), field.Name));
         }
         FFields.push_back(field);
+        FFields.back().CamelKey = field.Key(TJsonNameCase::CamelCase);
+        FFields.back().DeclaredKey = field.Key(TJsonNameCase::AsDeclared);
     }
     // Later declarations overwrite earlier ones: the last declared field wins.
     for (qsizetype i = 0; i < qsizetype(FFields.size()); ++i) {
@@ -240,8 +247,7 @@ TJsonFieldTable::TJsonFieldTable(const std::type_info& AClass, const TJsonFieldT
     }
 }
 
-const TJsonField* TJsonFieldTable::FieldForMember(const QString& AMember,
-                                                   TJsonNameCase ACase) const
+const TJsonField* TJsonFieldTable::FieldForMember(const QString& AMember, TJsonNameCase ACase) const
 {
     qsizetype index = FByJSONName.value(AMember, -1);
     if (index < 0) {
@@ -277,7 +283,7 @@ void* MemberOf(const TJsonField& AField, const TJsonMappedObject& AObject)
 enum class TWriteRules
 {
     General, // TJsonMarshaller::ToJson
-    Input    // TQzJsonConverter
+    Input // TQzJsonConverter
 };
 
 class TObjectWriter
@@ -295,7 +301,9 @@ public:
             if (field.NotMarshalled)
                 continue;
             if (std::optional<TJsonValue> value = FieldValue(field, AObject))
-                AInto.Add(field.Key(FOptions.NameCase), std::move(*value));
+                AInto.Add(FOptions.NameCase == TJsonNameCase::CamelCase ? field.CamelKey
+                                                                        : field.DeclaredKey,
+                          std::move(*value));
         }
     }
 
@@ -448,9 +456,9 @@ void LoadObject(TJsonMappedObject& AObject, const QJsonObject& AJson,
         try {
             LoadField(*field, AObject, it.value(), AOptions);
         } catch (const EJSONException& e) {
-            throw EJSONException(QStringLiteral("%1.%2 (\"%3\"): %4")
-                                     .arg(QzClassName(AObject), field->Name, it.key(),
-                                          e.Message()));
+            throw EJSONException(
+                QStringLiteral("%1.%2 (\"%3\"): %4")
+                    .arg(QzClassName(AObject), field->Name, it.key(), e.Message()));
         }
     }
 }

@@ -63,8 +63,7 @@
 
 // An optional value: a value that was not given is told apart from an empty or
 // zero one. The input writer leaves an unset value out.
-template <typename T>
-class Nullable
+template <typename T> class Nullable
 {
 public:
     Nullable() = default;
@@ -79,8 +78,7 @@ public:
         , FValue(AValue ? *AValue : T())
     {
     }
-    template <typename U>
-    Nullable(U*) = delete;
+    template <typename U> Nullable(U*) = delete;
 
     static Nullable Create(const T& AValue) { return Nullable(AValue); }
 
@@ -134,7 +132,10 @@ public:
 public:                                                                                            \
     using JsonBase = Base;                                                                         \
     static const TJsonFieldTable& ClassJsonFields();                                               \
-    const TJsonFieldTable& JsonFields() const override { return ClassJsonFields(); }               \
+    const TJsonFieldTable& JsonFields() const override                                             \
+    {                                                                                              \
+        return ClassJsonFields();                                                                  \
+    }                                                                                              \
                                                                                                    \
 private:
 
@@ -144,8 +145,11 @@ private:
     const TJsonFieldTable& Class::ClassJsonFields()                                                \
     {                                                                                              \
         using Self = Class;                                                                        \
-        static const TJsonFieldTable table(typeid(Self), Self::JsonBase::ClassJsonFields(),        \
-                                           {__VA_ARGS__});                                         \
+        static_assert(std::is_base_of_v<typename Self::JsonBase,                                   \
+                                        Self> && !std::is_same_v<typename Self::JsonBase, Self>,   \
+                      "QZ_JSON_OBJECT names a base class");                                        \
+        static const TJsonFieldTable table(typeid(Self), typeid(typename Self::JsonBase),          \
+                                           Self::JsonBase::ClassJsonFields(), {__VA_ARGS__});      \
         return table;                                                                              \
     }
 
@@ -155,14 +159,12 @@ private:
 // Names of an enumeration's values in JSON, in the order of the values from 0.
 // A value without a name is not written. Use at global scope.
 #define QZ_JSON_ENUM(Type, ...)                                                                    \
-    template <>                                                                                    \
-    struct TJsonEnumNames<Type>                                                                    \
+    template <> struct TJsonEnumNames<Type>                                                        \
     {                                                                                              \
-        static constexpr std::array Names { __VA_ARGS__ };                                         \
+        static constexpr std::array Names {__VA_ARGS__};                                           \
     }
 
-template <typename E>
-struct TJsonEnumNames;
+template <typename E> struct TJsonEnumNames;
 
 enum class TJsonValueKind
 {
@@ -256,12 +258,15 @@ template <typename T>
 concept StringLike = std::is_base_of_v<QString, T>;
 
 template <typename T>
-concept NamedEnum = std::is_enum_v<T> && requires { TJsonEnumNames<T>::Names.size(); };
+concept NamedEnum = std::is_enum_v<T> && requires
+{
+    TJsonEnumNames<T>::Names.size();
+};
 
 template <typename T>
-concept Scalar = StringLike<T> || std::is_same_v<T, bool> || std::is_same_v<T, int>
-    || std::is_same_v<T, qint64> || std::is_same_v<T, quint64> || std::is_same_v<T, double>
-    || std::is_same_v<T, QDateTime> || NamedEnum<T>;
+concept Scalar = StringLike<T> || std::is_same_v<T, bool> || std::is_same_v<T, int> || std::
+    is_same_v<T, qint64> || std::is_same_v<T, quint64> || std::is_same_v<
+        T, double> || std::is_same_v<T, QDateTime> || NamedEnum<T>;
 
 template <typename T>
 concept MappedObject = std::is_base_of_v<TJsonMappedObject, T>;
@@ -279,21 +284,21 @@ int EnumIndexFromJson(const QJsonValue& AJson, const char* const* ANames, int AC
 // Raises EJSONException naming the JSON value's type.
 [[noreturn]] void RaiseMismatch(const char* AExpected, const QJsonValue& AJson);
 
-template <typename T>
-struct ScalarTraits;
+template <typename T> struct ScalarTraits;
 
-template <StringLike T>
-struct ScalarTraits<T>
+template <StringLike T> struct ScalarTraits<T>
 {
     static constexpr TJsonValueKind Kind = TJsonValueKind::String;
     static bool IsUnset(const T& AValue) { return StringIsUnset(AValue); }
     static bool IsBlank(const T& AValue) { return AValue.isEmpty(); }
-    static TJsonValue ToJson(const T& AValue) { return TJsonValue(static_cast<const QString&>(AValue)); }
+    static TJsonValue ToJson(const T& AValue)
+    {
+        return TJsonValue(static_cast<const QString&>(AValue));
+    }
     static void FromJson(T& AValue, const QJsonValue& AJson) { StringFromJson(AValue, AJson); }
 };
 
-template <>
-struct ScalarTraits<bool>
+template <> struct ScalarTraits<bool>
 {
     static constexpr TJsonValueKind Kind = TJsonValueKind::Boolean;
     static bool IsUnset(bool) { return false; }
@@ -307,8 +312,7 @@ inline constexpr qint64 JsonUnsetInteger = -98789;
 // The input writer's marker of a floating-point value that was not given.
 inline constexpr double JsonUnsetFloat = -98765.56789;
 
-template <>
-struct ScalarTraits<int>
+template <> struct ScalarTraits<int>
 {
     static constexpr TJsonValueKind Kind = TJsonValueKind::Integer;
     static bool IsUnset(int AValue) { return AValue == JsonUnsetInteger; }
@@ -321,8 +325,7 @@ struct ScalarTraits<int>
     }
 };
 
-template <>
-struct ScalarTraits<qint64>
+template <> struct ScalarTraits<qint64>
 {
     static constexpr TJsonValueKind Kind = TJsonValueKind::Int64;
     static bool IsUnset(qint64 AValue) { return AValue == JsonUnsetInteger; }
@@ -335,18 +338,19 @@ struct ScalarTraits<qint64>
     }
 };
 
-template <>
-struct ScalarTraits<quint64>
+template <> struct ScalarTraits<quint64>
 {
     static constexpr TJsonValueKind Kind = TJsonValueKind::UInt64;
     static bool IsUnset(quint64) { return false; }
     static bool IsBlank(quint64) { return false; }
     static TJsonValue ToJson(quint64 AValue) { return TJsonValue(AValue); }
-    static void FromJson(quint64& AValue, const QJsonValue& AJson) { AValue = UInt64FromJson(AJson); }
+    static void FromJson(quint64& AValue, const QJsonValue& AJson)
+    {
+        AValue = UInt64FromJson(AJson);
+    }
 };
 
-template <>
-struct ScalarTraits<double>
+template <> struct ScalarTraits<double>
 {
     static constexpr TJsonValueKind Kind = TJsonValueKind::Float;
     static bool IsUnset(double AValue) { return FloatIsUnset(AValue); }
@@ -355,8 +359,7 @@ struct ScalarTraits<double>
     static void FromJson(double& AValue, const QJsonValue& AJson) { AValue = FloatFromJson(AJson); }
 };
 
-template <>
-struct ScalarTraits<QDateTime>
+template <> struct ScalarTraits<QDateTime>
 {
     static constexpr TJsonValueKind Kind = TJsonValueKind::DateTime;
     static bool IsUnset(const QDateTime& AValue) { return !AValue.isValid(); }
@@ -368,8 +371,7 @@ struct ScalarTraits<QDateTime>
     }
 };
 
-template <NamedEnum T>
-struct ScalarTraits<T>
+template <NamedEnum T> struct ScalarTraits<T>
 {
     static constexpr TJsonValueKind Kind = TJsonValueKind::Enumeration;
     static constexpr auto& Names = TJsonEnumNames<T>::Names;
@@ -406,25 +408,22 @@ inline constexpr TJsonScalarOps ScalarOps {
     },
 };
 
-template <typename M>
-struct MemberTraits
+template <typename M> struct MemberTraits
 {
     static constexpr bool Supported = false;
 };
 
-template <Scalar T>
-struct MemberTraits<T>
+template <Scalar T> struct MemberTraits<T>
 {
     static constexpr bool Supported = true;
-    static constexpr TJsonMemberOps Ops { TJsonFieldShape::Value, &ScalarOps<T> };
+    static constexpr TJsonMemberOps Ops {TJsonFieldShape::Value, &ScalarOps<T>};
 };
 
-template <Scalar T>
-struct MemberTraits<Nullable<T>>
+template <Scalar T> struct MemberTraits<Nullable<T>>
 {
     static constexpr bool Supported = true;
     static constexpr TJsonMemberOps Ops = [] {
-        TJsonMemberOps ops { TJsonFieldShape::Nullable, &ScalarOps<T> };
+        TJsonMemberOps ops {TJsonFieldShape::Nullable, &ScalarOps<T>};
         ops.IsSet = [](const void* AMember) {
             return static_cast<const Nullable<T>*>(AMember)->HasValue();
         };
@@ -445,14 +444,17 @@ struct MemberTraits<Nullable<T>>
     }();
 };
 
-template <Scalar T>
-struct MemberTraits<QList<T>>
+template <Scalar T> struct MemberTraits<QList<T>>
 {
     static constexpr bool Supported = true;
     static constexpr TJsonMemberOps Ops = [] {
-        TJsonMemberOps ops { TJsonFieldShape::ValueList, &ScalarOps<T> };
-        ops.Count = [](const void* AMember) { return static_cast<const QList<T>*>(AMember)->size(); };
-        ops.ClearList = [](void* AMember) { static_cast<QList<T>*>(AMember)->clear(); };
+        TJsonMemberOps ops {TJsonFieldShape::ValueList, &ScalarOps<T>};
+        ops.Count = [](const void* AMember) {
+            return static_cast<const QList<T>*>(AMember)->size();
+        };
+        ops.ClearList = [](void* AMember) {
+            static_cast<QList<T>*>(AMember)->clear();
+        };
         ops.ValueAt = [](const void* AMember, qsizetype AIndex) -> const void* {
             return &static_cast<const QList<T>*>(AMember)->at(AIndex);
         };
@@ -465,13 +467,12 @@ struct MemberTraits<QList<T>>
     }();
 };
 
-template <MappedObject T>
-struct MemberTraits<std::unique_ptr<T>>
+template <MappedObject T> struct MemberTraits<std::unique_ptr<T>>
 {
     using TMember = std::unique_ptr<T>;
     static constexpr bool Supported = true;
     static constexpr TJsonMemberOps Ops = [] {
-        TJsonMemberOps ops { TJsonFieldShape::Object };
+        TJsonMemberOps ops {TJsonFieldShape::Object};
         ops.Object = [](void* AMember) -> TJsonMappedObject* {
             return static_cast<TMember*>(AMember)->get();
         };
@@ -481,22 +482,25 @@ struct MemberTraits<std::unique_ptr<T>>
                 *member = std::make_unique<T>();
             return member->get();
         };
-        ops.ResetObject = [](void* AMember) { static_cast<TMember*>(AMember)->reset(); };
+        ops.ResetObject = [](void* AMember) {
+            static_cast<TMember*>(AMember)->reset();
+        };
         return ops;
     }();
 };
 
-template <MappedObject T>
-struct MemberTraits<std::vector<std::unique_ptr<T>>>
+template <MappedObject T> struct MemberTraits<std::vector<std::unique_ptr<T>>>
 {
     using TMember = std::vector<std::unique_ptr<T>>;
     static constexpr bool Supported = true;
     static constexpr TJsonMemberOps Ops = [] {
-        TJsonMemberOps ops { TJsonFieldShape::ObjectList };
+        TJsonMemberOps ops {TJsonFieldShape::ObjectList};
         ops.Count = [](const void* AMember) {
             return qsizetype(static_cast<const TMember*>(AMember)->size());
         };
-        ops.ClearList = [](void* AMember) { static_cast<TMember*>(AMember)->clear(); };
+        ops.ClearList = [](void* AMember) {
+            static_cast<TMember*>(AMember)->clear();
+        };
         ops.ObjectAt = [](void* AMember, qsizetype AIndex) -> TJsonMappedObject* {
             return (*static_cast<TMember*>(AMember))[std::size_t(AIndex)].get();
         };
@@ -507,11 +511,9 @@ struct MemberTraits<std::vector<std::unique_ptr<T>>>
     }();
 };
 
-template <typename P>
-struct MemberPointer;
+template <typename P> struct MemberPointer;
 
-template <typename C, typename M>
-struct MemberPointer<M C::*>
+template <typename C, typename M> struct MemberPointer<M C::*>
 {
     using Class = C;
     using Type = M;
@@ -522,13 +524,13 @@ struct MemberPointer<M C::*>
 // One mapped field of a class.
 struct TJsonField
 {
-    QString Name;     // the C++ member, "FProductType"
+    QString Name; // the C++ member, "FProductType"
     QString DeclaredName; // JSONName: the declared key; empty when it is derived from Name
     const TJsonMemberOps* Ops = nullptr;
     // The member inside an object of the declaring class (or a class derived from it).
     void* (*Address)(TJsonMappedObject& AObject) = nullptr;
     bool NotMarshalled = false; // JSONMarshalled(false)
-    bool ListReflect = false;   // JsonGenericListReflect, JsonGenericObjListReflect
+    bool ListReflect = false; // JsonGenericListReflect, JsonGenericObjListReflect
     // JsonIsArray: whether the list is written; empty when the list's size decides.
     std::function<bool(const TJsonMappedObject&)> HasValue;
     std::shared_ptr<const TJSONInterceptor> Interceptor;
@@ -539,6 +541,9 @@ struct TJsonField
     QString DerivedName(TJsonNameCase ACase) const;
     // The declared name when there is one, else the derived name.
     QString Key(TJsonNameCase ACase) const;
+    // Key of both cases, kept by the table so that writers do not rebuild them.
+    QString CamelKey;
+    QString DeclaredKey;
 
     template <auto Member, typename... TAttributes>
     static TJsonField Of(const QString& AName, const TAttributes&... AAttributes)
@@ -567,8 +572,7 @@ struct JSONName
         : Name(AName)
     {
     }
-    template <typename C, typename M>
-    void ApplyTo(TJsonField& AField) const
+    template <typename C, typename M> void ApplyTo(TJsonField& AField) const
     {
         AField.DeclaredName = Name;
     }
@@ -581,27 +585,25 @@ struct JSONMarshalled
         : Marshalled(AMarshalled)
     {
     }
-    template <typename C, typename M>
-    void ApplyTo(TJsonField& AField) const
+    template <typename C, typename M> void ApplyTo(TJsonField& AField) const
     {
         AField.NotMarshalled = !Marshalled;
     }
     bool Marshalled;
 };
 
-template <typename Holder>
-struct JsonIsArray
+template <typename Holder> struct JsonIsArray
 {
     explicit JsonIsArray(bool Holder::*AHasValue)
         : HasValue(AHasValue)
     {
     }
-    template <typename C, typename M>
-    void ApplyTo(TJsonField& AField) const
+    template <typename C, typename M> void ApplyTo(TJsonField& AField) const
     {
         static_assert(std::is_base_of_v<Holder, C>, "The flag must be a member of the same class");
         static_assert(QzJsonDetail::MemberTraits<M>::Ops.Shape == TJsonFieldShape::ValueList
-                          || QzJsonDetail::MemberTraits<M>::Ops.Shape == TJsonFieldShape::ObjectList,
+                          || QzJsonDetail::MemberTraits<M>::Ops.Shape
+                              == TJsonFieldShape::ObjectList,
                       "JsonIsArray applies to lists");
         AField.HasValue = [flag = HasValue](const TJsonMappedObject& AObject) {
             return static_cast<const C&>(AObject).*flag;
@@ -612,8 +614,7 @@ struct JsonIsArray
 
 struct JsonGenericListReflect
 {
-    template <typename C, typename M>
-    void ApplyTo(TJsonField& AField) const
+    template <typename C, typename M> void ApplyTo(TJsonField& AField) const
     {
         static_assert(QzJsonDetail::MemberTraits<M>::Ops.Shape == TJsonFieldShape::ValueList,
                       "JsonGenericListReflect applies to lists of values");
@@ -623,8 +624,7 @@ struct JsonGenericListReflect
 
 struct JsonGenericObjListReflect
 {
-    template <typename C, typename M>
-    void ApplyTo(TJsonField& AField) const
+    template <typename C, typename M> void ApplyTo(TJsonField& AField) const
     {
         static_assert(QzJsonDetail::MemberTraits<M>::Ops.Shape == TJsonFieldShape::ObjectList,
                       "JsonGenericObjListReflect applies to lists of objects");
@@ -638,8 +638,7 @@ struct JsonInterceptor
         : Interceptor(std::move(AInterceptor))
     {
     }
-    template <typename C, typename M>
-    void ApplyTo(TJsonField& AField) const
+    template <typename C, typename M> void ApplyTo(TJsonField& AField) const
     {
         static_assert(QzJsonDetail::StringLike<M>, "Interceptors apply to text fields");
         AField.Interceptor = Interceptor;
@@ -653,9 +652,10 @@ class TJsonFieldTable
 public:
     // The root table (TJsonMappedObject): no fields.
     TJsonFieldTable();
-    // Raises EJSONException when two fields share a C++ name.
-    TJsonFieldTable(const std::type_info& AClass, const TJsonFieldTable& ABase,
-                    std::initializer_list<TJsonField> AFields);
+    // Raises EJSONException when two fields share a C++ name, or when ABase is
+    // not the table of ABaseClass (the base class declares no table of its own).
+    TJsonFieldTable(const std::type_info& AClass, const std::type_info& ABaseClass,
+                    const TJsonFieldTable& ABase, std::initializer_list<TJsonField> AFields);
 
     const std::type_info& ClassInfo() const { return *FClass; }
     const std::vector<TJsonField>& Fields() const { return FFields; }

@@ -1,8 +1,8 @@
 #include "Qz.Crypt.h"
 
-#include <openssl/evp.h>
-
 #include <gtest/gtest.h>
+
+#include <openssl/evp.h>
 
 namespace {
 
@@ -39,7 +39,8 @@ QByteArray Padded(const QByteArray& ABytes, int ASize)
 
 TEST(CryptTest, KnownAnswers)
 {
-    struct Case {
+    struct Case
+    {
         QString plain;
         QString cipher;
     };
@@ -65,7 +66,8 @@ TEST(CryptTest, KeySizeFollowsTheKeyLengthInCharacters)
 {
     const QByteArray data = Padded("hello", 16);
     const QByteArray vector = "abcdefghijklmnop";
-    struct Case {
+    struct Case
+    {
         QString key;
         const EVP_CIPHER* cipher;
     };
@@ -105,7 +107,8 @@ TEST(CryptTest, RoundTrips)
         QStringLiteral("emoji \U0001F600 in a token"),
         QString(33, u'z'),
     };
-    const QString keys[] = {Key, QString(20, u'q'), QStringLiteral("Schlüssel mit mehr als 24 Zeichen")};
+    const QString keys[]
+        = {Key, QString(20, u'q'), QStringLiteral("Schlüssel mit mehr als 24 Zeichen")};
     for (const QString& key : keys) {
         for (const QString& text : texts)
             EXPECT_EQ(TCrypt::Decrypt(TCrypt::Encrypt(text, key, Vector), key, Vector), text);
@@ -130,7 +133,7 @@ TEST(CryptTest, DecryptGivesEmptyTextForWhatEncryptNeverWrites)
     const QString inputs[] = {
         QString(),
         QStringLiteral("not base64 at all!"),
-        QStringLiteral("aGVsbG8="),         // 5 bytes: not a whole block
+        QStringLiteral("aGVsbG8="), // 5 bytes: not a whole block
         QStringLiteral("M/BdBzCXiiNaIG6lUVNvKA==").left(20), // 15 bytes
         QStringLiteral("RNIh+g6w5N6G3TtO2G0oRQ==") + QStringLiteral("AAAA"), // 19 bytes
         QStringLiteral("M/BdBzCXiiNaIG6l\u00E9UVNvKA=="),
@@ -142,5 +145,6 @@ TEST(CryptTest, DecryptGivesEmptyTextForWhatEncryptNeverWrites)
 TEST(CryptTest, WrongKeyGivesAnotherText)
 {
     const QString cipher = TCrypt::Encrypt(QStringLiteral("secret"), Key, Vector);
-    EXPECT_NE(TCrypt::Decrypt(cipher, QStringLiteral("87654321"), Vector), QStringLiteral("secret"));
+    EXPECT_NE(TCrypt::Decrypt(cipher, QStringLiteral("87654321"), Vector),
+              QStringLiteral("secret"));
 }

@@ -91,22 +91,12 @@ public:
     QString FSecret;
 };
 
-QZ_JSON_FIELDS(TSampleProductInput,
-               QZ_FIELD(FTitle),
-               QZ_FIELD(FCustomProductType),
-               QZ_FIELD(FQuantity),
-               QZ_FIELD(FFileSize),
-               QZ_FIELD(FWeight),
-               QZ_FIELD(FTaxable),
-               QZ_FIELD(FCost),
-               QZ_FIELD(FPosition),
-               QZ_FIELD(FLegacyId),
-               QZ_FIELD(FPublished),
+QZ_JSON_FIELDS(TSampleProductInput, QZ_FIELD(FTitle), QZ_FIELD(FCustomProductType),
+               QZ_FIELD(FQuantity), QZ_FIELD(FFileSize), QZ_FIELD(FWeight), QZ_FIELD(FTaxable),
+               QZ_FIELD(FCost), QZ_FIELD(FPosition), QZ_FIELD(FLegacyId), QZ_FIELD(FPublished),
                QZ_FIELD(FStatus),
                QZ_FIELD(FTags, JsonIsArray(&TSampleProductInput::FTagsSpecified)),
-               QZ_FIELD(FOptions),
-               QZ_FIELD(FSeo),
-               QZ_FIELD(FImages),
+               QZ_FIELD(FOptions), QZ_FIELD(FSeo), QZ_FIELD(FImages),
                QZ_FIELD(FSecret, JSONMarshalled(false)))
 
 class TSampleImage : public TApiObject
@@ -121,8 +111,7 @@ public:
 
 QZ_JSON_FIELDS(TSampleImage, QZ_FIELD(FAltText), QZ_FIELD(FHeight), QZ_FIELD(FOriginalSrc))
 
-template <typename T>
-class TSampleEdge : public TApiObject
+template <typename T> class TSampleEdge : public TApiObject
 {
     QZ_JSON_OBJECT(TApiObject)
 
@@ -160,21 +149,12 @@ public:
     void BeforeToJson() override { FField = FFieldArray; }
 };
 
-QZ_JSON_FIELDS(TSampleResult,
-               QZ_FIELD(FTitle),
-               QZ_FIELD(FTotal),
-               QZ_FIELD(FIsGiftCard),
-               QZ_FIELD(FWeight),
-               QZ_FIELD(FInventoryId),
-               QZ_FIELD(FLegacyResourceId),
-               QZ_FIELD(FUpdatedAt),
-               QZ_FIELD(FNote),
-               QZ_FIELD(FStatus),
+QZ_JSON_FIELDS(TSampleResult, QZ_FIELD(FTitle), QZ_FIELD(FTotal), QZ_FIELD(FIsGiftCard),
+               QZ_FIELD(FWeight), QZ_FIELD(FInventoryId), QZ_FIELD(FLegacyResourceId),
+               QZ_FIELD(FUpdatedAt), QZ_FIELD(FNote), QZ_FIELD(FStatus),
                QZ_FIELD(FFieldArray, JSONName("field"), JSONMarshalled(false)),
-               QZ_FIELD(FField, JsonGenericListReflect()),
-               QZ_FIELD(FFeaturedImage),
-               QZ_FIELD(FLocation),
-               QZ_FIELD(FImagesArray, JSONName("images")),
+               QZ_FIELD(FField, JsonGenericListReflect()), QZ_FIELD(FFeaturedImage),
+               QZ_FIELD(FLocation), QZ_FIELD(FImagesArray, JSONName("images")),
                QZ_FIELD(FEdgesArray, JSONName("edges")))
 
 // Which field a member fills when loading.
@@ -183,16 +163,16 @@ class TPrecedence : public TApiObject
     QZ_JSON_OBJECT(TApiObject)
 
 public:
-    QString FAlpha;          // derived name only
-    QString FBravo;          // JSONName "charlie", not marshalled
-    QString FCharlie;        // its derived name is another field's JSONName
-    QString FDelta;          // JSONName "shared"
-    QString FEcho;           // JSONName "shared", declared later
-    QString FFoxtrot;        // JSONName "fox"
-    QString FGolf;           // not marshalled, no JSONName
+    QString FAlpha; // derived name only
+    QString FBravo; // JSONName "charlie", not marshalled
+    QString FCharlie; // its derived name is another field's JSONName
+    QString FDelta; // JSONName "shared"
+    QString FEcho; // JSONName "shared", declared later
+    QString FFoxtrot; // JSONName "fox"
+    QString FGolf; // not marshalled, no JSONName
     QStringList FHotelArray; // JSONName "hotel", not marshalled
-    QStringList FHotel;      // written twin of the array
-    QStringList FIndia;      // written twin with a JSONName of its own
+    QStringList FHotel; // written twin of the array
+    QStringList FIndia; // written twin with a JSONName of its own
 
     QMap<QString, QString> Filled() const
     {
@@ -217,14 +197,10 @@ public:
     }
 };
 
-QZ_JSON_FIELDS(TPrecedence,
-               QZ_FIELD(FAlpha),
-               QZ_FIELD(FBravo, JSONName("charlie"), JSONMarshalled(false)),
-               QZ_FIELD(FCharlie),
-               QZ_FIELD(FDelta, JSONName("shared")),
-               QZ_FIELD(FEcho, JSONName("shared")),
-               QZ_FIELD(FFoxtrot, JSONName("fox")),
-               QZ_FIELD(FGolf, JSONMarshalled(false)),
+QZ_JSON_FIELDS(TPrecedence, QZ_FIELD(FAlpha),
+               QZ_FIELD(FBravo, JSONName("charlie"), JSONMarshalled(false)), QZ_FIELD(FCharlie),
+               QZ_FIELD(FDelta, JSONName("shared")), QZ_FIELD(FEcho, JSONName("shared")),
+               QZ_FIELD(FFoxtrot, JSONName("fox")), QZ_FIELD(FGolf, JSONMarshalled(false)),
                QZ_FIELD(FHotelArray, JSONName("hotel"), JSONMarshalled(false)),
                QZ_FIELD(FHotel, JsonGenericListReflect()),
                QZ_FIELD(FIndia, JSONName("india"), JsonGenericListReflect()))
@@ -258,19 +234,21 @@ TEST(JsonMappingTest, RichInputSerialisesToExactBytes)
     input.FImages.push_back(std::make_unique<TSampleImageInput>());
     input.FSecret = QStringLiteral("never written");
 
-    EXPECT_EQ(input.ToInputJson(),
-              QStringLiteral(R"({"id":"gid://shopify/Product/1","handle":"caf\u00E9-mug",)"
-                             R"("title":"Caf\u00E9 \uD83D\uDE00","customProductType":" ",)"
-                             R"("quantity":-98788,"fileSize":9007199254740993,"weight":1.5,)"
-                             R"("taxable":false,"cost":0,"position":-98789,"published":true,)"
-                             R"("status":"DRAFT","tags":["a",""],"options":[""],)"
-                             R"("seo":{"title":"T\"q\\"},"images":[{"altText":"A","src":"s"},{}]})"));
+    EXPECT_EQ(
+        input.ToInputJson(),
+        QStringLiteral(R"({"id":"gid://shopify/Product/1","handle":"caf\u00E9-mug",)"
+                       R"("title":"Caf\u00E9 \uD83D\uDE00","customProductType":" ",)"
+                       R"("quantity":-98788,"fileSize":9007199254740993,"weight":1.5,)"
+                       R"("taxable":false,"cost":0,"position":-98789,"published":true,)"
+                       R"("status":"DRAFT","tags":["a",""],"options":[""],)"
+                       R"("seo":{"title":"T\"q\\"},"images":[{"altText":"A","src":"s"},{}]})"));
 }
 
 TEST(JsonMappingTest, InputLeavesOutWhatWasNotSet)
 {
     const double nextToMarker = std::nextafter(-98765.56789, 0.0);
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(TSampleProductInput&)> change;
         QString expected;
@@ -290,22 +268,31 @@ TEST(JsonMappingTest, InputLeavesOutWhatWasNotSet)
         {"empty text", [](auto& i) { i.FCustomProductType = QString(); }, Baseline},
         {"empty-text marker", [](auto& i) { i.FCustomProductType = QStringLiteral("|EMPTY_STR|"); },
          Baseline},
-        {"marker with a blank", [](auto& i) { i.FCustomProductType = QStringLiteral("|EMPTY_STR| "); },
+        {"marker with a blank",
+         [](auto& i) { i.FCustomProductType = QStringLiteral("|EMPTY_STR| "); },
          QStringLiteral(R"({"customProductType":"|EMPTY_STR| ","published":false})")},
         {"blank id", [](auto& i) { i.FID = QStringLiteral(" "); },
          QStringLiteral(R"({"id":" ","published":false})")},
         {"optional text set empty", [](auto& i) { i.FTitle = QString(); },
          QStringLiteral(R"({"title":"","published":false})")},
-        {"optional text cleared", [](auto& i) { i.FTitle = QStringLiteral("x"); i.FTitle.Clear(); },
+        {"optional text cleared",
+         [](auto& i) {
+             i.FTitle = QStringLiteral("x");
+             i.FTitle.Clear();
+         },
          Baseline},
         {"optional Boolean false", [](auto& i) { i.FTaxable = false; },
          QStringLiteral(R"({"taxable":false,"published":false})")},
-        {"optional from null pointer", [](auto& i) { i.FLegacyId = static_cast<const qint64*>(nullptr); },
-         Baseline},
+        {"optional from null pointer",
+         [](auto& i) { i.FLegacyId = static_cast<const qint64*>(nullptr); }, Baseline},
         {"tags flag clear with tags", [](auto& i) { i.FTags = {QStringLiteral("a")}; }, Baseline},
         {"tags flag set, no tags", [](auto& i) { i.FTagsSpecified = true; },
          QStringLiteral(R"({"published":false,"tags":[]})")},
-        {"tags flag set with tags", [](auto& i) { i.FTagsSpecified = true; i.FTags = {QStringLiteral("b")}; },
+        {"tags flag set with tags",
+         [](auto& i) {
+             i.FTagsSpecified = true;
+             i.FTags = {QStringLiteral("b")};
+         },
          QStringLiteral(R"({"published":false,"tags":["b"]})")},
         {"empty list", [](auto& i) { i.FOptions.clear(); }, Baseline},
         {"empty nested object", [](auto& i) { i.FSeo->FDescription.Clear(); }, Baseline},
@@ -345,16 +332,17 @@ TEST(JsonMappingTest, ConverterToleratesNullArguments)
 
 TEST(JsonMappingTest, LoadPrecedence)
 {
-    struct Case {
+    struct Case
+    {
         const char* member;
         const char* field; // empty: no field is filled
     };
     const Case cases[] = {
         {"alpha", "FAlpha"},
-        {"Alpha", ""},         // names match exactly
+        {"Alpha", ""}, // names match exactly
         {"charlie", "FBravo"}, // JSONName first, also when not marshalled
-        {"bravo", ""},         // a field with a JSONName is not filled by its derived name
-        {"shared", "FEcho"},   // the last declared of two fields with that JSONName
+        {"bravo", ""}, // a field with a JSONName is not filled by its derived name
+        {"shared", "FEcho"}, // the last declared of two fields with that JSONName
         {"delta", ""},
         {"fox", "FFoxtrot"},
         {"foxtrot", ""},
@@ -367,7 +355,9 @@ TEST(JsonMappingTest, LoadPrecedence)
         const QString member = QString::fromLatin1(c.member);
         const bool list = member.startsWith(u"hotel") || member == u"india";
         TPrecedence object;
-        object.LoadFromString(QStringLiteral("{\"%1\":%2}").arg(member, list ? QStringLiteral("[\"v\"]") : QStringLiteral("\"v\"")));
+        object.LoadFromString(
+            QStringLiteral("{\"%1\":%2}")
+                .arg(member, list ? QStringLiteral("[\"v\"]") : QStringLiteral("\"v\"")));
         QMap<QString, QString> expected;
         if (*c.field)
             expected.insert(QString::fromLatin1(c.field), QStringLiteral("v"));
@@ -378,9 +368,10 @@ TEST(JsonMappingTest, LoadPrecedence)
 TEST(JsonMappingTest, AsJsonLeavesOutEmptyTextsAndArrays)
 {
     TSampleResult result;
-    EXPECT_EQ(result.AsJson(),
-              QStringLiteral(R"({"total":0,"isGiftCard":false,"weight":0,"inventoryId":0,)"
-                             R"("legacyResourceId":0,"featuredImage":{"height":0},"location":null})"));
+    EXPECT_EQ(
+        result.AsJson(),
+        QStringLiteral(R"({"total":0,"isGiftCard":false,"weight":0,"inventoryId":0,)"
+                       R"("legacyResourceId":0,"featuredImage":{"height":0},"location":null})"));
 }
 
 TEST(JsonMappingTest, LoadsEveryKindAndWritesItBackInDeclarationOrder)
@@ -422,15 +413,16 @@ TEST(JsonMappingTest, LoadsEveryKindAndWritesItBackInDeclarationOrder)
     EXPECT_EQ(result.FEdgesArray[0]->FNode->FHeight, 1);
 
     const QString written = result.AsJson();
-    EXPECT_EQ(written,
-              QStringLiteral(
-                  R"({"id":"gid://shopify/Product/7","handle":"mug","title":"Mug \u00E9",)"
-                  R"("total":12,"isGiftCard":true,"weight":0.25,"inventoryId":9007199254740993,)"
-                  R"("legacyResourceId":7712345678901,"updatedAt":"2022-03-04T05:06:07.000Z",)"
-                  R"("note":"n","status":"ARCHIVED","field":["input","title"],)"
-                  R"("featuredImage":{"altText":"alt","height":480,"originalSrc":"https://x/a.png"},)"
-                  R"("location":{"height":3},"images":[{"altText":"one","height":0},)"
-                  R"({"altText":"two","height":0}],"edges":[{"cursor":"c1","node":{"height":1}}]})"));
+    EXPECT_EQ(
+        written,
+        QStringLiteral(
+            R"({"id":"gid://shopify/Product/7","handle":"mug","title":"Mug \u00E9",)"
+            R"("total":12,"isGiftCard":true,"weight":0.25,"inventoryId":9007199254740993,)"
+            R"("legacyResourceId":7712345678901,"updatedAt":"2022-03-04T05:06:07.000Z",)"
+            R"("note":"n","status":"ARCHIVED","field":["input","title"],)"
+            R"("featuredImage":{"altText":"alt","height":480,"originalSrc":"https://x/a.png"},)"
+            R"("location":{"height":3},"images":[{"altText":"one","height":0},)"
+            R"({"altText":"two","height":0}],"edges":[{"cursor":"c1","node":{"height":1}}]})"));
 
     // What AsJson wrote reads back into the same object (the cache stores it so).
     TSampleResult reread;
@@ -447,7 +439,7 @@ TEST(JsonMappingTest, LoadingNullsAndMissingMembers)
     result.LoadFromString(QStringLiteral(
         R"({"featuredImage": null, "location": null, "note": null, "field": null, "total": null})"));
     EXPECT_EQ(result.FTitle, QStringLiteral("kept")); // no member: the value stays
-    EXPECT_FALSE(result.FFeaturedImage);              // null: the object is gone
+    EXPECT_FALSE(result.FFeaturedImage); // null: the object is gone
     EXPECT_FALSE(result.FLocation);
     EXPECT_TRUE(result.FNote.IsNull());
     EXPECT_EQ(result.FTotal, 0);
@@ -467,7 +459,8 @@ TEST(JsonMappingTest, LoadingNullsAndMissingMembers)
 
 TEST(JsonMappingTest, ValueThatDoesNotFitNamesItsField)
 {
-    struct Case {
+    struct Case
+    {
         QString json;
         QString field;
     };
@@ -521,6 +514,17 @@ public:
 
 QZ_JSON_FIELDS(TMappedTwice, QZ_FIELD(FName), QZ_FIELD(FName))
 
+// The base named in QZ_JSON_OBJECT has no table of its own.
+class TOnForgetful : public TForgetful
+{
+    QZ_JSON_OBJECT(TForgetful)
+
+public:
+    QString FMore;
+};
+
+QZ_JSON_FIELDS(TOnForgetful, QZ_FIELD(FMore))
+
 } // namespace
 
 TEST(JsonMappingTest, MisdeclaredTablesAreRefused)
@@ -529,6 +533,7 @@ TEST(JsonMappingTest, MisdeclaredTablesAreRefused)
     EXPECT_THROW(forgetful.AsJson(), EJSONException);
     EXPECT_THROW(forgetful.LoadFromString(QStringLiteral("{}")), EJSONException);
     EXPECT_THROW(TMappedTwice::ClassJsonFields(), EJSONException);
+    EXPECT_THROW(TOnForgetful::ClassJsonFields(), EJSONException);
 }
 
 namespace {
@@ -540,11 +545,13 @@ class TSampleCryptor : public ICryptor
 public:
     QString EncryptString(const QString& Value) override
     {
-        return TCrypt::Encrypt(Value, QStringLiteral("12345678"), QStringLiteral("abcdefghijklmnop"));
+        return TCrypt::Encrypt(Value, QStringLiteral("12345678"),
+                               QStringLiteral("abcdefghijklmnop"));
     }
     QString DecryptString(const QString& Value) override
     {
-        return TCrypt::Decrypt(Value, QStringLiteral("12345678"), QStringLiteral("abcdefghijklmnop"));
+        return TCrypt::Decrypt(Value, QStringLiteral("12345678"),
+                               QStringLiteral("abcdefghijklmnop"));
     }
 };
 
@@ -570,8 +577,7 @@ public:
     bool FShowIDs = false;
 };
 
-QZ_JSON_FIELDS(TSampleConfig,
-               QZ_FIELD(FConfigName),
+QZ_JSON_FIELDS(TSampleConfig, QZ_FIELD(FConfigName),
                QZ_FIELD(FApiKey, JSONCryptAttribute<TSampleCryptInterceptor>()),
                QZ_FIELD(FApiPass, JSONCryptAttribute<TSampleCryptInterceptor>()),
                QZ_FIELD(FShowIDs))
@@ -588,9 +594,10 @@ TEST(JsonMappingTest, EncipheredFieldsAskForTheCryptorEachTime)
 
     CryptorRequests = 0;
     const QString written = TJsonMarshaller::ToJson(config, settingsFile).ToJsonString();
-    EXPECT_EQ(written, QStringLiteral(R"({"ConfigName":"My Store Configuration",)"
-                                      R"("ApiKey":"M/BdBzCXiiNaIG6lUVNvKA==",)"
-                                      R"("ApiPass":"RNIh+g6w5N6G3TtO2G0oRQ==","ShowIDs":true})"));
+    EXPECT_EQ(written,
+              QStringLiteral(R"({"ConfigName":"My Store Configuration",)"
+                             R"("ApiKey":"M/BdBzCXiiNaIG6lUVNvKA==",)"
+                             R"("ApiPass":"RNIh+g6w5N6G3TtO2G0oRQ==","ShowIDs":true})"));
     EXPECT_EQ(CryptorRequests, 2);
 
     TSampleConfig reread;
@@ -645,7 +652,8 @@ TEST(JsonWriterTest, KeepsInsertionOrderAndWritesPlainAscii)
 {
     TJsonValue object = TJsonValue::Object();
     object.Add(QStringLiteral("zeta"), QStringLiteral("a\"b\\c/d"));
-    object.Add(QStringLiteral("alpha"), QString(QChar(0x01)) + QStringLiteral("\n\t") + QChar(0x7F)
+    object.Add(QStringLiteral("alpha"),
+               QString(QChar(0x01)) + QStringLiteral("\n\t") + QChar(0x7F)
                    + QStringLiteral("\u00E9\U0001F600"));
     object.Add(QStringLiteral("k\u00E9y"), true);
     TJsonValue& numbers = object.Add(QStringLiteral("numbers"), TJsonValue::Array());
@@ -658,11 +666,11 @@ TEST(JsonWriterTest, KeepsInsertionOrderAndWritesPlainAscii)
     object.Add(QStringLiteral("empty"), TJsonValue::Object());
 
     EXPECT_EQ(object.ToJsonString(),
-              QStringLiteral(R"({"zeta":"a\"b\\c/d","alpha":"\u0001\u000A\u0009)")
-                  + QChar(0x7F)
-                  + QStringLiteral(R"(\u00E9\uD83D\uDE00","k\u00E9y":true,)"
-                                   R"("numbers":[-9223372036854775808,18446744073709551615,1e+20,-0.1,null],)"
-                                   R"("none":null,"empty":{}})"));
+              QStringLiteral(R"({"zeta":"a\"b\\c/d","alpha":"\u0001\u000A\u0009)") + QChar(0x7F)
+                  + QStringLiteral(
+                      R"(\u00E9\uD83D\uDE00","k\u00E9y":true,)"
+                      R"("numbers":[-9223372036854775808,18446744073709551615,1e+20,-0.1,null],)"
+                      R"("none":null,"empty":{}})"));
     EXPECT_THROW(numbers.Add(QStringLiteral("x"), 1), EJSONException);
 }
 
@@ -678,7 +686,8 @@ TEST(JsonWriterTest, ParsedValuesKeepExactIntegers)
 
 TEST(JsonWriterTest, PrettyPrint)
 {
-    struct Case {
+    struct Case
+    {
         QString json;
         QStringList lines;
     };
@@ -688,8 +697,9 @@ TEST(JsonWriterTest, PrettyPrint)
           QStringLiteral(R"(      "c":2)"), QStringLiteral("    }"), QStringLiteral("  }")}},
         {QStringLiteral(R"({"a":[1,{"b":true}],"c":"x\u00e9"})"),
          {QStringLiteral("  {"), QStringLiteral(R"(    "a":[)"), QStringLiteral("      1,"),
-          QStringLiteral("      {"), QStringLiteral(R"(        "b":true)"), QStringLiteral("      }"),
-          QStringLiteral("    ],"), QStringLiteral(R"(    "c":"x\u00E9")"), QStringLiteral("  }")}},
+          QStringLiteral("      {"), QStringLiteral(R"(        "b":true)"),
+          QStringLiteral("      }"), QStringLiteral("    ],"),
+          QStringLiteral(R"(    "c":"x\u00E9")"), QStringLiteral("  }")}},
         // The closing bracket stands two blanks left of the opening one.
         {QStringLiteral("[1,2]"),
          {QStringLiteral("    ["), QStringLiteral("    1,"), QStringLiteral("    2"),
