@@ -1,5 +1,6 @@
 #include "Qz.Rest.JSON.h"
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QLocale>
 #include <QtCore/QTimeZone>
 

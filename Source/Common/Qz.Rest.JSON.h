@@ -47,7 +47,6 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
-#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -78,6 +77,11 @@ public:
         , FValue(AValue ? *AValue : T())
     {
     }
+    Nullable(T* AValue)
+        : Nullable(static_cast<const T*>(AValue))
+    {
+    }
+    // A pointer to anything else would otherwise convert to bool.
     template <typename U> Nullable(U*) = delete;
 
     static Nullable Create(const T& AValue) { return Nullable(AValue); }

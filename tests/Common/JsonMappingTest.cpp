@@ -106,7 +106,11 @@ class TSampleImage : public TApiObject
 public:
     QString FAltText;
     int FHeight = 0;
-    QString FOriginalSrc;
+
+    QString OriginalSrc() const { return FOriginalSrc; }
+
+private:
+    QString FOriginalSrc; // private fields map as well
 };
 
 QZ_JSON_FIELDS(TSampleImage, QZ_FIELD(FAltText), QZ_FIELD(FHeight), QZ_FIELD(FOriginalSrc))
@@ -642,7 +646,9 @@ TEST(JsonMappingTest, NullableValues)
     EXPECT_EQ(QString(text), QStringLiteral("v"));
 
     const int zero = 0;
+    int one = 1;
     EXPECT_FALSE(Nullable<int>(&zero).IsNull());
+    EXPECT_EQ(Nullable<int>(&one).Value(), 1);
     EXPECT_TRUE(Nullable<int>(static_cast<const int*>(nullptr)).IsNull());
     EXPECT_THROW(Nullable<bool>().Value(), EInvalidOperation);
     EXPECT_EQ(Nullable<double>::Create(2.5).Value(), 2.5);
