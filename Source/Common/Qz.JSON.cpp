@@ -127,13 +127,12 @@ QString TJsonValue::AsString() const
     return text ? *text : QString();
 }
 
-TJsonValue& TJsonValue::Add(const QString& AKey, TJsonValue AValue)
+void TJsonValue::Add(const QString& AKey, TJsonValue AValue)
 {
     auto* members = std::get_if<std::vector<TMember>>(&FValue);
     if (!members)
         throw EJSONException(QStringLiteral("A member can only be added to a JSON object"));
     members->emplace_back(AKey, std::move(AValue));
-    return members->back().second;
 }
 
 const std::vector<TJsonValue::TMember>& TJsonValue::Members() const
@@ -152,13 +151,12 @@ const TJsonValue* TJsonValue::Find(const QString& AKey) const
     return nullptr;
 }
 
-TJsonValue& TJsonValue::Append(TJsonValue AValue)
+void TJsonValue::Append(TJsonValue AValue)
 {
     auto* elements = std::get_if<std::vector<TJsonValue>>(&FValue);
     if (!elements)
         throw EJSONException(QStringLiteral("An element can only be appended to a JSON array"));
     elements->push_back(std::move(AValue));
-    return elements->back();
 }
 
 const std::vector<TJsonValue>& TJsonValue::Elements() const

@@ -59,12 +59,12 @@ public:
 
     // Objects: members in the order they were added. Adding to a value that is
     // not an object raises EJSONException.
-    TJsonValue& Add(const QString& AKey, TJsonValue AValue);
+    void Add(const QString& AKey, TJsonValue AValue);
     const std::vector<TMember>& Members() const;
     const TJsonValue* Find(const QString& AKey) const;
 
     // Arrays. Appending to a value that is not an array raises EJSONException.
-    TJsonValue& Append(TJsonValue AValue);
+    void Append(TJsonValue AValue);
     const std::vector<TJsonValue>& Elements() const;
 
     // Members of an object, elements of an array, 0 otherwise.

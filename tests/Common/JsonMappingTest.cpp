@@ -662,12 +662,14 @@ TEST(JsonWriterTest, KeepsInsertionOrderAndWritesPlainAscii)
                QString(QChar(0x01)) + QStringLiteral("\n\t") + QChar(0x7F)
                    + QStringLiteral("\u00E9\U0001F600"));
     object.Add(QStringLiteral("k\u00E9y"), true);
-    TJsonValue& numbers = object.Add(QStringLiteral("numbers"), TJsonValue::Array());
+    TJsonValue numbers = TJsonValue::Array();
     numbers.Append(std::numeric_limits<qint64>::min());
     numbers.Append(std::numeric_limits<quint64>::max());
     numbers.Append(1e20);
     numbers.Append(-0.1);
     numbers.Append(std::nan(""));
+    EXPECT_THROW(numbers.Add(QStringLiteral("x"), 1), EJSONException);
+    object.Add(QStringLiteral("numbers"), std::move(numbers));
     object.Add(QStringLiteral("none"), TJsonValue());
     object.Add(QStringLiteral("empty"), TJsonValue::Object());
 
@@ -677,7 +679,6 @@ TEST(JsonWriterTest, KeepsInsertionOrderAndWritesPlainAscii)
                       R"(\u00E9\uD83D\uDE00","k\u00E9y":true,)"
                       R"("numbers":[-9223372036854775808,18446744073709551615,1e+20,-0.1,null],)"
                       R"("none":null,"empty":{}})"));
-    EXPECT_THROW(numbers.Add(QStringLiteral("x"), 1), EJSONException);
 }
 
 TEST(JsonWriterTest, ParsedValuesKeepExactIntegers)
