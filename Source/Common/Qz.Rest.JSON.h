@@ -35,12 +35,17 @@
 //   JSONName("id")              the JSON key; otherwise the field name without a
 //                               leading F or f, first letter lower-cased
 //   JSONMarshalled(false)       never written; still loaded under its JSONName
-//   JsonIsArray(&C::FFlag)      a list written only while the Boolean member
-//                               FFlag is true, and then even when empty
+//   JsonIsArray(&C::FFlag)      a list that the input writer writes only while
+//                               the Boolean member FFlag is true, and then even
+//                               when empty (FFlag itself is not mapped)
 //   JsonGenericListReflect(),   a list that is written but never loaded: the
 //   JsonGenericObjListReflect() twin of an array that loading fills
 //   JSONCryptAttribute<I>()     (Qz.JSON.Crypt.h) a text enciphered in JSON
-// A member without a descriptor is not mapped at all.
+// A member without a descriptor is not mapped at all. Every class whose objects
+// are read or written declares QZ_JSON_OBJECT and QZ_JSON_FIELDS, also when it
+// adds no field (QZ_JSON_FIELDS(TShopifyApiObject)): reading or writing an object
+// whose class declares no table of its own raises EJSONException rather than
+// silently dropping its fields.
 
 #include "Qz.JSON.h"
 #include "Qz.System.h"
