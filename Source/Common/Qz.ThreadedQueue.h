@@ -1,0 +1,169 @@
+#pragma once
+
+// A bounded first-in-first-out queue for handing items from thread to thread.
+// A push waits while the queue is full and a pop while it is empty, each up
+// to its time-out; shutting the queue down releases every waiter. On the main
+// thread both wait through TMainThread::WaitFor, so a worker that the main
+// thread is waiting on can still reach it with Synchronize.
+
+#include "Qz.System.h"
+#include "Qz.Threading.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QMutex>
+#include <QtCore/QWaitCondition>
+
+#include <concepts>
+#include <deque>
+
+// The outcome of a wait. The queue gives signaled (done), time-out and
+// abandoned (shut down).
+enum class TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError, wrIOCompletion };
+
+template <typename T>
+class TQzThreadedQueue
+{
+public:
+    // Time-outs in milliseconds; a negative one waits without limit.
+    explicit TQzThreadedQueue(int AQueueDepth = 10, int APushTimeout = -1, int APopTimeout = -1)
+        : FQueueDepth(AQueueDepth)
+        , FPushTimeout(APushTimeout)
+        , FPopTimeout(APopTimeout)
+    {
+        QzAssert(AQueueDepth > 0);
+    }
+
+    TQzThreadedQueue(const TQzThreadedQueue&) = delete;
+    TQzThreadedQueue& operator=(const TQzThreadedQueue&) = delete;
+
+    // Adds AItem at the tail. AItem is moved from only when the result is
+    // wrSignaled; otherwise it stays with the caller.
+    TWaitResult PushItem(T&& AItem)
+    {
+        QMutexLocker lock(&FMutex);
+        const bool ready = WaitUntil(lock, FNotFull, FPushTimeout,
+                                     [this] { return FShutDown || FItems.size() < Depth(); });
+        if (FShutDown)
+            return TWaitResult::wrAbandoned;
+        if (!ready)
+            return TWaitResult::wrTimeout;
+        FItems.push_back(std::move(AItem));
+        Changed(FNotEmpty);
+        return TWaitResult::wrSignaled;
+    }
+
+    // Takes the item at the head. Items pushed before a shut-down are still
+    // handed out; once the queue is shut down and empty the result is wrAbandoned.
+    TWaitResult PopItem(T& AItem)
+    {
+        QMutexLocker lock(&FMutex);
+        const bool ready
+            = WaitUntil(lock, FNotEmpty, FPopTimeout, [this] { return FShutDown || !FItems.empty(); });
+        if (FItems.empty())
+            return ready ? TWaitResult::wrAbandoned : TWaitResult::wrTimeout;
+        AItem = std::move(FItems.front());
+        FItems.pop_front();
+        Changed(FNotFull);
+        return TWaitResult::wrSignaled;
+    }
+
+    // Pushes or raises EAssertionFailed ("Assertion failure"); the item then
+    // stays with the caller.
+    void HPushItem(T&& AItem) { QzAssert(PushItem(std::move(AItem)) == TWaitResult::wrSignaled); }
+    void HPushItem(const T& AItem)
+        requires std::copy_constructible<T>
+    {
+        T item(AItem);
+        HPushItem(std::move(item));
+    }
+
+    // True with the item, false after a time-out; a shut-down queue raises
+    // EAssertionFailed.
+    bool HPopItem(T& AItem)
+    {
+        switch (PopItem(AItem)) {
+        case TWaitResult::wrSignaled:
+            return true;
+        case TWaitResult::wrTimeout:
+        case TWaitResult::wrIOCompletion:
+            return false;
+        case TWaitResult::wrAbandoned:
+            throw EAssertionFailed(QStringLiteral("PopItem = TWaitResult.wrAbandoned"));
+        case TWaitResult::wrError:
+            break;
+        }
+        throw EAssertionFailed(QStringLiteral("PopItem = TWaitResult.wrError"));
+    }
+
+    // Releases every waiting push and pop; later pushes are refused.
+    void DoShutDown()
+    {
+        QMutexLocker lock(&FMutex);
+        FShutDown = true;
+        FNotFull.wakeAll();
+        Changed(FNotEmpty);
+    }
+
+    bool ShutDown() const
+    {
+        QMutexLocker lock(&FMutex);
+        return FShutDown;
+    }
+
+    int QueueSize() const
+    {
+        QMutexLocker lock(&FMutex);
+        return static_cast<int>(FItems.size());
+    }
+
+private:
+    size_t Depth() const { return static_cast<size_t>(FQueueDepth); }
+
+    template <typename TPredicate>
+    bool WaitUntil(QMutexLocker<QMutex>& ALock, QWaitCondition& ACondition, int ATimeout,
+                   TPredicate APredicate)
+    {
+        const QDeadlineTimer deadline = ATimeout < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                     : QDeadlineTimer(ATimeout);
+        const bool onMainThread = TMainThread::IsMainThread();
+        while (!APredicate()) {
+            if (deadline.hasExpired())
+                return false;
+            if (!onMainThread) {
+                ACondition.wait(&FMutex, deadline);
+                continue;
+            }
+            // The main thread waits without the lock, running pending calls meanwhile.
+            ++FMainThreadWaiting;
+            ALock.unlock();
+            TMainThread::WaitFor(
+                [this, &APredicate] {
+                    QMutexLocker lock(&FMutex);
+                    return APredicate();
+                },
+                static_cast<int>(deadline.remainingTime()));
+            ALock.relock();
+            --FMainThreadWaiting;
+        }
+        return true;
+    }
+
+    // Wakes the threads waiting on ACondition, and the main thread when it waits here.
+    void Changed(QWaitCondition& ACondition)
+    {
+        ACondition.wakeAll();
+        if (FMainThreadWaiting > 0)
+            TMainThread::WakeWaiters();
+    }
+
+    const int FQueueDepth;
+    const int FPushTimeout;
+    const int FPopTimeout;
+
+    mutable QMutex FMutex;
+    QWaitCondition FNotEmpty;
+    QWaitCondition FNotFull;
+    std::deque<T> FItems;
+    bool FShutDown = false;
+    int FMainThreadWaiting = 0;
+};
