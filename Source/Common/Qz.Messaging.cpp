@@ -61,7 +61,7 @@ public:
         : FManager(AManager)
         , FSubscription(ASubscription)
     {
-        QMutexLocker lock(&FManager.FMutex);
+        const std::lock_guard lock(FManager.FMutex);
         FStarted = FSubscription.Active;
         if (FStarted)
             FSubscription.RunningIn.append(QThread::currentThreadId());
@@ -72,7 +72,7 @@ public:
         if (!FStarted)
             return;
         {
-            QMutexLocker lock(&FManager.FMutex);
+            const std::lock_guard lock(FManager.FMutex);
             FSubscription.RunningIn.removeOne(QThread::currentThreadId());
         }
         TMainThread::WakeWaiters();
@@ -86,10 +86,11 @@ private:
     bool FStarted = false;
 };
 
+// Never destroyed: threads that are still ending when the process exits may send through it.
 TMessageManager& TMessageManager::DefaultManager()
 {
-    static TMessageManager manager;
-    return manager;
+    static TMessageManager* const manager = new TMessageManager;
+    return *manager;
 }
 
 TMessageManager::TSubscriptionID TMessageManager::SubscribeToMessage(std::type_index AMessageClass,
@@ -99,7 +100,7 @@ TMessageManager::TSubscriptionID TMessageManager::SubscribeToMessage(std::type_i
         return 0;
     auto subscription = std::make_shared<TSubscription>();
     subscription->Listener = std::move(AListener);
-    QMutexLocker lock(&FMutex);
+    const std::lock_guard lock(FMutex);
     subscription->ID = ++FLastID;
     FSubscriptions[AMessageClass].push_back(subscription);
     return subscription->ID;
@@ -109,7 +110,7 @@ void TMessageManager::Unsubscribe(std::type_index AMessageClass, TSubscriptionID
 {
     std::shared_ptr<TSubscription> subscription;
     {
-        QMutexLocker lock(&FMutex);
+        const std::lock_guard lock(FMutex);
         const auto found = FSubscriptions.find(AMessageClass);
         if (found == FSubscriptions.end())
             return;
@@ -126,7 +127,7 @@ void TMessageManager::Unsubscribe(std::type_index AMessageClass, TSubscriptionID
     // call stack (a subscriber that unsubscribes itself) and must not be waited for.
     const Qt::HANDLE self = QThread::currentThreadId();
     TMainThread::WaitFor([this, &subscription, self] {
-        QMutexLocker lock(&FMutex);
+        const std::lock_guard lock(FMutex);
         return std::all_of(subscription->RunningIn.cbegin(), subscription->RunningIn.cend(),
                            [self](Qt::HANDLE thread) { return thread == self; });
     });
@@ -136,7 +137,7 @@ void TMessageManager::SendMessage(const TMessageBase& AMessage)
 {
     std::vector<std::shared_ptr<TSubscription>> subscribers;
     {
-        QMutexLocker lock(&FMutex);
+        const std::lock_guard lock(FMutex);
         const auto found = FSubscriptions.find(typeid(AMessage));
         if (found == FSubscriptions.end())
             return;

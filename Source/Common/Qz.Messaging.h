@@ -14,11 +14,12 @@
 #include "Qz.System.h"
 
 #include <QtCore/QList>
-#include <QtCore/QMutex>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <typeindex>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -40,8 +41,7 @@ class TMessage : public TMessageBase
 };
 
 // A message that carries one value.
-template <typename T>
-class TValueMessage : public TMessage
+template <typename T> class TValueMessage : public TMessage
 {
 public:
     explicit TValueMessage(T AValue)
@@ -68,7 +68,8 @@ public:
     TQzMessageListenerEvent() = default;
 
     template <typename TObject, typename TClass>
-    TQzMessageListenerEvent(TObject* AObject, void (TClass::*AMethod)(TQzMessageID, const TMessageBase*))
+    TQzMessageListenerEvent(TObject* AObject,
+                            void (TClass::*AMethod)(TQzMessageID, const TMessageBase*))
     {
         TClass* object = AObject;
         if (object && AMethod)
@@ -100,8 +101,7 @@ private:
         virtual bool Equals(const THandler& AOther) const = 0;
     };
 
-    template <typename TClass>
-    class TMethodHandler final : public THandler
+    template <typename TClass> class TMethodHandler final : public THandler
     {
     public:
         using TMethod = void (TClass::*)(TQzMessageID, const TMessageBase*);
@@ -196,8 +196,7 @@ public:
     TSubscriptionID SubscribeToMessage(std::type_index AMessageClass, TListener AListener);
 
     // The same for a listener that takes the message class itself.
-    template <typename TMsg, typename TFunc>
-    TSubscriptionID SubscribeToMessage(TFunc&& AListener)
+    template <typename TMsg, typename TFunc> TSubscriptionID SubscribeToMessage(TFunc&& AListener)
     {
         static_assert(std::is_base_of_v<TMessageBase, TMsg>, "messages derive from TMessageBase");
         return SubscribeToMessage(
@@ -210,8 +209,7 @@ public:
     // Removes the subscription; an unknown one is ignored.
     void Unsubscribe(std::type_index AMessageClass, TSubscriptionID AId);
 
-    template <typename TMsg>
-    void Unsubscribe(TSubscriptionID AId)
+    template <typename TMsg> void Unsubscribe(TSubscriptionID AId)
     {
         Unsubscribe(typeid(TMsg), AId);
     }
@@ -223,7 +221,7 @@ private:
     struct TSubscription;
     class TDelivery;
 
-    mutable QMutex FMutex;
+    std::mutex FMutex;
     std::unordered_map<std::type_index, std::vector<std::shared_ptr<TSubscription>>> FSubscriptions;
     TSubscriptionID FLastID = 0;
 };

@@ -9,19 +9,25 @@
 #include "Qz.System.h"
 #include "Qz.Threading.h"
 
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QMutex>
-#include <QtCore/QWaitCondition>
-
+#include <chrono>
 #include <concepts>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <optional>
 
 // The outcome of a wait. The queue gives signaled (done), time-out and
 // abandoned (shut down).
-enum class TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError, wrIOCompletion };
+enum class TWaitResult
+{
+    wrSignaled,
+    wrTimeout,
+    wrAbandoned,
+    wrError,
+    wrIOCompletion
+};
 
-template <typename T>
-class TQzThreadedQueue
+template <typename T> class TQzThreadedQueue
 {
 public:
     // Time-outs in milliseconds; a negative one waits without limit.
@@ -40,7 +46,7 @@ public:
     // wrSignaled; otherwise it stays with the caller.
     TWaitResult PushItem(T&& AItem)
     {
-        QMutexLocker lock(&FMutex);
+        std::unique_lock lock(FMutex);
         const bool ready = WaitUntil(lock, FNotFull, FPushTimeout,
                                      [this] { return FShutDown || FItems.size() < Depth(); });
         if (FShutDown)
@@ -56,9 +62,9 @@ public:
     // handed out; once the queue is shut down and empty the result is wrAbandoned.
     TWaitResult PopItem(T& AItem)
     {
-        QMutexLocker lock(&FMutex);
-        const bool ready
-            = WaitUntil(lock, FNotEmpty, FPopTimeout, [this] { return FShutDown || !FItems.empty(); });
+        std::unique_lock lock(FMutex);
+        const bool ready = WaitUntil(lock, FNotEmpty, FPopTimeout,
+                                     [this] { return FShutDown || !FItems.empty(); });
         if (FItems.empty())
             return ready ? TWaitResult::wrAbandoned : TWaitResult::wrTimeout;
         AItem = std::move(FItems.front());
@@ -70,8 +76,7 @@ public:
     // Pushes or raises EAssertionFailed ("Assertion failure"); the item then
     // stays with the caller.
     void HPushItem(T&& AItem) { QzAssert(PushItem(std::move(AItem)) == TWaitResult::wrSignaled); }
-    void HPushItem(const T& AItem)
-        requires std::copy_constructible<T>
+    void HPushItem(const T& AItem) requires std::copy_constructible<T>
     {
         T item(AItem);
         HPushItem(std::move(item));
@@ -98,21 +103,21 @@ public:
     // Releases every waiting push and pop; later pushes are refused.
     void DoShutDown()
     {
-        QMutexLocker lock(&FMutex);
+        const std::lock_guard lock(FMutex);
         FShutDown = true;
-        FNotFull.wakeAll();
+        FNotFull.notify_all();
         Changed(FNotEmpty);
     }
 
     bool ShutDown() const
     {
-        QMutexLocker lock(&FMutex);
+        const std::lock_guard lock(FMutex);
         return FShutDown;
     }
 
     int QueueSize() const
     {
-        QMutexLocker lock(&FMutex);
+        const std::lock_guard lock(FMutex);
         return static_cast<int>(FItems.size());
     }
 
@@ -120,38 +125,48 @@ private:
     size_t Depth() const { return static_cast<size_t>(FQueueDepth); }
 
     template <typename TPredicate>
-    bool WaitUntil(QMutexLocker<QMutex>& ALock, QWaitCondition& ACondition, int ATimeout,
-                   TPredicate APredicate)
+    bool WaitUntil(std::unique_lock<std::mutex>& ALock, std::condition_variable& ACondition,
+                   int ATimeout, TPredicate APredicate)
     {
-        const QDeadlineTimer deadline = ATimeout < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
-                                                     : QDeadlineTimer(ATimeout);
-        const bool onMainThread = TMainThread::IsMainThread();
-        while (!APredicate()) {
-            if (deadline.hasExpired())
-                return false;
-            if (!onMainThread) {
-                ACondition.wait(&FMutex, deadline);
-                continue;
+        using TClock = std::chrono::steady_clock;
+        std::optional<TClock::time_point> deadline;
+        if (ATimeout >= 0)
+            deadline = TClock::now() + std::chrono::milliseconds(ATimeout);
+        if (!TMainThread::IsMainThread()) {
+            if (!deadline) {
+                ACondition.wait(ALock, APredicate);
+                return true;
             }
-            // The main thread waits without the lock, running pending calls meanwhile.
+            return ACondition.wait_until(ALock, *deadline, APredicate);
+        }
+        // The main thread waits without the lock, running pending calls meanwhile.
+        while (!APredicate()) {
+            int remaining = -1;
+            if (deadline) {
+                const auto left
+                    = std::chrono::ceil<std::chrono::milliseconds>(*deadline - TClock::now());
+                if (left.count() <= 0)
+                    return false;
+                remaining = static_cast<int>(left.count());
+            }
             ++FMainThreadWaiting;
             ALock.unlock();
             TMainThread::WaitFor(
                 [this, &APredicate] {
-                    QMutexLocker lock(&FMutex);
+                    const std::lock_guard lock(FMutex);
                     return APredicate();
                 },
-                static_cast<int>(deadline.remainingTime()));
-            ALock.relock();
+                remaining);
+            ALock.lock();
             --FMainThreadWaiting;
         }
         return true;
     }
 
     // Wakes the threads waiting on ACondition, and the main thread when it waits here.
-    void Changed(QWaitCondition& ACondition)
+    void Changed(std::condition_variable& ACondition)
     {
-        ACondition.wakeAll();
+        ACondition.notify_all();
         if (FMainThreadWaiting > 0)
             TMainThread::WakeWaiters();
     }
@@ -160,9 +175,9 @@ private:
     const int FPushTimeout;
     const int FPopTimeout;
 
-    mutable QMutex FMutex;
-    QWaitCondition FNotEmpty;
-    QWaitCondition FNotFull;
+    mutable std::mutex FMutex;
+    std::condition_variable FNotEmpty;
+    std::condition_variable FNotFull;
     std::deque<T> FItems;
     bool FShutDown = false;
     int FMainThreadWaiting = 0;

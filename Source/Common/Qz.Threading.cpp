@@ -4,14 +4,15 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaObject>
-#include <QtCore/QMutex>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThreadPool>
-#include <QtCore/QWaitCondition>
 #include <QtCore/QtDebug>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 namespace {
 
@@ -54,7 +55,7 @@ struct TPendingCall
     std::function<void()> Proc;
     TQzAliveFlag Alive;
     bool Synchronous = false;
-    bool Done = false; // guarded by TDispatcher::Mutex
+    bool Done = false; // guarded by TDispatcher::FMutex
     std::exception_ptr Error;
 };
 
@@ -63,10 +64,11 @@ struct TPendingCall
 class TDispatcher
 {
 public:
+    // Never destroyed: threads that are still ending when the process exits may reach it.
     static TDispatcher& Instance()
     {
-        static TDispatcher dispatcher;
-        return dispatcher;
+        static TDispatcher* const dispatcher = new TDispatcher;
+        return *dispatcher;
     }
 
     void Post(std::shared_ptr<TPendingCall> ACall)
@@ -75,29 +77,29 @@ public:
         if (!app)
             throw EInvalidOperation(QStringLiteral("No application object runs the main thread"));
         {
-            QMutexLocker lock(&Mutex);
-            Calls.push_back(std::move(ACall));
-            ++Generation;
-            Wake.wakeAll();
+            const std::lock_guard lock(FMutex);
+            FCalls.push_back(std::move(ACall));
+            ++FGeneration;
         }
+        FWake.notify_all();
         QMetaObject::invokeMethod(
             app, [] { TMainThread::ProcessPendingCalls(); }, Qt::QueuedConnection);
     }
 
     std::shared_ptr<TPendingCall> TakeNext()
     {
-        QMutexLocker lock(&Mutex);
-        if (Calls.empty())
+        const std::lock_guard lock(FMutex);
+        if (FCalls.empty())
             return nullptr;
-        auto call = std::move(Calls.front());
-        Calls.pop_front();
+        auto call = std::move(FCalls.front());
+        FCalls.pop_front();
         return call;
     }
 
     size_t PendingCount()
     {
-        QMutexLocker lock(&Mutex);
-        return Calls.size();
+        const std::lock_guard lock(FMutex);
+        return FCalls.size();
     }
 
     void Run(TPendingCall& ACall)
@@ -109,9 +111,11 @@ public:
                 ACall.Error = std::current_exception();
             }
             ACall.Proc = nullptr;
-            QMutexLocker lock(&Mutex);
-            ACall.Done = true;
-            CallDone.wakeAll();
+            {
+                const std::lock_guard lock(FMutex);
+                ACall.Done = true;
+            }
+            FCallDone.notify_all();
             return;
         }
         try {
@@ -120,61 +124,63 @@ public:
             ACall.Proc = nullptr; // what the call captured is freed here, on the main thread
         } catch (...) {
             ACall.Proc = nullptr;
-            TMainThread::ReportException(std::current_exception(), QStringLiteral("TMainThread.Queue"));
+            TMainThread::ReportException(std::current_exception(),
+                                         QStringLiteral("TMainThread.Queue"));
         }
     }
 
-    void WaitDone(TPendingCall& ACall)
+    void WaitDone(const TPendingCall& ACall)
     {
-        QMutexLocker lock(&Mutex);
-        while (!ACall.Done)
-            CallDone.wait(&Mutex);
+        std::unique_lock lock(FMutex);
+        FCallDone.wait(lock, [&ACall] { return ACall.Done; });
     }
 
     quint64 CurrentGeneration()
     {
-        QMutexLocker lock(&Mutex);
-        return Generation;
+        const std::lock_guard lock(FMutex);
+        return FGeneration;
     }
 
     // Sleeps until the generation moves on, a call is pending for a main-thread
-    // waiter, or the slice ends.
-    void Sleep(quint64 AGeneration, bool AOnMainThread, QDeadlineTimer ASlice)
+    // waiter, or the slice has passed.
+    void Sleep(quint64 AGeneration, bool AOnMainThread, std::chrono::milliseconds ASlice)
     {
-        QMutexLocker lock(&Mutex);
-        if (Generation != AGeneration || (AOnMainThread && !Calls.empty()))
-            return;
-        Wake.wait(&Mutex, ASlice);
+        std::unique_lock lock(FMutex);
+        FWake.wait_for(lock, ASlice, [&] {
+            return FGeneration != AGeneration || (AOnMainThread && !FCalls.empty());
+        });
     }
 
     void WakeAll()
     {
-        QMutexLocker lock(&Mutex);
-        ++Generation;
-        Wake.wakeAll();
+        {
+            const std::lock_guard lock(FMutex);
+            ++FGeneration;
+        }
+        FWake.notify_all();
     }
 
     void SetHook(TQzExceptionHook AHook)
     {
-        QMutexLocker lock(&HookMutex);
-        Hook = std::move(AHook);
+        const std::lock_guard lock(FHookMutex);
+        FHook = std::move(AHook);
     }
 
-    TQzExceptionHook CurrentHook()
+    TQzExceptionHook Hook()
     {
-        QMutexLocker lock(&HookMutex);
-        return Hook;
+        const std::lock_guard lock(FHookMutex);
+        return FHook;
     }
 
 private:
-    QMutex Mutex;
-    QWaitCondition CallDone;
-    QWaitCondition Wake;
-    quint64 Generation = 0;
-    std::deque<std::shared_ptr<TPendingCall>> Calls;
+    std::mutex FMutex;
+    std::condition_variable FCallDone;
+    std::condition_variable FWake;
+    quint64 FGeneration = 0;
+    std::deque<std::shared_ptr<TPendingCall>> FCalls;
 
-    QMutex HookMutex;
-    TQzExceptionHook Hook;
+    std::mutex FHookMutex;
+    TQzExceptionHook FHook;
 };
 
 // A thread that runs one closure; the threads of HCreateLoop and HExecuteSyncronized.
@@ -272,8 +278,9 @@ bool TMainThread::WaitFor(const std::function<bool()>& ACondition, int ATimeoutM
         if (deadline.hasExpired())
             return false;
         const qint64 remaining = deadline.remainingTime(); // -1 without a limit
-        const qint64 slice = remaining < 0 ? CWaitSliceMs : std::min<qint64>(remaining, CWaitSliceMs);
-        dispatcher.Sleep(generation, onMainThread, QDeadlineTimer(slice));
+        const qint64 slice
+            = remaining < 0 ? CWaitSliceMs : std::min<qint64>(remaining, CWaitSliceMs);
+        dispatcher.Sleep(generation, onMainThread, std::chrono::milliseconds(slice));
     }
 }
 
@@ -291,7 +298,7 @@ void TMainThread::ReportException(const std::exception_ptr& AException, const QS
 {
     if (!AException)
         return;
-    const TQzExceptionHook hook = TDispatcher::Instance().CurrentHook();
+    const TQzExceptionHook hook = TDispatcher::Instance().Hook();
     try {
         if (hook) {
             hook(AException, AContext);
@@ -389,15 +396,16 @@ TQzThread* TThreadHelper::HExecuteSyncronized(const QString& ADebugThreadName,
 {
     if (!AProc)
         return nullptr;
-    auto* thread = new TQzAnonymousThread([proc = std::move(AProc), ASelfPointer, ADebugThreadName] {
-        try {
-            TMainThread::Synchronize(proc);
-        } catch (...) {
-            TMainThread::ReportException(std::current_exception(), ADebugThreadName);
-        }
-        if (ASelfPointer)
-            ASelfPointer->store(nullptr);
-    });
+    auto* thread
+        = new TQzAnonymousThread([proc = std::move(AProc), ASelfPointer, ADebugThreadName] {
+              try {
+                  TMainThread::Synchronize(proc);
+              } catch (...) {
+                  TMainThread::ReportException(std::current_exception(), ADebugThreadName);
+              }
+              if (ASelfPointer)
+                  ASelfPointer->store(nullptr);
+          });
     thread->setObjectName(ADebugThreadName);
     thread->SetFreeOnTerminate(!AWait);
     if (ASelfPointer)
@@ -608,7 +616,7 @@ bool TQzTask::IsSucceeded(QString& AMessage) const
     return !error;
 }
 
-void TQzTask::DoExecute() {}
+void TQzTask::DoExecute() { }
 
 void TQzTask::Run()
 {

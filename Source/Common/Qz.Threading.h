@@ -117,7 +117,8 @@ public:
     // the running, self-freeing thread is returned, and AProc runs once the
     // main thread gets to it. ASelfPointer as in HCreateLoop. An exception of
     // AProc is reported, not passed on. Nothing starts when AProc is missing.
-    static TQzThread* HExecuteSyncronized(const QString& ADebugThreadName, std::function<void()> AProc,
+    static TQzThread* HExecuteSyncronized(const QString& ADebugThreadName,
+                                          std::function<void()> AProc,
                                           std::atomic<TQzThread*>* ASelfPointer = nullptr,
                                           bool AWait = false);
 
@@ -178,7 +179,7 @@ public:
 protected:
     virtual void Execute() = 0;
     // Called by Terminate on the terminating thread, e.g. to release a blocking wait.
-    virtual void TerminatedSet() {}
+    virtual void TerminatedSet() { }
 
 private:
     void run() final;
@@ -201,7 +202,14 @@ void TThreadHelper::HQueueObject(const QThread* AThread, std::unique_ptr<T> AObj
 }
 
 // The state of a background unit of work (a task, a mutation item, a cache task).
-enum class TQzTaskStatus { Execute, Wait, Complete, Error, Canceled };
+enum class TQzTaskStatus
+{
+    Execute,
+    Wait,
+    Complete,
+    Error,
+    Canceled
+};
 
 // Works on a plain status and on a std::atomic<TQzTaskStatus> alike.
 class TQzTaskStatusHelper
@@ -216,15 +224,13 @@ public:
     static bool IsCanceled(TQzTaskStatus AStatus) { return AStatus == TQzTaskStatus::Canceled; }
 
     // True sets Complete; false changes nothing.
-    template <typename TStatus>
-    static void SetIsComplete(TStatus& AStatus, bool AValue)
+    template <typename TStatus> static void SetIsComplete(TStatus& AStatus, bool AValue)
     {
         if (AValue)
             AStatus = TQzTaskStatus::Complete;
     }
     // True sets Error; false changes nothing.
-    template <typename TStatus>
-    static void SetIsError(TStatus& AStatus, bool AValue)
+    template <typename TStatus> static void SetIsError(TStatus& AStatus, bool AValue)
     {
         if (AValue)
             AStatus = TQzTaskStatus::Error;
@@ -232,7 +238,15 @@ public:
 };
 
 // The state of a pool task.
-enum class TTaskStatus { Created, WaitingToRun, Running, Completed, Canceled, Exception };
+enum class TTaskStatus
+{
+    Created,
+    WaitingToRun,
+    Running,
+    Completed,
+    Canceled,
+    Exception
+};
 
 class TTaskStatusHelper
 {
