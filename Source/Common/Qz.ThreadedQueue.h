@@ -8,6 +8,7 @@
 
 #include "Qz.System.h"
 #include "Qz.Threading.h"
+#include "Qz.Types.h"
 
 #include <chrono>
 #include <concepts>
@@ -15,17 +16,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-
-// The outcome of a wait. The queue gives signaled (done), time-out and
-// abandoned (shut down).
-enum class TWaitResult
-{
-    wrSignaled,
-    wrTimeout,
-    wrAbandoned,
-    wrError,
-    wrIOCompletion
-};
 
 template <typename T> class TQzThreadedQueue
 {
@@ -42,8 +32,8 @@ public:
     TQzThreadedQueue(const TQzThreadedQueue&) = delete;
     TQzThreadedQueue& operator=(const TQzThreadedQueue&) = delete;
 
-    // Adds AItem at the tail. AItem is moved from only when the result is
-    // wrSignaled; otherwise it stays with the caller.
+    // Adds AItem at the tail: wrSignaled, wrTimeout or wrAbandoned (shut down).
+    // AItem is moved from only on wrSignaled; otherwise it stays with the caller.
     TWaitResult PushItem(T&& AItem)
     {
         std::unique_lock lock(FMutex);

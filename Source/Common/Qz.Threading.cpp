@@ -1,12 +1,13 @@
 #include "Qz.Threading.h"
 
+#include "Qz.Logs.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaObject>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThreadPool>
-#include <QtCore/QtDebug>
 
 #include <algorithm>
 #include <chrono>
@@ -29,19 +30,6 @@ QString ExceptionText(const std::exception_ptr& AException)
         return QString::fromUtf8(E.what());
     } catch (...) {
         return QStringLiteral("Unknown exception");
-    }
-}
-
-QString ExceptionClassName(const std::exception_ptr& AException)
-{
-    try {
-        std::rethrow_exception(AException);
-    } catch (const Exception& E) {
-        return E.ClassName();
-    } catch (const std::exception& E) {
-        return QzClassName(E);
-    } catch (...) {
-        return QStringLiteral("unknown");
     }
 }
 
@@ -304,11 +292,16 @@ void TMainThread::ReportException(const std::exception_ptr& AException, const QS
             hook(AException, AContext);
             return;
         }
+        try {
+            std::rethrow_exception(AException);
+        } catch (const std::exception& E) {
+            Log::Exception(E, AContext);
+        } catch (...) {
+            Log::Exception(Exception(QStringLiteral("Unknown exception")), AContext);
+        }
     } catch (...) {
-        // A failing report must not raise where nothing can catch it; fall back to stderr.
+        // A report that fails itself has nowhere left to go; it must not raise here.
     }
-    qWarning().noquote() << "Exception" << ExceptionClassName(AException) << "in" << AContext
-                         << "message:" << ExceptionText(AException);
 }
 
 // --- TThreadHelper ----------------------------------------------------------

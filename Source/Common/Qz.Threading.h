@@ -32,7 +32,8 @@ class TQzThread;
 using TQzAliveFlag = std::shared_ptr<const std::atomic<bool>>;
 
 // Receives an exception that has nowhere else to go (a posted call or a thread
-// body raised it); AContext names the place. The log facade installs one.
+// body raised it); AContext names the place. Without a hook such exceptions
+// are written to the log at the exception level.
 using TQzExceptionHook
     = std::function<void(const std::exception_ptr& AException, const QString& AContext)>;
 
