@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -211,8 +212,9 @@ void TMainThread::Synchronize(std::function<void()> AProc)
     TDispatcher& dispatcher = TDispatcher::Instance();
     dispatcher.Post(call);
     dispatcher.WaitDone(*call);
-    if (call->Error)
-        std::rethrow_exception(call->Error);
+    // Taken out of the call, so that the exception object ends its life in this thread.
+    if (std::exception_ptr error = std::exchange(call->Error, nullptr))
+        std::rethrow_exception(error);
 }
 
 void TMainThread::Queue(std::function<void()> AProc)
