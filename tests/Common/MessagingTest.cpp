@@ -1,5 +1,6 @@
 #include "Qz.Messaging.h"
 #include "Qz.Threading.h"
+#include "TestWorker.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
@@ -59,34 +60,6 @@ public:
 private:
     QString FName;
     QStringList& FLog;
-};
-
-// Starts AProc on a new thread; the result joins it, running main-thread calls meanwhile.
-class TWorker
-{
-public:
-    explicit TWorker(std::function<void()> AProc)
-        : FThread(QThread::create([this, proc = std::move(AProc)] {
-            proc();
-            FDone = true;
-            TMainThread::WakeWaiters();
-        }))
-    {
-        FThread->start();
-    }
-    ~TWorker() { Join(); }
-
-    bool Join(int ATimeoutMs = 30000)
-    {
-        if (!TMainThread::WaitFor([this] { return FDone.load(); }, ATimeoutMs))
-            return false;
-        FThread->wait();
-        return true;
-    }
-
-private:
-    std::atomic<bool> FDone {false};
-    std::unique_ptr<QThread> FThread;
 };
 
 class TBaseMessage : public TValueMessage<int>

@@ -1,5 +1,6 @@
 #include "Qz.ThreadedQueue.h"
 #include "Qz.Threading.h"
+#include "TestWorker.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
@@ -17,34 +18,6 @@ namespace {
 
 constexpr int CLongWaitMs = 30000;
 constexpr qint64 CPromptMs = 5000;
-
-// Runs AProc on a new thread; Join waits for it, running main-thread calls meanwhile.
-class TWorker
-{
-public:
-    explicit TWorker(std::function<void()> AProc)
-        : FThread(QThread::create([this, proc = std::move(AProc)] {
-            proc();
-            FDone = true;
-            TMainThread::WakeWaiters();
-        }))
-    {
-        FThread->start();
-    }
-    ~TWorker() { Join(); }
-
-    bool Join(int ATimeoutMs = 30000)
-    {
-        if (!TMainThread::WaitFor([this] { return FDone.load(); }, ATimeoutMs))
-            return false;
-        FThread->wait();
-        return true;
-    }
-
-private:
-    std::atomic<bool> FDone {false};
-    std::unique_ptr<QThread> FThread;
-};
 
 QString AssertionText(const std::function<void()>& AProc)
 {
