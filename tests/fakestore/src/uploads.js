@@ -248,7 +248,7 @@ function dispositionParameter(header, name) {
 }
 
 function escapeXml(text) {
-    return String(text).replace(/[<>&'"]/g, (c) => `&#${c.charCodeAt(0)};`);
+    return String(text).replace(/[<>&]/g, (c) => `&#${c.charCodeAt(0)};`);
 }
 
 function xmlError(code, message) {
