@@ -11,7 +11,9 @@ const MATERIALS = ['Oak', 'Pine', 'Birch', 'Beech', 'Walnut', 'Steel', 'Willow',
 const PRODUCT_TYPES = ['Crate', 'Box', 'Shelf', 'Basket', 'Trolley', 'Accessory'];
 const STYLES = ['Classic', 'Compact', 'Deluxe', 'Stackable', 'Rustic', 'Slim', 'Tall', 'Wide', 'Folding', 'Mini'];
 const VENDORS = ['Crateline', 'Nordholz', 'Kistenwerk', 'Oak & Iron', 'Boxwell', 'Regalia', 'Fjord Goods', 'Café Mobil'];
-const TAGS = ['eco', 'handmade', 'sale', 'new', 'bestseller', 'outdoor', 'kitchen', 'storage', 'gift', 'limited', 'vintage', 'modular'];
+const TAGS = [
+    'eco', 'handmade', 'sale', 'new', 'bestseller', 'outdoor', 'kitchen', 'storage', 'gift', 'limited', 'vintage', 'modular',
+];
 const SIZES = ['S', 'M', 'L', 'XL'];
 const COUNTRIES = ['DE', 'PL', 'CN', 'SE', null];
 const THEMES = [
@@ -19,7 +21,9 @@ const THEMES = [
     'Small Spaces', 'Shop Fittings', 'Café Essentials', 'Market Stall', 'Archive', 'Back to School', 'Winter Market',
     'Staff Picks',
 ];
-const SORT_ORDERS = ['MANUAL', 'BEST_SELLING', 'ALPHA_ASC', 'ALPHA_DESC', 'PRICE_ASC', 'PRICE_DESC', 'CREATED', 'CREATED_DESC'];
+const SORT_ORDERS = [
+    'MANUAL', 'BEST_SELLING', 'ALPHA_ASC', 'ALPHA_DESC', 'PRICE_ASC', 'PRICE_DESC', 'CREATED', 'CREATED_DESC',
+];
 
 const FIRST_PRODUCT_ID = 1001;
 const FIRST_COLLECTION_ID = 5001;
@@ -29,33 +33,60 @@ const DAY = 86400000;
 const HOUR = 3600000;
 const CREATED_FROM = Date.UTC(2021, 0, 1, 9, 0, 0);
 
+// The locations: four active ones, an inactive one and the legacy location
+// of a fulfillment service.
 const LOCATIONS = [
     {
-        id: 7001, name: 'Main Warehouse', fulfillsOnlineOrders: true,
-        address: { address1: 'Lagerstraße 12', address2: 'Halle 3', city: 'Berlin', country: 'Germany', countryCode: 'DE', province: null, provinceCode: null, zip: '10117', phone: '+49 30 1234567', latitude: 52.52, longitude: 13.405 },
+        id: 7001,
+        name: 'Main Warehouse',
+        address: address('Lagerstraße 12', 'Halle 3', '10117', 'Berlin', 'DE', '+49 30 1234567', [52.52, 13.405]),
     },
     {
-        id: 7002, name: 'Shop Kreuzberg', fulfillsOnlineOrders: false,
-        address: { address1: 'Oranienstraße 25', address2: null, city: 'Berlin', country: 'Germany', countryCode: 'DE', province: null, provinceCode: null, zip: '10999', phone: '+49 30 7654321', latitude: 52.5, longitude: 13.42 },
+        id: 7002,
+        name: 'Shop Kreuzberg',
+        fulfillsOnlineOrders: false,
+        address: address('Oranienstraße 25', null, '10999', 'Berlin', 'DE', '+49 30 7654321', [52.5, 13.42]),
     },
     {
-        id: 7003, name: 'Hamburg Depot', fulfillsOnlineOrders: true,
-        address: { address1: 'Am Sandtorkai 4', address2: null, city: 'Hamburg', country: 'Germany', countryCode: 'DE', province: null, provinceCode: null, zip: '20457', phone: null, latitude: 53.5438, longitude: 9.9886 },
+        id: 7003,
+        name: 'Hamburg Depot',
+        address: address('Am Sandtorkai 4', null, '20457', 'Hamburg', 'DE', null, [53.5438, 9.9886]),
     },
     {
-        id: 7004, name: 'Pop-up Wien', fulfillsOnlineOrders: false, addressVerified: false,
-        address: { address1: 'Mariahilfer Straße 88', address2: null, city: 'Wien', country: 'Austria', countryCode: 'AT', province: 'Wien', provinceCode: 'AT-9', zip: '1070', phone: null, latitude: null, longitude: null },
+        id: 7004,
+        name: 'Pop-up Wien',
+        fulfillsOnlineOrders: false,
+        addressVerified: false,
+        address: {
+            ...address('Mariahilfer Straße 88', null, '1070', 'Wien', 'AT', null, [null, null]),
+            province: 'Wien',
+            provinceCode: 'AT-9',
+        },
     },
     {
-        id: 7005, name: 'Old Depot Leipzig', isActive: false, fulfillsOnlineOrders: false, shipsInventory: false,
+        id: 7005,
+        name: 'Old Depot Leipzig',
+        isActive: false,
+        fulfillsOnlineOrders: false,
+        shipsInventory: false,
         deactivatedAt: '2022-05-02T09:00:00Z',
-        address: { address1: 'Karl-Heine-Straße 1', address2: null, city: 'Leipzig', country: 'Germany', countryCode: 'DE', province: null, provinceCode: null, zip: '04229', phone: null, latitude: 51.33, longitude: 12.34 },
+        address: address('Karl-Heine-Straße 1', null, '04229', 'Leipzig', 'DE', null, [51.33, 12.34]),
     },
     {
-        id: 7006, name: 'Fulfilment Partner', legacy: true, fulfillsOnlineOrders: true, hasUnfulfilledOrders: true,
-        address: { address1: 'Industriepark 7', address2: null, city: 'Kassel', country: 'Germany', countryCode: 'DE', province: null, provinceCode: null, zip: '34123', phone: '+49 561 998877', latitude: 51.31, longitude: 9.49 },
+        id: 7006,
+        name: 'Fulfilment Partner',
+        legacy: true,
+        hasUnfulfilledOrders: true,
+        address: address('Industriepark 7', null, '34123', 'Kassel', 'DE', '+49 561 998877', [51.31, 9.49]),
     },
 ];
+
+function address(address1, address2, zip, city, countryCode, phone, [latitude, longitude]) {
+    const country = { DE: 'Germany', AT: 'Austria' }[countryCode];
+    return {
+        address1, address2, city, country, countryCode, province: null, provinceCode: null, zip, phone, latitude, longitude,
+    };
+}
 
 function slug(text) {
     return text
@@ -87,7 +118,7 @@ function productImages(productId, count, title) {
     }));
 }
 
-// The option rows and, for each variant, its option values.
+// The options of a product; its variants are all combinations of their values.
 function optionsOf(productId, i) {
     if (productId === FIRST_PRODUCT_ID)
         return [
@@ -209,7 +240,8 @@ function generateProduct(i, options) {
         vendor,
         productType,
         status,
-        descriptionHtml: `<p>The ${escapeHtml(title)} by ${escapeHtml(vendor)}.</p><p>Made of ${material.toLowerCase()}.</p>`,
+        descriptionHtml: `<p>The ${escapeHtml(title)} by ${escapeHtml(vendor)}.</p>`
+            + `<p>Made of ${material.toLowerCase()}.</p>`,
         tags,
         seo,
         isGiftCard: false,
@@ -241,7 +273,8 @@ function generateCollections(productIds) {
 
     const smart = [
         ...VENDORS.map((vendor) => [`${vendor} Brand`, false, [['VENDOR', 'EQUALS', vendor]]]),
-        ...['Crates', 'Boxes', 'Shelves', 'Baskets', 'Trolleys'].map((plural, k) => [`All ${plural}`, false, [['TYPE', 'EQUALS', PRODUCT_TYPES[k]]]]),
+        ...['Crates', 'Boxes', 'Shelves', 'Baskets', 'Trolleys'].map((plural, k) =>
+            [`All ${plural}`, false, [['TYPE', 'EQUALS', PRODUCT_TYPES[k]]]]),
         ['Sale & Limited', true, [['TAG', 'EQUALS', 'sale'], ['TAG', 'EQUALS', 'limited']]],
         ['Premium Crates', false, [['TYPE', 'EQUALS', 'Crate'], ['VARIANT_PRICE', 'GREATER_THAN', '50']]],
     ];
@@ -251,7 +284,8 @@ function generateCollections(productIds) {
             appliedDisjunctively,
             rules: rules.map(([column, relation, condition]) => ({ column, relation, condition })),
         };
-        collections.push(collection(FIRST_COLLECTION_ID + j, j, title, k % 3 === 2 ? 'ALPHA_ASC' : 'BEST_SELLING', ruleSet, []));
+        const sortOrder = k % 3 === 2 ? 'ALPHA_ASC' : 'BEST_SELLING';
+        collections.push(collection(FIRST_COLLECTION_ID + j, j, title, sortOrder, ruleSet, []));
     });
     return collections;
 }
@@ -262,10 +296,18 @@ function collection(id, j, title, sortOrder, ruleSet, productIds) {
         title,
         handle: slug(title),
         descriptionHtml: `<p>${escapeHtml(title)}: chosen for you.</p>`,
-        seo: j % 3 === 0 ? { title: `${title} | Crateline`, description: `The ${title} collection.` } : { title: null, description: null },
+        seo: j % 3 === 0
+            ? { title: `${title} | Crateline`, description: `The ${title} collection.` }
+            : { title: null, description: null },
         image: j % 4 === 3
             ? null
-            : { id: 900000 + (id - 5000), altText: j % 2 === 0 ? title : null, width: 600, height: 400, path: `shop/collections/c${id}.png?v=${IMAGE_VERSION}` },
+            : {
+                id: 900000 + (id - 5000),
+                altText: j % 2 === 0 ? title : null,
+                width: 600,
+                height: 400,
+                path: `shop/collections/c${id}.png?v=${IMAGE_VERSION}`,
+            },
         sortOrder,
         updatedAt: dateTime(Date.UTC(2022, 1, 1, 8, 0, 0) + j * HOUR),
         ruleSet,
@@ -277,6 +319,7 @@ function generateLocations() {
     return LOCATIONS.map((location) => ({
         isActive: true,
         legacy: false,
+        fulfillsOnlineOrders: true,
         shipsInventory: true,
         addressVerified: true,
         hasUnfulfilledOrders: false,
@@ -300,4 +343,4 @@ function generateCatalogue(options = {}) {
     };
 }
 
-module.exports = { generateCatalogue, slug };
+module.exports = { generateCatalogue };

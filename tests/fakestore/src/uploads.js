@@ -7,6 +7,7 @@ const { imageSize } = require('./png');
 const UPLOAD_PATH = '/staged-uploads/';
 const UPLOAD_STATUS = 201;
 const UPLOAD_RESOURCES = ['PRODUCT_IMAGE', 'IMAGE', 'COLLECTION_IMAGE', 'SHOP_IMAGE', 'FILE'];
+const SIGNER = 'fake-uploads@crateline-fake.iam.gserviceaccount.com';
 
 // Staged uploads, in the manner of the store's cloud bucket: stagedUploadsCreate
 // hands out one target per file (a form URL and the form's parameters, "key"
@@ -96,6 +97,7 @@ class StagedUploads {
                 filePath: `shop/products/uploads/${number}-${input.filename.replace(/[^A-Za-z0-9._-]/g, '_')}`,
                 uploaded: false,
                 size: null,
+                imageSize: null,
             };
             this.targets.push(target);
             return target;
@@ -120,13 +122,18 @@ class StagedUploads {
 
     handle(req, body) {
         if (req.method !== 'POST')
-            return { status: 405, headers: { Allow: 'POST', 'Content-Type': 'application/xml' }, body: xmlError('MethodNotAllowed', 'Use POST') };
+            return {
+                status: 405,
+                headers: { Allow: 'POST', 'Content-Type': 'application/xml; charset=UTF-8' },
+                body: xmlError('MethodNotAllowed', 'Use POST'),
+            };
         const problems = [];
         if (req.headers['x-shopify-access-token'] !== undefined)
             problems.push("the upload carries the store's access token");
         if (req.headers.authorization !== undefined)
             problems.push('the upload carries an Authorization header');
-        const boundary = /^multipart\/form-data;.*\bboundary=(?:"([^"]+)"|([^;\s]+))/i.exec(req.headers['content-type'] ?? '');
+        const contentType = req.headers['content-type'] ?? '';
+        const boundary = /^multipart\/form-data;.*\bboundary=(?:"([^"]+)"|([^;\s]+))/i.exec(contentType);
         const parts = boundary ? parseMultipart(body, boundary[1] ?? boundary[2]) : null;
         if (!boundary)
             problems.push('the upload is not a multipart form');
@@ -173,7 +180,7 @@ function formParameters(input, key) {
         { name: 'acl', value: 'private' },
         { name: 'key', value: key },
         { name: 'x-goog-date', value: date },
-        { name: 'x-goog-credential', value: 'fake-uploads@crateline-fake.iam.gserviceaccount.com/20220701/auto/storage/goog4_request' },
+        { name: 'x-goog-credential', value: `${SIGNER}/20220701/auto/storage/goog4_request` },
         { name: 'x-goog-algorithm', value: 'GOOG4-RSA-SHA256' },
         { name: 'x-goog-signature', value: crypto.createHash('sha256').update(key).digest('hex') },
         { name: 'policy', value: policy },

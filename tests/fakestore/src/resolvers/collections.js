@@ -10,7 +10,7 @@ const COLLECTION_SEARCH = {
     filters: {
         collection_type: (value) => {
             const type = value.trim().toLowerCase();
-            return (collection) => (type === 'smart' ? collection.ruleSet !== null : type === 'custom' ? collection.ruleSet === null : false);
+            return (collection) => (collection.ruleSet === null ? 'custom' : 'smart') === type;
         },
     },
 };

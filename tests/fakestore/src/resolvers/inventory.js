@@ -44,7 +44,14 @@ function activate({ inventoryItemId, locationId, available }, { store }) {
         return { inventoryLevel: null, userErrors: errors };
     let level = item.levels.find((candidate) => candidate.locationId === location.id);
     if (!level) {
-        level = { __typename: 'InventoryLevel', itemId: item.id, locationId: location.id, available: available ?? 0, incoming: 0, updatedAt: store.touch() };
+        level = {
+            __typename: 'InventoryLevel',
+            itemId: item.id,
+            locationId: location.id,
+            available: available ?? 0,
+            incoming: 0,
+            updatedAt: store.touch(),
+        };
         item.levels.push(level);
     }
     return { inventoryLevel: level, userErrors: [] };

@@ -106,7 +106,8 @@ function updateProduct({ input }, { store }) {
         errors.push(userError(['title'], "Title can't be blank"));
     if ('status' in input && input.status === null)
         errors.push(userError(['status'], "Status can't be blank"));
-    if ('handle' in input && input.handle !== null && store.products.some((other) => other !== product && other.handle === input.handle))
+    const handleTaken = (handle) => store.products.some((other) => other !== product && other.handle === handle);
+    if ('handle' in input && input.handle !== null && handleTaken(input.handle))
         errors.push(userError(['handle'], `Handle '${input.handle}' already in use. Please provide a new handle.`));
     const collections = collectionChanges(input, store, errors);
     if (errors.length)
