@@ -196,6 +196,9 @@ test('lists active locations, and inactive and legacy ones on request', async ()
     assert.deepEqual(await names(', includeInactive: true'), ['Hamburg Depot', 'Main Warehouse', 'Old Depot Leipzig', 'Pop-up Wien', 'Shop Kreuzberg']);
     assert.deepEqual(await names(', includeLegacy: true, query: "depot "'), ['Hamburg Depot']);
     assert.equal((await names(', includeInactive: true, includeLegacy: true')).length, 6);
+    // The list sends the ids of a reload as variables that the document does not declare.
+    const reload = await store.post(LOCATIONS.replace('FLAGS', ''), { ids: ['gid://shopify/Location/7001'] });
+    assert.deepEqual([reload.errors, reload.data.locations.edges.length], [undefined, 4]);
 
     const all = (await store.post(LOCATIONS.replace('FLAGS', ', includeInactive: true'))).data.locations.edges.map((edge) => edge.node);
     const inactive = all.find((node) => node.name === 'Old Depot Leipzig');
