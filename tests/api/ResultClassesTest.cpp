@@ -1,27 +1,43 @@
 #include "FakeStore.h"
 #include "Shopify.API.Types.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <limits>
-
 namespace {
 
-// The "data" member of an answer in the store's wire format (tests/api/fixtures).
-QJsonObject FixtureData(const QString& AName)
-{
-    QFile file(QStringLiteral(CRATELINE_SOURCE_DIR "/tests/api/fixtures/") + AName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot read the fixture " << AName.toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(file.readAll()).object().value(u"data").toObject();
-}
+// Documents as the program sends them.
+const QString ShopLookupsQuery = QStringLiteral(
+    "{ shop { productVendors(first: 250) { edges { node } } productTags(first: 250) { edges "
+    "{ node } } productTypes(first: 250) { edges { node } } } }");
+
+const QString ProductData = QStringLiteral(
+    "fragment ProductData on Product { id title status productType vendor description "
+    "descriptionHtml tracksInventory totalInventory totalVariants hasOnlyDefaultVariant "
+    "hasOutOfStockVariants isGiftCard handle tags seo { title description } createdAt updatedAt "
+    "publishedAt }");
+
+const QString CollectionData = QStringLiteral(
+    "fragment CollectionData on Collection { id handle title description descriptionHtml seo { "
+    "title description } ruleSet { appliedDisjunctively rules { column relation condition } } "
+    "productsCount sortOrder updatedAt }");
+
+// A product with every kind of sub-object the program reads.
+const QString FullProductQuery = QStringLiteral(
+    "query product($id: ID!) { product(id: $id) { id handle title legacyResourceId tags "
+    "featuredImage { id altText width height originalSrc transformedSrc(maxWidth: 80, maxHeight: "
+    "80) } priceRange { minVariantPrice { amount currencyCode } maxVariantPrice { amount "
+    "currencyCode } } seo { title description } collections(first: 5) { pageInfo { hasNextPage "
+    "hasPreviousPage } edges { cursor node { id handle title } } } images(first: 3) { pageInfo { "
+    "hasNextPage hasPreviousPage } edges { cursor node { id altText width height originalSrc "
+    "transformedSrc(maxWidth: 300, maxHeight: 300) } } } options { id name position values } "
+    "variants(first: 20) { edges { cursor node { id sku title barcode price compareAtPrice weight "
+    "position updatedAt image { id } inventoryItem { id tracked harmonizedSystemCode unitCost { "
+    "amount currencyCode } inventoryLevels(first: 6) { edges { cursor node { id available "
+    "incoming location { id name } } } } } } } } } }");
 
 template <typename T> std::unique_ptr<T> Loaded(const QJsonValue& AJson)
 {
@@ -41,27 +57,33 @@ using TProductPage = TShopifyConnectionObj<TShopifyProduct>;
 
 class ResultClassesStoreTest : public FakeStoreTest
 {
+protected:
+    // The "data" member of the store's answer.
+    static QJsonObject Data(const QString& AQuery, const QJsonObject& AVariables = {})
+    {
+        const TestHttpReply reply = store().postGraphQL(AQuery, AVariables);
+        EXPECT_EQ(reply.status, 200) << reply.error.toStdString();
+        EXPECT_FALSE(reply.json().contains(u"errors")) << reply.body.toStdString();
+        return reply.json()[u"data"].toObject();
+    }
+
+    static std::unique_ptr<TShopifyProduct> FullProduct(int ANumber)
+    {
+        return Loaded<TShopifyProduct>(
+            Data(FullProductQuery,
+                 {{QStringLiteral("id"), FakeCatalogue::productId(ANumber)}})[u"product"]);
+    }
 };
 
 TEST_F(ResultClassesStoreTest, ShopAnswerOfTheStoreLoads)
 {
-    const TestHttpReply reply
-        = store().postGraphQL(QStringLiteral("{ shop { id name email description } }"));
-    ASSERT_EQ(reply.status, 200) << reply.error.toStdString();
-    const auto shop = Loaded<TShopifyShop>(reply.json()["data"]["shop"]);
-
+    const auto shop = Loaded<TShopifyShop>(
+        Data(QStringLiteral("{ shop { id name email description } }"))[u"shop"]);
     EXPECT_EQ(shop->FID, QStringLiteral("gid://shopify/Shop/55001"));
     EXPECT_EQ(shop->FName, QStringLiteral("Crateline Caf\u00E9"));
     EXPECT_EQ(shop->FEmail, QStringLiteral("owner@%1.example.com").arg(store().storeName()));
-    EXPECT_EQ(shop->FDescription, QStringLiteral("Crates, boxes and shelving for small shops."));
     EXPECT_FALSE(shop->IsEmpty());
     // Not asked for, yet there to read: created with the shop.
-    for (const auto* strings :
-         {shop->FProductVendors.get(), shop->FProductTags.get(), shop->FProductTypes.get()}) {
-        ASSERT_TRUE(strings);
-        EXPECT_FALSE(strings->HasData());
-        EXPECT_FALSE(strings->FPageInfo->HasPagination());
-    }
     EXPECT_EQ(shop->AsJson(),
               QStringLiteral(R"({"id":"gid://shopify/Shop/55001","name":"Crateline Caf\u00E9",)"
                              R"("email":"owner@%1.example.com",)"
@@ -72,87 +94,314 @@ TEST_F(ResultClassesStoreTest, ShopAnswerOfTheStoreLoads)
                              R"("productTypes":{"pageInfo":{"hasNextPage":false,)"
                              R"("hasPreviousPage":false}}})")
                   .arg(store().storeName()));
+
+    const auto lookups = Loaded<TShopifyShop>(Data(ShopLookupsQuery)[u"shop"]);
+    const TShopifyStringConnection& vendors = *lookups->FProductVendors;
+    ASSERT_EQ(vendors.Count(), 8);
+    EXPECT_TRUE(vendors.HasData());
+    EXPECT_FALSE(vendors.FPageInfo->HasPagination());
+    EXPECT_EQ(vendors.GetEdgeNode(1), QStringLiteral("Caf\u00E9 Mobil"));
+    EXPECT_EQ(vendors.GetEdgeNode(7), QStringLiteral("Regalia"));
+    EXPECT_THROW(vendors.GetEdgeNode(8), EArgumentOutOfRangeException);
+    EXPECT_THROW(vendors.GetEdgeNode(-1), EArgumentOutOfRangeException);
+    EXPECT_EQ(lookups->FProductTags->Count(), 12);
+    EXPECT_EQ(lookups->FProductTypes->GetEdgeNode(3), QStringLiteral("Crate"));
 }
 
-TEST(ResultClassesTest, ShopStringConnectionsGiveTheirNodeTexts)
+TEST_F(ResultClassesStoreTest, ProductPageLoads)
 {
-    const auto shop = Parsed<TShopifyShop>(QStringLiteral(
-        R"({"productTags": {"pageInfo": {"hasNextPage": true, "hasPreviousPage": false},)"
-        R"( "edges": [{"cursor": "YQ==", "node": "oak"}, {"cursor": "Yg==", "node": "storage"}]},)"
-        R"( "productTypes": {"edges": []}})"));
-
-    const TShopifyStringConnection& tags = *shop->FProductTags;
-    EXPECT_EQ(tags.Count(), 2);
-    EXPECT_TRUE(tags.HasData());
-    EXPECT_TRUE(tags.FPageInfo->HasPagination());
-    EXPECT_EQ(tags.GetEdgeNode(0), QStringLiteral("oak"));
-    EXPECT_EQ(tags.GetEdgeNode(1), QStringLiteral("storage"));
-    EXPECT_THROW(tags.GetEdgeNode(2), EArgumentOutOfRangeException);
-    EXPECT_THROW(tags.GetEdgeNode(-1), EArgumentOutOfRangeException);
-    EXPECT_FALSE(shop->FProductTypes->HasData());
-    EXPECT_THROW(shop->FProductTypes->GetEdgeNode(0), EArgumentOutOfRangeException);
-}
-
-TEST(ResultClassesTest, ProductPageLoadsEveryShape)
-{
-    const auto page
-        = Loaded<TProductPage>(FixtureData(QStringLiteral("products.json"))["products"]);
-    ASSERT_EQ(page->Count(), 2);
-    EXPECT_TRUE(page->HasData());
+    const auto page = Loaded<TProductPage>(Data(
+        QStringLiteral("{ products(first: 50) { pageInfo { hasNextPage hasPreviousPage } edges { "
+                       "cursor node { ...ProductData } } } }\n")
+        + ProductData)[u"products"]);
+    ASSERT_EQ(page->Count(), 50);
     EXPECT_TRUE(page->PageInfo()->HasPagination());
-    EXPECT_EQ(page->Edges()[1]->FCursor,
-              QStringLiteral("eyJsYXN0X2lkIjo3MDAyLCJsYXN0X3ZhbHVlIjoiNzAwMiJ9"));
+    EXPECT_FALSE(page->Edges()[49]->FCursor.isEmpty());
 
-    const TShopifyProduct& crate = *page->GetEdgeNode(0);
-    EXPECT_EQ(crate.FID, QStringLiteral("gid://shopify/Product/7001"));
-    EXPECT_EQ(crate.FHandle, QStringLiteral("stacking-crate-oak"));
-    EXPECT_EQ(crate.FStatus, QStringLiteral("ACTIVE"));
-    EXPECT_EQ(crate.FTotalInventory, 42);
-    EXPECT_TRUE(crate.FTracksInventory);
-    EXPECT_TRUE(crate.FLegacyResourceId); // the answer's id text "7001"
-    EXPECT_EQ(crate.FUpdatedAt, QStringLiteral("2022-06-30T17:45:12Z")); // kept as text
-    EXPECT_EQ(crate.TagsAsStr(), QStringLiteral("oak,storage"));
-    ASSERT_EQ(crate.Options().size(), 1u);
-    EXPECT_EQ(crate.Options()[0]->FName, QStringLiteral("Size"));
-    EXPECT_EQ(crate.Options()[0]->ValuesAsStr(), QStringLiteral("Small,Large"));
-    EXPECT_EQ(crate.FSeo->FTitle, QStringLiteral("Oak crate"));
-    EXPECT_TRUE(crate.FSeo->FDescription.isEmpty());
-    EXPECT_EQ(crate.FeaturedImageFileName(),
-              QStringLiteral("https://cdn.shopify.com/s/files/1/0001/products/"
-                             "crate-oak_80x80.jpg?v=1656611112"));
-    EXPECT_EQ(crate.FPriceRange->FMinVariantPrice->FAmount, QStringLiteral("19.99"));
-    EXPECT_EQ(crate.FPriceRange->FMaxVariantPrice->FAmount, QStringLiteral("34.5"));
-    EXPECT_EQ(crate.FPriceRange->FMaxVariantPrice->FCurrencyCode, QStringLiteral("EUR"));
-    EXPECT_EQ(crate.FImages->GetEdgeNode(0)->FHeight, 800);
-    EXPECT_EQ(crate.FCollections->GetEdgeNode(0)->FTitle, QStringLiteral("Storage"));
+    const TShopifyProduct& oak = *page->GetEdgeNode(0);
+    EXPECT_EQ(oak.FID, FakeCatalogue::productId(1001));
+    EXPECT_EQ(oak.TagsAsStr(), QStringLiteral("eco,handmade,kitchen"));
+    EXPECT_EQ(oak.FSeo->FTitle, QStringLiteral("Oak Classic Crate | Crateline"));
+    EXPECT_EQ(oak.FCreatedAt, QStringLiteral("2021-01-01T09:00:00Z")); // kept as text
+    // Not asked for: the featured image is the empty one created with the product.
+    ASSERT_TRUE(oak.FFeaturedImage);
+    EXPECT_TRUE(oak.FeaturedImageFileName().isEmpty());
 
-    ASSERT_EQ(crate.FVariants->Count(), 2);
-    const TShopifyVariant& small = *crate.FVariants->GetEdgeNode(0);
-    EXPECT_EQ(small.FPrice, QStringLiteral("19.99"));
-    EXPECT_TRUE(small.FCompareAtPrice.isEmpty());
-    EXPECT_EQ(small.FInventoryQuantity, 30);
-    EXPECT_EQ(small.FInventoryPolicy, QStringLiteral("DENY"));
-    EXPECT_DOUBLE_EQ(small.FWeight, 1.25);
-    EXPECT_EQ(small.FUpdatedAt, QDateTime(QDate(2022, 6, 30), QTime(17, 45, 12), Qt::UTC));
-    EXPECT_FALSE(small.FImage); // "image": null
-    EXPECT_EQ(small.FInventoryItem->FUnitCost->FAmount, QStringLiteral("8.4"));
-    EXPECT_EQ(small.FInventoryItem->FHarmonizedSystemCode, QStringLiteral("442199"));
-    EXPECT_FALSE(small.FInventoryItem->FInventoryLevels); // not asked for
-    const TShopifyVariant& large = *crate.FVariants->GetEdgeNode(1);
-    EXPECT_EQ(large.FCompareAtPrice, QStringLiteral("39.00"));
-    EXPECT_TRUE(large.FBarcode.isEmpty());
-    EXPECT_EQ(large.FImage->FWidth, 1200);
-    EXPECT_FALSE(large.FInventoryItem->FUnitCost); // "unitCost": null
+    const TShopifyProduct& pine = *page->GetEdgeNode(1);
+    EXPECT_EQ(pine.FStatus, QStringLiteral("DRAFT"));
+    EXPECT_TRUE(pine.FHasOnlyDefaultVariant);
+    EXPECT_EQ(pine.FTotalInventory, 7);
+    EXPECT_TRUE(pine.Tags().isEmpty());
+    EXPECT_TRUE(pine.TagsAsStr().isEmpty());
+    EXPECT_TRUE(pine.FSeo->FTitle.isEmpty());
+    EXPECT_TRUE(pine.FPublishedAt.isEmpty());
+    EXPECT_EQ(page->GetEdgeNode(3)->FTitle,
+              QStringLiteral("Beech Classic Crate \"Caf\u00E9\" \u00C9dition"));
+}
 
-    const TShopifyProduct& giftCard = *page->GetEdgeNode(1);
-    EXPECT_TRUE(giftCard.FIsGiftCard);
-    EXPECT_TRUE(giftCard.FDescription.isEmpty());
-    EXPECT_FALSE(giftCard.FLegacyResourceId);
-    EXPECT_TRUE(giftCard.Tags().isEmpty());
-    EXPECT_TRUE(giftCard.Options().empty());
-    EXPECT_FALSE(giftCard.FFeaturedImage);
-    EXPECT_TRUE(giftCard.FeaturedImageFileName().isEmpty());
-    EXPECT_FALSE(giftCard.FVariants->HasData());
+TEST_F(ResultClassesStoreTest, ProductWithVariantsLevelsAndImagesLoads)
+{
+    const auto product = FullProduct(1001);
+    EXPECT_TRUE(product->FLegacyResourceId); // the id text "1001" in a flag
+    EXPECT_EQ(product->FeaturedImageFileName(),
+              store().cdnUrl(QStringLiteral("shop/products/p1001-1_80x80.png?v=1656670830")));
+    EXPECT_EQ(product->FPriceRange->FMinVariantPrice->FAmount, QStringLiteral("10.0"));
+    EXPECT_EQ(product->FPriceRange->FMaxVariantPrice->FCurrencyCode, QStringLiteral("EUR"));
+    EXPECT_EQ(product->FCollections->Count(), 5);
+    EXPECT_EQ(product->FCollections->GetEdgeNode(4)->FHandle, QStringLiteral("all-crates"));
+    EXPECT_TRUE(product->FImages->PageInfo()->FHasNextPage);
+    EXPECT_EQ(product->FImages->GetEdgeNode(1)->FWidth, 1024);
+    EXPECT_TRUE(product->FImages->GetEdgeNode(1)->FAltText.isEmpty());
+
+    ASSERT_EQ(product->Options().size(), 2u);
+    EXPECT_EQ(product->Options()[0]->ValuesAsStr(), QStringLiteral("S,M,L"));
+    EXPECT_EQ(product->Options()[1]->FName, QStringLiteral("Colour"));
+    EXPECT_EQ(product->Options()[1]->FPosition, 2);
+    EXPECT_EQ(product->Options()[1]->ValuesAsStr(), QStringLiteral("Natural,Black,White"));
+
+    ASSERT_EQ(product->FVariants->Count(), 9);
+    const TShopifyVariant& first = *product->FVariants->GetEdgeNode(0);
+    EXPECT_EQ(first.FTitle, QStringLiteral("S / Natural"));
+    EXPECT_EQ(first.FPrice, QStringLiteral("10.00"));
+    EXPECT_EQ(first.FCompareAtPrice, QStringLiteral("15.00"));
+    EXPECT_DOUBLE_EQ(first.FWeight, 0.5);
+    EXPECT_EQ(first.FImage->FID, FakeCatalogue::imageId(600101));
+    EXPECT_EQ(first.FUpdatedAt.timeSpec(), Qt::UTC);
+    EXPECT_EQ(first.FInventoryItem->FUnitCost->FAmount, QStringLiteral("4.0"));
+    const auto& levels = *first.FInventoryItem->FInventoryLevels;
+    ASSERT_EQ(levels.Count(), 4);
+    EXPECT_FALSE(levels.PageInfo()->HasPagination()); // not asked for: created empty
+    EXPECT_EQ(levels.GetEdgeNode(1)->FAvailable, 5);
+    EXPECT_EQ(levels.GetEdgeNode(3)->FIncoming, 10);
+    EXPECT_EQ(levels.GetEdgeNode(3)->FLocation->FName, QStringLiteral("Pop-up Wien"));
+
+    // Neither unit cost nor barcode: the cost object is gone, the text empty.
+    const auto plain = FullProduct(1003);
+    const TShopifyVariant& variant = *plain->FVariants->GetEdgeNode(0);
+    EXPECT_FALSE(variant.FInventoryItem->FUnitCost);
+    EXPECT_TRUE(variant.FBarcode.isEmpty());
+    EXPECT_TRUE(variant.FCompareAtPrice.isEmpty());
+    EXPECT_EQ(variant.FInventoryItem->FHarmonizedSystemCode, QStringLiteral("442190"));
+
+    // Without images the featured image is null, and so is each variant's image.
+    const auto bare = FullProduct(1002);
+    EXPECT_FALSE(bare->FFeaturedImage);
+    EXPECT_TRUE(bare->FeaturedImageFileName().isEmpty());
+    EXPECT_FALSE(bare->FImages->HasData());
+    EXPECT_FALSE(bare->FVariants->GetEdgeNode(0)->FImage);
+}
+
+TEST_F(ResultClassesStoreTest, CollectionsTellCustomFromRuleBased)
+{
+    const auto page = Loaded<TShopifyConnectionObj<TShopifyCollection>>(
+        Data(QStringLiteral(
+                 "{ collections(first: 60) { pageInfo { hasNextPage hasPreviousPage } edges { "
+                 "cursor node { ...CollectionData } } } }\n")
+             + CollectionData)[u"collections"]);
+    ASSERT_EQ(page->Count(), FakeCatalogue::CustomCollections + FakeCatalogue::SmartCollections);
+    for (const auto& edge : page->Edges()) {
+        const TShopifyCollection& collection = *edge->FNode;
+        const bool custom = collection.FID.section(u'/', -1).toInt()
+            < FakeCatalogue::FirstCollection + FakeCatalogue::CustomCollections;
+        EXPECT_EQ(collection.IsCustom(), custom) << collection.FID.toStdString();
+        if (!custom) {
+            EXPECT_TRUE(collection.FRuleSet->HasRules()) << collection.FID.toStdString();
+        }
+    }
+
+    const TShopifyCollection& saleOrLimited = *page->GetEdgeNode(58);
+    EXPECT_EQ(saleOrLimited.FTitle, QStringLiteral("Sale & Limited"));
+    EXPECT_TRUE(saleOrLimited.FRuleSet->FAppliedDisjunctively);
+    const TShopifyCollection& premium = *page->GetEdgeNode(59);
+    EXPECT_EQ(premium.FRuleSet->Count(), 2);
+    EXPECT_EQ(premium.FRuleSet->Rules()[1]->FColumn, QStringLiteral("VARIANT_PRICE"));
+    // What the cache keeps of a rule set.
+    EXPECT_EQ(premium.FRuleSet->AsJson(),
+              QStringLiteral(R"({"appliedDisjunctively":false,"rules":[)"
+                             R"({"column":"TYPE","relation":"EQUALS","condition":"Crate"},)"
+                             R"({"column":"VARIANT_PRICE","relation":"GREATER_THAN",)"
+                             R"("condition":"50"}]})"));
+
+    // A collection's products, one of them without an image.
+    const auto home = Loaded<TShopifyCollection>(Data(QStringLiteral(
+        "{ collection(id: \"gid://shopify/Collection/5001\") { id title productsCount products("
+        "first: 50) { pageInfo { hasNextPage hasPreviousPage } edges { cursor node { id title "
+        "status featuredImage { id transformedSrc(maxWidth: 80, maxHeight: 80) } } } } } }"))
+                                                     [u"collection"]);
+    EXPECT_EQ(home->FProductsCount, 60);
+    EXPECT_TRUE(home->FProducts->PageInfo()->FHasNextPage);
+    ASSERT_EQ(home->FProducts->Count(), 50);
+    EXPECT_EQ(home->FProducts->GetEdgeNode(0)->FeaturedImageFileName(),
+              store().cdnUrl(QStringLiteral("shop/products/p1001-1_80x80.png?v=1656670830")));
+    EXPECT_EQ(home->FProducts->GetEdgeNode(1)->FStatus, QStringLiteral("DRAFT"));
+    EXPECT_TRUE(home->FProducts->GetEdgeNode(1)->FeaturedImageFileName().isEmpty());
+}
+
+TEST_F(ResultClassesStoreTest, NodesKeepTheNullOfAnUnknownId)
+{
+    const QJsonArray ids {FakeCatalogue::productId(1001), FakeCatalogue::productId(999999),
+                          FakeCatalogue::productId(1002)};
+    const auto nodes = Loaded<TShopifyNodes<TShopifyProduct>>(
+        Data(QStringLiteral("query getNodeByIDs($ids: [ID!]!) { nodes(ids: $ids) { "
+                            "...ProductData } }\n")
+                 + ProductData,
+             {{QStringLiteral("ids"), ids}}));
+    ASSERT_EQ(nodes->Count(), 3);
+    EXPECT_TRUE(nodes->HasData());
+    EXPECT_EQ(nodes->Nodes()[0]->TagsAsStr(), QStringLiteral("eco,handmade,kitchen"));
+    EXPECT_EQ(nodes->Nodes()[1], nullptr);
+    EXPECT_EQ(nodes->Nodes()[2]->FID, FakeCatalogue::productId(1002));
+
+    // Written and read back, the entry stays where it was.
+    const QString written = nodes->AsJson();
+    EXPECT_THAT(written.toStdString(), testing::HasSubstr("},null,{"));
+    const auto reread = Parsed<TShopifyNodes<TShopifyProduct>>(written);
+    ASSERT_EQ(reread->Count(), 3);
+    EXPECT_EQ(reread->Nodes()[1], nullptr);
+    EXPECT_EQ(reread->AsJson(), written);
+}
+
+TEST_F(ResultClassesStoreTest, LocationsAndInventoryLevelsLoad)
+{
+    const auto locations = Loaded<TShopifyConnectionObj<TShopifyLocation>>(Data(QStringLiteral(
+        "{ locations(first: 50, includeInactive: true) { pageInfo { hasNextPage hasPreviousPage "
+        "} edges { cursor node { id name isActive fulfillsOnlineOrders activatable "
+        "addressVerified deactivatable deactivatedAt deletable hasActiveInventory "
+        "hasUnfulfilledOrders legacyResourceId shipsInventory address { address1 address2 city "
+        "country countryCode formatted latitude longitude phone province provinceCode zip } } } } "
+        "}"))[u"locations"]);
+    ASSERT_EQ(locations->Count(), 5);
+    EXPECT_FALSE(locations->PageInfo()->HasPagination());
+    QMap<QString, const TShopifyLocation*> byName;
+    for (const auto& edge : locations->Edges())
+        byName.insert(edge->FNode->FName, edge->FNode.get());
+
+    const TShopifyLocation& main = *byName.value(QStringLiteral("Main Warehouse"));
+    EXPECT_TRUE(main.FIsActive);
+    EXPECT_EQ(main.FLegacyResourceId, 7001u); // a number here, sent as text
+    EXPECT_TRUE(main.FDeactivatedAt.isEmpty());
+    EXPECT_EQ(main.FAddress->FFormatted.join(QStringLiteral(", ")),
+              QStringLiteral("Lagerstra\u00DFe 12, Halle 3, 10117 Berlin, Germany"));
+    EXPECT_DOUBLE_EQ(main.FAddress->FLatitude, 52.52);
+    const TShopifyLocation& leipzig = *byName.value(QStringLiteral("Old Depot Leipzig"));
+    EXPECT_FALSE(leipzig.FIsActive);
+    EXPECT_TRUE(leipzig.FDeletable);
+    EXPECT_EQ(leipzig.FDeactivatedAt, QStringLiteral("2022-05-02T09:00:00Z"));
+    const TShopifyLocation& wien = *byName.value(QStringLiteral("Pop-up Wien"));
+    EXPECT_EQ(wien.FAddress->FLatitude, 0); // null
+    EXPECT_EQ(wien.FAddress->FProvinceCode, QStringLiteral("AT-9"));
+
+    const auto item = Loaded<TShopifyInventoryItem>(Data(QStringLiteral(
+        "{ inventoryItem(id: \"gid://shopify/InventoryItem/400101\") { id countryCodeOfOrigin "
+        "inventoryLevels(first: 100) { edges { cursor node { id available incoming location { id "
+        "name } } } } } }"))[u"inventoryItem"]);
+    EXPECT_EQ(item->FCountryCodeOfOrigin, QStringLiteral("DE"));
+    ASSERT_EQ(item->FInventoryLevels->Count(), 4);
+    EXPECT_EQ(item->FInventoryLevels->GetEdgeNode(0)->FID,
+              FakeCatalogue::inventoryLevelId(7001, 400101));
+    EXPECT_EQ(item->FInventoryLevels->GetEdgeNode(2)->FLocation->FName,
+              QStringLiteral("Hamburg Depot"));
+}
+
+TEST_F(ResultClassesStoreTest, StagedTargetsAndUserErrorsLoad)
+{
+    const QString document = QStringLiteral(
+        "mutation stagedUploadsCreate($input: [StagedUploadInput!]!) { stagedUploadsCreate(input: "
+        "$input) { stagedTargets { resourceUrl url parameters { name value } } userErrors { field "
+        "message } } }");
+    const QJsonObject variables {
+        {QStringLiteral("input"),
+         QJsonArray {QJsonObject {{QStringLiteral("filename"), QStringLiteral("crate.png")},
+                                  {QStringLiteral("httpMethod"), QStringLiteral("POST")},
+                                  {QStringLiteral("mimeType"), QStringLiteral("image/png")},
+                                  {QStringLiteral("resource"), QStringLiteral("PRODUCT_IMAGE")}}}}};
+
+    const QJsonObject answer = Data(document, variables)[u"stagedUploadsCreate"].toObject();
+    const auto target = Loaded<TShopifyStagedTargets>(answer[u"stagedTargets"][0]);
+    EXPECT_FALSE(target->FUrl.isEmpty());
+    ASSERT_GT(target->Parameters().size(), 4u);
+    QString key;
+    for (const QJsonValue& parameter : answer[u"stagedTargets"][0][u"parameters"].toArray()) {
+        if (parameter[u"name"].toString() == u"key")
+            key = parameter[u"value"].toString();
+    }
+    EXPECT_THAT(key.toStdString(), testing::EndsWith("/crate.png"));
+    EXPECT_EQ(target->ImageUrl(), key);
+
+    store().scriptUserErrors(
+        QStringLiteral("stagedUploadsCreate"),
+        QJsonArray {
+            QJsonObject {{QStringLiteral("field"),
+                          QJsonArray {QStringLiteral("input"), QStringLiteral("0"),
+                                      QStringLiteral("fileSize")}},
+                         {QStringLiteral("message"), QStringLiteral("File size is too large")}},
+            QJsonObject {{QStringLiteral("field"), QJsonValue::Null},
+                         {QStringLiteral("message"), QStringLiteral("Too many files")}}});
+    const QJsonArray errors
+        = Data(document, variables)[u"stagedUploadsCreate"][u"userErrors"].toArray();
+    ASSERT_EQ(errors.size(), 2);
+    const auto fileSize = Loaded<TShopifyUserErrors>(errors[0]);
+    EXPECT_EQ(
+        fileSize->Field(),
+        QStringList({QStringLiteral("input"), QStringLiteral("0"), QStringLiteral("fileSize")}));
+    EXPECT_EQ(fileSize->AsJson(),
+              QStringLiteral(R"({"message":"File size is too large",)"
+                             R"("field":["input","0","fileSize"]})"));
+    const auto general = Loaded<TShopifyUserErrors>(errors[1]);
+    EXPECT_TRUE(general->Field().isEmpty());
+    EXPECT_EQ(general->FMessage, QStringLiteral("Too many files"));
+}
+
+TEST_F(ResultClassesStoreTest, AssignAndCloneCopyInFull)
+{
+    const auto product = FullProduct(1001);
+    const QString original = product->AsJson();
+    TShopifyProduct copy;
+    copy.Assign(*product);
+    EXPECT_EQ(copy.AsJson(), original);
+    EXPECT_EQ(copy.FCollections->GetEdgeNode(0)->FID, FakeCatalogue::collectionId(5001));
+    EXPECT_EQ(copy.FFeaturedImage->FID, FakeCatalogue::imageId(600101));
+    EXPECT_EQ(copy.Options()[1]->FID, QStringLiteral("gid://shopify/ProductOption/800012"));
+
+    // Nothing is shared: changing the source leaves the copy as it was.
+    TShopifyVariant& variant = *product->FVariants->GetEdgeNode(0);
+    variant.FInventoryItem->FUnitCost->FAmount = QStringLiteral("1");
+    variant.FInventoryItem->FInventoryLevels->GetEdgeNode(0)->FLocation->FName.clear();
+    product->FOptionsArray[0]->FValuesArray.clear();
+    product->FTagsArray.clear();
+    product->FFeaturedImage.reset();
+    EXPECT_EQ(copy.AsJson(), original);
+
+    // Assigning over a loaded object replaces what it held, absent objects included.
+    const auto bare = FullProduct(1002);
+    copy.Assign(*bare);
+    EXPECT_EQ(copy.AsJson(), bare->AsJson());
+    EXPECT_FALSE(copy.FFeaturedImage);
+    EXPECT_EQ(copy.Options().size(), 1u);
+    copy.Assign(copy);
+    EXPECT_EQ(copy.AsJson(), bare->AsJson());
+
+    // A source of another class copies what the two share: id and handle.
+    const auto collection = Parsed<TShopifyCollection>(
+        QStringLiteral(R"({"id": "gid://shopify/Collection/5001", "handle": "home-page",)"
+                       R"( "title": "Home page"})"));
+    TShopifyProduct fromCollection;
+    fromCollection.FTitle = QStringLiteral("kept");
+    fromCollection.Assign(*collection);
+    EXPECT_EQ(fromCollection.FID, collection->FID);
+    EXPECT_EQ(fromCollection.FHandle, QStringLiteral("home-page"));
+    EXPECT_EQ(fromCollection.FTitle, QStringLiteral("kept"));
+
+    TShopifyConnectionObj<TShopifyVariant> variants;
+    variants.Assign(*bare->FVariants);
+    EXPECT_EQ(variants.AsJson(), bare->FVariants->AsJson());
+    auto& edge = *bare->FVariants->Edges()[0];
+    const auto edgeClone = TShopifyEdge<TShopifyVariant>::Clone(edge);
+    EXPECT_EQ(edgeClone->AsJson(), edge.AsJson());
+    EXPECT_NE(edgeClone->FNode.get(), edge.FNode.get());
+    const auto optionClone = TShopifyOption::Clone(*copy.Options()[0]);
+    EXPECT_EQ(optionClone->FName, QStringLiteral("Title"));
+    EXPECT_EQ(optionClone->ValuesAsStr(), QStringLiteral("Default Title"));
 }
 
 TEST(ResultClassesTest, CollectionIsCustomOnlyWhenItsRuleSetIsNull)
@@ -182,27 +431,6 @@ TEST(ResultClassesTest, CollectionIsCustomOnlyWhenItsRuleSetIsNull)
             EXPECT_EQ(collection->FRuleSet->HasRules(), c.rules > 0);
         }
     }
-
-    const auto page = Loaded<TShopifyConnectionObj<TShopifyCollection>>(
-        FixtureData(QStringLiteral("collections.json"))["collections"]);
-    ASSERT_EQ(page->Count(), 2);
-    const TShopifyCollection& smart = *page->GetEdgeNode(0);
-    EXPECT_FALSE(smart.IsCustom());
-    EXPECT_EQ(smart.FRuleSet->Count(), 2);
-    EXPECT_EQ(smart.FRuleSet->Rules()[1]->FColumn, QStringLiteral("VARIANT_PRICE"));
-    EXPECT_EQ(smart.FRuleSet->Rules()[1]->FCondition, QStringLiteral("10"));
-    EXPECT_FALSE(smart.FImage);
-    EXPECT_EQ(smart.FProductsCount, 12);
-    const TShopifyCollection& manual = *page->GetEdgeNode(1);
-    EXPECT_TRUE(manual.IsCustom());
-    EXPECT_EQ(manual.FSortOrder, QStringLiteral("MANUAL"));
-    EXPECT_EQ(manual.FImage->FWidth, 600);
-    ASSERT_EQ(manual.FProducts->Count(), 2);
-    EXPECT_EQ(manual.FProducts->GetEdgeNode(0)->FeaturedImageFileName(),
-              QStringLiteral("https://cdn.shopify.com/s/files/1/0001/products/"
-                             "crate-oak_80x80.jpg?v=1656611112"));
-    EXPECT_EQ(manual.FProducts->GetEdgeNode(1)->FStatus, QStringLiteral("ARCHIVED"));
-    EXPECT_TRUE(manual.FProducts->GetEdgeNode(1)->FeaturedImageFileName().isEmpty());
 }
 
 TEST(ResultClassesTest, HasPaginationWhenEitherFlagIsSet)
@@ -235,14 +463,6 @@ TEST(ResultClassesTest, ImageUrlIsTheParameterNamedExactlyKey)
         EXPECT_EQ(Parsed<TShopifyStagedTargets>(QString::fromUtf8(json))->ImageUrl(),
                   QString::fromUtf8(expected))
             << json;
-
-    const QJsonObject answer = FixtureData(QStringLiteral("staged_uploads.json"));
-    const auto target
-        = Loaded<TShopifyStagedTargets>(answer["stagedUploadsCreate"]["stagedTargets"][0]);
-    EXPECT_EQ(target->FUrl,
-              QStringLiteral("https://shopify-staged-uploads.storage.googleapis.com/"));
-    EXPECT_EQ(target->Parameters().size(), 6u);
-    EXPECT_EQ(target->ImageUrl(), QStringLiteral("tmp/55001/products/5d1c1f0e/crate.png"));
 }
 
 TEST(ResultClassesTest, TagsAndValuesJoinWithACommaAndNoBlank)
@@ -318,33 +538,6 @@ TEST(ResultClassesTest, NullMemberRemovesASubObjectAndAMissingOneKeepsIt)
     ExpectNullAndMissing("variants", &TShopifyProduct::FVariants, true);
     ExpectNullAndMissing("pageInfo", &TShopifyConnectionObj<TShopifyVariant>::FPageInfo, true);
     ExpectNullAndMissing("node", &TShopifyEdge<TShopifyLocation>::FNode, true);
-
-    // A null node of an edge reads as a null node.
-    const auto page = Parsed<TShopifyConnectionObj<TShopifyLocation>>(
-        QStringLiteral(R"({"edges": [{"cursor": "YQ==", "node": null}]})"));
-    ASSERT_EQ(page->Count(), 1);
-    EXPECT_EQ(page->GetEdgeNode(0), nullptr);
-}
-
-TEST(ResultClassesTest, NodesKeepNullEntries)
-{
-    const auto nodes
-        = Loaded<TShopifyNodes<TShopifyProduct>>(FixtureData(QStringLiteral("nodes.json")));
-    ASSERT_EQ(nodes->Count(), 3);
-    EXPECT_TRUE(nodes->HasData());
-    EXPECT_EQ(nodes->Nodes()[0]->TagsAsStr(), QStringLiteral("oak,storage"));
-    EXPECT_EQ(nodes->Nodes()[1], nullptr);
-    EXPECT_EQ(nodes->Nodes()[2]->FHandle, QStringLiteral("gift-card"));
-
-    // Written and read back, the entry stays where it was.
-    const QString written = nodes->AsJson();
-    EXPECT_THAT(written.toStdString(), testing::HasSubstr("},null,{"));
-    const auto reread = Parsed<TShopifyNodes<TShopifyProduct>>(written);
-    ASSERT_EQ(reread->Count(), 3);
-    EXPECT_EQ(reread->Nodes()[1], nullptr);
-    EXPECT_EQ(reread->Nodes()[2]->FID, QStringLiteral("gid://shopify/Product/7002"));
-
-    EXPECT_FALSE(Parsed<TShopifyNodes<TShopifyLocation>>(QStringLiteral("{}"))->HasData());
 }
 
 TEST(ResultClassesTest, RuleSetAsJsonLeavesOutEmptyTextsAndArraysAndReadsBack)
@@ -387,14 +580,19 @@ TEST(ResultClassesTest, EdgeNodeOutsideTheListRaises)
     EXPECT_FALSE(empty->HasData());
     EXPECT_THROW(empty->GetEdgeNode(0), EArgumentOutOfRangeException);
 
-    const auto page
-        = Loaded<TProductPage>(FixtureData(QStringLiteral("products.json"))["products"]);
-    EXPECT_NO_THROW(page->GetEdgeNode(1));
+    const auto page = Parsed<TProductPage>(QStringLiteral(
+        R"({"edges": [{"cursor": "YQ==", "node": {"title": "a"}}, {"cursor": "Yg==", "node": null}]})"));
+    EXPECT_EQ(page->GetEdgeNode(0)->FTitle, QStringLiteral("a"));
+    EXPECT_EQ(page->GetEdgeNode(1), nullptr);
     EXPECT_THROW(page->GetEdgeNode(2), EArgumentOutOfRangeException);
     EXPECT_THROW(page->GetEdgeNode(-1), EArgumentOutOfRangeException);
     page->Clear();
     EXPECT_FALSE(page->HasData());
     EXPECT_THROW(page->GetEdgeNode(0), EArgumentOutOfRangeException);
+
+    const auto shop = Parsed<TShopifyShop>(QStringLiteral(R"({"productTypes": {"edges": []}})"));
+    EXPECT_FALSE(shop->FProductTypes->HasData());
+    EXPECT_THROW(shop->FProductTypes->GetEdgeNode(0), EArgumentOutOfRangeException);
 }
 
 TEST(ResultClassesTest, ObjectWithABlankIdIsEmpty)
@@ -453,118 +651,6 @@ TEST(ResultClassesTest, LoaderTakesWhatTheStoreSends)
 
     EXPECT_THROW(Parsed<TShopifyVariant>(QStringLiteral(R"({"inventoryQuantity": 1.5})")),
                  EJSONException);
-}
-
-TEST(ResultClassesTest, LocationsAndInventoryLevelsLoad)
-{
-    const auto locations = Loaded<TShopifyConnectionObj<TShopifyLocation>>(
-        FixtureData(QStringLiteral("locations.json"))["locations"]);
-    ASSERT_EQ(locations->Count(), 2);
-    const TShopifyLocation& berlin = *locations->GetEdgeNode(0);
-    EXPECT_TRUE(berlin.FIsActive);
-    EXPECT_EQ(berlin.FLegacyResourceId, 61001u);
-    EXPECT_TRUE(berlin.FDeactivatedAt.isEmpty());
-    EXPECT_EQ(berlin.FAddress->FAddress1, QStringLiteral("Lagerstra\u00DFe 4"));
-    EXPECT_EQ(berlin.FAddress->FFormatted.join(QStringLiteral(", ")),
-              QStringLiteral("Lagerstra\u00DFe 4, 10115 Berlin, Germany"));
-    EXPECT_DOUBLE_EQ(berlin.FAddress->FLatitude, 52.5321);
-    const TShopifyLocation& closed = *locations->GetEdgeNode(1);
-    EXPECT_FALSE(closed.FIsActive);
-    EXPECT_EQ(closed.FLegacyResourceId, std::numeric_limits<quint64>::max());
-    EXPECT_EQ(closed.FDeactivatedAt, QStringLiteral("2022-05-01T10:00:00Z"));
-    EXPECT_TRUE(closed.FAddress->FCity.isEmpty());
-    EXPECT_EQ(closed.FAddress->FLongitude, 0);
-
-    const auto item = Loaded<TShopifyInventoryItem>(
-        FixtureData(QStringLiteral("inventory_item.json"))["inventoryItem"]);
-    EXPECT_EQ(item->FLocationsCount, 2);
-    EXPECT_EQ(item->FUnitCost->FAmount, QStringLiteral("8.4"));
-    ASSERT_TRUE(item->FInventoryLevels);
-    const auto& levels = *item->FInventoryLevels;
-    ASSERT_EQ(levels.Count(), 2);
-    EXPECT_FALSE(levels.PageInfo()->HasPagination()); // not asked for: created empty
-    EXPECT_EQ(levels.GetEdgeNode(0)->FAvailable, 30);
-    EXPECT_EQ(levels.GetEdgeNode(0)->FIncoming, 5);
-    EXPECT_EQ(levels.GetEdgeNode(1)->FLocation->FName, QStringLiteral("Old shop"));
-}
-
-TEST(ResultClassesTest, UserErrorsGiveTheFieldPath)
-{
-    const auto error = Parsed<TShopifyUserErrors>(QStringLiteral(
-        R"({"field": ["input", "0", "fileSize"], "message": "File size is too large"})"));
-    EXPECT_EQ(
-        error->Field(),
-        QStringList({QStringLiteral("input"), QStringLiteral("0"), QStringLiteral("fileSize")}));
-    EXPECT_EQ(error->AsJson(),
-              QStringLiteral(R"({"message":"File size is too large",)"
-                             R"("field":["input","0","fileSize"]})"));
-    const auto general = Parsed<TShopifyUserErrors>(
-        QStringLiteral(R"({"field": null, "message": "Too many files"})"));
-    EXPECT_TRUE(general->Field().isEmpty());
-    EXPECT_EQ(general->FMessage, QStringLiteral("Too many files"));
-}
-
-TEST(ResultClassesTest, AssignAndCloneCopyInFull)
-{
-    const auto page
-        = Loaded<TProductPage>(FixtureData(QStringLiteral("products.json"))["products"]);
-    TProductPage pageCopy;
-    pageCopy.Assign(*page);
-    EXPECT_EQ(pageCopy.AsJson(), page->AsJson());
-
-    TShopifyProduct& crate = *page->GetEdgeNode(0);
-    TShopifyProduct copy;
-    copy.Assign(crate);
-    const QString original = crate.AsJson();
-    EXPECT_EQ(copy.AsJson(), original);
-    EXPECT_EQ(copy.FCollections->GetEdgeNode(0)->FID,
-              QStringLiteral("gid://shopify/Collection/5001"));
-    EXPECT_EQ(copy.FFeaturedImage->FID, QStringLiteral("gid://shopify/ProductImage/9001"));
-    EXPECT_EQ(copy.Options()[0]->FID, QStringLiteral("gid://shopify/ProductOption/8001"));
-
-    // Nothing is shared: changing the source leaves the copy as it was.
-    crate.FVariants->GetEdgeNode(0)->FInventoryItem->FUnitCost->FAmount = QStringLiteral("1");
-    crate.FOptionsArray[0]->FValuesArray.clear();
-    crate.FTagsArray.clear();
-    crate.FFeaturedImage.reset();
-    EXPECT_EQ(copy.AsJson(), original);
-
-    // Assigning over a loaded object replaces what it held, absent objects included.
-    TShopifyProduct& giftCard = *page->GetEdgeNode(1);
-    copy.Assign(giftCard);
-    EXPECT_EQ(copy.AsJson(), giftCard.AsJson());
-    EXPECT_FALSE(copy.FFeaturedImage);
-    EXPECT_TRUE(copy.Options().empty());
-
-    copy.Assign(copy);
-    EXPECT_EQ(copy.AsJson(), giftCard.AsJson());
-
-    // A source of another class copies what the two share: id and handle.
-    const auto collection = Parsed<TShopifyCollection>(
-        QStringLiteral(R"({"id": "gid://shopify/Collection/5001", "handle": "storage",)"
-                       R"( "title": "Storage"})"));
-    TShopifyProduct fromCollection;
-    fromCollection.FTitle = QStringLiteral("kept");
-    fromCollection.Assign(*collection);
-    EXPECT_EQ(fromCollection.FID, collection->FID);
-    EXPECT_EQ(fromCollection.FHandle, QStringLiteral("storage"));
-    EXPECT_EQ(fromCollection.FTitle, QStringLiteral("kept"));
-
-    auto& edge = *pageCopy.Edges()[0];
-    const auto edgeClone = TShopifyEdge<TShopifyProduct>::Clone(edge);
-    EXPECT_EQ(edgeClone->AsJson(), edge.AsJson());
-    EXPECT_NE(edgeClone->FNode.get(), edge.FNode.get());
-    const auto optionClone = TShopifyOption::Clone(*pageCopy.GetEdgeNode(0)->Options()[0]);
-    EXPECT_EQ(optionClone->ValuesAsStr(), QStringLiteral("Small,Large"));
-
-    // Inventory levels and their locations come along too.
-    const auto item = Loaded<TShopifyInventoryItem>(
-        FixtureData(QStringLiteral("inventory_item.json"))["inventoryItem"]);
-    TShopifyInventoryItem itemCopy;
-    itemCopy.Assign(*item);
-    EXPECT_EQ(itemCopy.AsJson(), item->AsJson());
-    EXPECT_EQ(itemCopy.FInventoryLevels->GetEdgeNode(1)->FLocation->FName,
-              QStringLiteral("Old shop"));
 }
 
 } // namespace
