@@ -27,7 +27,7 @@ endfunction()
 
 # crateline_add_test(<target> <folder> LIBS <libs...> [GUI])
 #
-# One GoogleTest binary per layer from every .cpp of tests/<folder>.
+# One GoogleTest binary per layer from every .cpp (and test resources .qrc) of tests/<folder>.
 # GUI binaries run with the offscreen platform plugin.
 function(crateline_add_test target folder)
     cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
@@ -40,7 +40,10 @@ function(crateline_add_test target folder)
             return()
         endif()
     endforeach()
-    add_executable(${target} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/main/test_main.cpp)
+    # Resources that the tests read, such as raw-data resources.
+    file(GLOB resources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.qrc)
+    add_executable(${target} ${sources} ${resources}
+        ${CMAKE_SOURCE_DIR}/tests/support/main/test_main.cpp)
     target_link_libraries(${target} PRIVATE CratelineTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/test_pch.h)
     set(env "LC_ALL=C.UTF-8")

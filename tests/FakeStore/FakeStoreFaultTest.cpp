@@ -1,0 +1,125 @@
+#include "FakeStore.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+const QString ShopQuery = QStringLiteral("{ shop { id name } }");
+
+class FakeStoreFaultTest : public FakeStoreTest
+{
+protected:
+    static bool isNormalAnswer(const TestHttpReply& reply)
+    {
+        return reply.status == 200 && reply.json()["data"]["shop"].isObject()
+            && !reply.json().contains("errors");
+    }
+};
+
+TEST_F(FakeStoreFaultTest, AppliesEachScriptedFaultToOneRequest)
+{
+    struct Case
+    {
+        const char* name;
+        QJsonObject fault;
+        std::function<void(const TestHttpReply&)> check;
+    };
+    const Case cases[] = {
+        {"status with body", FakeFault::status(503, R"({"errors":"Service Unavailable"})"),
+         [](const TestHttpReply& reply) {
+             EXPECT_EQ(reply.status, 503);
+             EXPECT_EQ(reply.body, R"({"errors":"Service Unavailable"})");
+         }},
+        {"non-JSON 200", FakeFault::nonJson("<html>Bad Gateway</html>"),
+         [](const TestHttpReply& reply) {
+             EXPECT_EQ(reply.status, 200);
+             EXPECT_EQ(reply.body, "<html>Bad Gateway</html>");
+             EXPECT_TRUE(reply.header("content-type").startsWith("text/html"));
+         }},
+        {"errors with data", FakeFault::errorsWithData("Internal error"),
+         [](const TestHttpReply& reply) {
+             EXPECT_EQ(reply.status, 200);
+             EXPECT_EQ(reply.json()["errors"][0]["message"].toString(), "Internal error");
+             EXPECT_EQ(reply.json()["data"]["shop"]["id"].toString(), "gid://shopify/Shop/55001");
+         }},
+        {"null node", FakeFault::nullNode("shop"),
+         [](const TestHttpReply& reply) {
+             EXPECT_TRUE(reply.body.startsWith(R"({"data":{"shop":null},"extensions":)"))
+                 << reply.body.constData();
+         }},
+        {"missing node", FakeFault::missingNode("shop"),
+         [](const TestHttpReply& reply) {
+             EXPECT_TRUE(reply.body.startsWith(R"({"data":{},"extensions":)"))
+                 << reply.body.constData();
+         }},
+        {"dropped connection", FakeFault::drop(),
+         [](const TestHttpReply& reply) {
+             EXPECT_EQ(reply.status, 0);
+             EXPECT_FALSE(reply.error.isEmpty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().queueFault(c.fault);
+        c.check(store().postGraphQL(ShopQuery));
+        EXPECT_TRUE(isNormalAnswer(store().postGraphQL(ShopQuery)));
+    }
+}
+
+TEST_F(FakeStoreFaultTest, AppliesQueuedFaultsInOrder)
+{
+    store().queueFault(FakeFault::status(500));
+    store().queueFault(FakeFault::nullNode("s"));
+    EXPECT_EQ(store().postGraphQL(ShopQuery).status, 500);
+    EXPECT_TRUE(
+        store().postGraphQL("{ s: shop { id } }").body.startsWith(R"({"data":{"s":null},)"));
+    EXPECT_TRUE(isNormalAnswer(store().postGraphQL(ShopQuery)));
+}
+
+TEST_F(FakeStoreFaultTest, DelaysAnAnswer)
+{
+    store().queueFault(FakeFault::delay(300));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(isNormalAnswer(store().postGraphQL(ShopQuery)));
+    EXPECT_GE(timer.elapsed(), 300);
+}
+
+TEST_F(FakeStoreFaultTest, HoldsARequestUntilTheTestReleasesIt)
+{
+    QJsonObject fault = FakeFault::hold("first");
+    fault.insert("status", 502);
+    store().queueFault(fault);
+
+    TestHttpReply reply;
+    std::thread client([&] { reply = store().postGraphQL(ShopQuery); });
+    const bool held = store().waitForHold("first");
+    const QList<QJsonObject> log = store().requestLog();
+    const int released = store().release("first");
+    client.join();
+
+    ASSERT_TRUE(held);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0]["status"].isNull()) << "the held request has no answer yet";
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(reply.status, 502);
+    EXPECT_EQ(store().release("first"), 0);
+}
+
+TEST_F(FakeStoreFaultTest, RefusesAFaultItDoesNotKnow)
+{
+    const TestHttpReply reply = testHttpRequest(
+        "POST", QStringLiteral("http://127.0.0.1:%1/__control/faults").arg(store().port()),
+        R"({"stauts":500})");
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_TRUE(reply.body.contains("stauts")) << reply.body.constData();
+    EXPECT_TRUE(isNormalAnswer(store().postGraphQL(ShopQuery)));
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+'use strict';
+
+const { GraphQLError, execute, parse, validate } = require('graphql');
+
+const { actualCost, requestedCost } = require('./cost');
+const { describeOperation } = require('./document');
+const { MAXIMUM_AVAILABLE } = require('./throttle');
+const { sleep } = require('./util');
+
+const API_VERSION = '2022-07';
+const API_PATH = /^\/admin\/api\/([^/]+)\/graphql\.json$/;
+
+const NOT_FOUND = { status: 404, body: '{"errors":"Not Found"}' };
+const UNAUTHORIZED = {
+    status: 401,
+    body: '{"errors":"[API] Invalid API key or access token (unrecognized login or wrong password)"}',
+};
+const BAD_REQUEST = { status: 400, body: '{"errors":{"query":"Required parameter missing or invalid"}}' };
+
+// The store's Admin GraphQL endpoint: POST
+// http://<store>.localhost:<port>/admin/api/2022-07/graphql.json with the
+// access token in "X-Shopify-Access-Token" and a JSON body holding "query"
+// and, optionally, "variables" and "operationName".
+class AdminApi {
+    constructor({ storeName, token, schema, store, throttle, faults }) {
+        this.host = `${storeName}.localhost`.toLowerCase();
+        this.token = token;
+        this.schema = schema;
+        this.store = store;
+        this.throttle = throttle;
+        this.faults = faults;
+    }
+
+    // Returns { status, headers?, body } or { drop: true }.
+    async handle(req, pathname, body, entry) {
+        const address = API_PATH.exec(pathname);
+        if (hostName(req.headers.host) !== this.host || !address || address[1] !== API_VERSION)
+            return NOT_FOUND;
+        if (req.method !== 'POST')
+            return { status: 405, headers: { Allow: 'POST' }, body: '{"errors":"Method Not Allowed"}' };
+        if (req.headers['x-shopify-access-token'] !== this.token)
+            return UNAUTHORIZED;
+
+        const request = parseRequest(body);
+        if (!request)
+            return BAD_REQUEST;
+        if (request.variables !== undefined)
+            entry.variables = request.variables;
+        let document = null;
+        let syntaxError = null;
+        try {
+            document = parse(request.query);
+            Object.assign(entry, describeOperation(document, request.operationName));
+        } catch (error) {
+            syntaxError = error;
+        }
+
+        const fault = this.faults.next();
+        if (fault) {
+            entry.fault = fault;
+            if (fault.hold !== undefined)
+                await this.faults.hold(fault.hold);
+            if (fault.delayMs)
+                await sleep(fault.delayMs);
+            if (fault.drop)
+                return { drop: true };
+            if (fault.status !== undefined)
+                return { status: fault.status, headers: { 'Content-Type': fault.contentType ?? guessType(fault.body) }, body: fault.body ?? '' };
+        }
+
+        const answer = syntaxError
+            ? { errors: [syntaxError], cost: this.cost(0, 0) }
+            : await this.run(document, request, entry);
+        if (fault && answer.data) {
+            if (fault.errors)
+                answer.errors = [...(answer.errors ?? []), ...fault.errors];
+            if (fault.nullNode !== undefined)
+                answer.data[fault.nullNode] = null;
+            if (fault.missingNode !== undefined)
+                delete answer.data[fault.missingNode];
+        }
+        return { status: 200, body: this.envelope(answer) };
+    }
+
+    async run(document, request, entry) {
+        const variables = isObject(request.variables) ? request.variables : undefined;
+        const operationName = typeof request.operationName === 'string' ? request.operationName : undefined;
+        const requested = requestedCost(document, operationName, variables);
+
+        const validationErrors = validate(this.schema, document);
+        if (validationErrors.length > 0)
+            return { errors: validationErrors.map(storeStyleError), cost: this.cost(requested, 0) };
+
+        if (requested > MAXIMUM_AVAILABLE) {
+            const message = `Query cost is ${requested}, which exceeds the single query max cost limit (${MAXIMUM_AVAILABLE}).`;
+            return {
+                errors: [{ message, extensions: { code: 'MAX_COST_EXCEEDED', cost: requested, maxCost: MAXIMUM_AVAILABLE } }],
+                cost: this.cost(requested, 0),
+            };
+        }
+        if (!this.throttle.admit(requested)) {
+            entry.throttled = true;
+            return {
+                errors: [{ message: 'Throttled', extensions: { code: 'THROTTLED' } }],
+                cost: this.cost(requested, null),
+            };
+        }
+
+        const result = await execute({
+            schema: this.schema,
+            document,
+            variableValues: variables,
+            operationName,
+            contextValue: { store: this.store },
+        });
+        const actual = actualCost(document, operationName, variables, result.data);
+        this.throttle.charge(actual);
+        return { errors: result.errors, data: result.data, cost: this.cost(requested, actual) };
+    }
+
+    cost(requested, actual) {
+        return { requested, actual, throttleStatus: this.throttle.throttleStatus() };
+    }
+
+    // The answer's JSON: "errors", "data" and "extensions" in this order, the
+    // throttle status's maximum and rate written as the store writes them (1000.0).
+    envelope({ errors, data, cost }) {
+        const members = [];
+        if (errors?.length)
+            members.push(`"errors":${JSON.stringify(errors.map(errorJson))}`);
+        if (data !== undefined && data !== null)
+            members.push(`"data":${JSON.stringify(data)}`);
+        if (!this.throttle.omitExtensions) {
+            const t = cost.throttleStatus;
+            members.push(
+                `"extensions":{"cost":{"requestedQueryCost":${cost.requested},` +
+                    `"actualQueryCost":${cost.actual === null ? 'null' : cost.actual},` +
+                    `"throttleStatus":{"maximumAvailable":${decimal(t.maximumAvailable)},` +
+                    `"currentlyAvailable":${t.currentlyAvailable},"restoreRate":${decimal(t.restoreRate)}}}}`);
+        }
+        return `{${members.join(',')}}`;
+    }
+}
+
+function parseRequest(body) {
+    try {
+        const request = JSON.parse(body.toString('utf8'));
+        return isObject(request) && typeof request.query === 'string' ? request : null;
+    } catch {
+        return null;
+    }
+}
+
+function isObject(value) {
+    return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+function hostName(header) {
+    return (header ?? '').replace(/:\d+$/, '').toLowerCase();
+}
+
+function guessType(body) {
+    try {
+        JSON.parse(body ?? '');
+        return 'application/json; charset=utf-8';
+    } catch {
+        return 'text/html; charset=utf-8';
+    }
+}
+
+function decimal(value) {
+    return Number.isInteger(value) ? `${value}.0` : `${value}`;
+}
+
+function errorJson(error) {
+    return error instanceof GraphQLError ? error.toJSON() : error;
+}
+
+// The store words its most common validation errors its own way; clients show
+// these messages and read the codes.
+function storeStyleError(error) {
+    const json = error.toJSON();
+    let match = /^Cannot query field "(\w+)" on type "(\w+)"\./.exec(error.message);
+    if (match) {
+        const [, fieldName, typeName] = match;
+        return {
+            ...json,
+            message: `Field '${fieldName}' doesn't exist on type '${typeName}'`,
+            extensions: { code: 'undefinedField', typeName, fieldName },
+        };
+    }
+    match = /^Unknown argument "(\w+)" on field "\w+\.(\w+)"\./.exec(error.message);
+    if (match) {
+        const [, argumentName, name] = match;
+        return {
+            ...json,
+            message: `Field '${name}' doesn't accept argument '${argumentName}'`,
+            extensions: { code: 'argumentNotAccepted', name, typeName: 'Field', argumentName },
+        };
+    }
+    return json;
+}
+
+module.exports = { AdminApi, API_VERSION };

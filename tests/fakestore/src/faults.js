@@ -1,0 +1,89 @@
+'use strict';
+
+// Faults scripted by a test, one per Admin API request in arrival order.
+// A fault is an object with any of these members, applied in this order:
+//   hold: "id"            park the request until the test releases "id"
+//   delayMs: n            answer n milliseconds (real time) later
+//   drop: true            close the connection without an answer
+//   status: n, body: "…", contentType: "…"
+//                         answer with this status and body instead of running
+//                         the query (a 200 with an HTML body is the non-JSON answer)
+//   errors: [{...}]       run the query, then add these errors beside the data
+//   nullNode: "key"       run the query, then set the root member "key" to null
+//   missingNode: "key"    run the query, then leave the root member "key" out
+const FAULT_MEMBERS = {
+    hold: 'string',
+    delayMs: 'number',
+    drop: 'boolean',
+    status: 'number',
+    body: 'string',
+    contentType: 'string',
+    errors: 'array',
+    nullNode: 'string',
+    missingNode: 'string',
+};
+
+function checkFault(fault) {
+    if (typeof fault !== 'object' || fault === null || Array.isArray(fault))
+        throw new Error('a fault is a JSON object');
+    for (const [member, value] of Object.entries(fault)) {
+        const expected = FAULT_MEMBERS[member];
+        if (!expected)
+            throw new Error(`unknown fault member "${member}"`);
+        const actual = Array.isArray(value) ? 'array' : typeof value;
+        if (actual !== expected)
+            throw new Error(`fault member "${member}" must be of type ${expected}`);
+    }
+    if ((fault.body !== undefined || fault.contentType !== undefined) && fault.status === undefined)
+        throw new Error('a fault with a body needs a status');
+}
+
+class FaultScript {
+    constructor() {
+        this.queue = [];
+        this.holds = new Map(); // id -> [release functions]
+    }
+
+    reset() {
+        this.queue = [];
+        this.releaseAll();
+    }
+
+    add(faults) {
+        const list = Array.isArray(faults) ? faults : [faults];
+        list.forEach(checkFault);
+        this.queue.push(...list);
+    }
+
+    next() {
+        return this.queue.shift() ?? null;
+    }
+
+    hold(id) {
+        return new Promise((resolve) => {
+            const waiting = this.holds.get(id) ?? [];
+            waiting.push(resolve);
+            this.holds.set(id, waiting);
+        });
+    }
+
+    release(id) {
+        const waiting = this.holds.get(id) ?? [];
+        this.holds.delete(id);
+        waiting.forEach((resolve) => resolve());
+        return waiting.length;
+    }
+
+    releaseAll() {
+        return [...this.holds.keys()].reduce((sum, id) => sum + this.release(id), 0);
+    }
+
+    status() {
+        const held = [];
+        for (const [id, waiting] of this.holds)
+            waiting.forEach(() => held.push(id));
+        return { queued: this.queue, held };
+    }
+}
+
+module.exports = { FaultScript };

@@ -1,0 +1,69 @@
+'use strict';
+
+const { solidPng } = require('./png');
+const { sleep } = require('./util');
+
+const CDN_PREFIX = '/cdn/';
+
+// The image files of the store's CDN: GET /cdn/<path> answers a PNG made for
+// that path. Tests may give a path another status and a delay, and read how
+// often each path was asked for and how many requests were in flight at once.
+class FileEndpoint {
+    constructor() {
+        this.reset();
+    }
+
+    reset() {
+        this.settings = new Map();
+        this.hits = new Map();
+        this.inFlight = 0;
+        this.maxInFlight = 0;
+    }
+
+    static handles(pathname) {
+        return pathname.startsWith(CDN_PREFIX);
+    }
+
+    configure({ path, status, delayMs }) {
+        if (typeof path !== 'string' || path === '')
+            throw new Error('"path" is required');
+        if (status !== undefined && (!Number.isInteger(status) || status < 100 || status > 599))
+            throw new Error('"status" must be an HTTP status');
+        if (delayMs !== undefined && (typeof delayMs !== 'number' || delayMs < 0))
+            throw new Error('"delayMs" must be a number of milliseconds');
+        this.settings.set(path, { status: status ?? 200, delayMs: delayMs ?? 0 });
+    }
+
+    status() {
+        return { hits: Object.fromEntries(this.hits), inFlight: this.inFlight, maxInFlight: this.maxInFlight };
+    }
+
+    async handle(req, pathname) {
+        const path = decodePath(pathname.slice(CDN_PREFIX.length));
+        this.hits.set(path, (this.hits.get(path) ?? 0) + 1);
+        this.inFlight += 1;
+        this.maxInFlight = Math.max(this.maxInFlight, this.inFlight);
+        try {
+            const { status, delayMs } = this.settings.get(path) ?? { status: 200, delayMs: 0 };
+            if (delayMs > 0)
+                await sleep(delayMs);
+            if (req.method !== 'GET' && req.method !== 'HEAD')
+                return { status: 405, headers: { Allow: 'GET, HEAD' }, body: 'Method Not Allowed' };
+            if (status !== 200)
+                return { status, body: `Status ${status}` };
+            return { status, headers: { 'Content-Type': 'image/png' }, body: solidPng(path) };
+        } finally {
+            this.inFlight -= 1;
+        }
+    }
+}
+
+function decodePath(text) {
+    try {
+        return decodeURIComponent(text);
+    } catch {
+        return text;
+    }
+}
+
+module.exports = { FileEndpoint };

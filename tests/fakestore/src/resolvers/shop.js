@@ -1,0 +1,7 @@
+'use strict';
+
+module.exports = {
+    QueryRoot: {
+        shop: (_root, _args, { store }) => store.shop,
+    },
+};
