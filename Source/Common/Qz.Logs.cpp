@@ -1,6 +1,7 @@
 #include "Qz.Logs.h"
 
 #include "Qz.Services.h"
+#include "Qz.SysUtils.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QTime>
@@ -43,90 +44,17 @@ std::shared_ptr<ILoggingService> LoggingService()
     return *GService;
 }
 
-// Fills "%s", "%d", "%x" and "%f" (each optionally "%<index>:", with width and
-// precision) from Args and turns "%%" into "%". A placeholder without a value
-// is left as it stands.
-QString FormatMessage(const QString& Fmt, const QVariantList& Args)
-{
-    QString result;
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < Fmt.size(); ++i) {
-        if (Fmt[i] != u'%' || i + 1 >= Fmt.size()) {
-            result += Fmt[i];
-            continue;
-        }
-        if (Fmt[i + 1] == u'%') {
-            result += u'%';
-            ++i;
-            continue;
-        }
-        qsizetype p = i + 1;
-        auto number = [&Fmt, &p]() {
-            int value = -1;
-            while (p < Fmt.size() && Fmt[p].isDigit())
-                value = qMax(value, 0) * 10 + Fmt[p++].digitValue();
-            return value;
-        };
-        qsizetype index = next;
-        const qsizetype start = p;
-        const int leading = number();
-        if (p < Fmt.size() && Fmt[p] == u':' && leading >= 0) {
-            index = leading;
-            ++p;
-        } else {
-            p = start;
-        }
-        const bool left = p < Fmt.size() && Fmt[p] == u'-';
-        if (left)
-            ++p;
-        const int width = qMax(number(), 0);
-        int precision = -1;
-        if (p < Fmt.size() && Fmt[p] == u'.') {
-            ++p;
-            precision = number();
-        }
-        if (p >= Fmt.size() || index >= Args.size()) {
-            result += Fmt.mid(i, p - i);
-            i = p - 1;
-            continue;
-        }
-        const QVariant& arg = Args[index];
-        const QLocale c = QLocale::c();
-        QString text;
-        switch (Fmt[p].toLower().unicode()) {
-        case u's':
-            text = arg.toString();
-            if (precision >= 0)
-                text.truncate(precision);
-            break;
-        case u'd':
-            text = QString::number(qAbs(arg.toLongLong())).rightJustified(qMax(precision, 0), u'0');
-            if (arg.toLongLong() < 0)
-                text.prepend(u'-');
-            break;
-        case u'x':
-            text = QString::number(arg.toULongLong(), 16)
-                       .toUpper()
-                       .rightJustified(qMax(precision, 0), u'0');
-            break;
-        case u'f':
-            text = c.toString(arg.toDouble(), 'f', precision >= 0 ? precision : 2);
-            break;
-        default:
-            result += Fmt.mid(i, p - i + 1);
-            i = p;
-            continue;
-        }
-        result += left ? text.leftJustified(width) : text.rightJustified(width);
-        next = index + 1;
-        i = p;
-    }
-    return result;
-}
-
 QString Formatted(const QString& Fmt, const QVariantList& Args)
 {
-    return Args.isEmpty() ? Fmt : FormatMessage(Fmt, Args);
+    if (Args.isEmpty())
+        return Fmt;
+    // A log line must never raise: a pattern that does not fit its arguments
+    // is written as it stands, with the reason.
+    try {
+        return TQzStringHelper::HFormat(Fmt, Args);
+    } catch (const Exception& e) {
+        return Fmt + QStringLiteral(" [") + e.Message() + u']';
+    }
 }
 
 constexpr TLogLevel LevelDebug = 1;

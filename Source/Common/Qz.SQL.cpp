@@ -1,5 +1,6 @@
 #include "Qz.SQL.h"
 
+#include "Qz.SysUtils.h"
 #include "Qz.System.h"
 
 #include <algorithm>
@@ -14,36 +15,6 @@ const QString MacroWhere = QStringLiteral("/*WHERE*/");
 TSQLString IncludeMacro(const TSQLString& sql, const QString& macro, const QString& text)
 {
     return TSQLString(sql).replace(macro, text + macro);
-}
-
-// Backslash escapes for LIKE patterns: "%", "_" and "\" get a backslash,
-// control characters become \a \b \t \n \v \f \r \e or \xHH.
-QString ToLikeEscapeSequence(const QString& text)
-{
-    static constexpr char16_t ControlLetters[] = u"abtnvfr"; // codes 7 to 13
-    static constexpr char HexDigits[] = "0123456789ABCDEF";
-
-    QString result;
-    result.reserve(text.size() * 2);
-    for (const QChar ch : text) {
-        const char16_t code = ch.unicode();
-        if (code >= 7 && code <= 13) {
-            result += u'\\';
-            result += ControlLetters[code - 7];
-        } else if (code == 27) {
-            result += QStringLiteral("\\e");
-        } else if (code < 32) {
-            result += QStringLiteral("\\x");
-            result += QLatin1Char(HexDigits[code >> 4]);
-            result += QLatin1Char(HexDigits[code & 0xF]);
-        } else if (code == u'%' || code == u'_' || code == u'\\') {
-            result += u'\\';
-            result += ch;
-        } else {
-            result += ch;
-        }
-    }
-    return result;
 }
 
 } // namespace
@@ -125,7 +96,8 @@ TSQLString TSQLStringHelper::AppendToList(const TSQLString& sql, const QStringLi
 
 TSQLString TSQLStringHelper::EscapeLike(const QString& text)
 {
-    return ToLikeEscapeSequence(text);
+    static const TSysCharSet LikeWildcards {u'%', u'_', u'\\'};
+    return TQzStringHelper::HToEscapeSequence(text, LikeWildcards);
 }
 
 TSQLString TSQLMacros::AppendFields(const TSQLString& sql, const QString& fields)

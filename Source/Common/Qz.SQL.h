@@ -6,6 +6,7 @@
 // parameters, so an IN list of values is built from placeholders
 // (In(QStringList{":id0", ":id1"})), never from pasted user data.
 
+#include "Qz.SysUtils.h"
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -138,6 +139,10 @@ public:
     {
         FText += value;
         return Self();
+    }
+    TSelf& AppendFormat(const QString& format, const QVariantList& args)
+    {
+        return Append(TQzStringHelper::HFormat(format, args));
     }
     TSelf& AppendLine() { return Append(QChar(u'\n')); }
     TSelf& AppendSpace()

@@ -780,32 +780,6 @@ TFormatSettings TFormatSettings::Create(const QLocale& Locale)
     return s;
 }
 
-TFormatSettings TFormatSettings::Invariant()
-{
-    const QLocale c = QLocale::c();
-    TFormatSettings s;
-    s.CurrencyString = QString(QChar(0x00A4));
-    s.DecimalSeparator = u'.';
-    s.ThousandSeparator = u',';
-    s.DateSeparator = u'/';
-    s.TimeSeparator = u':';
-    s.ShortDateFormat = QStringLiteral("MM/dd/yyyy");
-    s.LongDateFormat = QStringLiteral("dddd, dd MMMMM yyyy");
-    s.ShortTimeFormat = QStringLiteral("HH:mm");
-    s.LongTimeFormat = QStringLiteral("HH:mm:ss");
-    s.TimeAMString = QStringLiteral("AM");
-    s.TimePMString = QStringLiteral("PM");
-    for (int m = 1; m <= 12; ++m) {
-        s.ShortMonthNames[m - 1] = c.monthName(m, QLocale::ShortFormat);
-        s.LongMonthNames[m - 1] = c.monthName(m, QLocale::LongFormat);
-    }
-    for (int d = 1; d <= 7; ++d) {
-        s.ShortDayNames[d % 7] = c.dayName(d, QLocale::ShortFormat);
-        s.LongDayNames[d % 7] = c.dayName(d, QLocale::LongFormat);
-    }
-    return s;
-}
-
 QString TFormatSettings::FormatDateTime(const QString& Format, const QDateTime& Value) const
 {
     const QDate date = Value.isValid() ? Value.date() : DayZero;

@@ -14,6 +14,7 @@
 // Currency amounts are doubles rounded to four decimal places, the precision
 // of the classic fixed-point currency type.
 
+#include "Qz.SysUtils.h"
 #include "Qz.System.h"
 
 #include <QtCore/QDate>
@@ -32,75 +33,6 @@
 #include <compare>
 
 QZ_DECLARE_EXCEPTION(EFormatConverter, EConvertError);
-
-// Separators, patterns and names that texts of numbers, dates and times follow.
-// Date and time patterns use the classic notation: d/dd day, ddd/dddd day name,
-// ddddd/dddddd short/long date, m/mm month (minutes right after an hour),
-// mmm/mmmm month name, yy/yyyy year, h/hh hour, n/nn minute, s/ss second,
-// z/zzz millisecond, t/tt short/long time, c date and time, am/pm, a/p, ampm,
-// "/" the date separator, ":" the time separator, quoted text as it stands.
-struct TFormatSettings
-{
-    QString CurrencyString;
-    QChar DecimalSeparator = u'.';
-    QChar ThousandSeparator; // code 0: none
-    QChar DateSeparator = u'/';
-    QChar TimeSeparator = u':';
-    QString ShortDateFormat;
-    QString LongDateFormat;
-    QString ShortTimeFormat;
-    QString LongTimeFormat;
-    QString TimeAMString;
-    QString TimePMString;
-    std::array<QString, 12> ShortMonthNames;
-    std::array<QString, 12> LongMonthNames;
-    std::array<QString, 7> ShortDayNames; // Sunday first
-    std::array<QString, 7> LongDayNames;
-    int TwoDigitYearCenturyWindow = 50;
-
-    // The settings of the user's default locale, of a given locale, and the
-    // invariant ones (English names, "." decimal separator, "MM/dd/yyyy").
-    static TFormatSettings Create();
-    static TFormatSettings Create(const QLocale& Locale);
-    static TFormatSettings Invariant();
-
-    QString FormatDateTime(const QString& Format, const QDateTime& Value) const;
-
-    QString DateToStr(const QDate& Value) const;
-    QString TimeToStr(const QTime& Value) const;
-    // Date in the short date format, then the long time unless it is midnight.
-    QString DateTimeToStr(const QDateTime& Value) const;
-
-    // Date parsing with attempts: as it stands; with spaces read as "-" when
-    // the date separator is a space; with month names turned into numbers.
-    bool TryStrToDate(const QString& Text, QDate& Value) const;
-    QDate StrToDate(const QString& Text) const;
-    QDate StrToDateDef(const QString& Text, const QDate& Default) const;
-    bool TryStrToTime(const QString& Text, QTime& Value) const;
-    QTime StrToTime(const QString& Text) const;
-    QTime StrToTimeDef(const QString& Text, const QTime& Default) const;
-    // A text of a time alone reads as that time on day zero.
-    bool TryStrToDateTime(const QString& Text, QDateTime& Value) const;
-    QDateTime StrToDateTime(const QString& Text) const;
-    QDateTime StrToDateTimeDef(const QString& Text, const QDateTime& Default) const;
-
-    // Shortest text that reads back to the same value, never grouped.
-    QString FloatToStr(double Value) const;
-    double StrToFloat(const QString& Text) const;
-    double StrToFloatDef(const QString& Text, double Default) const;
-    bool TryStrToFloat(const QString& Text, double& Value) const;
-    QString CurrToStr(double Value) const;
-    double StrToCurr(const QString& Text) const;
-    bool TryStrToCurr(const QString& Text, double& Value) const;
-    // Numeric pattern: "0" and "#" digits, "." decimal point, "," grouping,
-    // quoted or other text as it stands, up to three sections split by ";"
-    // (positive;negative;zero). Exponent notation is not offered.
-    QString FormatCurr(const QString& Format, double Value) const;
-
-    // Replaces the first month name of Text by its number ("14 March 2022"
-    // becomes "14 0003 2022") when the short date format shows month names.
-    bool TryFixDateFormat(const QString& Text, QString& Fixed) const;
-};
 
 // The classic time-stamp record: milliseconds since midnight and days since
 // 1 January of year 1, that day counting as 1.

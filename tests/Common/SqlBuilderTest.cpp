@@ -61,6 +61,14 @@ const GoldenCase BuilderCases[] = {
              .ToSQL();
      },
      u"SELECT * FROM images WHERE id_parent IN ('1', '2') "_s},
+    {"AppendFormatFillsThePattern",
+     [] {
+         return TSQLBuilder::New()
+             .Select()
+             .AppendFormat(u"%s FROM %s LIMIT %d"_s, {u"id"_s, u"products"_s, 50})
+             .ToSQL();
+     },
+     u"SELECT id FROM products LIMIT 50"_s},
     {"InQuotedDoublesQuotes",
      [] { return TSQLBuilder::New().Field(u"name"_s).InQuoted({u"it't"_s}).ToSQL(); },
      u"name IN ('it''t') "_s},
