@@ -1,0 +1,103 @@
+#pragma once
+
+// JSON as the system writes it. Parsing goes through QJsonDocument; writing goes
+// through TJsonValue, an ordered tree whose text keeps members in the order they
+// were added and is plain ASCII: every code unit below U+0020 or above U+007F is
+// written as a \uXXXX escape. QJsonObject sorts its keys and writes UTF-8, so it
+// never produces what goes to the store or into the settings file.
+
+#include "Qz.System.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QJsonValue>
+#include <QtCore/QString>
+
+#include <utility>
+#include <variant>
+#include <vector>
+
+QZ_DECLARE_EXCEPTION(EJSONException, Exception);
+QZ_DECLARE_EXCEPTION(EJSONParseException, EJSONException);
+
+class TJsonValue
+{
+public:
+    enum class TKind
+    {
+        Null,
+        Boolean,
+        Number,
+        String,
+        Array,
+        Object
+    };
+    using TMember = std::pair<QString, TJsonValue>;
+
+    TJsonValue() = default;
+    TJsonValue(bool AValue);
+    TJsonValue(int AValue);
+    TJsonValue(qint64 AValue);
+    TJsonValue(quint64 AValue);
+    TJsonValue(double AValue);
+    TJsonValue(const QString& AValue);
+    TJsonValue(const char* AUtf8);
+
+    static TJsonValue Array();
+    static TJsonValue Object();
+    // A parsed value. Members of a parsed object come in QJsonObject's (sorted) order.
+    static TJsonValue FromQJson(const QJsonValue& AValue);
+
+    TKind Kind() const;
+    bool IsNull() const { return Kind() == TKind::Null; }
+    bool IsObject() const { return Kind() == TKind::Object; }
+    bool IsArray() const { return Kind() == TKind::Array; }
+
+    // Scalars; a value of another kind gives false, 0 or the empty text.
+    bool AsBoolean() const;
+    double AsDouble() const;
+    QString AsString() const;
+
+    // Objects: members in the order they were added. Adding to a value that is
+    // not an object raises EJSONException.
+    void Add(const QString& AKey, TJsonValue AValue);
+    const std::vector<TMember>& Members() const;
+    const TJsonValue* Find(const QString& AKey) const;
+
+    // Arrays. Appending to a value that is not an array raises EJSONException.
+    void Append(TJsonValue AValue);
+    const std::vector<TJsonValue>& Elements() const;
+
+    // Members of an object, elements of an array, 0 otherwise.
+    qsizetype Count() const;
+
+    // Compact text: no blanks or line breaks, plain ASCII.
+    QString ToJsonString() const;
+
+private:
+    void Write(QString& AOut) const;
+
+    using TNumber = std::variant<qint64, quint64, double>;
+    std::variant<std::monostate, bool, TNumber, QString, std::vector<TJsonValue>,
+                 std::vector<TMember>>
+        FValue;
+};
+
+// A string as a quoted JSON string with the ASCII escaping above.
+QString JsonQuote(const QString& AText);
+
+// Parses UTF-8 JSON text. Any JSON value is accepted at the top, not only
+// objects and arrays. Raises EJSONParseException with the parser's reason.
+QJsonValue QzParseJson(const QByteArray& AUtf8);
+// As QzParseJson, and raises EJSONParseException unless the value is an object.
+QJsonObject QzParseJsonObject(const QByteArray& AUtf8);
+
+struct TJSONAncestorHelper
+{
+    // The compact ASCII text of a parsed value.
+    static QString HToJsonString(const QJsonValue& AValue);
+
+    // The text parsed and rendered indented for reading: one line per scalar,
+    // member or bracket, each line ended by a line break. A nested object or
+    // array opens on its key's line. Text that does not parse gives "".
+    static QString PrettyPrintJSON(const QString& AJson);
+};
