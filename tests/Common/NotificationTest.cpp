@@ -1,5 +1,4 @@
 #include "Qz.Notification.h"
-#include "TestWorker.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -8,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -160,18 +160,20 @@ TEST_F(NotificationCentreTest, NoticesFromThreeThreadsArriveInPushOrder)
     constexpr int CPerThread = 40;
     std::mutex pushLock;
     QStringList pushed;
-    std::vector<std::unique_ptr<TWorker>> workers;
+    // The pushers never wait for the main thread (the queue has room for
+    // all), so joining them plainly is safe.
+    std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t)
-        workers.push_back(std::make_unique<TWorker>([&, t] {
+        threads.emplace_back([&, t] {
             for (int i = 0; i < CPerThread; ++i) {
                 const QString name = QStringLiteral("%1.%2").arg(t).arg(i);
                 const std::lock_guard lock(pushLock);
                 FCentre->ShowInfo(QStringLiteral("text"), QString(), name);
                 pushed << name;
             }
-        }));
-    for (const auto& worker : workers)
-        ASSERT_TRUE(worker->Join());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
 
     ASSERT_TRUE(WaitShown(3 * CPerThread));
     EXPECT_EQ(ShownNames().join(u' ').toStdString(), pushed.join(u' ').toStdString());
