@@ -1,0 +1,453 @@
+#pragma once
+
+// The dataset layer every view table, cache query, grid and editor stands on.
+//
+// A TDataSet holds typed fields in a fixed order and records with a cursor.
+// It is closed (Inactive) or open; an open dataset browses its records, or
+// edits one record through an edit buffer (Edit for the current record,
+// Insert for a new one) until Post or Cancel. Values are QVariants with the
+// convention of Qz.Variants.h: Empty (never assigned) and Null are kept apart,
+// and a new record starts with every field Null.
+//
+// Bound controls reach a dataset through a TDataSource and its TDataLinks.
+// DisableControls/EnableControls are counted: while disabled, links hear
+// nothing; when the count returns to 0, every link gets one DataSetChanged
+// and every data source one data-change. The dataset's own events
+// (BeforeEdit, AfterScroll, ...) fire whether controls are disabled or not.
+//
+// A dataset is used on one thread at a time.
+
+#include "Qz.System.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+QZ_DECLARE_EXCEPTION(EDatabaseError, Exception);
+
+// The data type of a field. Sizes count characters and matter only for the
+// string types.
+enum class TFieldType
+{
+    Unknown,
+    String,
+    Smallint,
+    Integer,
+    Word,
+    Boolean,
+    Float,
+    Currency,
+    BCD,
+    Date,
+    Time,
+    DateTime,
+    AutoInc,
+    Blob,
+    Memo,
+    WideString,
+    LargeInt,
+    WideMemo,
+    LongWord,
+    ShortInt,
+    Byte,
+};
+
+enum class TDataSetState
+{
+    Inactive,
+    Browse,
+    Edit,
+    Insert,
+    SetKey,
+};
+
+// A stable mark of one record: it stays valid while that record exists,
+// whatever is inserted or deleted around it.
+using TBookmark = QByteArray;
+
+class TDataSet;
+class TDataSource;
+
+// Names of fields, parameters and columns compare ignoring ASCII letter case.
+bool SameNameText(QStringView a, QStringView b);
+
+class TField
+{
+public:
+    TField(const TField&) = delete;
+    TField& operator=(const TField&) = delete;
+
+    // Text form of date-times, as the cache stores them: sorts in time order
+    // and reads back exactly.
+    static const QString DateTimeFormat;
+
+    TDataSet& DataSet() const { return FDataSet; }
+    const QString& FieldName() const { return FFieldName; }
+    TFieldType DataType() const { return FDataType; }
+    // Position in the dataset's field list.
+    int Index() const;
+
+    // Declared size in characters (string types); 0 when none. Informational:
+    // values are never cut to it. Changed only while the dataset is closed.
+    int Size() const { return FSize; }
+    void SetSize(int size);
+
+    // A free number for the program's own use.
+    int Tag() const { return FTag; }
+    void SetTag(int tag) { FTag = tag; }
+
+    // The value in the current record (in the edit buffer while editing);
+    // Null when there is no current record.
+    QVariant Value() const;
+    // Writes the edit buffer; the dataset must be in Edit or Insert state.
+    // The value is converted to the field's type (EConvertError when it cannot
+    // be); Empty and Null are stored as they are.
+    void SetValue(const QVariant& value);
+    void Clear();
+
+    // No data: Null or Empty.
+    bool IsNull() const;
+
+    // Typed reads: Null gives the empty text, 0, false or an invalid date-time.
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    QDateTime AsDateTime() const;
+
+    void SetAsString(const QString& value) { SetValue(value); }
+    void SetAsInteger(int value) { SetValue(value); }
+    void SetAsLargeInt(qint64 value) { SetValue(value); }
+    void SetAsFloat(double value) { SetValue(value); }
+    void SetAsBoolean(bool value) { SetValue(value); }
+    void SetAsDateTime(const QDateTime& value) { SetValue(value); }
+
+    // The value a field of the type holds for the given one: QString for the
+    // string types, int or qint64 for the integer types, bool, double,
+    // QDate, QTime, QDateTime or QByteArray. Texts are read in the invariant
+    // form (decimal point, DateTimeFormat or ISO 8601). Raises EConvertError
+    // when the value does not convert.
+    static QVariant ConvertValue(const QVariant& value, TFieldType type);
+    // The text of a value of a field of that type, as AsString gives it.
+    static QString ValueToText(const QVariant& value);
+
+private:
+    friend class TDataSet;
+    TField(TDataSet& dataSet, const QString& fieldName, TFieldType dataType, int size);
+
+    TDataSet& FDataSet;
+    QString FFieldName;
+    TFieldType FDataType;
+    int FSize;
+    int FTag = 0;
+};
+
+// A bound control's view of a dataset. Attach it to a data source; the
+// dataset then calls these hooks while its controls are enabled.
+class TDataLink
+{
+public:
+    TDataLink() = default;
+    TDataLink(const TDataLink&) = delete;
+    TDataLink& operator=(const TDataLink&) = delete;
+    virtual ~TDataLink();
+
+    TDataSource* DataSource() const { return FDataSource; }
+    void SetDataSource(TDataSource* dataSource);
+    TDataSet* DataSet() const;
+    // The link has an open dataset.
+    bool Active() const;
+
+protected:
+    friend class TDataSource;
+    friend class TDataSet;
+
+    // Anything may have changed: opened, closed, refilled, controls enabled
+    // again, or the data source switched datasets.
+    virtual void DataSetChanged() {}
+    // The cursor moved to another record.
+    virtual void DataSetScrolled() {}
+    // Values of the current record changed: one field, or all (null).
+    virtual void RecordChanged(TField* field) {}
+    // The dataset entered or left Edit or Insert.
+    virtual void EditingChanged() {}
+    // Records first..last (0-based) are about to appear or have appeared.
+    virtual void RowsAboutToBeInserted(int first, int last) {}
+    virtual void RowsInserted() {}
+    // Records first..last are about to go or have gone.
+    virtual void RowsAboutToBeRemoved(int first, int last) {}
+    virtual void RowsRemoved() {}
+
+private:
+    TDataSource* FDataSource = nullptr;
+};
+
+// The link between a dataset and the controls bound to it.
+class TDataSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TDataChangeEvent = std::function<void(TDataSource& sender, TField* field)>;
+
+    explicit TDataSource(QObject* parent = nullptr);
+    explicit TDataSource(TDataSet* dataSet, QObject* parent = nullptr);
+    ~TDataSource() override;
+
+    TDataSet* DataSet() const { return FDataSet; }
+    void SetDataSet(TDataSet* dataSet);
+    TDataSetState State() const;
+
+    // Called when the dataset changed, scrolled or a value of its current
+    // record changed (field given when one field changed); not while its
+    // controls are disabled.
+    TDataChangeEvent OnDataChange;
+
+private:
+    friend class TDataSet;
+    friend class TDataLink;
+
+    void AddLink(TDataLink* link);
+    void RemoveLink(TDataLink* link);
+    void DataSetDestroyed();
+    template <typename F> void ForEachLink(F&& notify);
+    void NotifyDataChange(TField* field);
+
+    TDataSet* FDataSet = nullptr;
+    QList<TDataLink*> FLinks;
+};
+
+// The link of a single-value editor to one field of the current record.
+// Showing the value (OnDataChange) never changes the dataset's state; Modify
+// puts the record into Edit first (unless it is already being edited) and
+// then writes the field.
+class TFieldDataLink : public TDataLink
+{
+public:
+    using TNotifyEvent = std::function<void(TFieldDataLink& sender)>;
+
+    const QString& FieldName() const { return FFieldName; }
+    void SetFieldName(const QString& fieldName);
+    // The field on the current dataset (soft look-up); null when missing.
+    TField* Field() const;
+    // The dataset is in Edit or Insert state.
+    bool Editing() const;
+
+    // False, changing nothing, without an open dataset or a field.
+    bool Modify(const QVariant& value);
+
+    // Called whenever the value the editor shows may have changed.
+    TNotifyEvent OnDataChange;
+
+protected:
+    void DataSetChanged() override;
+    void DataSetScrolled() override;
+    void RecordChanged(TField* field) override;
+
+private:
+    void Changed();
+
+    QString FFieldName;
+};
+
+// Records with a cursor. Concrete datasets are the in-memory table
+// (TFDMemTable) and the SQLite query (TFDQuery), which stores what is posted
+// or deleted through the hooks at the end of this class.
+class TDataSet : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TDataSetNotifyEvent = std::function<void(TDataSet& dataSet)>;
+
+    ~TDataSet() override;
+
+    // Fields, in order. Fields are created and removed only while closed.
+    int FieldCount() const { return static_cast<int>(FFields.size()); }
+    TField& Field(int index) const;
+    QList<TField*> Fields() const;
+    // Creates a field of the type and attaches it; raises EDatabaseError when
+    // the name is taken (letter case aside) or the dataset is open.
+    TField& CreateField(const QString& fieldName, TFieldType dataType, int size = 0);
+    void RemoveField(TField& field);
+    // Look-up by name ignoring ASCII letter case: FindField gives null for a
+    // missing field, FieldByName raises EDatabaseError naming it.
+    TField* FindField(const QString& fieldName) const;
+    TField& FieldByName(const QString& fieldName) const;
+
+    // Opening shows the records from the first; closing drops the records
+    // of an in-memory table and any pending edit.
+    void Open();
+    void Close();
+    bool Active() const { return FState != TDataSetState::Inactive; }
+    void SetActive(bool active);
+    TDataSetState State() const { return FState; }
+
+    // Counts a record being inserted.
+    int RecordCount() const { return static_cast<int>(FRecords.size()); }
+    bool IsEmpty() const { return FRecords.isEmpty(); }
+    // 1-based number of the current record; 0 when there is none.
+    int RecNo() const { return FIndex + 1; }
+    void SetRecNo(int recNo);
+    bool Bof() const { return FBof; }
+    bool Eof() const { return FEof; }
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    // Moves up to distance records; returns how far it moved.
+    int MoveBy(int distance);
+
+    // Append and Insert add a new record (at the end, or before the current
+    // one) in Insert state. Edit enters Edit state (Insert when the dataset
+    // is empty). Post stores the buffer, Cancel drops it (and the new record).
+    // Moving the cursor first posts a modified buffer and cancels an
+    // unmodified one. Delete removes the current record (an edit in progress
+    // is dropped); the cursor then stays on the record that moved up into its
+    // place, or on the new last record with Eof set.
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    void CheckBrowseMode();
+    // A field was written since Edit, Append or Insert.
+    bool Modified() const { return FModified; }
+
+    TBookmark GetBookmark() const;
+    bool BookmarkValid(const TBookmark& bookmark) const;
+    // Raises EDatabaseError "Record not found" for a bookmark that is not valid.
+    void GotoBookmark(const TBookmark& bookmark);
+
+    // Key fields are separated by ";". With several fields, the values are a
+    // QVariantList in the same order. Values match when VarIsSame holds.
+    // Locate moves to the first match; Lookup reads the result field (a
+    // QVariantList for several) of the first match without moving, and gives
+    // Null without one.
+    bool Locate(const QString& keyFields, const QVariant& keyValues);
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues,
+                    const QString& resultFields) const;
+
+    // Value of a field in any record without moving the cursor; the edit
+    // buffer for the current record while it is being edited.
+    QVariant RecordValue(int recordIndex, int fieldIndex) const;
+
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return FDisableCount > 0; }
+
+    // Events. BeforeScroll and AfterScroll wrap every operation that may
+    // change the current record: navigation, locate, bookmarks, append,
+    // insert, delete and the cancel of an insert; Open fires AfterScroll.
+    TDataSetNotifyEvent BeforeEdit;
+    TDataSetNotifyEvent AfterEdit;
+    TDataSetNotifyEvent BeforeScroll;
+    TDataSetNotifyEvent AfterScroll;
+    TDataSetNotifyEvent AfterPost;
+
+protected:
+    explicit TDataSet(QObject* parent = nullptr);
+
+    // What Post hands to the store of a dataset.
+    struct TPostData
+    {
+        quint64 RecordId;
+        bool Inserting;
+        // The record before the edit; empty when inserting.
+        const QVariantList& OldValues;
+        // The edit buffer; a store may refresh it with what it wrote.
+        QVariantList& NewValues;
+        // Fields written since the edit began.
+        const std::vector<bool>& Assigned;
+    };
+
+    // Loads the records of a dataset being opened (AddLoadedRecord); may
+    // create fields. Runs while the dataset is still Inactive.
+    virtual void InternalOpen() {}
+    // Runs once the dataset is Inactive again (also after a failed open).
+    virtual void InternalClose() {}
+    // Raises when the dataset cannot be modified.
+    virtual void CheckCanModify() const {}
+    // Stores a posted record; raising keeps the dataset in its edit state.
+    virtual void InternalPost(TPostData& data) {}
+    // Removes a record from the store; raising keeps the record.
+    virtual void InternalDelete(quint64 recordId, const QVariantList& values) {}
+
+    // Adds a record while opening; returns its id.
+    quint64 AddLoadedRecord(QVariantList values);
+
+    // Raise EDatabaseError unless the dataset is open, or closed.
+    void CheckActive() const;
+    void CheckInactive() const;
+
+private:
+    friend class TField;
+    friend class TDataSource;
+
+    struct TRecord
+    {
+        quint64 Id;
+        QVariantList Values;
+    };
+
+    void CheckEditing() const;
+    int IndexOfRecord(quint64 id) const;
+    int FieldIndex(const QString& fieldName) const;
+    QList<int> FieldIndexes(const QString& fieldNames) const;
+    int FindRecord(const QList<int>& fields, const QVariant& keyValues) const;
+    QVariant FieldValue(int fieldIndex) const;
+    void SetFieldValue(int fieldIndex, const QVariant& value);
+    void AddNewRecord(int position);
+    void MoveTo(int index);
+    void SetCursor(int index, bool bof, bool eof);
+    void EndEdit();
+    void Fire(const TDataSetNotifyEvent& event);
+
+    // Notifications of data sources and their links (none while disabled).
+    template <typename F> void NotifySources(F&& notify);
+    void NotifyDataSetChanged();
+    void NotifyScrolled();
+    void NotifyRecordChanged(TField* field);
+    void NotifyEditingChanged();
+    void AttachSource(TDataSource* source);
+    void DetachSource(TDataSource* source);
+
+    std::vector<std::unique_ptr<TField>> FFields;
+    QList<TRecord> FRecords;
+    int FIndex = -1;
+    bool FBof = true;
+    bool FEof = true;
+    TDataSetState FState = TDataSetState::Inactive;
+    QVariantList FBuffer;
+    std::vector<bool> FAssigned;
+    bool FModified = false;
+    // The current record before an insert, where Cancel returns.
+    int FIndexBeforeInsert = -1;
+    quint64 FNextId = 1;
+    int FDisableCount = 0;
+    QList<TDataSource*> FSources;
+};
+
+// The in-memory table of view models and lookups: fields created in code,
+// records kept in memory only. Close then Open leaves it empty.
+class TFDMemTable : public TDataSet
+{
+    Q_OBJECT
+
+public:
+    explicit TFDMemTable(QObject* parent = nullptr);
+
+    // A bulk fill: bound controls stay quiet until the matching EndBatch.
+    void BeginBatch() { DisableControls(); }
+    void EndBatch() { EnableControls(); }
+};

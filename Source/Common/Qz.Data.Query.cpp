@@ -1,0 +1,368 @@
+#include "Qz.Data.Query.h"
+
+#include "Qz.Variants.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QString RowIdColumn = QStringLiteral("__rowid");
+
+// "SELECT <columns> FROM <table> [WHERE <condition>]", parts as written.
+struct TSimpleSelect
+{
+    QString Table;
+    QString Columns;
+    QString Where;
+};
+
+bool IsWord(const TSQLToken& token, QLatin1StringView word)
+{
+    return token.Kind == TSQLToken::TKind::Word && token.Text.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+bool IsSymbol(const TSQLToken& token, char16_t symbol)
+{
+    return token.Kind == TSQLToken::TKind::Symbol && token.Text == QChar(symbol);
+}
+
+std::optional<TSimpleSelect> ParseSimpleSelect(const QString& sql)
+{
+    QList<TSQLToken> tokens = SQLiteTokens(sql);
+    while (!tokens.isEmpty() && IsSymbol(tokens.last(), u';'))
+        tokens.removeLast();
+    if (tokens.size() < 4 || !IsWord(tokens[0], QLatin1StringView("SELECT"))
+        || IsWord(tokens[1], QLatin1StringView("DISTINCT")) || IsWord(tokens[1], QLatin1StringView("ALL")))
+        return std::nullopt;
+
+    static const QStringList clauses{
+        QStringLiteral("ORDER"),  QStringLiteral("GROUP"),     QStringLiteral("LIMIT"),
+        QStringLiteral("UNION"),  QStringLiteral("EXCEPT"),    QStringLiteral("INTERSECT"),
+        QStringLiteral("JOIN"),   QStringLiteral("WINDOW"),    QStringLiteral("HAVING"),
+        QStringLiteral("VALUES"), QStringLiteral("RETURNING"), QStringLiteral("SELECT")};
+    int depth = 0;
+    qsizetype from = -1;
+    qsizetype where = -1;
+    for (qsizetype i = 1; i < tokens.size(); ++i) {
+        const TSQLToken& token = tokens[i];
+        if (IsSymbol(token, u'('))
+            ++depth;
+        else if (IsSymbol(token, u')'))
+            --depth;
+        if (depth != 0)
+            continue;
+        if (IsSymbol(token, u',') && from >= 0)
+            return std::nullopt;
+        if (token.Kind != TSQLToken::TKind::Word)
+            continue;
+        if (clauses.contains(token.Text, Qt::CaseInsensitive))
+            return std::nullopt;
+        if (from < 0 && IsWord(token, QLatin1StringView("FROM")))
+            from = i;
+        else if (from >= 0 && where < 0 && IsWord(token, QLatin1StringView("WHERE")))
+            where = i;
+    }
+    if (from < 2 || from + 1 >= tokens.size())
+        return std::nullopt;
+    const TSQLToken& table = tokens[from + 1];
+    if (table.Kind != TSQLToken::TKind::Word && table.Kind != TSQLToken::TKind::QuotedName)
+        return std::nullopt;
+    const qsizetype afterTable = from + 2;
+    if (afterTable < tokens.size() && (where != afterTable || where + 1 >= tokens.size()))
+        return std::nullopt;
+
+    TSimpleSelect select;
+    select.Table = table.Text;
+    select.Columns = sql.mid(tokens[1].Position, tokens[from].Position - tokens[1].Position).trimmed();
+    if (where >= 0) {
+        const qsizetype start = tokens[where + 1].Position;
+        const qsizetype end = tokens.last().Position + tokens.last().Length;
+        select.Where = sql.mid(start, end - start);
+    }
+    return select;
+}
+
+QString WithoutStatementEnd(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(u';'))
+        sql = sql.chopped(1).trimmed();
+    return sql;
+}
+
+// Values read back keep their stored form when they do not fit the field.
+QVariant LoadValue(const QVariant& value, TFieldType type)
+{
+    try {
+        return TField::ConvertValue(value, type);
+    } catch (const EConvertError&) {
+        return value;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TFDCommand
+
+TFDCommand::TFDCommand(TSQLiteConnection* connection)
+    : FConnection(connection)
+{
+}
+
+void TFDCommand::SetCommandText(const QString& commandText)
+{
+    FCommandText = commandText;
+    FParams.UpdateFromSQL(commandText);
+}
+
+int TFDCommand::Execute()
+{
+    if (!FConnection)
+        throw EDatabaseError(QStringLiteral("Connection is not set"));
+    return FConnection->ExecSQL(FCommandText, FParams);
+}
+
+// ---------------------------------------------------------------------------
+// TFDQuery
+
+TFDQuery::TFDQuery(QObject* parent)
+    : TDataSet(parent)
+{
+}
+
+void TFDQuery::SetConnection(TSQLiteConnection* connection)
+{
+    CheckInactive();
+    FConnection = connection;
+}
+
+void TFDQuery::SetSQL(const QString& sql)
+{
+    CheckInactive();
+    FSQL = sql;
+    FParams.UpdateFromSQL(sql);
+}
+
+void TFDQuery::SetRecsSkip(int recsSkip)
+{
+    FRecsSkip = std::max(recsSkip, 0);
+}
+
+void TFDQuery::SetRecsMax(int recsMax)
+{
+    FRecsMax = recsMax < 0 ? -1 : recsMax;
+}
+
+TSQLiteConnection& TFDQuery::CheckConnection() const
+{
+    if (!FConnection)
+        throw EDatabaseError(QStringLiteral("Connection is not set"));
+    return *FConnection;
+}
+
+void TFDQuery::InternalOpen()
+{
+    TSQLiteConnection& connection = CheckConnection();
+    if (FSQL.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Command text must not be empty"));
+
+    const std::optional<TSimpleSelect> select = ParseSimpleSelect(FSQL);
+    const bool paged = FRecsSkip > 0 || FRecsMax >= 0;
+    QString sql;
+    if (select) {
+        sql = QStringLiteral("SELECT rowid AS %1, %2 FROM %3")
+                  .arg(SQLiteQuoteIdentifier(RowIdColumn), select->Columns,
+                       SQLiteQuoteIdentifier(select->Table));
+        if (!select->Where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + select->Where;
+        sql += QStringLiteral(" ORDER BY rowid");
+        if (paged)
+            sql += QStringLiteral(" LIMIT :__limit OFFSET :__offset");
+    } else {
+        sql = WithoutStatementEnd(FSQL);
+        if (paged)
+            sql = QStringLiteral("SELECT * FROM (%1) LIMIT :__limit OFFSET :__offset").arg(sql);
+    }
+    TFDParams params = FParams;
+    if (paged) {
+        params.Add(QStringLiteral("__limit")).SetValue(qint64(FRecsMax));
+        params.Add(QStringLiteral("__offset")).SetValue(qint64(FRecsSkip));
+    }
+    const TSQLiteResult result = connection.Query(sql, params);
+
+    const int firstColumn = select ? 1 : 0;
+    QList<int> columnOfField;
+    if (FieldCount() == 0) {
+        FDefaultFields = true;
+        for (int column = firstColumn; column < result.Columns.size(); ++column) {
+            const TSQLiteColumn& info = result.Columns[column];
+            QString name = info.Name;
+            for (int suffix = 1; FindField(name); ++suffix)
+                name = QStringLiteral("%1_%2").arg(info.Name).arg(suffix);
+            CreateField(name, info.FieldType, info.Size);
+            columnOfField.append(column);
+        }
+    } else {
+        for (const TField* field : Fields()) {
+            const int column = result.ColumnIndex(field->FieldName());
+            columnOfField.append(column >= firstColumn ? column : -1);
+        }
+    }
+
+    for (const QVariantList& row : result.Rows) {
+        QVariantList values;
+        values.reserve(FieldCount());
+        for (int i = 0; i < FieldCount(); ++i) {
+            const int column = columnOfField[i];
+            values.append(column < 0 ? VarNull() : LoadValue(row[column], Field(i).DataType()));
+        }
+        const quint64 id = AddLoadedRecord(values);
+        if (select)
+            FRowIds.insert(id, row[0].toLongLong());
+    }
+
+    if (select) {
+        FUpdateTable = select->Table;
+        for (const TSQLiteTableColumn& column : connection.TableColumns(FUpdateTable))
+            FTableColumns.append(column.Name);
+        FKeyFields = connection.KeyColumns(FUpdateTable);
+    }
+}
+
+void TFDQuery::InternalClose()
+{
+    FRowIds.clear();
+    FUpdateTable.clear();
+    FKeyFields.clear();
+    FTableColumns.clear();
+    if (FDefaultFields) {
+        while (FieldCount() > 0)
+            RemoveField(Field(FieldCount() - 1));
+        FDefaultFields = false;
+    }
+}
+
+void TFDQuery::CheckCanModify() const
+{
+    if (FUpdateTable.isEmpty())
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+bool TFDQuery::IsTableColumn(const QString& name) const
+{
+    return std::any_of(FTableColumns.cbegin(), FTableColumns.cend(),
+                       [&name](const QString& column) { return SameNameText(column, name); });
+}
+
+void TFDQuery::InternalPost(TPostData& data)
+{
+    QList<int> fields;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (!data.Assigned[size_t(i)] || !IsTableColumn(Field(i).FieldName()))
+            continue;
+        if (!data.Inserting && VarIsSame(data.OldValues.value(i), data.NewValues.value(i)))
+            continue;
+        fields.append(i);
+    }
+    if (data.Inserting)
+        InsertRecord(data, fields);
+    else
+        UpdateRecord(data, fields);
+}
+
+void TFDQuery::InsertRecord(TPostData& data, const QList<int>& fields)
+{
+    const QString table = SQLiteQuoteIdentifier(FUpdateTable);
+    QStringList columns;
+    QStringList placeholders;
+    QStringList names;
+    TFDParams params;
+    for (qsizetype k = 0; k < fields.size(); ++k) {
+        const QString name = Field(fields[k]).FieldName();
+        const QString param = QStringLiteral("p%1").arg(k);
+        names.append(name);
+        columns.append(SQLiteQuoteIdentifier(name));
+        placeholders.append(u':' + param);
+        params.Add(param).SetValue(data.NewValues[fields[k]]);
+    }
+
+    QString sql = QStringLiteral("INSERT INTO ") + table;
+    if (columns.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        sql += QStringLiteral(" (%1) VALUES (%2)").arg(columns.join(u", "), placeholders.join(u", "));
+        const auto isKey = [this](const QString& name) {
+            return std::any_of(FKeyFields.cbegin(), FKeyFields.cend(),
+                               [&name](const QString& key) { return SameNameText(key, name); });
+        };
+        const bool keyed = !FKeyFields.isEmpty()
+                        && std::all_of(FKeyFields.cbegin(), FKeyFields.cend(), [&names](const QString& key) {
+                               return std::any_of(names.cbegin(), names.cend(), [&key](const QString& name) {
+                                   return SameNameText(key, name);
+                               });
+                           });
+        if (keyed) {
+            QStringList keys;
+            for (const QString& key : FKeyFields)
+                keys.append(SQLiteQuoteIdentifier(key));
+            QStringList updates;
+            for (const QString& name : std::as_const(names)) {
+                if (!isKey(name))
+                    updates.append(QStringLiteral("%1 = excluded.%1").arg(SQLiteQuoteIdentifier(name)));
+            }
+            // An upsert needs something to set; a key set to itself changes nothing.
+            if (updates.isEmpty())
+                updates.append(QStringLiteral("%1 = excluded.%1").arg(keys.first()));
+            sql += QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2")
+                       .arg(keys.join(u", "), updates.join(u", "));
+        }
+    }
+    sql += QStringLiteral(" RETURNING rowid AS %1, *").arg(SQLiteQuoteIdentifier(RowIdColumn));
+
+    const TSQLiteResult result = CheckConnection().Query(sql, params);
+    if (result.Rows.isEmpty())
+        throw EDatabaseError(QStringLiteral("Insert command returned no record"));
+    const QVariantList& row = result.Rows.first();
+    FRowIds.insert(data.RecordId, row[0].toLongLong());
+    for (int i = 0; i < FieldCount(); ++i) {
+        const int column = result.ColumnIndex(Field(i).FieldName());
+        if (column > 0)
+            data.NewValues[i] = LoadValue(row[column], Field(i).DataType());
+    }
+}
+
+void TFDQuery::UpdateRecord(TPostData& data, const QList<int>& fields)
+{
+    if (fields.isEmpty())
+        return;
+    QStringList assignments;
+    TFDParams params;
+    for (qsizetype k = 0; k < fields.size(); ++k) {
+        const QString param = QStringLiteral("p%1").arg(k);
+        assignments.append(QStringLiteral("%1 = :%2")
+                               .arg(SQLiteQuoteIdentifier(Field(fields[k]).FieldName()), param));
+        params.Add(param).SetValue(data.NewValues[fields[k]]);
+    }
+    params.Add(RowIdColumn).SetValue(FRowIds.value(data.RecordId));
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = :%3")
+                            .arg(SQLiteQuoteIdentifier(FUpdateTable), assignments.join(u", "), RowIdColumn);
+    const int changed = CheckConnection().ExecSQL(sql, params);
+    if (changed != 1)
+        throw EDatabaseError(
+            QStringLiteral("Update command updated [%1] instead of [1] record").arg(changed));
+}
+
+void TFDQuery::InternalDelete(quint64 recordId, const QVariantList& values)
+{
+    const auto rowId = FRowIds.constFind(recordId);
+    if (rowId == FRowIds.cend())
+        return;
+    TFDParams params;
+    params.Add(RowIdColumn).SetValue(rowId.value());
+    CheckConnection().ExecSQL(
+        QStringLiteral("DELETE FROM %1 WHERE rowid = :%2").arg(SQLiteQuoteIdentifier(FUpdateTable), RowIdColumn),
+        params);
+    FRowIds.remove(recordId);
+}

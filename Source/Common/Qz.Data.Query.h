@@ -1,0 +1,107 @@
+#pragma once
+
+// Statements and queries on a TSQLiteConnection.
+//
+// TFDCommand runs one statement with typed, named parameters.
+//
+// TFDQuery is a dataset over a SELECT. Its rows are read in whole when it
+// opens. A SELECT of the plain form "SELECT <columns> FROM <table> [WHERE
+// <condition>]" is a table query: its rows come in rowid order, paged with
+// RecsSkip and RecsMax (LIMIT and OFFSET), each row keeps its rowid out of
+// sight, and the dataset writes through to the table:
+//   - Post of an edited row updates the changed columns of that rowid;
+//   - Post of a new row inserts the assigned columns, and when they hold the
+//     table's key (primary key, else first UNIQUE constraint) updates the
+//     existing row of that key instead (INSERT ... ON CONFLICT ... DO UPDATE,
+//     which keeps rowids); the row then holds what the table holds, column
+//     defaults included;
+//   - Delete deletes that rowid.
+// Fields that are not columns of the table are not written. Any other SELECT
+// gives a read-only dataset.
+
+#include "Qz.Data.DataSet.h"
+#include "Qz.Data.SQLite.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class TFDCommand
+{
+public:
+    explicit TFDCommand(TSQLiteConnection* connection = nullptr);
+
+    TSQLiteConnection* Connection() const { return FConnection; }
+    void SetConnection(TSQLiteConnection* connection) { FConnection = connection; }
+
+    const QString& CommandText() const { return FCommandText; }
+    // Also makes Params hold the parameters of the text.
+    void SetCommandText(const QString& commandText);
+
+    TFDParams& Params() { return FParams; }
+    const TFDParams& Params() const { return FParams; }
+    TFDParam& ParamByName(const QString& name) const { return FParams.ParamByName(name); }
+
+    // Returns the number of rows the statement changed.
+    int Execute();
+
+private:
+    TSQLiteConnection* FConnection;
+    QString FCommandText;
+    TFDParams FParams;
+};
+
+class TFDQuery : public TDataSet
+{
+    Q_OBJECT
+
+public:
+    explicit TFDQuery(QObject* parent = nullptr);
+
+    TSQLiteConnection* Connection() const { return FConnection; }
+    void SetConnection(TSQLiteConnection* connection);
+
+    const QString& SQL() const { return FSQL; }
+    // Changed only while closed; also makes Params hold the text's parameters.
+    void SetSQL(const QString& sql);
+
+    TFDParams& Params() { return FParams; }
+    const TFDParams& Params() const { return FParams; }
+    TFDParam& ParamByName(const QString& name) const { return FParams.ParamByName(name); }
+
+    // Paging: the rows to skip and the most rows to read (-1: no limit).
+    int RecsSkip() const { return FRecsSkip; }
+    void SetRecsSkip(int recsSkip);
+    int RecsMax() const { return FRecsMax; }
+    void SetRecsMax(int recsMax);
+
+    // While open: the table edits write to (empty for a read-only query) and
+    // its key columns.
+    const QString& UpdateTableName() const { return FUpdateTable; }
+    const QStringList& KeyFields() const { return FKeyFields; }
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    void CheckCanModify() const override;
+    void InternalPost(TPostData& data) override;
+    void InternalDelete(quint64 recordId, const QVariantList& values) override;
+
+private:
+    TSQLiteConnection& CheckConnection() const;
+    bool IsTableColumn(const QString& name) const;
+    void InsertRecord(TPostData& data, const QList<int>& fields);
+    void UpdateRecord(TPostData& data, const QList<int>& fields);
+
+    TSQLiteConnection* FConnection = nullptr;
+    QString FSQL;
+    TFDParams FParams;
+    int FRecsSkip = 0;
+    int FRecsMax = -1;
+    // Fields made from the result's columns, removed again on close.
+    bool FDefaultFields = false;
+    QString FUpdateTable;
+    QStringList FKeyFields;
+    QStringList FTableColumns;
+    QHash<quint64, qint64> FRowIds;
+};

@@ -1,0 +1,681 @@
+#include "Qz.Data.SQLite.h"
+
+#include "Qz.Logs.h"
+#include "Qz.Variants.h"
+
+#include <sqlite3.h>
+
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+bool IsNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || c.unicode() > 127;
+}
+
+bool IsNamePart(QChar c)
+{
+    return IsNameStart(c) || c.isDigit() || c == u'$';
+}
+
+bool IsStringType(TFieldType type)
+{
+    return type == TFieldType::String || type == TFieldType::WideString
+        || type == TFieldType::Memo || type == TFieldType::WideMemo;
+}
+
+[[noreturn]] void RaiseError(sqlite3* db)
+{
+    throw ESQLiteError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+}
+
+void Check(sqlite3* db, int rc)
+{
+    if (rc != SQLITE_OK)
+        RaiseError(db);
+}
+
+QVariant ColumnValue(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
+        return QString::fromUtf16(text, sqlite3_column_bytes16(statement, column) / 2);
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        return QByteArray(data, sqlite3_column_bytes(statement, column));
+    }
+    default:
+        return VarNull();
+    }
+}
+
+TFieldType FieldTypeOfValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        return TFieldType::LargeInt;
+    case QMetaType::Double:
+        return TFieldType::Float;
+    case QMetaType::QByteArray:
+        return TFieldType::Blob;
+    default:
+        return TFieldType::WideMemo;
+    }
+}
+
+void BindValue(sqlite3* db, sqlite3_stmt* statement, int index, const TFDParam& param)
+{
+    const QVariant& given = param.Value();
+    if (VarIsEmpty(given) || VarIsNull(given)) {
+        Check(db, sqlite3_bind_null(statement, index));
+        return;
+    }
+    const QVariant value = param.DataType() == TFieldType::Unknown
+                               ? given
+                               : TField::ConvertValue(given, param.DataType());
+    if (VarIsNull(value)) {
+        Check(db, sqlite3_bind_null(statement, index));
+        return;
+    }
+    const int typeId = value.typeId();
+    if (IsStringType(param.DataType()) && param.Size() > 0) {
+        const qsizetype length = value.toString().size();
+        if (length > param.Size())
+            throw EDatabaseError(
+                QStringLiteral("Data too large for variable [%1]. Max len = [%2], actual len = [%3]")
+                    .arg(param.Name())
+                    .arg(param.Size())
+                    .arg(length));
+    }
+    if (typeId == QMetaType::Bool) {
+        Check(db, sqlite3_bind_int(statement, index, value.toBool() ? 1 : 0));
+    } else if (typeId == QMetaType::ULongLong && value.toULongLong() > quint64(LLONG_MAX)) {
+        Check(db, sqlite3_bind_double(statement, index, value.toDouble()));
+    } else if (VarTypeIsOrdinal(typeId)) {
+        Check(db, sqlite3_bind_int64(statement, index, value.toLongLong()));
+    } else if (VarTypeIsFloat(typeId)) {
+        Check(db, sqlite3_bind_double(statement, index, value.toDouble()));
+    } else if (typeId == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        Check(db, sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                      SQLITE_TRANSIENT));
+    } else {
+        const QString text = TField::ValueToText(value);
+        Check(db, sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2),
+                                      SQLITE_TRANSIENT));
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+ESQLiteError::ESQLiteError(const QString& message, int errorCode)
+    : EDatabaseError(message)
+    , FErrorCode(errorCode)
+{
+}
+
+TFDParam::TFDParam(const QString& name)
+    : FName(name)
+{
+}
+
+void TFDParam::Clear()
+{
+    FValue = VarNull();
+}
+
+TFDParams::TFDParams(const TFDParams& other)
+{
+    *this = other;
+}
+
+TFDParams& TFDParams::operator=(const TFDParams& other)
+{
+    if (this == &other)
+        return *this;
+    FItems.clear();
+    FItems.reserve(other.FItems.size());
+    for (const auto& item : other.FItems)
+        FItems.push_back(std::make_unique<TFDParam>(*item));
+    return *this;
+}
+
+TFDParam& TFDParams::Add(const QString& name)
+{
+    if (TFDParam* found = FindParam(name))
+        return *found;
+    FItems.push_back(std::make_unique<TFDParam>(name));
+    return *FItems.back();
+}
+
+TFDParam* TFDParams::FindParam(const QString& name) const
+{
+    for (const auto& item : FItems) {
+        if (SameNameText(item->Name(), name))
+            return item.get();
+    }
+    return nullptr;
+}
+
+TFDParam& TFDParams::ParamByName(const QString& name) const
+{
+    TFDParam* param = FindParam(name);
+    if (!param)
+        throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+    return *param;
+}
+
+void TFDParams::UpdateFromSQL(const QString& sql)
+{
+    std::vector<std::unique_ptr<TFDParam>> items;
+    for (const QString& name : SQLiteParameterNames(sql)) {
+        const auto found = std::find_if(FItems.begin(), FItems.end(), [&name](const auto& item) {
+            return item && SameNameText(item->Name(), name);
+        });
+        items.push_back(found != FItems.end() ? std::move(*found) : std::make_unique<TFDParam>(name));
+    }
+    FItems = std::move(items);
+}
+
+// ---------------------------------------------------------------------------
+
+QList<TSQLToken> SQLiteTokens(const QString& sql)
+{
+    QList<TSQLToken> tokens;
+    const qsizetype size = sql.size();
+    qsizetype i = 0;
+    const auto add = [&tokens](TSQLToken::TKind kind, const QString& text, qsizetype start,
+                               qsizetype end) { tokens.append(TSQLToken{kind, text, start, end - start}); };
+    // Reads up to the closing quote; a doubled quote stands for itself.
+    const auto quoted = [&sql, size, &i](QChar close) {
+        QString text;
+        ++i;
+        while (i < size) {
+            if (sql[i] == close) {
+                if (i + 1 < size && sql[i + 1] == close && close != u']') {
+                    text += close;
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            text += sql[i++];
+        }
+        return text;
+    };
+    while (i < size) {
+        const QChar c = sql[i];
+        const qsizetype start = i;
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && i + 1 < size && sql[i + 1] == u'-') {
+            while (i < size && sql[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < size && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? size : end + 2;
+        } else if (c == u'\'') {
+            const QString text = quoted(u'\'');
+            add(TSQLToken::TKind::Literal, text, start, i);
+        } else if (c == u'"' || c == u'`' || c == u'[') {
+            const QString text = quoted(c == u'[' ? QChar(u']') : c);
+            add(TSQLToken::TKind::QuotedName, text, start, i);
+        } else if (c == u':' && i + 1 < size && IsNameStart(sql[i + 1])) {
+            ++i;
+            while (i < size && IsNamePart(sql[i]))
+                ++i;
+            add(TSQLToken::TKind::Parameter, sql.mid(start + 1, i - start - 1), start, i);
+        } else if (IsNameStart(c)) {
+            while (i < size && IsNamePart(sql[i]))
+                ++i;
+            add(TSQLToken::TKind::Word, sql.mid(start, i - start), start, i);
+        } else if (c.isDigit()) {
+            while (i < size && (sql[i].isLetterOrNumber() || sql[i] == u'.'))
+                ++i;
+            add(TSQLToken::TKind::Literal, sql.mid(start, i - start), start, i);
+        } else {
+            ++i;
+            add(TSQLToken::TKind::Symbol, QString(c), start, i);
+        }
+    }
+    return tokens;
+}
+
+QStringList SQLiteParameterNames(const QString& sql)
+{
+    QStringList names;
+    for (const TSQLToken& token : SQLiteTokens(sql)) {
+        if (token.Kind != TSQLToken::TKind::Parameter)
+            continue;
+        const bool known = std::any_of(names.cbegin(), names.cend(), [&token](const QString& name) {
+            return SameNameText(name, token.Text);
+        });
+        if (!known)
+            names.append(token.Text);
+    }
+    return names;
+}
+
+QString SQLiteQuoteIdentifier(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+TSQLiteTypeInfo SQLiteDeclaredType(const QString& declaredType)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_ ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)"));
+    const QRegularExpressionMatch match = pattern.match(declaredType);
+    if (!match.hasMatch())
+        return {TFieldType::Unknown, 0};
+    const QString name = match.captured(1).toUpper().simplified();
+    const int size = match.captured(2).toInt();
+
+    static const QStringList characters{
+        QStringLiteral("NVARCHAR2"), QStringLiteral("NVARCHAR"), QStringLiteral("VARCHAR2"),
+        QStringLiteral("VARCHAR"),   QStringLiteral("NCHAR"),    QStringLiteral("CHAR"),
+        QStringLiteral("CHARACTER"), QStringLiteral("VARYING CHARACTER"),
+        QStringLiteral("NATIVE CHARACTER")};
+    static const QStringList memos{QStringLiteral("TEXT"), QStringLiteral("NTEXT"),
+                                   QStringLiteral("CLOB"), QStringLiteral("MEMO")};
+    static const QStringList integers{QStringLiteral("INTEGER"), QStringLiteral("INT"),
+                                      QStringLiteral("BIGINT"), QStringLiteral("INT64")};
+    static const QStringList floats{QStringLiteral("FLOAT"), QStringLiteral("REAL"),
+                                    QStringLiteral("DOUBLE"), QStringLiteral("DOUBLE PRECISION"),
+                                    QStringLiteral("DECIMAL"), QStringLiteral("NUMERIC")};
+    if (characters.contains(name))
+        return {TFieldType::WideString, size};
+    if (memos.contains(name))
+        return {TFieldType::WideMemo, 0};
+    if (integers.contains(name))
+        return {TFieldType::LargeInt, 0};
+    if (floats.contains(name))
+        return {TFieldType::Float, 0};
+    if (name == u"SMALLINT")
+        return {TFieldType::Smallint, 0};
+    if (name == u"DATETIME" || name == u"TIMESTAMP")
+        return {TFieldType::DateTime, 0};
+    if (name == u"DATE")
+        return {TFieldType::Date, 0};
+    if (name == u"TIME")
+        return {TFieldType::Time, 0};
+    if (name == u"BOOLEAN" || name == u"BOOL")
+        return {TFieldType::Boolean, 0};
+    if (name == u"BLOB")
+        return {TFieldType::Blob, 0};
+    return {TFieldType::Unknown, 0};
+}
+
+int TSQLiteResult::ColumnIndex(const QString& name) const
+{
+    for (qsizetype i = 0; i < Columns.size(); ++i) {
+        if (SameNameText(Columns[i].Name, name))
+            return int(i);
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// TSQLiteConnection
+
+TSQLiteConnection::TSQLiteConnection() = default;
+
+TSQLiteConnection::~TSQLiteConnection()
+{
+    try {
+        Close();
+    } catch (const std::exception& e) {
+        Log::Exception(e, QStringLiteral("TSQLiteConnection.Destroy"));
+    }
+}
+
+void TSQLiteConnection::Open(const QString& fileName)
+{
+    std::lock_guard guard(FMutex);
+    Close();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                                   : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw ESQLiteError(QStringLiteral("%1: %2").arg(message, fileName), rc);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    FDb = db;
+    FFileName = fileName;
+}
+
+void TSQLiteConnection::Close()
+{
+    std::lock_guard guard(FMutex);
+    if (!FDb)
+        return;
+    if (FInTransaction) {
+        try {
+            Rollback();
+        } catch (const std::exception& e) {
+            Log::Exception(e, QStringLiteral("TSQLiteConnection.Close"));
+        }
+    }
+    sqlite3_close_v2(FDb);
+    FDb = nullptr;
+    FFileName.clear();
+}
+
+bool TSQLiteConnection::Connected() const
+{
+    std::lock_guard guard(FMutex);
+    return FDb != nullptr;
+}
+
+QString TSQLiteConnection::FileName() const
+{
+    std::lock_guard guard(FMutex);
+    return FFileName;
+}
+
+sqlite3* TSQLiteConnection::Handle() const
+{
+    if (!FDb)
+        throw EDatabaseError(QStringLiteral("The database connection is not open"));
+    return FDb;
+}
+
+void TSQLiteConnection::Exec(const char* sql)
+{
+    sqlite3* db = Handle();
+    Check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
+
+TSQLiteResult TSQLiteConnection::Query(const QString& sql, const TFDParams& params)
+{
+    TSQLiteStatement statement(*this, sql);
+    statement.Bind(params);
+    return statement.Fetch();
+}
+
+int TSQLiteConnection::ExecSQL(const QString& sql, const TFDParams& params)
+{
+    TSQLiteStatement statement(*this, sql);
+    statement.Bind(params);
+    return statement.Execute();
+}
+
+void TSQLiteConnection::ExecScript(const QString& script)
+{
+    std::lock_guard guard(FMutex);
+    Exec(script.toUtf8().constData());
+}
+
+void TSQLiteConnection::StartTransaction()
+{
+    FMutex.lock();
+    try {
+        if (FInTransaction)
+            throw EDatabaseError(QStringLiteral("A transaction is already active"));
+        Exec("BEGIN");
+        FInTransaction = true;
+    } catch (...) {
+        FMutex.unlock();
+        throw;
+    }
+}
+
+void TSQLiteConnection::Commit()
+{
+    std::lock_guard guard(FMutex);
+    if (!FInTransaction)
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    Exec("COMMIT");
+    EndTransaction(nullptr);
+}
+
+void TSQLiteConnection::Rollback()
+{
+    std::lock_guard guard(FMutex);
+    if (!FInTransaction)
+        return;
+    EndTransaction("ROLLBACK");
+}
+
+void TSQLiteConnection::EndTransaction(const char* sql)
+{
+    // Releases the lock StartTransaction took, also when the rollback fails:
+    // SQLite has then ended the transaction itself or the connection is lost.
+    FInTransaction = false;
+    struct TRelease
+    {
+        std::recursive_mutex& Mutex;
+        ~TRelease() { Mutex.unlock(); }
+    } release{FMutex};
+    if (sql && FDb && !sqlite3_get_autocommit(FDb))
+        Exec(sql);
+}
+
+bool TSQLiteConnection::InTransaction() const
+{
+    // Another thread holding the lock means no transaction of this thread.
+    std::unique_lock lock(FMutex, std::try_to_lock);
+    return lock.owns_lock() && FInTransaction;
+}
+
+QList<TSQLiteTableColumn> TSQLiteConnection::TableColumns(const QString& tableName)
+{
+    const TSQLiteResult result =
+        Query(QStringLiteral("PRAGMA table_info(%1)").arg(SQLiteQuoteIdentifier(tableName)));
+    const int name = result.ColumnIndex(QStringLiteral("name"));
+    const int type = result.ColumnIndex(QStringLiteral("type"));
+    const int notNull = result.ColumnIndex(QStringLiteral("notnull"));
+    const int primaryKey = result.ColumnIndex(QStringLiteral("pk"));
+    QList<TSQLiteTableColumn> columns;
+    for (const QVariantList& row : result.Rows) {
+        TSQLiteTableColumn column;
+        column.Name = row[name].toString();
+        column.DeclaredType = row[type].toString();
+        const TSQLiteTypeInfo info = SQLiteDeclaredType(column.DeclaredType);
+        column.FieldType = info.FieldType;
+        column.Size = info.Size;
+        column.NotNull = row[notNull].toLongLong() != 0;
+        column.PrimaryKey = int(row[primaryKey].toLongLong());
+        columns.append(column);
+    }
+    return columns;
+}
+
+QStringList TSQLiteConnection::KeyColumns(const QString& tableName)
+{
+    QList<TSQLiteTableColumn> columns = TableColumns(tableName);
+    columns.removeIf([](const TSQLiteTableColumn& column) { return column.PrimaryKey == 0; });
+    std::sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) {
+        return a.PrimaryKey < b.PrimaryKey;
+    });
+    QStringList keys;
+    for (const TSQLiteTableColumn& column : columns)
+        keys.append(column.Name);
+    if (!keys.isEmpty())
+        return keys;
+
+    // No primary key: the first UNIQUE constraint, else the first unique index.
+    const TSQLiteResult indexes =
+        Query(QStringLiteral("PRAGMA index_list(%1)").arg(SQLiteQuoteIdentifier(tableName)));
+    const int name = indexes.ColumnIndex(QStringLiteral("name"));
+    const int unique = indexes.ColumnIndex(QStringLiteral("unique"));
+    const int origin = indexes.ColumnIndex(QStringLiteral("origin"));
+    const int partial = indexes.ColumnIndex(QStringLiteral("partial"));
+    QList<QVariantList> candidates = indexes.Rows;
+    candidates.removeIf([&](const QVariantList& row) {
+        return row[unique].toLongLong() == 0 || row[partial].toLongLong() != 0;
+    });
+    std::sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
+        const bool constraintA = a[origin].toString() == u"u";
+        const bool constraintB = b[origin].toString() == u"u";
+        if (constraintA != constraintB)
+            return constraintA;
+        return a[name].toString() < b[name].toString();
+    });
+    if (candidates.isEmpty())
+        return keys;
+    const TSQLiteResult info = Query(QStringLiteral("PRAGMA index_info(%1)")
+                                         .arg(SQLiteQuoteIdentifier(candidates.first()[name].toString())));
+    const int columnName = info.ColumnIndex(QStringLiteral("name"));
+    for (const QVariantList& row : info.Rows)
+        keys.append(row[columnName].toString());
+    return keys;
+}
+
+// ---------------------------------------------------------------------------
+// TSQLiteStatement
+
+TSQLiteStatement::TSQLiteStatement(TSQLiteConnection& connection, const QString& sql)
+    : FLock(connection.FMutex)
+    , FConnection(connection)
+{
+    sqlite3* db = FConnection.Handle();
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    Check(db, sqlite3_prepare_v2(db, text.constData(), int(text.size()), &FStatement, &tail));
+    if (!FStatement)
+        throw EDatabaseError(QStringLiteral("Command text must not be empty"));
+    // Only blanks, comments and semicolons may follow the statement.
+    while (tail && *tail) {
+        sqlite3_stmt* next = nullptr;
+        const char* rest = nullptr;
+        const int rc = sqlite3_prepare_v2(db, tail, -1, &next, &rest);
+        if (next) {
+            sqlite3_finalize(next);
+            sqlite3_finalize(FStatement);
+            FStatement = nullptr;
+            throw EDatabaseError(QStringLiteral("Only one statement can be prepared at a time"));
+        }
+        if (rc != SQLITE_OK || rest == tail)
+            break;
+        tail = rest;
+    }
+}
+
+TSQLiteStatement::~TSQLiteStatement()
+{
+    sqlite3_finalize(FStatement);
+}
+
+QStringList TSQLiteStatement::ParameterNames() const
+{
+    QStringList names;
+    const int count = sqlite3_bind_parameter_count(FStatement);
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(FStatement, i);
+        names.append(name ? QString::fromUtf8(name + 1) : QString());
+    }
+    return names;
+}
+
+void TSQLiteStatement::Bind(const TFDParams& params)
+{
+    sqlite3* db = FConnection.Handle();
+    const int count = sqlite3_bind_parameter_count(FStatement);
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(FStatement, i);
+        if (!name || name[0] != ':')
+            throw EDatabaseError(QStringLiteral("Only named parameters (:name) are supported"));
+        const QString paramName = QString::fromUtf8(name + 1);
+        BindValue(db, FStatement, i, params.ParamByName(paramName));
+    }
+}
+
+int TSQLiteStatement::Execute()
+{
+    sqlite3* db = FConnection.Handle();
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(FStatement);
+    if (rc != SQLITE_DONE)
+        RaiseError(db);
+    return sqlite3_changes(db);
+}
+
+TSQLiteResult TSQLiteStatement::Fetch()
+{
+    sqlite3* db = FConnection.Handle();
+    TSQLiteResult result;
+    const int count = sqlite3_column_count(FStatement);
+    for (int i = 0; i < count; ++i) {
+        TSQLiteColumn column;
+        column.Name = QString::fromUtf8(sqlite3_column_name(FStatement, i));
+        column.DeclaredType = QString::fromUtf8(sqlite3_column_decltype(FStatement, i));
+        const TSQLiteTypeInfo info = SQLiteDeclaredType(column.DeclaredType);
+        column.FieldType = info.FieldType;
+        column.Size = info.Size;
+        result.Columns.append(column);
+    }
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(FStatement)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row.append(ColumnValue(FStatement, i));
+        result.Rows.append(row);
+    }
+    if (rc != SQLITE_DONE)
+        RaiseError(db);
+    for (int i = 0; i < count; ++i) {
+        TSQLiteColumn& column = result.Columns[i];
+        if (column.FieldType != TFieldType::Unknown)
+            continue;
+        column.FieldType = TFieldType::WideMemo;
+        for (const QVariantList& row : std::as_const(result.Rows)) {
+            if (!VarIsNull(row[i])) {
+                column.FieldType = FieldTypeOfValue(row[i]);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// TSQLiteTransaction
+
+TSQLiteTransaction::TSQLiteTransaction(TSQLiteConnection& connection)
+    : FConnection(connection)
+{
+    FConnection.StartTransaction();
+}
+
+TSQLiteTransaction::~TSQLiteTransaction()
+{
+    if (!FActive)
+        return;
+    try {
+        FConnection.Rollback();
+    } catch (const std::exception& e) {
+        Log::Exception(e, QStringLiteral("TSQLiteTransaction.Destroy"));
+    }
+}
+
+void TSQLiteTransaction::Commit()
+{
+    FConnection.Commit();
+    FActive = false;
+}
+
+void TSQLiteTransaction::Rollback()
+{
+    FActive = false;
+    FConnection.Rollback();
+}

@@ -1,0 +1,259 @@
+#pragma once
+
+// SQLite access: a connection, prepared statements with named parameters,
+// scripts and transactions.
+//
+// A connection may be shared by several threads. It holds one recursive
+// mutex: a statement holds it from prepare to finalize (its rows are read in
+// whole before it lets go), and a transaction holds it from StartTransaction
+// to Commit or Rollback. So a statement of one thread never runs inside
+// another thread's transaction and is never committed or rolled back with it.
+// Other processes on the same file are waited for up to BusyTimeoutMs.
+//
+// Values reach SQLite only as bound parameters (":name" in the text).
+
+#include "Qz.Data.DataSet.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class ESQLiteError : public EDatabaseError
+{
+public:
+    ESQLiteError(const QString& message, int errorCode);
+
+    // SQLite's extended result code.
+    int ErrorCode() const { return FErrorCode; }
+
+private:
+    int FErrorCode;
+};
+
+// A named parameter: its name without the colon, a data type (Unknown: bound
+// as the value's own kind), a size in characters for the string types (0:
+// none; a longer text is refused, never cut) and a value (Empty and Null bind
+// as NULL).
+class TFDParam
+{
+public:
+    explicit TFDParam(const QString& name = QString());
+
+    const QString& Name() const { return FName; }
+    TFieldType DataType() const { return FDataType; }
+    void SetDataType(TFieldType dataType) { FDataType = dataType; }
+    int Size() const { return FSize; }
+    void SetSize(int size) { FSize = size; }
+    const QVariant& Value() const { return FValue; }
+    void SetValue(const QVariant& value) { FValue = value; }
+    void Clear();
+
+private:
+    QString FName;
+    TFieldType FDataType = TFieldType::Unknown;
+    int FSize = 0;
+    QVariant FValue;
+};
+
+// The parameters of a statement, found by name ignoring ASCII letter case.
+// References stay valid until the parameter is removed.
+class TFDParams
+{
+public:
+    TFDParams() = default;
+    TFDParams(const TFDParams& other);
+    TFDParams& operator=(const TFDParams& other);
+    TFDParams(TFDParams&&) noexcept = default;
+    TFDParams& operator=(TFDParams&&) noexcept = default;
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TFDParam& operator[](int index) const { return *FItems.at(size_t(index)); }
+
+    // The parameter of that name, added when missing.
+    TFDParam& Add(const QString& name);
+    TFDParam* FindParam(const QString& name) const;
+    // Raises EDatabaseError naming the parameter when missing.
+    TFDParam& ParamByName(const QString& name) const;
+    void Clear() { FItems.clear(); }
+
+    // Makes the list hold the parameters of the text, in order of first
+    // appearance; parameters already present keep their type, size and value.
+    void UpdateFromSQL(const QString& sql);
+
+private:
+    std::vector<std::unique_ptr<TFDParam>> FItems;
+};
+
+// A token of SQL text (blanks and comments are skipped). Quoted names and
+// string literals carry their text without quotes; parameters their name
+// without the colon.
+struct TSQLToken
+{
+    enum class TKind
+    {
+        Word,
+        QuotedName,
+        Literal,
+        Parameter,
+        Symbol,
+    };
+
+    TKind Kind;
+    QString Text;
+    qsizetype Position;
+    qsizetype Length;
+};
+
+QList<TSQLToken> SQLiteTokens(const QString& sql);
+// Names of the ":name" parameters, in order of first appearance.
+QStringList SQLiteParameterNames(const QString& sql);
+// The name in double quotes, inner double quotes doubled.
+QString SQLiteQuoteIdentifier(const QString& name);
+
+// The field type and size a declared column type maps to: NVARCHAR2(n) and
+// the other character types a wide string of size n (0 without a length),
+// TEXT and NTEXT a wide memo, INTEGER a large integer, FLOAT and DECIMAL a
+// float, DATETIME a date-time, BOOLEAN a Boolean, BLOB a blob; Unknown for
+// an empty or unfamiliar declaration.
+struct TSQLiteTypeInfo
+{
+    TFieldType FieldType;
+    int Size;
+};
+TSQLiteTypeInfo SQLiteDeclaredType(const QString& declaredType);
+
+// A column of a result. Without a declared type (expressions) the field type
+// follows the kind of the column's first non-NULL value.
+struct TSQLiteColumn
+{
+    QString Name;
+    QString DeclaredType;
+    TFieldType FieldType = TFieldType::Unknown;
+    int Size = 0;
+};
+
+// A column of a table as declared.
+struct TSQLiteTableColumn : TSQLiteColumn
+{
+    bool NotNull = false;
+    // Position in the primary key from 1; 0 when not part of it.
+    int PrimaryKey = 0;
+};
+
+// The rows of a statement, read in whole. Values are qint64, double, QString,
+// QByteArray or Null.
+struct TSQLiteResult
+{
+    QList<TSQLiteColumn> Columns;
+    QList<QVariantList> Rows;
+
+    // Index of the column of that name (ASCII letter case ignored); -1 when none.
+    int ColumnIndex(const QString& name) const;
+};
+
+class TSQLiteConnection
+{
+public:
+    static constexpr int BusyTimeoutMs = 5000;
+
+    TSQLiteConnection();
+    TSQLiteConnection(const TSQLiteConnection&) = delete;
+    TSQLiteConnection& operator=(const TSQLiteConnection&) = delete;
+    ~TSQLiteConnection();
+
+    // Opens the file, creating it when missing; an open file is closed first.
+    void Open(const QString& fileName);
+    // Rolls back a transaction still open, then closes.
+    void Close();
+    bool Connected() const;
+    QString FileName() const;
+
+    TSQLiteResult Query(const QString& sql, const TFDParams& params = TFDParams());
+    // Returns the number of rows the statement changed.
+    int ExecSQL(const QString& sql, const TFDParams& params = TFDParams());
+    // Runs statements separated by ";", without parameters.
+    void ExecScript(const QString& script);
+
+    // A transaction belongs to the thread that starts it; other threads'
+    // statements wait until it is committed or rolled back. Commit raises
+    // when no transaction is open (or it fails; the transaction then stays
+    // open for Rollback). Rollback without a transaction does nothing.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    // A transaction started on the calling thread is open.
+    bool InTransaction() const;
+
+    // The table's columns in order; empty for a table that does not exist.
+    QList<TSQLiteTableColumn> TableColumns(const QString& tableName);
+    // The columns that identify a row: the primary key, else the columns of
+    // the first UNIQUE constraint or index; empty when there are none.
+    QStringList KeyColumns(const QString& tableName);
+
+private:
+    friend class TSQLiteStatement;
+
+    sqlite3* Handle() const;
+    void Exec(const char* sql);
+    void EndTransaction(const char* sql);
+
+    mutable std::recursive_mutex FMutex;
+    sqlite3* FDb = nullptr;
+    QString FFileName;
+    bool FInTransaction = false;
+};
+
+// One prepared statement. It holds the connection's lock for its whole life.
+class TSQLiteStatement
+{
+public:
+    // Raises EDatabaseError for an empty text or more than one statement.
+    TSQLiteStatement(TSQLiteConnection& connection, const QString& sql);
+    TSQLiteStatement(const TSQLiteStatement&) = delete;
+    TSQLiteStatement& operator=(const TSQLiteStatement&) = delete;
+    ~TSQLiteStatement();
+
+    // Names of the statement's parameters without the colon.
+    QStringList ParameterNames() const;
+    // Binds every parameter of the statement by name; raises EDatabaseError
+    // for a parameter the list lacks, for a "?" parameter, and for a text
+    // longer than its parameter's size.
+    void Bind(const TFDParams& params);
+    // Runs the statement to its end; returns the number of rows it changed.
+    int Execute();
+    // Runs the statement and reads every row.
+    TSQLiteResult Fetch();
+
+private:
+    std::unique_lock<std::recursive_mutex> FLock;
+    TSQLiteConnection& FConnection;
+    sqlite3_stmt* FStatement = nullptr;
+};
+
+// Scope guard of a transaction: started by the constructor, rolled back by
+// the destructor unless committed or rolled back before.
+class TSQLiteTransaction
+{
+public:
+    explicit TSQLiteTransaction(TSQLiteConnection& connection);
+    TSQLiteTransaction(const TSQLiteTransaction&) = delete;
+    TSQLiteTransaction& operator=(const TSQLiteTransaction&) = delete;
+    ~TSQLiteTransaction();
+
+    void Commit();
+    void Rollback();
+    bool Active() const { return FActive; }
+
+private:
+    TSQLiteConnection& FConnection;
+    bool FActive = true;
+};
