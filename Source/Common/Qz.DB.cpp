@@ -99,12 +99,12 @@ bool TFieldTypeHelper::IsString(TFieldType type)
 
 TQzBookmark TQzBookmark::Create(const TBookmark& bookmark)
 {
-    return TQzBookmark{bookmark};
+    return TQzBookmark {bookmark};
 }
 
 TQzBookmark TQzBookmark::Create(const std::function<TBookmark()>& source)
 {
-    return TQzBookmark{source ? source() : TBookmark()};
+    return TQzBookmark {source ? source() : TBookmark()};
 }
 
 bool TQzBookmark::Save(const TDataSet& dataSet)
@@ -261,7 +261,8 @@ bool TQzDataSetHelper::GetNullExists(TDataSet& dataSet, const QString& fieldName
 bool TQzDataSetHelper::GetEmptyExists(TDataSet& dataSet, const QString& fieldName)
 {
     const TField& field = dataSet.FieldByName(fieldName);
-    return HIterate(dataSet, [&](TDataSet&) { return field.IsNull() || field.AsString().isEmpty(); });
+    return HIterate(dataSet,
+                    [&](TDataSet&) { return field.IsNull() || field.AsString().isEmpty(); });
 }
 
 void TQzDataSetHelper::GetTreeFullPathItem(TDataSet& dataSet, const QString& keyField,
@@ -501,7 +502,8 @@ bool TQzFieldHelper::HSetValue(TField* field, const QVariant& value)
 
 // ---------------------------------------------------------------------------
 
-bool TQzParamsHelper::TrySetParam(TFDParams& params, const QString& paramName, const QVariant& value)
+bool TQzParamsHelper::TrySetParam(TFDParams& params, const QString& paramName,
+                                  const QVariant& value)
 {
     TFDParam* param = params.FindParam(paramName);
     if (!param)

@@ -133,7 +133,8 @@ public:
     // Controls disabled: deletes each record whose field equals the value and
     // steps over the others; nothing for a missing field.
     static void DeleteByFieldValue(TDataSet& dataSet, TField* field, const QVariant& value);
-    static void DeleteByFieldValue(TDataSet& dataSet, const QString& fieldName, const QVariant& value);
+    static void DeleteByFieldValue(TDataSet& dataSet, const QString& fieldName,
+                                   const QVariant& value);
     // TQzFieldHelper::HSetAll on the field when it exists and there is a
     // current record.
     static void SetValueForAllRecords(TDataSet& dataSet, const QString& fieldName,
@@ -205,10 +206,12 @@ public:
 
     // Controls disabled: one appended and posted record per value, with the
     // field (strict look-up) set to it.
-    static void HAppendValues(TDataSet& dataSet, const QString& fieldName, const QVariantList& values);
+    static void HAppendValues(TDataSet& dataSet, const QString& fieldName,
+                              const QVariantList& values);
     // Copies the field's value from the source's current record into the
     // current record, which must be in Edit or Insert state, when both have it.
-    static void HCopyFieldValue(TDataSet& dataSet, const TDataSet& source, const QString& fieldName);
+    static void HCopyFieldValue(TDataSet& dataSet, const TDataSet& source,
+                                const QString& fieldName);
     static void HCopyFieldValues(TDataSet& dataSet, const TDataSet& source,
                                  const QStringList& fieldNames);
     static void HCopyFieldValues(TDataSet& dataSet, const TDataSet& source);

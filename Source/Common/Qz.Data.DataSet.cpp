@@ -71,8 +71,8 @@ TValueKind KindOf(TFieldType type)
 
 [[noreturn]] void ConvertFailed(const QVariant& value, const char* what)
 {
-    throw EConvertError(
-        QStringLiteral("'%1' is not a valid %2").arg(TField::ValueToText(value), QLatin1String(what)));
+    throw EConvertError(QStringLiteral("'%1' is not a valid %2")
+                            .arg(TField::ValueToText(value), QLatin1String(what)));
 }
 
 qint64 ToInteger(const QVariant& value, qint64 low, qint64 high)
@@ -143,9 +143,9 @@ double ToReal(const QVariant& value)
 
 QDateTime ParseDateTime(const QString& text)
 {
-    static const QStringList formats{TField::DateTimeFormat, QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-                                     QStringLiteral("yyyy-MM-dd HH:mm"),
-                                     QStringLiteral("yyyy-MM-dd")};
+    static const QStringList formats {TField::DateTimeFormat, QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+                                      QStringLiteral("yyyy-MM-dd HH:mm"),
+                                      QStringLiteral("yyyy-MM-dd")};
     for (const QString& format : formats) {
         const QDateTime result = QDateTime::fromString(text, format);
         if (result.isValid())
@@ -156,8 +156,8 @@ QDateTime ParseDateTime(const QString& text)
 
 QTime ParseTime(const QString& text)
 {
-    static const QStringList formats{QStringLiteral("HH:mm:ss.zzz"), QStringLiteral("HH:mm:ss"),
-                                     QStringLiteral("HH:mm")};
+    static const QStringList formats {QStringLiteral("HH:mm:ss.zzz"), QStringLiteral("HH:mm:ss"),
+                                      QStringLiteral("HH:mm")};
     for (const QString& format : formats) {
         const QTime result = QTime::fromString(text, format);
         if (result.isValid())
@@ -304,8 +304,8 @@ QVariant TField::ConvertValue(const QVariant& value, TFieldType type)
         return value;
     const TValueKind kind = KindOf(type);
     // A blank text clears a field that does not hold text.
-    if (value.typeId() == QMetaType::QString && kind != TValueKind::Text
-        && kind != TValueKind::Any && value.toString().trimmed().isEmpty())
+    if (value.typeId() == QMetaType::QString && kind != TValueKind::Text && kind != TValueKind::Any
+        && value.toString().trimmed().isEmpty())
         return VarNull();
     switch (kind) {
     case TValueKind::Text:
@@ -640,7 +640,8 @@ void TDataSet::SetRecNo(int recNo)
     CheckActive();
     CheckBrowseMode();
     if (recNo < 1 || recNo > RecordCount())
-        throw EArgumentOutOfRangeException(QStringLiteral("Record number %1 out of range").arg(recNo));
+        throw EArgumentOutOfRangeException(
+            QStringLiteral("Record number %1 out of range").arg(recNo));
     MoveTo(recNo - 1);
 }
 
@@ -718,9 +719,10 @@ void TDataSet::AddNewRecord(int position)
     QVariantList values;
     values.fill(VarNull(), FieldCount());
     NotifySources([position](TDataSource& source) {
-        source.ForEachLink([position](TDataLink& link) { link.RowsAboutToBeInserted(position, position); });
+        source.ForEachLink(
+            [position](TDataLink& link) { link.RowsAboutToBeInserted(position, position); });
     });
-    FRecords.insert(position, TRecord{FNextId++, values});
+    FRecords.insert(position, TRecord {FNextId++, values});
     NotifySources([](TDataSource& source) {
         source.ForEachLink([](TDataLink& link) { link.RowsInserted(); });
     });
@@ -760,7 +762,7 @@ void TDataSet::Post()
         return;
     const bool inserting = FState == TDataSetState::Insert;
     const QVariantList oldValues = inserting ? QVariantList() : FRecords[FIndex].Values;
-    TPostData data{FRecords[FIndex].Id, inserting, oldValues, FBuffer, FAssigned};
+    TPostData data {FRecords[FIndex].Id, inserting, oldValues, FBuffer, FAssigned};
     InternalPost(data);
     FRecords[FIndex].Values = FBuffer;
     EndEdit();
@@ -783,7 +785,8 @@ void TDataSet::Cancel()
     const int position = FIndex;
     EndEdit();
     NotifySources([position](TDataSource& source) {
-        source.ForEachLink([position](TDataLink& link) { link.RowsAboutToBeRemoved(position, position); });
+        source.ForEachLink(
+            [position](TDataLink& link) { link.RowsAboutToBeRemoved(position, position); });
     });
     FRecords.removeAt(position);
     NotifySources([](TDataSource& source) {
@@ -815,7 +818,8 @@ void TDataSet::Delete()
     const bool wasEditing = FState == TDataSetState::Edit;
     EndEdit();
     NotifySources([position](TDataSource& source) {
-        source.ForEachLink([position](TDataLink& link) { link.RowsAboutToBeRemoved(position, position); });
+        source.ForEachLink(
+            [position](TDataLink& link) { link.RowsAboutToBeRemoved(position, position); });
     });
     FRecords.removeAt(position);
     NotifySources([](TDataSource& source) {
@@ -924,7 +928,7 @@ quint64 TDataSet::AddLoadedRecord(QVariantList values)
     QzAssert(FState == TDataSetState::Inactive, QStringLiteral("Records are loaded while opening"));
     values.resize(FieldCount(), VarNull());
     const quint64 id = FNextId++;
-    FRecords.append(TRecord{id, std::move(values)});
+    FRecords.append(TRecord {id, std::move(values)});
     return id;
 }
 

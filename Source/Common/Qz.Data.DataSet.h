@@ -173,19 +173,19 @@ protected:
 
     // Anything may have changed: opened, closed, refilled, controls enabled
     // again, or the data source switched datasets.
-    virtual void DataSetChanged() {}
+    virtual void DataSetChanged() { }
     // The cursor moved to another record.
-    virtual void DataSetScrolled() {}
+    virtual void DataSetScrolled() { }
     // Values of the current record changed: one field, or all (null).
-    virtual void RecordChanged(TField* field) {}
+    virtual void RecordChanged(TField* field) { }
     // The dataset entered or left Edit or Insert.
-    virtual void EditingChanged() {}
+    virtual void EditingChanged() { }
     // Records first..last (0-based) are about to appear or have appeared.
-    virtual void RowsAboutToBeInserted(int first, int last) {}
-    virtual void RowsInserted() {}
+    virtual void RowsAboutToBeInserted(int first, int last) { }
+    virtual void RowsInserted() { }
     // Records first..last are about to go or have gone.
-    virtual void RowsAboutToBeRemoved(int first, int last) {}
-    virtual void RowsRemoved() {}
+    virtual void RowsAboutToBeRemoved(int first, int last) { }
+    virtual void RowsRemoved() { }
 
 private:
     TDataSource* FDataSource = nullptr;
@@ -373,15 +373,15 @@ protected:
 
     // Loads the records of a dataset being opened (AddLoadedRecord); may
     // create fields. Runs while the dataset is still Inactive.
-    virtual void InternalOpen() {}
+    virtual void InternalOpen() { }
     // Runs once the dataset is Inactive again (also after a failed open).
-    virtual void InternalClose() {}
+    virtual void InternalClose() { }
     // Raises when the dataset cannot be modified.
-    virtual void CheckCanModify() const {}
+    virtual void CheckCanModify() const { }
     // Stores a posted record; raising keeps the dataset in its edit state.
-    virtual void InternalPost(TPostData& data) {}
+    virtual void InternalPost(TPostData& data) { }
     // Removes a record from the store; raising keeps the record.
-    virtual void InternalDelete(quint64 recordId, const QVariantList& values) {}
+    virtual void InternalDelete(quint64 recordId, const QVariantList& values) { }
 
     // Adds a record while opening; returns its id.
     quint64 AddLoadedRecord(QVariantList values);

@@ -182,8 +182,8 @@ void TDataSetModel::Reset()
     if (const TDataSet* dataSet = DataSet()) {
         if (FDeclaredColumns.isEmpty()) {
             for (const TField* field : dataSet->Fields())
-                FColumns.append(TDataModelColumn{field->FieldName(), field->FieldName(),
-                                                 field->DataType() == TFieldType::Boolean, false});
+                FColumns.append(TDataModelColumn {field->FieldName(), field->FieldName(),
+                                                  field->DataType() == TFieldType::Boolean, false});
         } else {
             FColumns = FDeclaredColumns;
         }

@@ -19,7 +19,8 @@ struct TSimpleSelect
 
 bool IsWord(const TSQLToken& token, QLatin1StringView word)
 {
-    return token.Kind == TSQLToken::TKind::Word && token.Text.compare(word, Qt::CaseInsensitive) == 0;
+    return token.Kind == TSQLToken::TKind::Word
+        && token.Text.compare(word, Qt::CaseInsensitive) == 0;
 }
 
 bool IsSymbol(const TSQLToken& token, char16_t symbol)
@@ -33,10 +34,11 @@ std::optional<TSimpleSelect> ParseSimpleSelect(const QString& sql)
     while (!tokens.isEmpty() && IsSymbol(tokens.last(), u';'))
         tokens.removeLast();
     if (tokens.size() < 4 || !IsWord(tokens[0], QLatin1StringView("SELECT"))
-        || IsWord(tokens[1], QLatin1StringView("DISTINCT")) || IsWord(tokens[1], QLatin1StringView("ALL")))
+        || IsWord(tokens[1], QLatin1StringView("DISTINCT"))
+        || IsWord(tokens[1], QLatin1StringView("ALL")))
         return std::nullopt;
 
-    static const QStringList clauses{
+    static const QStringList clauses {
         QStringLiteral("ORDER"),  QStringLiteral("GROUP"),     QStringLiteral("LIMIT"),
         QStringLiteral("UNION"),  QStringLiteral("EXCEPT"),    QStringLiteral("INTERSECT"),
         QStringLiteral("JOIN"),   QStringLiteral("WINDOW"),    QStringLiteral("HAVING"),
@@ -74,7 +76,8 @@ std::optional<TSimpleSelect> ParseSimpleSelect(const QString& sql)
 
     TSimpleSelect select;
     select.Table = table.Text;
-    select.Columns = sql.mid(tokens[1].Position, tokens[from].Position - tokens[1].Position).trimmed();
+    select.Columns
+        = sql.mid(tokens[1].Position, tokens[from].Position - tokens[1].Position).trimmed();
     if (where >= 0) {
         const qsizetype start = tokens[where + 1].Position;
         const qsizetype end = tokens.last().Position + tokens.last().Length;
@@ -292,17 +295,18 @@ void TFDQuery::InsertRecord(TPostData& data, const QList<int>& fields)
     if (columns.isEmpty()) {
         sql += QStringLiteral(" DEFAULT VALUES");
     } else {
-        sql += QStringLiteral(" (%1) VALUES (%2)").arg(columns.join(u", "), placeholders.join(u", "));
+        sql += QStringLiteral(" (%1) VALUES (%2)")
+                   .arg(columns.join(u", "), placeholders.join(u", "));
         const auto isKey = [this](const QString& name) {
             return std::any_of(FKeyFields.cbegin(), FKeyFields.cend(),
                                [&name](const QString& key) { return SameNameText(key, name); });
         };
         const bool keyed = !FKeyFields.isEmpty()
-                        && std::all_of(FKeyFields.cbegin(), FKeyFields.cend(), [&names](const QString& key) {
-                               return std::any_of(names.cbegin(), names.cend(), [&key](const QString& name) {
-                                   return SameNameText(key, name);
-                               });
-                           });
+            && std::all_of(FKeyFields.cbegin(), FKeyFields.cend(), [&names](const QString& key) {
+                   return std::any_of(names.cbegin(), names.cend(), [&key](const QString& name) {
+                       return SameNameText(key, name);
+                   });
+               });
         if (keyed) {
             QStringList keys;
             for (const QString& key : FKeyFields)
@@ -310,7 +314,8 @@ void TFDQuery::InsertRecord(TPostData& data, const QList<int>& fields)
             QStringList updates;
             for (const QString& name : std::as_const(names)) {
                 if (!isKey(name))
-                    updates.append(QStringLiteral("%1 = excluded.%1").arg(SQLiteQuoteIdentifier(name)));
+                    updates.append(
+                        QStringLiteral("%1 = excluded.%1").arg(SQLiteQuoteIdentifier(name)));
             }
             // An upsert needs something to set; a key set to itself changes nothing.
             if (updates.isEmpty())
@@ -346,8 +351,9 @@ void TFDQuery::UpdateRecord(TPostData& data, const QList<int>& fields)
         params.Add(param).SetValue(data.NewValues[fields[k]]);
     }
     params.Add(RowIdColumn).SetValue(FRowIds.value(data.RecordId));
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = :%3")
-                            .arg(SQLiteQuoteIdentifier(FUpdateTable), assignments.join(u", "), RowIdColumn);
+    const QString sql
+        = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = :%3")
+              .arg(SQLiteQuoteIdentifier(FUpdateTable), assignments.join(u", "), RowIdColumn);
     const int changed = CheckConnection().ExecSQL(sql, params);
     if (changed != 1)
         throw EDatabaseError(
@@ -361,8 +367,8 @@ void TFDQuery::InternalDelete(quint64 recordId, const QVariantList& values)
         return;
     TFDParams params;
     params.Add(RowIdColumn).SetValue(rowId.value());
-    CheckConnection().ExecSQL(
-        QStringLiteral("DELETE FROM %1 WHERE rowid = :%2").arg(SQLiteQuoteIdentifier(FUpdateTable), RowIdColumn),
-        params);
+    CheckConnection().ExecSQL(QStringLiteral("DELETE FROM %1 WHERE rowid = :%2")
+                                  .arg(SQLiteQuoteIdentifier(FUpdateTable), RowIdColumn),
+                              params);
     FRowIds.remove(recordId);
 }

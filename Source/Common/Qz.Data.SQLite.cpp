@@ -3,12 +3,11 @@
 #include "Qz.Logs.h"
 #include "Qz.Variants.h"
 
-#include <sqlite3.h>
-
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
 #include <climits>
+#include <sqlite3.h>
 
 namespace {
 
@@ -24,8 +23,8 @@ bool IsNamePart(QChar c)
 
 bool IsStringType(TFieldType type)
 {
-    return type == TFieldType::String || type == TFieldType::WideString
-        || type == TFieldType::Memo || type == TFieldType::WideMemo;
+    return type == TFieldType::String || type == TFieldType::WideString || type == TFieldType::Memo
+        || type == TFieldType::WideMemo;
 }
 
 [[noreturn]] void RaiseError(sqlite3* db)
@@ -81,8 +80,8 @@ void BindValue(sqlite3* db, sqlite3_stmt* statement, int index, const TFDParam& 
         return;
     }
     const QVariant value = param.DataType() == TFieldType::Unknown
-                               ? given
-                               : TField::ConvertValue(given, param.DataType());
+        ? given
+        : TField::ConvertValue(given, param.DataType());
     if (VarIsNull(value)) {
         Check(db, sqlite3_bind_null(statement, index));
         return;
@@ -92,7 +91,8 @@ void BindValue(sqlite3* db, sqlite3_stmt* statement, int index, const TFDParam& 
         const qsizetype length = value.toString().size();
         if (length > param.Size())
             throw EDatabaseError(
-                QStringLiteral("Data too large for variable [%1]. Max len = [%2], actual len = [%3]")
+                QStringLiteral(
+                    "Data too large for variable [%1]. Max len = [%2], actual len = [%3]")
                     .arg(param.Name())
                     .arg(param.Size())
                     .arg(length));
@@ -107,12 +107,14 @@ void BindValue(sqlite3* db, sqlite3_stmt* statement, int index, const TFDParam& 
         Check(db, sqlite3_bind_double(statement, index, value.toDouble()));
     } else if (typeId == QMetaType::QByteArray) {
         const QByteArray bytes = value.toByteArray();
-        Check(db, sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                      SQLITE_TRANSIENT));
+        Check(db,
+              sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                  SQLITE_TRANSIENT));
     } else {
         const QString text = TField::ValueToText(value);
-        Check(db, sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2),
-                                      SQLITE_TRANSIENT));
+        Check(db,
+              sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2),
+                                  SQLITE_TRANSIENT));
     }
 }
 
@@ -184,7 +186,8 @@ void TFDParams::UpdateFromSQL(const QString& sql)
         const auto found = std::find_if(FItems.begin(), FItems.end(), [&name](const auto& item) {
             return item && SameNameText(item->Name(), name);
         });
-        items.push_back(found != FItems.end() ? std::move(*found) : std::make_unique<TFDParam>(name));
+        items.push_back(found != FItems.end() ? std::move(*found)
+                                              : std::make_unique<TFDParam>(name));
     }
     FItems = std::move(items);
 }
@@ -196,8 +199,10 @@ QList<TSQLToken> SQLiteTokens(const QString& sql)
     QList<TSQLToken> tokens;
     const qsizetype size = sql.size();
     qsizetype i = 0;
-    const auto add = [&tokens](TSQLToken::TKind kind, const QString& text, qsizetype start,
-                               qsizetype end) { tokens.append(TSQLToken{kind, text, start, end - start}); };
+    const auto add
+        = [&tokens](TSQLToken::TKind kind, const QString& text, qsizetype start, qsizetype end) {
+              tokens.append(TSQLToken {kind, text, start, end - start});
+          };
     // Reads up to the closing quote; a doubled quote stands for itself.
     const auto quoted = [&sql, size, &i](QChar close) {
         QString text;
@@ -276,26 +281,27 @@ QString SQLiteQuoteIdentifier(const QString& name)
 
 TSQLiteTypeInfo SQLiteDeclaredType(const QString& declaredType)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_ ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)"));
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*([A-Za-z_][A-Za-z0-9_ ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)"));
     const QRegularExpressionMatch match = pattern.match(declaredType);
     if (!match.hasMatch())
         return {TFieldType::Unknown, 0};
     const QString name = match.captured(1).toUpper().simplified();
     const int size = match.captured(2).toInt();
 
-    static const QStringList characters{
-        QStringLiteral("NVARCHAR2"), QStringLiteral("NVARCHAR"), QStringLiteral("VARCHAR2"),
-        QStringLiteral("VARCHAR"),   QStringLiteral("NCHAR"),    QStringLiteral("CHAR"),
-        QStringLiteral("CHARACTER"), QStringLiteral("VARYING CHARACTER"),
+    static const QStringList characters {
+        QStringLiteral("NVARCHAR2"),       QStringLiteral("NVARCHAR"),
+        QStringLiteral("VARCHAR2"),        QStringLiteral("VARCHAR"),
+        QStringLiteral("NCHAR"),           QStringLiteral("CHAR"),
+        QStringLiteral("CHARACTER"),       QStringLiteral("VARYING CHARACTER"),
         QStringLiteral("NATIVE CHARACTER")};
-    static const QStringList memos{QStringLiteral("TEXT"), QStringLiteral("NTEXT"),
-                                   QStringLiteral("CLOB"), QStringLiteral("MEMO")};
-    static const QStringList integers{QStringLiteral("INTEGER"), QStringLiteral("INT"),
-                                      QStringLiteral("BIGINT"), QStringLiteral("INT64")};
-    static const QStringList floats{QStringLiteral("FLOAT"), QStringLiteral("REAL"),
-                                    QStringLiteral("DOUBLE"), QStringLiteral("DOUBLE PRECISION"),
-                                    QStringLiteral("DECIMAL"), QStringLiteral("NUMERIC")};
+    static const QStringList memos {QStringLiteral("TEXT"), QStringLiteral("NTEXT"),
+                                    QStringLiteral("CLOB"), QStringLiteral("MEMO")};
+    static const QStringList integers {QStringLiteral("INTEGER"), QStringLiteral("INT"),
+                                       QStringLiteral("BIGINT"), QStringLiteral("INT64")};
+    static const QStringList floats {QStringLiteral("FLOAT"),   QStringLiteral("REAL"),
+                                     QStringLiteral("DOUBLE"),  QStringLiteral("DOUBLE PRECISION"),
+                                     QStringLiteral("DECIMAL"), QStringLiteral("NUMERIC")};
     if (characters.contains(name))
         return {TFieldType::WideString, size};
     if (memos.contains(name))
@@ -350,8 +356,8 @@ void TSQLiteConnection::Open(const QString& fileName)
     const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                                   : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message
+            = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
         throw ESQLiteError(QStringLiteral("%1: %2").arg(message, fileName), rc);
     }
@@ -463,7 +469,7 @@ void TSQLiteConnection::EndTransaction(const char* sql)
     {
         std::recursive_mutex& Mutex;
         ~TRelease() { Mutex.unlock(); }
-    } release{FMutex};
+    } release {FMutex};
     if (sql && FDb && !sqlite3_get_autocommit(FDb))
         Exec(sql);
 }
@@ -477,8 +483,8 @@ bool TSQLiteConnection::InTransaction() const
 
 QList<TSQLiteTableColumn> TSQLiteConnection::TableColumns(const QString& tableName)
 {
-    const TSQLiteResult result =
-        Query(QStringLiteral("PRAGMA table_info(%1)").arg(SQLiteQuoteIdentifier(tableName)));
+    const TSQLiteResult result
+        = Query(QStringLiteral("PRAGMA table_info(%1)").arg(SQLiteQuoteIdentifier(tableName)));
     const int name = result.ColumnIndex(QStringLiteral("name"));
     const int type = result.ColumnIndex(QStringLiteral("type"));
     const int notNull = result.ColumnIndex(QStringLiteral("notnull"));
@@ -502,9 +508,8 @@ QStringList TSQLiteConnection::KeyColumns(const QString& tableName)
 {
     QList<TSQLiteTableColumn> columns = TableColumns(tableName);
     columns.removeIf([](const TSQLiteTableColumn& column) { return column.PrimaryKey == 0; });
-    std::sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) {
-        return a.PrimaryKey < b.PrimaryKey;
-    });
+    std::sort(columns.begin(), columns.end(),
+              [](const auto& a, const auto& b) { return a.PrimaryKey < b.PrimaryKey; });
     QStringList keys;
     for (const TSQLiteTableColumn& column : columns)
         keys.append(column.Name);
@@ -512,8 +517,8 @@ QStringList TSQLiteConnection::KeyColumns(const QString& tableName)
         return keys;
 
     // No primary key: the first UNIQUE constraint, else the first unique index.
-    const TSQLiteResult indexes =
-        Query(QStringLiteral("PRAGMA index_list(%1)").arg(SQLiteQuoteIdentifier(tableName)));
+    const TSQLiteResult indexes
+        = Query(QStringLiteral("PRAGMA index_list(%1)").arg(SQLiteQuoteIdentifier(tableName)));
     const int name = indexes.ColumnIndex(QStringLiteral("name"));
     const int unique = indexes.ColumnIndex(QStringLiteral("unique"));
     const int origin = indexes.ColumnIndex(QStringLiteral("origin"));
@@ -531,8 +536,9 @@ QStringList TSQLiteConnection::KeyColumns(const QString& tableName)
     });
     if (candidates.isEmpty())
         return keys;
-    const TSQLiteResult info = Query(QStringLiteral("PRAGMA index_info(%1)")
-                                         .arg(SQLiteQuoteIdentifier(candidates.first()[name].toString())));
+    const TSQLiteResult info
+        = Query(QStringLiteral("PRAGMA index_info(%1)")
+                    .arg(SQLiteQuoteIdentifier(candidates.first()[name].toString())));
     const int columnName = info.ColumnIndex(QStringLiteral("name"));
     for (const QVariantList& row : info.Rows)
         keys.append(row[columnName].toString());

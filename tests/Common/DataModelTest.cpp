@@ -1,0 +1,207 @@
+#include "Qz.DB.h"
+#include "Qz.Data.Model.h"
+
+#include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A grid over a table of products, watched by Qt's model checker.
+class DataModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Table.CreateField(QStringLiteral("id"), TFieldType::WideString, 64);
+        Table.CreateField(QStringLiteral("title"), TFieldType::WideString, 255);
+        Table.CreateField(QStringLiteral("tracked"), TFieldType::Integer);
+        Table.CreateField(QStringLiteral("active"), TFieldType::Boolean);
+        Table.Open();
+        for (const char* id : {"a", "b", "c"}) {
+            Table.Append();
+            Table.Field(0).SetValue(QString::fromLatin1(id));
+            Table.Field(1).SetValue(QStringLiteral("Title ") + QString::fromLatin1(id));
+            Table.Field(2).SetValue(1);
+            Table.Field(3).SetValue(true);
+            Table.Post();
+        }
+        Table.First();
+        Model = std::make_unique<TDataSetModel>(Source.DataSource());
+        Tester = std::make_unique<QAbstractItemModelTester>(
+            Model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+
+    TFDMemTable Table;
+    TBindSourceDB Source {&Table};
+    std::unique_ptr<TDataSetModel> Model;
+    std::unique_ptr<QAbstractItemModelTester> Tester;
+};
+
+} // namespace
+
+TEST_F(DataModelTest, ShowsRecordsAsRowsWithoutStartingAnEdit)
+{
+    ASSERT_EQ(Model->rowCount(), 3);
+    ASSERT_EQ(Model->columnCount(), 4);
+    EXPECT_EQ(Model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("title"));
+    EXPECT_EQ(Model->data(Model->index(2, 1)).toString(), QStringLiteral("Title c"));
+    EXPECT_EQ(Model->data(Model->index(1, 2)).toString(), QStringLiteral("1"));
+    EXPECT_EQ(Model->data(Model->index(1, 3), Qt::CheckStateRole), QVariant(Qt::Checked))
+        << "Boolean fields show as check boxes";
+    EXPECT_FALSE(Model->data(Model->index(1, 3)).isValid());
+    EXPECT_TRUE(Model->flags(Model->index(1, 3)).testFlag(Qt::ItemIsUserCheckable));
+
+    for (int row = 0; row < Model->rowCount(); ++row) {
+        for (int column = 0; column < Model->columnCount(); ++column) {
+            for (const int role : {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole})
+                Model->data(Model->index(row, column), role);
+        }
+    }
+    EXPECT_EQ(Table.State(), TDataSetState::Browse);
+    EXPECT_EQ(Table.RecNo(), 1);
+}
+
+TEST_F(DataModelTest, DeclaredColumnsPickFieldsCaptionsAndCheckBoxes)
+{
+    Model->SetColumns(
+        {TDataModelColumn {QStringLiteral("tracked"), QStringLiteral("Tracked"), true, false},
+         TDataModelColumn {QStringLiteral("id"), QStringLiteral("ID"), false, true},
+         TDataModelColumn {QStringLiteral("gone"), QStringLiteral("Gone"), false, false}});
+    ASSERT_EQ(Model->columnCount(), 3);
+    EXPECT_EQ(Model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Tracked"));
+    EXPECT_EQ(Model->data(Model->index(0, 0), Qt::CheckStateRole), QVariant(Qt::Checked));
+    EXPECT_FALSE(Model->flags(Model->index(0, 1)).testFlag(Qt::ItemIsEditable));
+    EXPECT_FALSE(Model->setData(Model->index(0, 1), QStringLiteral("x")));
+    EXPECT_EQ(Model->ColumnField(2), nullptr);
+    EXPECT_FALSE(Model->data(Model->index(0, 2)).isValid());
+
+    // Unchecking an integer column stores 0.
+    ASSERT_TRUE(Model->setData(Model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(Table.State(), TDataSetState::Edit);
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("tracked")).Value(), QVariant(0));
+}
+
+TEST_F(DataModelTest, UserEditPutsTheRowInEditAndLeavesItPending)
+{
+    QSignalSpy changed(Model.get(), &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(Model->setData(Model->index(1, 1), QStringLiteral("Renamed")));
+    EXPECT_EQ(Table.RecNo(), 2) << "the cursor follows the edited row";
+    EXPECT_EQ(Table.State(), TDataSetState::Edit);
+    EXPECT_EQ(Model->data(Model->index(1, 1)).toString(), QStringLiteral("Renamed"));
+    EXPECT_EQ(changed.count(), 1);
+
+    // Moving to another row posts the pending edit.
+    ASSERT_TRUE(Model->SetCurrentRow(0));
+    EXPECT_EQ(Table.State(), TDataSetState::Browse);
+    EXPECT_EQ(Table.RecordValue(1, 1).toString(), QStringLiteral("Renamed"));
+
+    // Closing an editor on the unchanged value starts nothing.
+    ASSERT_TRUE(Model->setData(Model->index(0, 1), QStringLiteral("Title a")));
+    EXPECT_EQ(Table.State(), TDataSetState::Browse);
+
+    EXPECT_THROW(Model->setData(Model->index(0, 2), QStringLiteral("many")), EConvertError);
+}
+
+TEST_F(DataModelTest, CurrentRowFollowsTheCursorBothWays)
+{
+    QSignalSpy current(Model.get(), &TDataSetModel::currentRowChanged);
+    Table.Next();
+    ASSERT_EQ(current.count(), 1);
+    EXPECT_EQ(current.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(current.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(Model->CurrentRow(), 1);
+
+    EXPECT_TRUE(Model->SetCurrentRow(2));
+    EXPECT_EQ(Table.RecNo(), 3);
+    EXPECT_EQ(Model->CurrentRow(), 2);
+    EXPECT_FALSE(Model->SetCurrentRow(3));
+    EXPECT_EQ(Table.RecNo(), 3);
+}
+
+TEST_F(DataModelTest, RowsAreInsertedAndRemovedOneByOne)
+{
+    QSignalSpy inserted(Model.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(Model.get(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(Model.get(), &QAbstractItemModel::modelReset);
+
+    Table.Append();
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 3);
+    EXPECT_EQ(Model->CurrentRow(), 3);
+    Table.Cancel();
+    EXPECT_EQ(removed.count(), 1);
+
+    Table.First();
+    Table.Delete();
+    EXPECT_EQ(removed.count(), 2);
+    EXPECT_EQ(Model->rowCount(), 2);
+    EXPECT_EQ(Model->data(Model->index(0, 0)).toString(), QStringLiteral("b"));
+    EXPECT_EQ(reset.count(), 0);
+}
+
+TEST_F(DataModelTest, DisabledControlsGiveNoRowSignalsAndOneResetAtTheEnd)
+{
+    int dataChanges = 0;
+    Source.DataSource()->OnDataChange = [&dataChanges](TDataSource&, TField*) {
+        ++dataChanges;
+    };
+    QSignalSpy inserted(Model.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(Model.get(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(Model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(Model.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy current(Model.get(), &TDataSetModel::currentRowChanged);
+
+    Table.DisableControls();
+    for (int i = 0; i < 10; ++i) {
+        Table.Append();
+        Table.FieldByName(QStringLiteral("id")).SetValue(QStringLiteral("n%1").arg(i));
+        Table.Post();
+    }
+    Table.First();
+    Table.Delete();
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("title")).SetValue(QStringLiteral("edited"));
+    Table.Post();
+    EXPECT_EQ(Model->rowCount(), 3) << "the view keeps what it was told";
+    Table.EnableControls();
+
+    EXPECT_EQ(inserted.count() + removed.count() + changed.count(), 0);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(dataChanges, 1);
+    EXPECT_EQ(current.count(), 1);
+    EXPECT_EQ(Model->rowCount(), 12);
+    EXPECT_EQ(Model->data(Model->index(0, 1)).toString(), QStringLiteral("edited"));
+
+    // The helpers' walks are one reset each too.
+    reset.clear();
+    QStringList ids;
+    TQzDataSetHelper::FieldValuesToList(Table, QStringLiteral("id"), ids);
+    EXPECT_EQ(ids.size(), 12);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(inserted.count() + removed.count() + changed.count(), 0);
+}
+
+TEST_F(DataModelTest, FollowsTheDataSourceThroughCloseAndDestruction)
+{
+    QSignalSpy reset(Model.get(), &QAbstractItemModel::modelReset);
+    Table.Close();
+    EXPECT_EQ(Model->rowCount(), 0);
+    Table.Open();
+    EXPECT_EQ(reset.count(), 2);
+
+    auto other = std::make_unique<TFDMemTable>();
+    other->CreateField(QStringLiteral("name"), TFieldType::WideString);
+    other->Open();
+    other->Append();
+    other->Post();
+    Source.SetDataSet(other.get());
+    EXPECT_EQ(Model->columnCount(), 1);
+    EXPECT_EQ(Model->rowCount(), 1);
+    other.reset();
+    EXPECT_EQ(Model->rowCount(), 0);
+    EXPECT_EQ(Model->CurrentRow(), -1);
+}

@@ -1,0 +1,394 @@
+#include "Qz.Data.DataSet.h"
+#include "Qz.Variants.h"
+
+#include <QtCore/QLocale>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A table of products: id, title, qty, active, created.
+class DataSetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Table.CreateField(QStringLiteral("id"), TFieldType::WideString, 64);
+        Table.CreateField(QStringLiteral("title"), TFieldType::WideString, 255);
+        Table.CreateField(QStringLiteral("qty"), TFieldType::Integer);
+        Table.CreateField(QStringLiteral("active"), TFieldType::Boolean);
+        Table.CreateField(QStringLiteral("created"), TFieldType::DateTime);
+        Table.Open();
+    }
+
+    void AddRows(const QStringList& ids)
+    {
+        for (const QString& id : ids) {
+            Table.Append();
+            Table.FieldByName(QStringLiteral("id")).SetValue(id);
+            Table.Post();
+        }
+    }
+
+    QString CurrentId() const { return Table.FieldByName(QStringLiteral("id")).AsString(); }
+
+    QStringList Ids()
+    {
+        QStringList ids;
+        for (int i = 0; i < Table.RecordCount(); ++i)
+            ids.append(Table.RecordValue(i, 0).toString());
+        return ids;
+    }
+
+    TFDMemTable Table;
+};
+
+// Counts what a bound control hears.
+class TCountingLink : public TDataLink
+{
+public:
+    int Changed = 0;
+    int Scrolled = 0;
+    int Records = 0;
+    int Inserted = 0;
+    int Removed = 0;
+
+protected:
+    void DataSetChanged() override { ++Changed; }
+    void DataSetScrolled() override { ++Scrolled; }
+    void RecordChanged(TField*) override { ++Records; }
+    void RowsInserted() override { ++Inserted; }
+    void RowsRemoved() override { ++Removed; }
+};
+
+} // namespace
+
+TEST_F(DataSetTest, FieldsAreFoundIgnoringAsciiCaseSoftlyOrStrictly)
+{
+    EXPECT_EQ(Table.FindField(QStringLiteral("TITLE")), &Table.Field(1));
+    EXPECT_EQ(&Table.FieldByName(QStringLiteral("Qty")), &Table.Field(2));
+    EXPECT_EQ(Table.FindField(QStringLiteral("missing")), nullptr);
+    try {
+        Table.FieldByName(QStringLiteral("missing"));
+        FAIL() << "no error for a missing field";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Field 'missing' not found"));
+    }
+
+    TFDMemTable other;
+    other.CreateField(QStringLiteral("Ärger"), TFieldType::WideString);
+    EXPECT_EQ(other.FindField(QStringLiteral("ärger")), nullptr) << "only ASCII letters fold";
+    EXPECT_THROW(other.CreateField(QStringLiteral("ÄRGER"), TFieldType::Integer), EDatabaseError)
+        << "Ä and Ä are the same name";
+    EXPECT_NO_THROW(other.CreateField(QStringLiteral("äRGER"), TFieldType::Integer));
+    EXPECT_THROW(other.CreateField(QStringLiteral("ärger"), TFieldType::Integer), EDatabaseError);
+
+    EXPECT_THROW(Table.CreateField(QStringLiteral("late"), TFieldType::Integer), EDatabaseError)
+        << "fields are created while closed";
+}
+
+TEST_F(DataSetTest, StateMachineOfEditInsertPostAndCancel)
+{
+    TField& title = Table.FieldByName(QStringLiteral("title"));
+    EXPECT_EQ(Table.State(), TDataSetState::Browse);
+    EXPECT_TRUE(Table.IsEmpty());
+
+    // Editing an empty table appends.
+    Table.Edit();
+    EXPECT_EQ(Table.State(), TDataSetState::Insert);
+    EXPECT_EQ(Table.RecordCount(), 1);
+    title.SetValue(QStringLiteral("first"));
+    Table.Post();
+    EXPECT_EQ(Table.State(), TDataSetState::Browse);
+    EXPECT_EQ(title.AsString(), QStringLiteral("first"));
+
+    EXPECT_THROW(title.SetValue(QStringLiteral("x")), EDatabaseError) << "not in edit mode";
+
+    Table.Edit();
+    EXPECT_EQ(Table.State(), TDataSetState::Edit);
+    title.SetValue(QStringLiteral("changed"));
+    EXPECT_TRUE(Table.Modified());
+    EXPECT_EQ(title.AsString(), QStringLiteral("changed")) << "reads the buffer while editing";
+    Table.Cancel();
+    EXPECT_EQ(Table.State(), TDataSetState::Browse);
+    EXPECT_EQ(title.AsString(), QStringLiteral("first"));
+
+    AddRows({QStringLiteral("b")});
+    Table.First();
+    Table.Append();
+    EXPECT_EQ(Table.RecordCount(), 3) << "the new record is counted";
+    Table.Cancel();
+    EXPECT_EQ(Table.RecordCount(), 2);
+    EXPECT_EQ(Table.RecNo(), 1) << "back on the record current before the append";
+
+    // Moving posts a modified buffer and drops an unmodified one.
+    Table.Edit();
+    title.SetValue(QStringLiteral("moved"));
+    Table.Next();
+    EXPECT_EQ(Table.State(), TDataSetState::Browse);
+    EXPECT_EQ(Table.RecordValue(0, 1).toString(), QStringLiteral("moved"));
+    Table.Append();
+    Table.First();
+    EXPECT_EQ(Table.RecordCount(), 2);
+
+    Table.Close();
+    EXPECT_EQ(Table.State(), TDataSetState::Inactive);
+    EXPECT_THROW(Table.Edit(), EDatabaseError);
+    Table.Open();
+    EXPECT_TRUE(Table.IsEmpty()) << "close then open leaves an in-memory table empty";
+}
+
+TEST_F(DataSetTest, EmptyAndNullAreKeptApart)
+{
+    Table.Append();
+    TField& title = Table.FieldByName(QStringLiteral("title"));
+    TField& qty = Table.FieldByName(QStringLiteral("qty"));
+    EXPECT_TRUE(VarIsNull(title.Value())) << "a new record starts Null";
+    title.SetValue(QVariant());
+    qty.SetValue(VarNull());
+    Table.Post();
+    EXPECT_TRUE(VarIsEmpty(title.Value()));
+    EXPECT_TRUE(VarIsNull(qty.Value()));
+    EXPECT_TRUE(title.IsNull());
+    EXPECT_TRUE(qty.IsNull());
+    EXPECT_EQ(title.AsString(), QString());
+    EXPECT_EQ(qty.AsInteger(), 0);
+}
+
+TEST_F(DataSetTest, ValuesTakeTheFieldsType)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TFDMemTable table;
+    table.CreateField(QStringLiteral("n"), TFieldType::Integer);
+    table.CreateField(QStringLiteral("f"), TFieldType::Float);
+    table.CreateField(QStringLiteral("b"), TFieldType::Boolean);
+    table.CreateField(QStringLiteral("d"), TFieldType::DateTime);
+    table.CreateField(QStringLiteral("s"), TFieldType::WideString);
+    table.Open();
+    table.Append();
+    TField& n = table.Field(0);
+    TField& f = table.Field(1);
+    TField& b = table.Field(2);
+    TField& d = table.Field(3);
+    TField& s = table.Field(4);
+
+    n.SetValue(QStringLiteral(" 42 "));
+    EXPECT_EQ(n.Value().typeId(), QMetaType::Int);
+    EXPECT_EQ(n.AsInteger(), 42);
+    EXPECT_THROW(n.SetValue(QStringLiteral("abc")), EConvertError);
+    EXPECT_EQ(n.AsInteger(), 42) << "a refused value leaves the buffer alone";
+    EXPECT_THROW(n.SetValue(2.5), EConvertError);
+    n.SetValue(QStringLiteral(" "));
+    EXPECT_TRUE(VarIsNull(n.Value())) << "a blank text clears a number";
+
+    f.SetValue(QStringLiteral("2.5"));
+    EXPECT_DOUBLE_EQ(f.AsFloat(), 2.5);
+    EXPECT_EQ(f.AsString(), QStringLiteral("2.5")) << "decimal point whatever the locale";
+    f.SetValue(1000000.0);
+    EXPECT_EQ(f.AsString(), QStringLiteral("1000000"));
+
+    b.SetValue(QStringLiteral("TRUE"));
+    EXPECT_TRUE(b.AsBoolean());
+    b.SetValue(0);
+    EXPECT_FALSE(b.AsBoolean());
+    EXPECT_EQ(b.AsString(), QStringLiteral("False"));
+
+    const QDateTime when(QDate(2023, 4, 5), QTime(6, 7, 8, 9));
+    d.SetValue(when.toString(TField::DateTimeFormat));
+    EXPECT_EQ(d.AsDateTime(), when);
+    EXPECT_EQ(d.AsString(), QStringLiteral("2023-04-05 06:07:08.009"));
+    EXPECT_THROW(d.SetValue(QStringLiteral("yesterday")), EConvertError);
+
+    s.SetValue(7);
+    EXPECT_EQ(s.Value(), QVariant(QStringLiteral("7")));
+    QLocale::setDefault(previous);
+}
+
+TEST_F(DataSetTest, DeleteLeavesTheCursorOnTheRecordThatMovedUp)
+{
+    AddRows({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    Table.SetRecNo(2);
+    Table.Delete();
+    EXPECT_EQ(CurrentId(), QStringLiteral("c"));
+    EXPECT_FALSE(Table.Eof());
+
+    Table.Delete();
+    EXPECT_EQ(CurrentId(), QStringLiteral("a")) << "the last record went: the new last is current";
+    EXPECT_TRUE(Table.Eof());
+
+    Table.Delete();
+    EXPECT_TRUE(Table.IsEmpty());
+    EXPECT_TRUE(Table.Bof());
+    EXPECT_TRUE(Table.Eof());
+    EXPECT_EQ(Table.RecNo(), 0);
+    EXPECT_THROW(Table.Delete(), EDatabaseError);
+
+    // Delete during an edit drops the edit with the record.
+    AddRows({QStringLiteral("x"), QStringLiteral("y")});
+    Table.First();
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("title")).SetValue(QStringLiteral("lost"));
+    Table.Delete();
+    EXPECT_EQ(Table.State(), TDataSetState::Browse);
+    EXPECT_EQ(Ids(), QStringList {QStringLiteral("y")});
+}
+
+TEST_F(DataSetTest, BookmarksSurviveDeletesAroundThem)
+{
+    AddRows({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    Table.SetRecNo(3);
+    const TBookmark atC = Table.GetBookmark();
+    Table.SetRecNo(2);
+    const TBookmark atB = Table.GetBookmark();
+    Table.First();
+    Table.Delete();
+    Table.Delete();
+
+    EXPECT_FALSE(Table.BookmarkValid(atB));
+    EXPECT_THROW(Table.GotoBookmark(atB), EDatabaseError);
+    ASSERT_TRUE(Table.BookmarkValid(atC));
+    Table.Last();
+    Table.GotoBookmark(atC);
+    EXPECT_EQ(CurrentId(), QStringLiteral("c"));
+    EXPECT_EQ(Table.RecNo(), 1);
+
+    Table.Close();
+    Table.Open();
+    EXPECT_FALSE(Table.BookmarkValid(atC)) << "a bookmark belongs to its record";
+}
+
+TEST_F(DataSetTest, LocateMovesAndLookupReads)
+{
+    AddRows({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    Table.SetRecNo(2);
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("qty")).SetValue(5);
+    Table.Post();
+    Table.First();
+
+    EXPECT_EQ(Table.Lookup(QStringLiteral("qty"), 5, QStringLiteral("id")),
+              QVariant(QStringLiteral("b")));
+    EXPECT_EQ(Table.RecNo(), 1) << "lookup does not move";
+    EXPECT_EQ(Table.Lookup(QStringLiteral("id;qty"), QVariantList {QStringLiteral("b"), 5},
+                           QStringLiteral("id;qty")),
+              QVariant(QVariantList {QStringLiteral("b"), 5}));
+    EXPECT_TRUE(
+        VarIsNull(Table.Lookup(QStringLiteral("id"), QStringLiteral("z"), QStringLiteral("id"))));
+
+    EXPECT_TRUE(Table.Locate(QStringLiteral("ID"), QStringLiteral("c")));
+    EXPECT_EQ(Table.RecNo(), 3);
+    EXPECT_FALSE(Table.Locate(QStringLiteral("id"), QStringLiteral("C"))) << "texts match exactly";
+    EXPECT_EQ(Table.RecNo(), 3);
+    EXPECT_TRUE(Table.Locate(QStringLiteral("qty"), VarNull())) << "Null finds Null";
+    EXPECT_EQ(Table.RecNo(), 1);
+    EXPECT_FALSE(Table.Locate(QStringLiteral("qty"), QVariant())) << "Empty does not find Null";
+    EXPECT_THROW(Table.Locate(QStringLiteral("nope"), 1), EDatabaseError);
+}
+
+TEST_F(DataSetTest, EventsFireAroundEditsAndMoves)
+{
+    std::vector<std::string> events;
+    const auto record = [&events](const char* name) {
+        return [&events, name](TDataSet&) {
+            events.emplace_back(name);
+        };
+    };
+    Table.BeforeEdit = record("before-edit");
+    Table.AfterEdit = record("after-edit");
+    Table.BeforeScroll = record("before-scroll");
+    Table.AfterScroll = record("after-scroll");
+    Table.AfterPost = record("after-post");
+
+    AddRows({QStringLiteral("a"), QStringLiteral("b")});
+    events.clear();
+    Table.First();
+    Table.Edit();
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("title")).SetValue(QStringLiteral("t"));
+    Table.Next();
+    EXPECT_EQ(
+        events,
+        (std::vector<std::string> {"before-scroll", "after-scroll", "before-edit", "after-edit",
+                                   "after-post", "before-scroll", "after-scroll"}));
+
+    events.clear();
+    Table.Next();
+    EXPECT_TRUE(Table.Eof());
+    Table.Next();
+    EXPECT_EQ(events, (std::vector<std::string> {"before-scroll", "after-scroll"}))
+        << "no scroll past the end";
+}
+
+TEST_F(DataSetTest, DisabledControlsHearNothingUntilOneChangeAtTheEnd)
+{
+    TDataSource source(&Table);
+    int dataChanges = 0;
+    source.OnDataChange = [&dataChanges](TDataSource&, TField*) {
+        ++dataChanges;
+    };
+    TCountingLink link;
+    link.SetDataSource(&source);
+    link.Changed = 0;
+
+    int scrolls = 0;
+    Table.AfterScroll = [&scrolls](TDataSet&) {
+        ++scrolls;
+    };
+
+    Table.DisableControls();
+    Table.DisableControls();
+    AddRows({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    Table.First();
+    Table.Delete();
+    Table.EnableControls();
+    EXPECT_EQ(link.Changed + link.Scrolled + link.Records + link.Inserted + link.Removed, 0);
+    EXPECT_EQ(dataChanges, 0);
+    EXPECT_GT(scrolls, 0) << "the dataset's own events still fire";
+
+    Table.EnableControls();
+    EXPECT_EQ(link.Changed, 1);
+    EXPECT_EQ(dataChanges, 1);
+    EXPECT_EQ(link.Scrolled + link.Records + link.Inserted + link.Removed, 0);
+
+    Table.EnableControls();
+    EXPECT_EQ(link.Changed, 1) << "an extra enable is ignored";
+    EXPECT_FALSE(Table.ControlsDisabled());
+
+    Table.Next();
+    EXPECT_EQ(link.Scrolled, 1);
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("qty")).SetValue(3);
+    EXPECT_EQ(link.Records, 1);
+}
+
+TEST_F(DataSetTest, FieldLinkShowsWithoutEditingAndEditsOnModify)
+{
+    TDataSource source(&Table);
+    TFieldDataLink link;
+    QStringList shown;
+    link.OnDataChange = [&shown](TFieldDataLink& sender) {
+        shown.append(sender.Field() ? sender.Field()->AsString() : QStringLiteral("-"));
+    };
+    link.SetFieldName(QStringLiteral("id"));
+    link.SetDataSource(&source);
+    EXPECT_TRUE(link.Modify(QStringLiteral("new"))) << "editing an empty table appends";
+    EXPECT_EQ(Table.State(), TDataSetState::Insert);
+    Table.Post();
+    AddRows({QStringLiteral("b")});
+
+    shown.clear();
+    Table.First();
+    EXPECT_EQ(shown, QStringList {QStringLiteral("new")});
+    EXPECT_EQ(Table.State(), TDataSetState::Browse) << "showing a value starts no edit";
+
+    EXPECT_TRUE(link.Modify(QStringLiteral("renamed")));
+    EXPECT_EQ(Table.State(), TDataSetState::Edit);
+    EXPECT_EQ(shown.last(), QStringLiteral("renamed"));
+
+    link.SetFieldName(QStringLiteral("missing"));
+    EXPECT_FALSE(link.Modify(1));
+}

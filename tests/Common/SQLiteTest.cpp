@@ -1,0 +1,384 @@
+#include "Qz.DB.h"
+#include "Qz.Data.Query.h"
+#include "Qz.Data.SQLite.h"
+#include "Qz.FireDAC.h"
+#include "Qz.Variants.h"
+#include "TestTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Tables as the cache declares them.
+const char* const Schema = R"(
+CREATE TABLE products (
+  id NVARCHAR2 PRIMARY KEY NOT NULL,
+  handle NVARCHAR2(128) DEFAULT '',
+  title NVARCHAR2(255) DEFAULT '',
+  vendor NVARCHAR2(128),
+  description NTEXT,
+  descriptionHtml TEXT,
+  totalInventory INTEGER DEFAULT 0,
+  price FLOAT,
+  latitude DECIMAL,
+  isActive BOOLEAN DEFAULT 0,
+  createdAt DATETIME,
+  CONSTRAINT PK_products UNIQUE(id));
+CREATE TABLE options (
+  id NVARCHAR2 PRIMARY KEY NOT NULL,
+  name NVARCHAR2(255) DEFAULT '',
+  "values" NVARCHAR2 DEFAULT '',
+  CONSTRAINT PK_options UNIQUE(id));
+CREATE TABLE inventory_items (
+  id NVARCHAR2 NOT NULL,
+  variant_id NVARCHAR2 NOT NULL,
+  countryCodeOfOrigin NVARCHAR2(32) DEFAULT '',
+  CONSTRAINT PK_inventory_items UNIQUE(id, variant_id));
+CREATE INDEX idx_v_inventory_items_id ON inventory_items (id);
+)";
+
+class SQLiteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FileName = Dir.filePath(QStringLiteral("store.db"));
+        Db.Open(FileName);
+        // Tests need no durability; waiting for the disk only slows them down.
+        Db.ExecScript(QStringLiteral("PRAGMA synchronous = OFF"));
+        Db.ExecScript(QString::fromLatin1(Schema));
+    }
+
+    void InsertProduct(const QString& id, const QString& title, const QString& vendor = QString())
+    {
+        TFDParams params;
+        params.Add(QStringLiteral("id")).SetValue(id);
+        params.Add(QStringLiteral("title")).SetValue(title);
+        params.Add(QStringLiteral("vendor"))
+            .SetValue(vendor.isNull() ? VarNull() : QVariant(vendor));
+        Db.ExecSQL(QStringLiteral(
+                       "INSERT INTO products (id, title, vendor) VALUES (:id, :title, :vendor)"),
+                   params);
+    }
+
+    // What another connection to the file reads.
+    QList<QVariantList> ReadBack(const QString& sql)
+    {
+        TSQLiteConnection other;
+        other.Open(FileName);
+        return other.Query(sql).Rows;
+    }
+
+    std::unique_ptr<TFDQuery> OpenQuery(const QString& sql)
+    {
+        auto query = std::make_unique<TFDQuery>();
+        query->SetConnection(&Db);
+        query->SetSQL(sql);
+        query->Open();
+        return query;
+    }
+
+    TestTempDir Dir;
+    QString FileName;
+    TSQLiteConnection Db;
+};
+
+} // namespace
+
+TEST_F(SQLiteTest, DeclaredTypesAndSizesBecomeFieldTypes)
+{
+    struct TCase
+    {
+        const char* Column;
+        TFieldType Type;
+        int Size;
+    };
+    const TCase cases[] = {
+        {"id", TFieldType::WideString, 0},           {"handle", TFieldType::WideString, 128},
+        {"title", TFieldType::WideString, 255},      {"vendor", TFieldType::WideString, 128},
+        {"description", TFieldType::WideMemo, 0},    {"descriptionHtml", TFieldType::WideMemo, 0},
+        {"totalInventory", TFieldType::LargeInt, 0}, {"price", TFieldType::Float, 0},
+        {"latitude", TFieldType::Float, 0},          {"isActive", TFieldType::Boolean, 0},
+        {"createdAt", TFieldType::DateTime, 0},
+    };
+    const auto query = OpenQuery(QStringLiteral("SELECT * FROM products"));
+    const QList<TSQLiteTableColumn> columns = Db.TableColumns(QStringLiteral("products"));
+    ASSERT_EQ(query->FieldCount(), int(std::size(cases))) << "the hidden rowid is no field";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Column);
+        const TField& field = query->FieldByName(QString::fromLatin1(c.Column));
+        EXPECT_EQ(field.DataType(), c.Type);
+        EXPECT_EQ(field.Size(), c.Size);
+        const auto column = std::find_if(columns.cbegin(), columns.cend(), [&c](const auto& item) {
+            return item.Name == QLatin1String(c.Column);
+        });
+        ASSERT_NE(column, columns.cend());
+        EXPECT_EQ(column->FieldType, c.Type);
+    }
+    EXPECT_EQ(query->UpdateTableName(), QStringLiteral("products"));
+    EXPECT_EQ(query->KeyFields(), QStringList {QStringLiteral("id")});
+    EXPECT_EQ(Db.KeyColumns(QStringLiteral("inventory_items")),
+              (QStringList {QStringLiteral("id"), QStringLiteral("variant_id")}));
+}
+
+TEST_F(SQLiteTest, NamedParametersBindByNameWithTypeAndSize)
+{
+    const QString tricky = QStringLiteral("Say \"hi\"', title); DROP TABLE products; --");
+    TFDCommand command(&Db);
+    command.SetCommandText(QStringLiteral("INSERT INTO products (id, title, isActive, createdAt, "
+                                          "price) VALUES (:ID, :title, :active, :at, :ID_price)"));
+    ASSERT_EQ(command.Params().Count(), 5);
+    EXPECT_EQ(command.Params()[0].Name(), QStringLiteral("ID"));
+    EXPECT_TRUE(TQzParamsHelper::TrySetParam(command.Params(), QStringLiteral("id"),
+                                             QStringLiteral("gid://1")));
+    EXPECT_FALSE(TQzParamsHelper::TrySetParam(command.Params(), QStringLiteral("nope"), 1));
+    command.ParamByName(QStringLiteral("title")).SetValue(tricky);
+    command.ParamByName(QStringLiteral("active")).SetValue(true);
+    const QDateTime when(QDate(2024, 1, 2), QTime(3, 4, 5, 6));
+    command.ParamByName(QStringLiteral("at")).SetValue(when);
+    TFDParamHelper::SetProperties(command.ParamByName(QStringLiteral("ID_price")),
+                                  TFieldType::Float)
+        .SetValue(QStringLiteral("12.5"));
+    EXPECT_EQ(command.Execute(), 1);
+
+    const QList<QVariantList> rows = ReadBack(
+        QStringLiteral("SELECT title, isActive, createdAt, price, typeof(price) FROM products"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), tricky) << "a value never becomes SQL";
+    EXPECT_EQ(rows[0][1].toLongLong(), 1);
+    EXPECT_EQ(rows[0][2].toString(), QStringLiteral("2024-01-02 03:04:05.006"));
+    EXPECT_DOUBLE_EQ(rows[0][3].toDouble(), 12.5);
+    EXPECT_EQ(rows[0][4].toString(), QStringLiteral("real"));
+
+    // A typed, sized text parameter refuses a longer value; nothing is cut.
+    TFDCommand link(&Db);
+    link.SetCommandText(QStringLiteral("INSERT INTO options (id, name) VALUES (:id, :name)"));
+    TFDParamHelper::SetProperties(link.ParamByName(QStringLiteral("id")), TFieldType::WideString, 4)
+        .SetValue(QStringLiteral("12345"));
+    EXPECT_EQ(TFDParamHelper::SetProperties(link.ParamByName(QStringLiteral("name")),
+                                            TFieldType::Integer, 9)
+                  .Size(),
+              0)
+        << "only string types take a size";
+    try {
+        link.Execute();
+        FAIL() << "a value longer than its parameter was accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("Data too large for variable [id]. Max len = [4], actual len = [5]"));
+    }
+
+    // Empty and Null both bind as NULL; a missing parameter is named.
+    TFDParams params;
+    params.Add(QStringLiteral("v")).SetValue(QVariant());
+    EXPECT_TRUE(VarIsNull(Db.Query(QStringLiteral("SELECT :v"), params).Rows[0][0]));
+    try {
+        Db.Query(QStringLiteral("SELECT :missing"));
+        FAIL() << "an unbound parameter was accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Parameter 'missing' not found"));
+    }
+    EXPECT_THROW(Db.Query(QStringLiteral("SELECT ?")), EDatabaseError);
+    EXPECT_THROW(Db.ExecSQL(QStringLiteral("SELECT 1; SELECT 2")), EDatabaseError);
+    EXPECT_NO_THROW(Db.ExecSQL(QStringLiteral("SELECT 1; -- done")));
+    EXPECT_THROW(Db.ExecSQL(QStringLiteral("SELECT * FROM nowhere")), ESQLiteError);
+}
+
+TEST_F(SQLiteTest, TransactionGuardRollsBackUnlessCommitted)
+{
+    {
+        TSQLiteTransaction transaction(Db);
+        EXPECT_TRUE(Db.InTransaction());
+        InsertProduct(QStringLiteral("p1"), QStringLiteral("dropped"));
+    }
+    EXPECT_FALSE(Db.InTransaction());
+    {
+        TSQLiteTransaction transaction(Db);
+        InsertProduct(QStringLiteral("p2"), QStringLiteral("kept"));
+        EXPECT_THROW(Db.StartTransaction(), EDatabaseError);
+        transaction.Commit();
+    }
+    const QList<QVariantList> rows = ReadBack(QStringLiteral("SELECT id FROM products"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("p2"));
+    EXPECT_THROW(Db.Commit(), EDatabaseError);
+    EXPECT_NO_THROW(Db.Rollback());
+}
+
+TEST_F(SQLiteTest, QueryPagesInRowidOrderWithItsParameters)
+{
+    for (const char* id : {"m", "c", "x", "a", "q"})
+        InsertProduct(QString::fromLatin1(id), QString(), QStringLiteral("acme"));
+    InsertProduct(QStringLiteral("z"), QString(), QStringLiteral("other"));
+
+    TFDQuery query;
+    query.SetConnection(&Db);
+    query.SetSQL(QStringLiteral("SELECT * FROM products WHERE vendor = :vendor;"));
+    query.ParamByName(QStringLiteral("vendor")).SetValue(QStringLiteral("acme"));
+    query.SetRecsSkip(1);
+    query.SetRecsMax(3);
+    query.Open();
+    QStringList ids;
+    for (TDataSet& record : TQzDataSetHelper::GetEnumerator(query))
+        ids.append(record.FieldByName(QStringLiteral("id")).AsString());
+    EXPECT_EQ(ids, (QStringList {QStringLiteral("c"), QStringLiteral("x"), QStringLiteral("a")}));
+
+    query.Close();
+    query.SetRecsSkip(4);
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 1);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("id")).AsString(), QStringLiteral("q"));
+
+    // Any other SELECT is read as written and cannot be changed.
+    const auto grouped = OpenQuery(QStringLiteral(
+        "SELECT vendor, COUNT(*) AS n FROM products GROUP BY vendor ORDER BY vendor"));
+    ASSERT_EQ(grouped->RecordCount(), 2);
+    EXPECT_EQ(grouped->FieldByName(QStringLiteral("n")).DataType(), TFieldType::LargeInt);
+    EXPECT_EQ(grouped->FieldByName(QStringLiteral("n")).AsInteger(), 5);
+    EXPECT_TRUE(grouped->UpdateTableName().isEmpty());
+    EXPECT_THROW(grouped->Edit(), EDatabaseError);
+    EXPECT_THROW(grouped->Delete(), EDatabaseError);
+}
+
+TEST_F(SQLiteTest, InsertEditAndDeleteWriteThroughToTheFile)
+{
+    InsertProduct(QStringLiteral("p1"), QStringLiteral("One"), QStringLiteral("acme"));
+    InsertProduct(QStringLiteral("p2"), QStringLiteral("Two"), QStringLiteral("acme"));
+    const auto query = OpenQuery(QStringLiteral("SELECT * FROM products"));
+
+    // Edit: only the changed column is written, so a change made meanwhile
+    // by another writer to another column survives.
+    Db.ExecSQL(QStringLiteral("UPDATE products SET vendor = 'elsewhere' WHERE id = 'p1'"));
+    query->Edit();
+    query->FieldByName(QStringLiteral("title")).SetValue(QStringLiteral("One, renamed"));
+    query->FieldByName(QStringLiteral("createdAt"))
+        .SetValue(QDateTime(QDate(2023, 5, 6), QTime(7, 8, 9)));
+    query->Post();
+    EXPECT_EQ(
+        ReadBack(QStringLiteral("SELECT title, vendor, createdAt FROM products WHERE id = 'p1'")),
+        (QList<QVariantList> {{QStringLiteral("One, renamed"), QStringLiteral("elsewhere"),
+                               QStringLiteral("2023-05-06 07:08:09.000")}}));
+
+    // Insert: unassigned columns take their defaults, and the row shows them.
+    query->Append();
+    query->FieldByName(QStringLiteral("id")).SetValue(QStringLiteral("p3"));
+    query->FieldByName(QStringLiteral("title")).SetValue(QStringLiteral("Three"));
+    query->Post();
+    EXPECT_EQ(query->FieldByName(QStringLiteral("handle")).Value(), QVariant(QString()));
+    EXPECT_EQ(query->FieldByName(QStringLiteral("totalInventory")).Value(), QVariant(qint64(0)));
+    EXPECT_EQ(
+        ReadBack(QStringLiteral("SELECT id, title, handle FROM products ORDER BY rowid")),
+        (QList<QVariantList> {{QStringLiteral("p1"), QStringLiteral("One, renamed"), QString()},
+                              {QStringLiteral("p2"), QStringLiteral("Two"), QString()},
+                              {QStringLiteral("p3"), QStringLiteral("Three"), QString()}}));
+
+    // Insert of an existing key updates that row in place: its rowid stays.
+    const qint64 rowid
+        = ReadBack(QStringLiteral("SELECT rowid FROM products WHERE id = 'p1'"))[0][0].toLongLong();
+    query->Append();
+    query->FieldByName(QStringLiteral("id")).SetValue(QStringLiteral("p1"));
+    query->FieldByName(QStringLiteral("handle")).SetValue(QStringLiteral("one"));
+    query->Post();
+    EXPECT_EQ(query->FieldByName(QStringLiteral("title")).AsString(),
+              QStringLiteral("One, renamed"))
+        << "the row shows what the table holds";
+    EXPECT_EQ(ReadBack(QStringLiteral(
+                  "SELECT rowid, handle, COUNT(*) OVER () FROM products WHERE id = 'p1'")),
+              (QList<QVariantList> {{rowid, QStringLiteral("one"), qint64(1)}}));
+
+    // Delete, through the helper that deletes matching rows.
+    TQzDataSetHelper::DeleteByFieldValue(*query, QStringLiteral("id"), QStringLiteral("p2"));
+    EXPECT_EQ(ReadBack(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = 'p2'"))[0][0]
+                  .toLongLong(),
+              0);
+    EXPECT_EQ(query->RecordCount(), 3);
+}
+
+TEST_F(SQLiteTest, WriteThroughQuotesNamesAndKeepsAFailedPostPending)
+{
+    const auto options = OpenQuery(QStringLiteral("SELECT * FROM options"));
+    options->Append();
+    options->FieldByName(QStringLiteral("id")).SetValue(QStringLiteral("o1"));
+    options->FieldByName(QStringLiteral("values")).SetValue(QStringLiteral("S,M,L"));
+    options->Post();
+    EXPECT_EQ(ReadBack(QStringLiteral("SELECT \"values\" FROM options"))[0][0].toString(),
+              QStringLiteral("S,M,L"));
+
+    // A table without a primary key upserts on its UNIQUE constraint.
+    const auto items = OpenQuery(QStringLiteral("SELECT * FROM inventory_items WHERE id = :id"));
+    EXPECT_EQ(items->KeyFields(),
+              (QStringList {QStringLiteral("id"), QStringLiteral("variant_id")}));
+    for (const char* country : {"DE", "FR"}) {
+        items->Append();
+        items->FieldByName(QStringLiteral("id")).SetValue(QStringLiteral("i1"));
+        items->FieldByName(QStringLiteral("variant_id")).SetValue(QStringLiteral("v1"));
+        items->FieldByName(QStringLiteral("countryCodeOfOrigin"))
+            .SetValue(QString::fromLatin1(country));
+        items->Post();
+    }
+    EXPECT_EQ(ReadBack(QStringLiteral("SELECT countryCodeOfOrigin FROM inventory_items")),
+              (QList<QVariantList> {{QStringLiteral("FR")}}));
+
+    // The row went away meanwhile: the edit is refused and stays pending.
+    Db.ExecSQL(QStringLiteral("DELETE FROM options"));
+    options->Edit();
+    options->FieldByName(QStringLiteral("name")).SetValue(QStringLiteral("Size"));
+    EXPECT_THROW(options->Post(), EDatabaseError);
+    EXPECT_EQ(options->State(), TDataSetState::Edit);
+    EXPECT_EQ(options->FieldByName(QStringLiteral("name")).AsString(), QStringLiteral("Size"));
+    options->Cancel();
+
+    // A failed insert (NOT NULL key missing) keeps the new row for the user.
+    options->Append();
+    options->FieldByName(QStringLiteral("name")).SetValue(QStringLiteral("Colour"));
+    EXPECT_THROW(options->Post(), ESQLiteError);
+    EXPECT_EQ(options->State(), TDataSetState::Insert);
+}
+
+TEST_F(SQLiteTest, TransactionOnOneThreadNeverAbsorbsAnotherThreadsStatement)
+{
+    Db.ExecScript(QStringLiteral("CREATE TABLE counters (name TEXT PRIMARY KEY, n INTEGER);"
+                                 "INSERT INTO counters VALUES ('main', 0);"
+                                 "CREATE TABLE pages (id INTEGER);"));
+    InsertProduct(QStringLiteral("p1"), QStringLiteral("v0"));
+    const auto query = OpenQuery(QStringLiteral("SELECT * FROM products"));
+
+    // The worker writes pages and rolls every one back: any statement of the
+    // main thread that fell inside one would be rolled back with it.
+    std::atomic<bool> done {false};
+    std::atomic<int> pages {0};
+    std::thread worker([&] {
+        while (!done.load() || pages.load() < 20) {
+            TSQLiteTransaction transaction(Db);
+            for (int row = 0; row < 20; ++row) {
+                TFDParams params;
+                params.Add(QStringLiteral("id")).SetValue(row);
+                Db.ExecSQL(QStringLiteral("INSERT INTO pages (id) VALUES (:id)"), params);
+            }
+            transaction.Rollback();
+            ++pages;
+        }
+    });
+
+    constexpr int Updates = 200;
+    for (int i = 1; i <= Updates; ++i) {
+        Db.ExecSQL(QStringLiteral("UPDATE counters SET n = n + 1 WHERE name = 'main'"));
+        if (i % 20 == 0) {
+            query->Edit();
+            query->FieldByName(QStringLiteral("title")).SetValue(QStringLiteral("v%1").arg(i));
+            query->Post();
+        }
+    }
+    done = true;
+    worker.join();
+
+    EXPECT_GE(pages.load(), 20);
+    EXPECT_EQ(ReadBack(QStringLiteral("SELECT n FROM counters"))[0][0].toLongLong(), Updates);
+    EXPECT_EQ(ReadBack(QStringLiteral("SELECT title FROM products"))[0][0].toString(),
+              QStringLiteral("v%1").arg(Updates));
+    EXPECT_EQ(ReadBack(QStringLiteral("SELECT COUNT(*) FROM pages"))[0][0].toLongLong(), 0);
+}
