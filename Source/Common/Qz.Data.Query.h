@@ -13,8 +13,9 @@
 //   - Post of a new row inserts the assigned columns, and when they hold the
 //     table's key (primary key, else first UNIQUE constraint) updates the
 //     existing row of that key instead (INSERT ... ON CONFLICT ... DO UPDATE,
-//     which keeps rowids); the row then holds what the table holds, column
-//     defaults included;
+//     which keeps rowids); the new record then holds what the table holds,
+//     column defaults included (another record already showing that row
+//     keeps its values until the query is opened again);
 //   - Delete deletes that rowid.
 // Fields that are not columns of the table are not written. Any other SELECT
 // gives a read-only dataset.
@@ -69,7 +70,8 @@ public:
     const TFDParams& Params() const { return FParams; }
     TFDParam& ParamByName(const QString& name) const { return FParams.ParamByName(name); }
 
-    // Paging: the rows to skip and the most rows to read (-1: no limit).
+    // Paging: the rows to skip and the most rows to read (-1: no limit);
+    // they apply from the next Open.
     int RecsSkip() const { return FRecsSkip; }
     void SetRecsSkip(int recsSkip);
     int RecsMax() const { return FRecsMax; }

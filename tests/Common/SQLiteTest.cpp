@@ -290,12 +290,20 @@ TEST_F(SQLiteTest, InsertEditAndDeleteWriteThroughToTheFile)
                   "SELECT rowid, handle, COUNT(*) OVER () FROM products WHERE id = 'p1'")),
               (QList<QVariantList> {{rowid, QStringLiteral("one"), qint64(1)}}));
 
+    // Reopened, the stored texts read back as the values written.
+    query->Close();
+    query->Open();
+    ASSERT_EQ(query->RecordCount(), 3);
+    ASSERT_TRUE(query->Locate(QStringLiteral("id"), QStringLiteral("p1")));
+    EXPECT_EQ(query->FieldByName(QStringLiteral("createdAt")).AsDateTime(),
+              QDateTime(QDate(2023, 5, 6), QTime(7, 8, 9)));
+
     // Delete, through the helper that deletes matching rows.
     TQzDataSetHelper::DeleteByFieldValue(*query, QStringLiteral("id"), QStringLiteral("p2"));
     EXPECT_EQ(ReadBack(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = 'p2'"))[0][0]
                   .toLongLong(),
               0);
-    EXPECT_EQ(query->RecordCount(), 3);
+    EXPECT_EQ(query->RecordCount(), 2);
 }
 
 TEST_F(SQLiteTest, WriteThroughQuotesNamesAndKeepsAFailedPostPending)
