@@ -143,9 +143,9 @@ double ToReal(const QVariant& value)
 
 QDateTime ParseDateTime(const QString& text)
 {
-    static const QStringList formats {TField::DateTimeFormat, QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-                                      QStringLiteral("yyyy-MM-dd HH:mm"),
-                                      QStringLiteral("yyyy-MM-dd")};
+    static const QStringList formats {
+        TField::DateTimeFormat.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+        QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd")};
     for (const QString& format : formats) {
         const QDateTime result = QDateTime::fromString(text, format);
         if (result.isValid())
@@ -221,8 +221,6 @@ bool SameNameText(QStringView a, QStringView b)
 
 // ---------------------------------------------------------------------------
 // TField
-
-const QString TField::DateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
 TField::TField(TDataSet& dataSet, const QString& fieldName, TFieldType dataType, int size)
     : FDataSet(dataSet)

@@ -87,7 +87,7 @@ public:
 
     // Text form of date-times, as the cache stores them: sorts in time order
     // and reads back exactly.
-    static const QString DateTimeFormat;
+    static constexpr QStringView DateTimeFormat = u"yyyy-MM-dd HH:mm:ss.zzz";
 
     TDataSet& DataSet() const { return FDataSet; }
     const QString& FieldName() const { return FFieldName; }
@@ -285,7 +285,7 @@ public:
     TField& FieldByName(const QString& fieldName) const;
 
     // Opening shows the records from the first; closing drops the records
-    // of an in-memory table and any pending edit.
+    // and any pending edit.
     void Open();
     void Close();
     bool Active() const { return FState != TDataSetState::Inactive; }
