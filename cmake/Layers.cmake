@@ -1,3 +1,19 @@
+# Moc runs again when the set of globbed sources changes, so that a new unit
+# with Q_OBJECT is seen by moc in an existing build folder too. (The Ninja
+# generator of CMake before 3.29 orders the autogen step after its
+# dependencies without rerunning it; removing its stamp makes it run.)
+function(crateline_rerun_moc_on_new_units target sources)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    set(previous "")
+    if(EXISTS ${list_file})
+        file(READ ${list_file} previous)
+    endif()
+    if(NOT previous STREQUAL "${sources}")
+        file(WRITE ${list_file} "${sources}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
+endfunction()
+
 # crateline_add_layer(<target> <folder> [PUBLIC <libs...>])
 #
 # Builds every unit (.h/.cpp pair) of a layer folder into one static library.
@@ -12,6 +28,7 @@ function(crateline_add_layer target folder)
         return()
     endif()
     add_library(${target} STATIC ${sources})
+    crateline_rerun_moc_on_new_units(${target} "${sources}")
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/${folder})
     set(libs)
     foreach(lib IN LISTS ARG_PUBLIC)
@@ -44,6 +61,7 @@ function(crateline_add_test target folder)
     file(GLOB resources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.qrc)
     add_executable(${target} ${sources} ${resources}
         ${CMAKE_SOURCE_DIR}/tests/support/main/test_main.cpp)
+    crateline_rerun_moc_on_new_units(${target} "${sources};${resources}")
     target_link_libraries(${target} PRIVATE CratelineTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/test_pch.h)
     set(env "LC_ALL=C.UTF-8")

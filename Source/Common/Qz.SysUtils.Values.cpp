@@ -531,42 +531,12 @@ bool InCurrencyRange(double Value)
     return std::fabs(Value) < 922337203685477.5808;
 }
 
-// Digits with an optional sign, decimal point and exponent; blanks around it.
 bool ReadFloat(const QString& Text, QChar DecimalSeparator, double& Value)
 {
-    qsizetype first = 0;
-    qsizetype last = Text.size();
-    while (first < last && Text.at(first) == u' ')
-        ++first;
-    while (last > first && Text.at(last - 1) == u' ')
-        --last;
-    QString ascii;
-    ascii.reserve(last - first);
-    bool mantissaDigits = false, point = false, exponent = false, exponentDigits = false;
-    for (qsizetype i = first; i < last; ++i) {
-        const QChar c = Text.at(i);
-        if (IsDigit(c)) {
-            (exponent ? exponentDigits : mantissaDigits) = true;
-            ascii += c;
-        } else if (c == DecimalSeparator && !point && !exponent) {
-            point = true;
-            ascii += u'.';
-        } else if ((c == u'+' || c == u'-') && (ascii.isEmpty() || ascii.endsWith(u'e'))) {
-            ascii += c;
-        } else if ((c == u'e' || c == u'E') && mantissaDigits && !exponent) {
-            exponent = true;
-            ascii += u'e';
-        } else {
-            return false;
-        }
-    }
-    if (!mantissaDigits || (exponent && !exponentDigits))
+    const std::optional<double> value = QzParseFloat(Text, DecimalSeparator);
+    if (!value)
         return false;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(ascii, &ok);
-    if (!ok || !std::isfinite(value))
-        return false;
-    Value = value;
+    Value = *value;
     return true;
 }
 

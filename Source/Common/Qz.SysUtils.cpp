@@ -204,79 +204,10 @@ template <typename T> std::optional<T> ParseInteger(const QString& s)
     return T(value);
 }
 
-// Leading and trailing blanks, a sign, digits with an optional decimal
-// separator, an optional exponent. No group separators.
-std::optional<double> ParseFloat(const QString& s, const TFormatSettings& fs)
-{
-    qsizetype i = 0;
-    qsizetype n = s.size();
-    while (i < n && s.at(i) == u' ')
-        ++i;
-    while (n > i && s.at(n - 1) == u' ')
-        --n;
-    std::string text;
-    if (i < n && (s.at(i) == u'-' || s.at(i) == u'+')) {
-        if (s.at(i) == u'-')
-            text += '-';
-        ++i;
-    }
-    int digits = 0;
-    while (i < n && s.at(i) >= u'0' && s.at(i) <= u'9') {
-        text += char(s.at(i).unicode());
-        ++digits;
-        ++i;
-    }
-    if (i < n && s.at(i) == fs.DecimalSeparator) {
-        ++i;
-        std::string fraction;
-        while (i < n && s.at(i) >= u'0' && s.at(i) <= u'9') {
-            fraction += char(s.at(i).unicode());
-            ++i;
-        }
-        if (!fraction.empty())
-            text += '.' + fraction;
-        digits += int(fraction.size());
-    }
-    if (digits == 0)
-        return std::nullopt;
-    bool negativeExponent = false;
-    if (i < n && (s.at(i) == u'e' || s.at(i) == u'E')) {
-        text += 'e';
-        ++i;
-        if (i < n && (s.at(i) == u'-' || s.at(i) == u'+')) {
-            negativeExponent = s.at(i) == u'-';
-            text += char(s.at(i).unicode());
-            ++i;
-        }
-        int exponentDigits = 0;
-        while (i < n && s.at(i) >= u'0' && s.at(i) <= u'9') {
-            text += char(s.at(i).unicode());
-            ++exponentDigits;
-            ++i;
-        }
-        if (exponentDigits == 0)
-            return std::nullopt;
-    }
-    if (i != n)
-        return std::nullopt;
-    double value = 0;
-    const char* first = text.data();
-    if (*first == '-')
-        ++first; // from_chars takes no plus sign; the minus is applied below
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-    if (error == std::errc::result_out_of_range) {
-        if (!negativeExponent)
-            return std::nullopt; // overflow
-        value = 0; // underflow reads as zero
-    } else if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return text.front() == '-' ? -value : value;
-}
 
 std::optional<bool> ParseBoolean(const QString& s)
 {
-    if (const auto number = ParseFloat(s, TFormatSettings::Invariant()))
+    if (const auto number = QzParseFloat(s, u'.'))
         return *number != 0;
     if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
@@ -1756,7 +1687,7 @@ float TQzStringHelper::ToSingle(const QString& S)
 
 double TQzStringHelper::ToDouble(const QString& S)
 {
-    if (const auto value = ParseFloat(S, TFormatSettings::Invariant()))
+    if (const auto value = QzParseFloat(S, u'.'))
         return *value;
     throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(S));
 }
@@ -1800,4 +1731,72 @@ QString TQzStringHelper::HRandom09(int Length)
 {
     static const TCharArray chars = CharRange(u'0', u'9');
     return RandomFrom(Length, chars);
+}
+
+std::optional<double> QzParseFloat(const QString& s, QChar DecimalSeparator)
+{
+    qsizetype i = 0;
+    qsizetype n = s.size();
+    while (i < n && s.at(i) == u' ')
+        ++i;
+    while (n > i && s.at(n - 1) == u' ')
+        --n;
+    std::string text;
+    if (i < n && (s.at(i) == u'-' || s.at(i) == u'+')) {
+        if (s.at(i) == u'-')
+            text += '-';
+        ++i;
+    }
+    int digits = 0;
+    while (i < n && s.at(i) >= u'0' && s.at(i) <= u'9') {
+        text += char(s.at(i).unicode());
+        ++digits;
+        ++i;
+    }
+    if (i < n && s.at(i) == DecimalSeparator) {
+        ++i;
+        std::string fraction;
+        while (i < n && s.at(i) >= u'0' && s.at(i) <= u'9') {
+            fraction += char(s.at(i).unicode());
+            ++i;
+        }
+        if (!fraction.empty())
+            text += '.' + fraction;
+        digits += int(fraction.size());
+    }
+    if (digits == 0)
+        return std::nullopt;
+    bool negativeExponent = false;
+    if (i < n && (s.at(i) == u'e' || s.at(i) == u'E')) {
+        text += 'e';
+        ++i;
+        if (i < n && (s.at(i) == u'-' || s.at(i) == u'+')) {
+            negativeExponent = s.at(i) == u'-';
+            text += char(s.at(i).unicode());
+            ++i;
+        }
+        int exponentDigits = 0;
+        while (i < n && s.at(i) >= u'0' && s.at(i) <= u'9') {
+            text += char(s.at(i).unicode());
+            ++exponentDigits;
+            ++i;
+        }
+        if (exponentDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    double value = 0;
+    const char* first = text.data();
+    if (*first == '-')
+        ++first; // from_chars takes no plus sign; the minus is applied below
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        if (!negativeExponent)
+            return std::nullopt; // overflow
+        value = 0; // underflow reads as zero
+    } else if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return text.front() == '-' ? -value : value;
 }

@@ -20,6 +20,7 @@
 #include <array>
 #include <bitset>
 #include <initializer_list>
+#include <optional>
 
 using TCharArray = QList<QChar>;
 
@@ -114,6 +115,11 @@ struct TFormatSettings
     // becomes "14 0003 2022") when the short date format shows month names.
     bool TryFixDateFormat(const QString& Text, QString& Fixed) const;
 };
+
+// Reads a decimal number: blanks around it, a sign, digits with an optional
+// decimal separator, an optional exponent; no group separators. Nothing when
+// the text is not such a number or overflows.
+std::optional<double> QzParseFloat(const QString& Text, QChar DecimalSeparator);
 
 enum TReplaceFlag
 {

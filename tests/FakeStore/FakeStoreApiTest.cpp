@@ -125,7 +125,8 @@ TEST_F(FakeStoreApiTest, RejectsInvalidDocumentsWithErrorsAndNoData)
         {"{ shop { id { value } } }", {}, "Field \"id\" must not have a selection", {}},
         {"query($s: Boolean!) { shop { id @skip(if: $s) } }",
          {{"s", "yes"}},
-         "Variable \"$s\" got invalid value \"yes\"",
+         "Variable $s of type Boolean! was provided invalid value (Could not coerce value \"yes\" "
+         "to Boolean)",
          {}},
         {"{ shop { id }", {}, "Syntax Error", {}},
     };

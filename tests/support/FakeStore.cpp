@@ -52,6 +52,16 @@ void stopSharedStore()
 
 } // namespace
 
+QString FakeCatalogue::gid(const char* type, int number)
+{
+    return QStringLiteral("gid://shopify/%1/%2").arg(QLatin1String(type)).arg(number);
+}
+
+QString FakeCatalogue::inventoryLevelId(int location, int item)
+{
+    return gid("InventoryLevel", location) + QStringLiteral("?inventory_item_id=%1").arg(item);
+}
+
 QByteArray TestHttpReply::header(const QByteArray& name) const
 {
     const QByteArray key = name.toLower();
@@ -359,6 +369,40 @@ int FakeStore::release(const QString& id)
 {
     const QJsonObject body = id.isEmpty() ? QJsonObject {} : QJsonObject {{"id", id}};
     return control("POST", "release", body)["released"].toInt();
+}
+
+void FakeStore::scriptUserErrors(const QString& mutation, const QJsonArray& userErrors, bool apply,
+                                 int times)
+{
+    control("POST", "user-errors",
+            QJsonObject {{"mutation", mutation},
+                         {"userErrors", userErrors},
+                         {"apply", apply},
+                         {"times", times}});
+}
+
+void FakeStore::configureUploads(const QList<FakeUploadTarget>& targets, int maxTargets)
+{
+    QJsonArray list;
+    for (const FakeUploadTarget& target : targets)
+        list.append(QJsonObject {{"status", target.status}, {"emptyUrl", target.emptyUrl}});
+    QJsonObject settings {{"targets", list}};
+    if (maxTargets >= 0)
+        settings.insert("maxTargets", maxTargets);
+    control("POST", "uploads", settings);
+}
+
+QJsonObject FakeStore::uploadsStatus()
+{
+    return control("GET", "uploads").toObject();
+}
+
+QStringList FakeStore::neverUploadedKeys()
+{
+    QStringList keys;
+    for (const QJsonValue& key : uploadsStatus()["neverUploaded"].toArray())
+        keys.append(key.toString());
+    return keys;
 }
 
 void FakeStore::setFile(const QString& path, int status, int delayMs)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,36 @@ struct FakeFault
     static QJsonObject hold(const QString& id);
 };
 
+// The generated catalogue that the fake store serves by default (the shape is
+// listed in tests/fakestore/README.md): the numbers and global ids tests rely on.
+struct FakeCatalogue
+{
+    static constexpr int Products = 250; // ids 1001 to 1250
+    static constexpr int FirstProduct = 1001;
+    static constexpr int CustomCollections = 45; // ids 5001 to 5045
+    static constexpr int SmartCollections = 15; // ids 5046 to 5060
+    static constexpr int FirstCollection = 5001;
+
+    static QString productId(int number) { return gid("Product", number); }
+    static QString variantId(int number) { return gid("ProductVariant", number); }
+    static QString inventoryItemId(int number) { return gid("InventoryItem", number); }
+    static QString collectionId(int number) { return gid("Collection", number); }
+    static QString locationId(int number) { return gid("Location", number); }
+    static QString imageId(int number) { return gid("ProductImage", number); }
+    // "gid://shopify/InventoryLevel/<location>?inventory_item_id=<item>"
+    static QString inventoryLevelId(int location, int item);
+    static QString gid(const char* type, int number);
+};
+
+// What the next stagedUploadsCreate calls hand out, target by target (the
+// i-th target of each call takes the i-th entry); see
+// FakeStore::configureUploads.
+struct FakeUploadTarget
+{
+    int status = 201; // the status its upload is answered with
+    bool emptyUrl = false; // the target comes without a URL
+};
+
 // The fake store (tests/fakestore) as a child process on 127.0.0.1 and its
 // control interface. Tests normally use the one shared store of the test
 // binary through FakeStoreTest; a test that needs its own fixture or log file
@@ -94,7 +126,8 @@ public:
     // when not empty, "variables"; the store's access token.
     TestHttpReply postGraphQL(const QString& query, const QJsonObject& variables = {}) const;
 
-    // Back to the seed data; log, faults, clock, bucket and file settings cleared.
+    // Back to the seed data; log, faults, clock, bucket, file settings,
+    // uploads and scripted user errors cleared.
     void reset();
 
     void freezeClock();
@@ -109,6 +142,22 @@ public:
     void queueFault(const QJsonObject& fault);
     bool waitForHold(const QString& id, int timeoutMs = 10000);
     int release(const QString& id = {});
+
+    // The next call (or `times` calls) of the mutation answers these user
+    // errors ({"field": [...], "message": "..."}). Without `apply` the call
+    // changes nothing and its payload holds no object; with it the mutation
+    // runs and the errors come on top.
+    void scriptUserErrors(const QString& mutation, const QJsonArray& userErrors, bool apply = false,
+                          int times = 1);
+
+    // The targets of later stagedUploadsCreate calls; a negative maxTargets
+    // hands out one target per file.
+    void configureUploads(const QList<FakeUploadTarget>& targets, int maxTargets = -1);
+    // {"targets", "uploads" (each with "key", "status", "problems"),
+    //  "appended", "neverUploaded"}: see tests/fakestore/README.md.
+    QJsonObject uploadsStatus();
+    // The keys that productAppendImages took although their file never arrived.
+    QStringList neverUploadedKeys();
 
     void setFile(const QString& path, int status, int delayMs = 0);
     int fileHits(const QString& path);

@@ -1,11 +1,12 @@
 'use strict';
 
-const { GraphQLError, execute, parse, validate } = require('graphql');
+const { GraphQLError, execute, getOperationAST, parse, validate } = require('graphql');
 
 const { actualCost, requestedCost } = require('./cost');
 const { describeOperation } = require('./document');
 const { MAXIMUM_AVAILABLE } = require('./throttle');
 const { sleep } = require('./util');
+const { variableErrors } = require('./variables');
 
 const API_VERSION = '2022-07';
 const API_PATH = /^\/admin\/api\/([^/]+)\/graphql\.json$/;
@@ -22,11 +23,12 @@ const BAD_REQUEST = { status: 400, body: '{"errors":{"query":"Required parameter
 // access token in "X-Shopify-Access-Token" and a JSON body holding "query"
 // and, optionally, "variables" and "operationName".
 class AdminApi {
-    constructor({ storeName, token, schema, store, throttle, faults }) {
+    // `context` is what the resolvers see: { store, uploads, userErrors }.
+    constructor({ storeName, token, schema, context, throttle, faults }) {
         this.host = `${storeName}.localhost`.toLowerCase();
         this.token = token;
         this.schema = schema;
-        this.store = store;
+        this.context = context;
         this.throttle = throttle;
         this.faults = faults;
     }
@@ -90,6 +92,10 @@ class AdminApi {
         const validationErrors = validate(this.schema, document);
         if (validationErrors.length > 0)
             return { errors: validationErrors.map(storeStyleError), cost: this.cost(requested, 0) };
+        const operation = getOperationAST(document, operationName);
+        const invalidVariables = operation ? variableErrors(this.schema, operation, variables) : [];
+        if (invalidVariables.length > 0)
+            return { errors: invalidVariables, cost: this.cost(requested, 0) };
 
         if (requested > MAXIMUM_AVAILABLE) {
             const message = `Query cost is ${requested}, which exceeds the single query max cost limit (${MAXIMUM_AVAILABLE}).`;
@@ -111,7 +117,7 @@ class AdminApi {
             document,
             variableValues: variables,
             operationName,
-            contextValue: { store: this.store },
+            contextValue: this.context,
         });
         const actual = actualCost(document, operationName, variables, result.data);
         this.throttle.charge(actual);
@@ -187,6 +193,15 @@ function storeStyleError(error) {
             ...json,
             message: `Field '${fieldName}' doesn't exist on type '${typeName}'`,
             extensions: { code: 'undefinedField', typeName, fieldName },
+        };
+    }
+    match = /^Field "(\w+)" is not defined by type "(\w+)"\./.exec(error.message);
+    if (match) {
+        const [, argumentName, name] = match;
+        return {
+            ...json,
+            message: `InputObject '${name}' doesn't accept argument '${argumentName}'`,
+            extensions: { code: 'argumentNotAccepted', name, typeName: 'InputObject', argumentName },
         };
     }
     match = /^Unknown argument "(\w+)" on field "\w+\.(\w+)"\./.exec(error.message);

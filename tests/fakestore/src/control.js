@@ -3,8 +3,8 @@
 const CONTROL_PREFIX = '/__control/';
 
 // The tests' handle on the fake store, on the same port under /__control/:
-// reset, clock, throttle knobs, faults and holds, file settings and the
-// request log. Bodies and answers are JSON, except the log, which is JSONL.
+// reset, clock, throttle knobs, faults and holds, file settings, staged
+// uploads, scripted user errors and the request log. Bodies and answers are JSON, except the log, which is JSONL.
 // The routes are listed in README.md.
 class Control {
     constructor(app) {
@@ -42,6 +42,17 @@ class Control {
             'POST release': (body) => ({
                 released: body.id === undefined ? app.faults.releaseAll() : app.faults.release(String(body.id)),
             }),
+            'GET uploads': () => app.uploads.status(),
+            'POST uploads': (body) => {
+                app.uploads.configure(body);
+                return app.uploads.status();
+            },
+            'GET user-errors': () => app.userErrors.status(),
+            'POST user-errors': (body) => {
+                for (const entry of Array.isArray(body) ? body : [body])
+                    app.userErrors.add(entry);
+                return app.userErrors.status();
+            },
             'GET files': () => app.files.status(),
             'POST files': (body) => {
                 app.files.configure(body);

@@ -6,8 +6,10 @@ const { sleep } = require('./util');
 const CDN_PREFIX = '/cdn/';
 
 // The image files of the store's CDN: GET /cdn/<path> answers a PNG made for
-// that path. Tests may give a path another status and a delay, and read how
-// often each path was asked for and how many requests were in flight at once.
+// that path, or the file uploaded for it (also under the names of its
+// transformed versions, "name_300x300.png"). Tests may give a path another
+// status and a delay, and read how often each path was asked for and how many
+// requests were in flight at once.
 class FileEndpoint {
     constructor() {
         this.reset();
@@ -15,6 +17,7 @@ class FileEndpoint {
 
     reset() {
         this.settings = new Map();
+        this.stored = new Map();
         this.hits = new Map();
         this.inFlight = 0;
         this.maxInFlight = 0;
@@ -34,6 +37,15 @@ class FileEndpoint {
         this.settings.set(path, { status: status ?? 200, delayMs: delayMs ?? 0 });
     }
 
+    // Serves these bytes for the path from now on.
+    store(path, bytes, contentType) {
+        this.stored.set(path, { bytes, contentType });
+    }
+
+    storedFile(path) {
+        return this.stored.get(path) ?? this.stored.get(path.replace(/_\d*x\d*(?:@\d+x)?(?=\.[^./]*$)/, '')) ?? null;
+    }
+
     status() {
         return { hits: Object.fromEntries(this.hits), inFlight: this.inFlight, maxInFlight: this.maxInFlight };
     }
@@ -51,6 +63,9 @@ class FileEndpoint {
                 return { status: 405, headers: { Allow: 'GET, HEAD' }, body: 'Method Not Allowed' };
             if (status !== 200)
                 return { status, body: `Status ${status}` };
+            const file = this.storedFile(path);
+            if (file)
+                return { status, headers: { 'Content-Type': file.contentType }, body: file.bytes };
             return { status, headers: { 'Content-Type': 'image/png' }, body: solidPng(path) };
         } finally {
             this.inFlight -= 1;

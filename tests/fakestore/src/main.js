@@ -9,7 +9,8 @@ const USAGE = `usage: fake_store --port PORT --store NAME --token TOKEN [--fixtu
 
 Serves a fake of the store's Admin GraphQL API on 127.0.0.1 and prints the
 port it listens on as its first line (use --port 0 for a free port).
-  --fixture FILE           seed data (JSON); fixtures/default.json by default
+  --fixture FILE           seed data (JSON); by default fixtures/default.json,
+                           the shop with the generated catalogue
   --log FILE               write the request log to FILE, one JSON object a line
   --exit-on-stdin-close    stop when standard input ends (for test fixtures)`;
 

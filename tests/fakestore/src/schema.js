@@ -2,15 +2,18 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { buildASTSchema, concatAST, parse } = require('graphql');
+const { GraphQLScalarType, buildASTSchema, concatAST, parse } = require('graphql');
 
 const SCHEMA_DIR = path.join(__dirname, '..', 'schema');
 const RESOLVER_DIR = path.join(__dirname, 'resolvers');
+const SCALAR_MEMBERS = ['serialize', 'parseValue', 'parseLiteral'];
 
 // Builds the executable schema: every SDL file of schema/ in name order, with
 // the resolvers of every module of src/resolvers/ attached. A resolver module
-// exports { TypeName: { fieldName: resolve, __resolveType: resolveType } }.
-// Fields without a resolver read the property of the same name.
+// exports { TypeName: { fieldName: resolve, __resolveType: resolveType } },
+// and for a scalar { Name: { serialize, parseValue, parseLiteral } }. Fields
+// without a resolver read the property of the same name; the type of an
+// interface's row is its "__typename" unless the interface has __resolveType.
 function loadSchema() {
     const documents = fs
         .readdirSync(SCHEMA_DIR)
@@ -31,6 +34,12 @@ function attachResolvers(schema, resolvers, source) {
         for (const [member, resolve] of Object.entries(members)) {
             if (member === '__resolveType') {
                 type.resolveType = resolve;
+                continue;
+            }
+            if (type instanceof GraphQLScalarType) {
+                if (!SCALAR_MEMBERS.includes(member))
+                    throw new Error(`${source}: unknown scalar member ${typeName}.${member}`);
+                type[member] = resolve;
                 continue;
             }
             const field = type.getFields()[member];

@@ -10,10 +10,12 @@ const { FileEndpoint } = require('./files');
 const { RequestLog } = require('./requestLog');
 const { loadSchema } = require('./schema');
 const { Throttle } = require('./throttle');
+const { StagedUploads } = require('./uploads');
+const { UserErrorScript } = require('./userErrors');
 
 // The fake store: its data, the parts that tests steer, and the HTTP server
-// that routes requests to the control interface, the file endpoint or the
-// Admin API.
+// that routes requests to the control interface, the file endpoint, the
+// staged-upload endpoint or the Admin API.
 class FakeStore {
     constructor({ storeName, token, store, logFile }) {
         this.store = store;
@@ -21,13 +23,15 @@ class FakeStore {
         this.throttle = new Throttle(this.clock);
         this.faults = new FaultScript();
         this.files = new FileEndpoint();
+        this.uploads = new StagedUploads(store, this.files);
+        this.userErrors = new UserErrorScript();
         this.log = new RequestLog(logFile);
         this.control = new Control(this);
         this.api = new AdminApi({
             storeName,
             token,
             schema: loadSchema(),
-            store,
+            context: { store, uploads: this.uploads, userErrors: this.userErrors },
             throttle: this.throttle,
             faults: this.faults,
         });
@@ -48,6 +52,8 @@ class FakeStore {
         this.throttle.reset();
         this.faults.reset();
         this.files.reset();
+        this.uploads.reset();
+        this.userErrors.reset();
         this.log.reset();
     }
 
@@ -55,7 +61,11 @@ class FakeStore {
     listen(port) {
         return new Promise((resolve, reject) => {
             this.server.once('error', reject);
-            this.server.listen(port, '127.0.0.1', () => resolve(this.server.address().port));
+            this.server.listen(port, '127.0.0.1', () => {
+                const address = this.server.address();
+                this.store.baseUrl = `http://127.0.0.1:${address.port}`;
+                resolve(address.port);
+            });
         });
     }
 
@@ -73,9 +83,13 @@ class FakeStore {
             return;
         }
         const entry = this.log.open(req, body, this.clock);
-        const answer = FileEndpoint.handles(pathname)
-            ? await this.files.handle(req, pathname)
-            : await this.api.handle(req, pathname, body, entry);
+        let answer;
+        if (FileEndpoint.handles(pathname))
+            answer = await this.files.handle(req, pathname);
+        else if (StagedUploads.handles(pathname))
+            answer = this.uploads.handle(req, body);
+        else
+            answer = await this.api.handle(req, pathname, body, entry);
         if (answer.drop) {
             entry.dropped = true;
             this.log.close(entry, null);

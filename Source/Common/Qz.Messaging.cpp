@@ -1,0 +1,151 @@
+#include "Qz.Messaging.h"
+
+#include "Qz.Threading.h"
+
+#include <QtCore/QThread>
+
+#include <algorithm>
+
+// --- TQzMessageListener -----------------------------------------------------
+
+void TQzMessageListener::Subscribe(const TQzMessageListenerEvent& AListener)
+{
+    if (AListener.IsAssigned() && !FListeners.contains(AListener))
+        FListeners.append(AListener);
+}
+
+void TQzMessageListener::UnSubscribe(const TQzMessageListenerEvent& AListener)
+{
+    FListeners.removeOne(AListener);
+}
+
+void TQzMessageListener::SendMessage(TQzMessageID AMsgID)
+{
+    SendMessage(AMsgID, nullptr, false);
+}
+
+void TQzMessageListener::SendMessage(TQzMessageID AMsgID, std::unique_ptr<TMessageBase> AData)
+{
+    SendMessage(AMsgID, AData.release(), true);
+}
+
+void TQzMessageListener::SendMessage(TQzMessageID AMsgID, const TMessageBase* AData,
+                                     bool ADisposeData)
+{
+    const std::unique_ptr<const TMessageBase> disposal(ADisposeData ? AData : nullptr);
+    // The length is read again at every step: a subscriber added during the
+    // walk is called in this pass, and one that removes itself makes the walk
+    // pass over the entry that followed it.
+    for (qsizetype i = 0; i < FListeners.size(); ++i) {
+        const TQzMessageListenerEvent listener = FListeners.at(i);
+        listener(AMsgID, AData);
+    }
+}
+
+// --- TMessageManager --------------------------------------------------------
+
+struct TMessageManager::TSubscription
+{
+    TSubscriptionID ID = 0;
+    TListener Listener;
+    // Guarded by the manager's mutex.
+    bool Active = true;
+    QList<Qt::HANDLE> RunningIn; // one entry per delivery in progress, by thread
+};
+
+// Marks a subscription as running in the current thread for the length of one call.
+class TMessageManager::TDelivery
+{
+public:
+    TDelivery(TMessageManager& AManager, TSubscription& ASubscription)
+        : FManager(AManager)
+        , FSubscription(ASubscription)
+    {
+        const std::lock_guard lock(FManager.FMutex);
+        FStarted = FSubscription.Active;
+        if (FStarted)
+            FSubscription.RunningIn.append(QThread::currentThreadId());
+    }
+
+    ~TDelivery()
+    {
+        if (!FStarted)
+            return;
+        {
+            const std::lock_guard lock(FManager.FMutex);
+            FSubscription.RunningIn.removeOne(QThread::currentThreadId());
+        }
+        TMainThread::WakeWaiters();
+    }
+
+    bool Started() const { return FStarted; }
+
+private:
+    TMessageManager& FManager;
+    TSubscription& FSubscription;
+    bool FStarted = false;
+};
+
+// Never destroyed: threads that are still ending when the process exits may send through it.
+TMessageManager& TMessageManager::DefaultManager()
+{
+    static TMessageManager* const manager = new TMessageManager;
+    return *manager;
+}
+
+TMessageManager::TSubscriptionID TMessageManager::SubscribeToMessage(std::type_index AMessageClass,
+                                                                     TListener AListener)
+{
+    if (!AListener)
+        return 0;
+    auto subscription = std::make_shared<TSubscription>();
+    subscription->Listener = std::move(AListener);
+    const std::lock_guard lock(FMutex);
+    subscription->ID = ++FLastID;
+    FSubscriptions[AMessageClass].push_back(subscription);
+    return subscription->ID;
+}
+
+void TMessageManager::Unsubscribe(std::type_index AMessageClass, TSubscriptionID AId)
+{
+    std::shared_ptr<TSubscription> subscription;
+    {
+        const std::lock_guard lock(FMutex);
+        const auto found = FSubscriptions.find(AMessageClass);
+        if (found == FSubscriptions.end())
+            return;
+        auto& list = found->second;
+        const auto entry = std::find_if(list.begin(), list.end(),
+                                        [AId](const auto& item) { return item->ID == AId; });
+        if (entry == list.end())
+            return;
+        subscription = *entry;
+        list.erase(entry);
+        subscription->Active = false;
+    }
+    // Wait for deliveries in other threads; one in this thread is the caller's own
+    // call stack (a subscriber that unsubscribes itself) and must not be waited for.
+    const Qt::HANDLE self = QThread::currentThreadId();
+    TMainThread::WaitFor([this, &subscription, self] {
+        const std::lock_guard lock(FMutex);
+        return std::all_of(subscription->RunningIn.cbegin(), subscription->RunningIn.cend(),
+                           [self](Qt::HANDLE thread) { return thread == self; });
+    });
+}
+
+void TMessageManager::SendMessage(const TMessageBase& AMessage)
+{
+    std::vector<std::shared_ptr<TSubscription>> subscribers;
+    {
+        const std::lock_guard lock(FMutex);
+        const auto found = FSubscriptions.find(typeid(AMessage));
+        if (found == FSubscriptions.end())
+            return;
+        subscribers = found->second;
+    }
+    for (const auto& subscription : subscribers) {
+        const TDelivery delivery(*this, *subscription);
+        if (delivery.Started())
+            subscription->Listener(AMessage);
+    }
+}

@@ -1,0 +1,639 @@
+#include "Qz.Threading.h"
+
+#include "Qz.Logs.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMetaObject>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QThreadPool>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+constexpr int CWaitSliceMs = 50;
+constexpr int CSleepSliceMs = 100;
+
+QString ExceptionText(const std::exception_ptr& AException)
+{
+    try {
+        std::rethrow_exception(AException);
+    } catch (const Exception& E) {
+        return E.Message();
+    } catch (const std::exception& E) {
+        return QString::fromUtf8(E.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
+QDeadlineTimer DeadlineAfter(int ATimeoutMs)
+{
+    return ATimeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ATimeoutMs);
+}
+
+struct TPendingCall
+{
+    std::function<void()> Proc;
+    TQzAliveFlag Alive;
+    bool Synchronous = false;
+    bool Done = false; // guarded by TDispatcher::FMutex
+    std::exception_ptr Error;
+};
+
+// The list of calls for the main thread and the wake-up of everything that
+// waits through TMainThread::WaitFor.
+class TDispatcher
+{
+public:
+    // Never destroyed: threads that are still ending when the process exits may reach it.
+    static TDispatcher& Instance()
+    {
+        static TDispatcher* const dispatcher = new TDispatcher;
+        return *dispatcher;
+    }
+
+    void Post(std::shared_ptr<TPendingCall> ACall)
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            throw EInvalidOperation(QStringLiteral("No application object runs the main thread"));
+        {
+            const std::lock_guard lock(FMutex);
+            FCalls.push_back(std::move(ACall));
+            ++FGeneration;
+        }
+        FWake.notify_all();
+        QMetaObject::invokeMethod(
+            app, [] { TMainThread::ProcessPendingCalls(); }, Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<TPendingCall> TakeNext()
+    {
+        const std::lock_guard lock(FMutex);
+        if (FCalls.empty())
+            return nullptr;
+        auto call = std::move(FCalls.front());
+        FCalls.pop_front();
+        return call;
+    }
+
+    size_t PendingCount()
+    {
+        const std::lock_guard lock(FMutex);
+        return FCalls.size();
+    }
+
+    void Run(TPendingCall& ACall)
+    {
+        if (ACall.Synchronous) {
+            try {
+                ACall.Proc();
+            } catch (...) {
+                ACall.Error = std::current_exception();
+            }
+            ACall.Proc = nullptr;
+            {
+                const std::lock_guard lock(FMutex);
+                ACall.Done = true;
+            }
+            FCallDone.notify_all();
+            return;
+        }
+        try {
+            if (!ACall.Alive || ACall.Alive->load())
+                ACall.Proc();
+            ACall.Proc = nullptr; // what the call captured is freed here, on the main thread
+        } catch (...) {
+            ACall.Proc = nullptr;
+            TMainThread::ReportException(std::current_exception(),
+                                         QStringLiteral("TMainThread.Queue"));
+        }
+    }
+
+    void WaitDone(const TPendingCall& ACall)
+    {
+        std::unique_lock lock(FMutex);
+        FCallDone.wait(lock, [&ACall] { return ACall.Done; });
+    }
+
+    quint64 CurrentGeneration()
+    {
+        const std::lock_guard lock(FMutex);
+        return FGeneration;
+    }
+
+    // Sleeps until the generation moves on, a call is pending for a main-thread
+    // waiter, or the slice has passed.
+    void Sleep(quint64 AGeneration, bool AOnMainThread, std::chrono::milliseconds ASlice)
+    {
+        std::unique_lock lock(FMutex);
+        FWake.wait_for(lock, ASlice, [&] {
+            return FGeneration != AGeneration || (AOnMainThread && !FCalls.empty());
+        });
+    }
+
+    void WakeAll()
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            ++FGeneration;
+        }
+        FWake.notify_all();
+    }
+
+    void SetHook(TQzExceptionHook AHook)
+    {
+        const std::lock_guard lock(FHookMutex);
+        FHook = std::move(AHook);
+    }
+
+    TQzExceptionHook Hook()
+    {
+        const std::lock_guard lock(FHookMutex);
+        return FHook;
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FCallDone;
+    std::condition_variable FWake;
+    quint64 FGeneration = 0;
+    std::deque<std::shared_ptr<TPendingCall>> FCalls;
+
+    std::mutex FHookMutex;
+    TQzExceptionHook FHook;
+};
+
+// A thread that runs one closure; the threads of HCreateLoop and HExecuteSyncronized.
+class TQzAnonymousThread final : public TQzThread
+{
+public:
+    explicit TQzAnonymousThread(std::function<void()> AProc)
+        : FProc(std::move(AProc))
+    {
+    }
+
+protected:
+    void Execute() override { FProc(); }
+
+private:
+    std::function<void()> FProc;
+};
+
+} // namespace
+
+// --- TMainThread ------------------------------------------------------------
+
+bool TMainThread::IsMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void TMainThread::Synchronize(std::function<void()> AProc)
+{
+    if (!AProc)
+        return;
+    if (IsMainThread()) {
+        AProc();
+        return;
+    }
+    auto call = std::make_shared<TPendingCall>();
+    call->Proc = std::move(AProc);
+    call->Synchronous = true;
+    TDispatcher& dispatcher = TDispatcher::Instance();
+    dispatcher.Post(call);
+    dispatcher.WaitDone(*call);
+    // Taken out of the call, so that the exception object ends its life in this thread.
+    if (std::exception_ptr error = std::exchange(call->Error, nullptr))
+        std::rethrow_exception(error);
+}
+
+void TMainThread::Queue(std::function<void()> AProc)
+{
+    Queue(nullptr, std::move(AProc));
+}
+
+void TMainThread::Queue(TQzAliveFlag AAlive, std::function<void()> AProc)
+{
+    if (!AProc)
+        return;
+    auto call = std::make_shared<TPendingCall>();
+    call->Proc = std::move(AProc);
+    call->Alive = std::move(AAlive);
+    TDispatcher::Instance().Post(std::move(call));
+}
+
+bool TMainThread::ProcessPendingCalls()
+{
+    if (!IsMainThread())
+        return false;
+    TDispatcher& dispatcher = TDispatcher::Instance();
+    // Only the calls pending now: a call that posts another must not keep this
+    // loop going. Calls are taken one at a time, so that a wait inside a call
+    // still reaches the calls behind it.
+    size_t budget = dispatcher.PendingCount();
+    bool any = false;
+    while (budget-- > 0) {
+        const std::shared_ptr<TPendingCall> call = dispatcher.TakeNext();
+        if (!call)
+            break;
+        any = true;
+        dispatcher.Run(*call);
+    }
+    return any;
+}
+
+bool TMainThread::WaitFor(const std::function<bool()>& ACondition, int ATimeoutMs)
+{
+    const QDeadlineTimer deadline = DeadlineAfter(ATimeoutMs);
+    const bool onMainThread = IsMainThread();
+    TDispatcher& dispatcher = TDispatcher::Instance();
+    for (;;) {
+        if (onMainThread)
+            ProcessPendingCalls();
+        // Read before the condition: a change made after this point moves the
+        // generation on, so the sleep below cannot miss it.
+        const quint64 generation = dispatcher.CurrentGeneration();
+        if (ACondition())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        const qint64 remaining = deadline.remainingTime(); // -1 without a limit
+        const qint64 slice
+            = remaining < 0 ? CWaitSliceMs : std::min<qint64>(remaining, CWaitSliceMs);
+        dispatcher.Sleep(generation, onMainThread, std::chrono::milliseconds(slice));
+    }
+}
+
+void TMainThread::WakeWaiters()
+{
+    TDispatcher::Instance().WakeAll();
+}
+
+void TMainThread::SetExceptionHook(TQzExceptionHook AHook)
+{
+    TDispatcher::Instance().SetHook(std::move(AHook));
+}
+
+void TMainThread::ReportException(const std::exception_ptr& AException, const QString& AContext)
+{
+    if (!AException)
+        return;
+    const TQzExceptionHook hook = TDispatcher::Instance().Hook();
+    try {
+        if (hook) {
+            hook(AException, AContext);
+            return;
+        }
+        try {
+            std::rethrow_exception(AException);
+        } catch (const std::exception& E) {
+            Log::Exception(E, AContext);
+        } catch (...) {
+            Log::Exception(Exception(QStringLiteral("Unknown exception")), AContext);
+        }
+    } catch (...) {
+        // A report that fails itself has nowhere left to go; it must not raise here.
+    }
+}
+
+// --- TThreadHelper ----------------------------------------------------------
+
+bool TThreadHelper::IsWorking(const QThread* AThread)
+{
+    if (const auto* thread = qobject_cast<const TQzThread*>(AThread))
+        return thread->IsWorking();
+    return AThread && !AThread->isFinished();
+}
+
+bool TThreadHelper::HIsMainThread(const QThread* AThread)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && AThread && AThread == app->thread();
+}
+
+bool TThreadHelper::HIsTerminated(const QThread* AThread)
+{
+    if (!AThread)
+        return true;
+    if (const auto* thread = qobject_cast<const TQzThread*>(AThread))
+        return thread->IsTerminated();
+    return AThread->isInterruptionRequested();
+}
+
+void TThreadHelper::SetHIsTerminated(QThread* AThread, bool AValue)
+{
+    if (!AValue || !AThread || HIsMainThread(AThread))
+        return;
+    if (auto* thread = qobject_cast<TQzThread*>(AThread)) {
+        thread->Terminate();
+        return;
+    }
+    AThread->requestInterruption();
+    TMainThread::WakeWaiters();
+}
+
+void TThreadHelper::HSynchronize(std::function<void()> AThreadProc)
+{
+    TMainThread::Synchronize(std::move(AThreadProc));
+}
+
+bool TThreadHelper::HWait(const std::function<bool()>& ABreakFunc)
+{
+    return WaitSlices(QThread::currentThread(), ABreakFunc);
+}
+
+bool TThreadHelper::HSleep(int ATimeout)
+{
+    return SleepSlices(QThread::currentThread(), ATimeout);
+}
+
+TQzThread* TThreadHelper::HCreateLoop(const QString& ADebugThreadName,
+                                      std::function<void()> ALoopProc,
+                                      std::atomic<TQzThread*>* ASelfPointer)
+{
+    QzAssert(static_cast<bool>(ALoopProc));
+    auto* thread = new TQzAnonymousThread([loopProc = std::move(ALoopProc), ASelfPointer] {
+        const auto clearSelf = qScopeGuard([ASelfPointer] {
+            if (ASelfPointer)
+                ASelfPointer->store(nullptr);
+        });
+        const QThread* self = QThread::currentThread();
+        while (!HIsTerminated(self)) {
+            try {
+                loopProc();
+            } catch (...) {
+                // The loop outlives every failing pass; its owner ends it by terminating.
+            }
+            QThread::yieldCurrentThread();
+        }
+    });
+    thread->setObjectName(ADebugThreadName);
+    thread->SetFreeOnTerminate(true);
+    if (ASelfPointer)
+        ASelfPointer->store(thread);
+    thread->start();
+    return thread;
+}
+
+TQzThread* TThreadHelper::HExecuteSyncronized(const QString& ADebugThreadName,
+                                              std::function<void()> AProc,
+                                              std::atomic<TQzThread*>* ASelfPointer, bool AWait)
+{
+    if (!AProc)
+        return nullptr;
+    auto* thread
+        = new TQzAnonymousThread([proc = std::move(AProc), ASelfPointer, ADebugThreadName] {
+              try {
+                  TMainThread::Synchronize(proc);
+              } catch (...) {
+                  TMainThread::ReportException(std::current_exception(), ADebugThreadName);
+              }
+              if (ASelfPointer)
+                  ASelfPointer->store(nullptr);
+          });
+    thread->setObjectName(ADebugThreadName);
+    thread->SetFreeOnTerminate(!AWait);
+    if (ASelfPointer)
+        ASelfPointer->store(thread);
+    thread->start();
+    if (!AWait)
+        return thread;
+    thread->WaitFor();
+    delete thread;
+    return nullptr;
+}
+
+TQzAliveFlag TThreadHelper::AliveFlagOf(const QThread* AThread)
+{
+    if (const auto* thread = qobject_cast<const TQzThread*>(AThread))
+        return thread->AliveFlag();
+    return nullptr;
+}
+
+bool TThreadHelper::SleepSlices(const QThread* AThread, int ATimeout)
+{
+    if (ATimeout <= 0)
+        return false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        if (HIsTerminated(AThread))
+            return false;
+        // A slice ends early only when termination is asked for.
+        TMainThread::WaitFor([AThread] { return HIsTerminated(AThread); }, CSleepSliceMs);
+        if (elapsed.elapsed() >= ATimeout)
+            break;
+    }
+    return !HIsTerminated(AThread);
+}
+
+bool TThreadHelper::WaitSlices(const QThread* AThread, const std::function<bool()>& ABreakFunc)
+{
+    if (!ABreakFunc)
+        return false;
+    for (;;) {
+        if (ABreakFunc())
+            return true;
+        if (HIsTerminated(AThread))
+            return false;
+        TMainThread::WaitFor([AThread] { return HIsTerminated(AThread); }, CSleepSliceMs);
+    }
+}
+
+// --- TQzThread --------------------------------------------------------------
+
+TQzThread::TQzThread(QObject* AParent)
+    : QThread(AParent)
+    , FAlive(std::make_shared<std::atomic<bool>>(true))
+{
+}
+
+TQzThread::~TQzThread()
+{
+    if (isRunning()) {
+        Terminate();
+        WaitFor();
+    }
+}
+
+void TQzThread::Terminate()
+{
+    FTerminated.store(true);
+    TerminatedSet();
+    TMainThread::WakeWaiters();
+}
+
+bool TQzThread::WaitFor(int ATimeoutMs)
+{
+    if (!TMainThread::WaitFor([this] { return FEnded.load() || !isRunning(); }, ATimeoutMs))
+        return false;
+    // Execute has returned; what is left of the thread ends without further ado.
+    wait();
+    return true;
+}
+
+void TQzThread::SetFreeOnTerminate(bool AValue)
+{
+    if (AValue == FFreeOnTerminate)
+        return;
+    FFreeOnTerminate = AValue;
+    if (AValue) {
+        // deleteLater runs in the object's thread; the main thread's loop outlives any creator.
+        if (QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread())
+            moveToThread(app->thread());
+        connect(this, &QThread::finished, this, &QObject::deleteLater);
+    } else {
+        disconnect(this, &QThread::finished, this, &QObject::deleteLater);
+    }
+}
+
+void TQzThread::run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        TMainThread::ReportException(std::current_exception(),
+                                     QzClassName(*this) + QStringLiteral(".Execute"));
+    }
+    FAlive->store(false);
+    FEnded.store(true);
+    TMainThread::WakeWaiters();
+}
+
+// --- Task status ------------------------------------------------------------
+
+bool TTaskStatusHelper::IsComplete(TTaskStatus AStatus)
+{
+    return AStatus == TTaskStatus::Completed || AStatus == TTaskStatus::Canceled
+        || AStatus == TTaskStatus::Exception;
+}
+
+bool TTaskStatusHelper::IsExecuting(TTaskStatus AStatus)
+{
+    return AStatus == TTaskStatus::WaitingToRun || AStatus == TTaskStatus::Running;
+}
+
+// --- EAggregateException ----------------------------------------------------
+
+EAggregateException::EAggregateException(std::vector<std::exception_ptr> AInnerExceptions,
+                                         const QString& AMessage)
+    : Exception(AMessage)
+    , FInnerExceptions(std::move(AInnerExceptions))
+{
+}
+
+QString EAggregateException::HInnerToString() const
+{
+    if (FInnerExceptions.empty())
+        return Message();
+    QString text;
+    for (const std::exception_ptr& inner : FInnerExceptions)
+        text += QLatin1Char('\n') + ExceptionText(inner);
+    return text;
+}
+
+// --- TQzTask ----------------------------------------------------------------
+
+TQzTask::TQzTask() = default;
+
+TQzTask::TQzTask(std::function<void()> AProc)
+    : FProc(std::move(AProc))
+{
+}
+
+// The running work holds a reference, so a task is never destroyed while it runs.
+TQzTask::~TQzTask() = default;
+
+std::shared_ptr<TQzTask> TQzTask::Create(std::function<void()> AProc)
+{
+    return std::make_shared<TQzTask>(std::move(AProc));
+}
+
+std::shared_ptr<IQzTask> TQzTask::RunTask(std::function<void()> AProc)
+{
+    auto task = Create(std::move(AProc));
+    task->Start();
+    return task;
+}
+
+void TQzTask::Start()
+{
+    TTaskStatus expected = TTaskStatus::Created;
+    if (!FStatus.compare_exchange_strong(expected, TTaskStatus::WaitingToRun))
+        return;
+    QThreadPool::globalInstance()->start([self = shared_from_this()] { self->Run(); });
+}
+
+void TQzTask::Cancel()
+{
+    FCancelRequested.store(true);
+    for (TTaskStatus status : {TTaskStatus::Created, TTaskStatus::WaitingToRun}) {
+        if (FStatus.compare_exchange_strong(status, TTaskStatus::Canceled)) {
+            TMainThread::WakeWaiters();
+            return;
+        }
+    }
+}
+
+bool TQzTask::Wait(int ATimeoutMs)
+{
+    if (GetStatus() == TTaskStatus::Created)
+        return false;
+    return TMainThread::WaitFor([this] { return TTaskStatusHelper::IsComplete(GetStatus()); },
+                                ATimeoutMs);
+}
+
+void TQzTask::CancelAndWait()
+{
+    Cancel();
+    Wait();
+}
+
+const EAggregateException* TQzTask::GetExceptObj() const
+{
+    return GetStatus() == TTaskStatus::Exception ? FExceptObj.get() : nullptr;
+}
+
+bool TQzTask::IsSucceeded(QString& AMessage) const
+{
+    const EAggregateException* error = GetExceptObj();
+    AMessage = error ? error->HInnerToString() : QString();
+    return !error;
+}
+
+void TQzTask::DoExecute() { }
+
+void TQzTask::Run()
+{
+    TTaskStatus expected = TTaskStatus::WaitingToRun;
+    if (!FStatus.compare_exchange_strong(expected, TTaskStatus::Running))
+        return; // cancelled before it began
+    TTaskStatus outcome = TTaskStatus::Completed;
+    try {
+        if (FProc)
+            FProc();
+        else
+            DoExecute();
+    } catch (const EAggregateException& E) {
+        FExceptObj = std::make_unique<EAggregateException>(E.InnerExceptions(), E.Message());
+        outcome = TTaskStatus::Exception;
+    } catch (...) {
+        FExceptObj = std::make_unique<EAggregateException>(
+            std::vector<std::exception_ptr> {std::current_exception()});
+        outcome = TTaskStatus::Exception;
+    }
+    if (outcome == TTaskStatus::Completed && FCancelRequested.load())
+        outcome = TTaskStatus::Canceled;
+    FStatus.store(outcome);
+    TMainThread::WakeWaiters();
+}
