@@ -5,6 +5,7 @@
 #include "Qz.Net.Curl.h"
 #include "Qz.SysUtils.h"
 #include "Shopify.Config.h"
+#include "Shopify.Messaging.h"
 
 #include <QtCore/QUrl>
 
@@ -58,6 +59,8 @@ void TGraphQLResponse::ParseResponse()
         return;
     FGqlResponse->Clear();
     FGqlResponse->LoadFromStream(GetContentStream());
+    TMessageManager::DefaultManager().SendMessage(
+        TMessageThrottleSetNewValue(FGqlResponse->GetCurrentlyAvailable()));
 }
 
 QString TGraphQLResponse::GetErrorMessage() const

@@ -1,6 +1,7 @@
 #include "FakeStore.h"
 #include "Qz.Net.Curl.h"
 #include "Shopify.API.GraphQL.Client.h"
+#include "Shopify.Messaging.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonArray>
@@ -11,6 +12,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <latch>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -51,6 +53,41 @@ quint16 ClosedPort()
     ::close(socketId);
     return ntohs(address.sin_port);
 }
+
+// Collects the throttle broadcasts, with the thread each arrived in.
+class TThrottleRecorder
+{
+public:
+    struct TEntry
+    {
+        int Points;
+        std::thread::id Thread;
+    };
+
+    TThrottleRecorder()
+        : FId(TMessageManager::DefaultManager().SubscribeToMessage<TMessageThrottleSetNewValue>(
+            [this](const TMessageThrottleSetNewValue& AMessage) {
+                std::lock_guard lock(FLock);
+                FEntries.push_back({AMessage.Value(), std::this_thread::get_id()});
+            }))
+    {
+    }
+    ~TThrottleRecorder()
+    {
+        TMessageManager::DefaultManager().Unsubscribe<TMessageThrottleSetNewValue>(FId);
+    }
+
+    std::vector<TEntry> Take()
+    {
+        std::lock_guard lock(FLock);
+        return std::exchange(FEntries, {});
+    }
+
+private:
+    std::mutex FLock;
+    std::vector<TEntry> FEntries;
+    TMessageManager::TSubscriptionID FId;
+};
 
 class GraphQLClientTest : public FakeStoreTest
 {
@@ -393,4 +430,59 @@ TEST_F(GraphQLClientTest, CredentialsAreReadAndReplacedWhole)
     }
     writer.join();
     EXPECT_EQ(torn, 0);
+}
+
+TEST_F(GraphQLClientTest, EachParsedAnswerBroadcastsTheAvailablePoints)
+{
+    TThrottleRecorder recorder;
+    store().freezeClock();
+    store().setAvailablePoints(500);
+
+    const std::unique_ptr<TGraphQlClient> client = TApiClient::Create<TGraphQlClient>(FConnection);
+    client->GetRequest().SetRequestBody(ShopQuery);
+    client->Execute();
+    const int cost
+        = client->GetResponse().GetGqlResponse().FExtensions->FCost->GetActualQueryCost();
+    std::vector<TThrottleRecorder::TEntry> entries = recorder.Take();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_GT(cost, 0);
+    EXPECT_EQ(entries[0].Points, 500 - cost);
+    EXPECT_EQ(entries[0].Thread, std::this_thread::get_id());
+
+    // No throttle information: 0, not the figure of the answer before.
+    store().setOmitExtensions(true);
+    client->GetResponse().Clear();
+    client->Execute();
+    client->GetResponse().Clear();
+    client->GetRequest().SetRequestBody(QStringLiteral("{ shop { nope } }"));
+    client->Execute();
+    EXPECT_TRUE(client->GetResponse().HasErrors());
+    entries = recorder.Take();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].Points, 0);
+    EXPECT_EQ(entries[1].Points, 0) << "an answer holding only errors";
+
+    // Answers that are not 2xx move nothing.
+    store().queueFault(FakeFault::status(500));
+    TTestShop shop;
+    EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString()));
+    UseToken(QStringLiteral("wrong-token"));
+    EXPECT_FALSE(FConnection->TestConnection());
+    EXPECT_TRUE(recorder.Take().empty());
+}
+
+TEST_F(GraphQLClientTest, TheBroadcastArrivesInTheRequestingThread)
+{
+    TThrottleRecorder recorder;
+    std::thread::id worker;
+    std::thread thread([&] {
+        worker = std::this_thread::get_id();
+        TTestShop shop;
+        FConnection->PostQuery(ShopQuery, "shop", shop, QString());
+    });
+    thread.join();
+    const std::vector<TThrottleRecorder::TEntry> entries = recorder.Take();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Thread, worker);
+    EXPECT_GT(entries[0].Points, 0);
 }
