@@ -252,21 +252,21 @@ TEST_F(GraphQLClientTest, TestConnectionReportsWhatWentWrong)
         QString token;
         bool result;
         QString message;
+        QString shopName; // what the shop object holds afterwards
     };
+    const QString token = store().token();
+    const QString cafe = QStringLiteral("Crateline Café");
+    const QString wrong = QStringLiteral("wrong-token");
     const Case cases[] = {
-        {"answer with a shop", {}, store().token(), true, QString()},
-        {"wrong token",
-         {},
-         QStringLiteral("wrong-token"),
-         false,
-         QStringLiteral("StatusCode: 401; StatusText: Unauthorized")},
-        {"server error", FakeFault::status(503), store().token(), false,
-         QStringLiteral("StatusCode: 503; StatusText: Service Unavailable")},
-        {"errors", FakeFault::errorsWithData("Internal error"), store().token(), false,
-         QStringLiteral("Response Error Message: Internal error")},
-        {"no shop", FakeFault::missingNode("shop"), store().token(), false,
-         QStringLiteral("Missing response data!")},
-        {"null shop", FakeFault::nullNode("shop"), store().token(), true, QString()},
+        {"answer with a shop", {}, token, true, QString(), cafe},
+        {"wrong token", {}, wrong, false, "StatusCode: 401; StatusText: Unauthorized", QString()},
+        {"server error", FakeFault::status(503), token, false,
+         "StatusCode: 503; StatusText: Service Unavailable", QString()},
+        {"errors", FakeFault::errorsWithData("Internal error"), token, false,
+         "Response Error Message: Internal error", QString()},
+        {"no shop", FakeFault::missingNode("shop"), token, false, "Missing response data!",
+         QString()},
+        {"null shop", FakeFault::nullNode("shop"), token, true, QString(), QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,8 +277,7 @@ TEST_F(GraphQLClientTest, TestConnectionReportsWhatWentWrong)
         QString message = QStringLiteral("stale");
         EXPECT_EQ(FConnection->TestConnection(message, &shop), c.result);
         EXPECT_EQ(message, c.message);
-        if (c.name == std::string("answer with a shop"))
-            EXPECT_EQ(shop.FName, QStringLiteral("Crateline Café"));
+        EXPECT_EQ(shop.FName, c.shopName);
     }
 
     EXPECT_EQ(
