@@ -77,15 +77,32 @@ void StringFromJson(QString& AValue, const QJsonValue& AJson)
 
 void BooleanFromJson(bool& AValue, const QJsonValue& AJson)
 {
-    if (AJson.isBool())
+    if (AJson.isBool()) {
         AValue = AJson.toBool();
-    else if (AJson.isNull())
+        return;
+    }
+    if (AJson.isNull()) {
         AValue = false;
-    else
+        return;
+    }
+    // A field the program holds as a flag may arrive as an id (a product's
+    // "legacyResourceId"): a whole number, or its text, is true unless it is 0.
+    bool whole = false;
+    bool nonZero = false;
+    if (AJson.isDouble()) {
+        const double number = AJson.toDouble();
+        whole = std::trunc(number) == number;
+        nonZero = number != 0;
+    } else if (AJson.isString()) {
+        nonZero = AJson.toString().toULongLong(&whole) != 0;
+    }
+    if (!whole)
         RaiseMismatch("a Boolean", AJson);
+    AValue = nonZero;
 }
 
-// Integers come as numbers, 64-bit ones often as decimal text.
+// Integers come as numbers, 64-bit ones often as decimal text, and some
+// writers send whole numbers with a fraction part ("5.0").
 qint64 IntegerFromJson(const QJsonValue& AJson, qint64 AMin, qint64 AMax)
 {
     if (AJson.isNull())
@@ -94,6 +111,12 @@ qint64 IntegerFromJson(const QJsonValue& AJson, qint64 AMin, qint64 AMax)
     bool ok = false;
     if (AJson.isDouble()) {
         ok = ExactInteger(AJson, value);
+        const double number = AJson.toDouble();
+        if (!ok && std::trunc(number) == number && number >= -9223372036854775808.0
+            && number < 9223372036854775808.0) {
+            value = qint64(number);
+            ok = true;
+        }
     } else if (AJson.isString()) {
         value = AJson.toString().toLongLong(&ok);
     }
@@ -429,7 +452,10 @@ void LoadField(const TJsonField& AField, TJsonMappedObject& AObject, const QJson
                 ops.AppendValue(member, element);
             } else if (element.isObject()) {
                 LoadObject(*ops.AppendObject(member), element.toObject(), AOptions);
-            } else if (!element.isNull()) {
+            } else if (element.isNull()) {
+                if (AField.KeepNulls)
+                    ops.AppendNull(member);
+            } else {
                 QzJsonDetail::RaiseMismatch("an object", element);
             }
         }

@@ -40,6 +40,10 @@
 //                               when empty (FFlag itself is not mapped)
 //   JsonGenericListReflect(),   a list that is written but never loaded: the
 //   JsonGenericObjListReflect() twin of an array that loading fills
+//   JsonKeepNulls()             a list of objects that keeps the null entries of
+//                               its JSON array (a plain "nodes" look-up answers
+//                               null for an id it does not know); other lists
+//                               drop them
 //   JSONCryptAttribute<I>()     (Qz.JSON.Crypt.h) a text enciphered in JSON
 // A member without a descriptor is not mapped at all. Every class whose objects
 // are read or written declares QZ_JSON_OBJECT and QZ_JSON_FIELDS, also when it
@@ -259,6 +263,7 @@ struct TJsonMemberOps
     // ObjectList
     TJsonMappedObject* (*ObjectAt)(void* AMember, qsizetype AIndex) = nullptr;
     TJsonMappedObject* (*AppendObject)(void* AMember) = nullptr;
+    void (*AppendNull)(void* AMember) = nullptr;
 };
 
 namespace QzJsonDetail {
@@ -516,6 +521,9 @@ template <MappedObject T> struct MemberTraits<std::vector<std::unique_ptr<T>>>
         ops.AppendObject = [](void* AMember) -> TJsonMappedObject* {
             return static_cast<TMember*>(AMember)->emplace_back(std::make_unique<T>()).get();
         };
+        ops.AppendNull = [](void* AMember) {
+            static_cast<TMember*>(AMember)->emplace_back();
+        };
         return ops;
     }();
 };
@@ -540,6 +548,7 @@ struct TJsonField
     void* (*Address)(TJsonMappedObject& AObject) = nullptr;
     bool NotMarshalled = false; // JSONMarshalled(false)
     bool ListReflect = false; // JsonGenericListReflect, JsonGenericObjListReflect
+    bool KeepNulls = false; // JsonKeepNulls
     // JsonIsArray: whether the list is written; empty when the list's size decides.
     std::function<bool(const TJsonMappedObject&)> HasValue;
     std::shared_ptr<const TJSONInterceptor> Interceptor;
@@ -641,6 +650,16 @@ struct JsonGenericObjListReflect
     }
 };
 
+struct JsonKeepNulls
+{
+    template <typename C, typename M> void ApplyTo(TJsonField& AField) const
+    {
+        static_assert(QzJsonDetail::MemberTraits<M>::Ops.Shape == TJsonFieldShape::ObjectList,
+                      "JsonKeepNulls applies to lists of objects");
+        AField.KeepNulls = true;
+    }
+};
+
 struct JsonInterceptor
 {
     explicit JsonInterceptor(std::shared_ptr<const TJSONInterceptor> AInterceptor)
@@ -700,9 +719,12 @@ public:
     // TJsonFieldTable::FieldForMember). Members without a field are ignored and
     // fields without a member keep their value. Nested objects load into the
     // existing object, which is created when absent; null removes it. Arrays
-    // replace the list's content. Dates are read as ISO 8601, taken as UTC when
-    // they carry no offset. A value that does not fit its field raises
-    // EJSONException naming the field.
+    // replace the list's content. Scalars read what a store's API sends: null as
+    // the type's default (empty, false, 0), 64-bit integers and decimals also as
+    // text, integers also as whole numbers with a fraction part ("5.0"), and a
+    // Boolean also from a whole number or its text (non-zero is true). Dates are
+    // read as ISO 8601, taken as UTC when they carry no offset. A value that
+    // does not fit its field raises EJSONException naming the field.
     static void Load(TJsonMappedObject& AObject, const QJsonObject& AJson,
                      const TJsonMarshalOptions& AOptions = {});
 };

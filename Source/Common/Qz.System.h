@@ -55,6 +55,8 @@ QZ_DECLARE_EXCEPTION(EInvalidOperation, Exception);
 QZ_DECLARE_EXCEPTION(ENotSupportedException, Exception);
 QZ_DECLARE_EXCEPTION(EInOutError, Exception);
 QZ_DECLARE_EXCEPTION(EAbort, Exception);
+// A call to the operating system failed; the message carries its error text.
+QZ_DECLARE_EXCEPTION(EOSError, Exception);
 
 // Raises EAssertionFailed with "Assertion failure" (or the given text) when the
 // condition does not hold. Unlike assert(), it is checked in every build.

@@ -161,6 +161,17 @@ QZ_JSON_FIELDS(TSampleResult, QZ_FIELD(FTitle), QZ_FIELD(FTotal), QZ_FIELD(FIsGi
                QZ_FIELD(FLocation), QZ_FIELD(FImagesArray, JSONName("images")),
                QZ_FIELD(FEdgesArray, JSONName("edges")))
 
+// A plain node list: a null entry stands for an id the store does not know.
+class TSampleNodes : public TApiObject
+{
+    QZ_JSON_OBJECT(TApiObject)
+
+public:
+    std::vector<std::unique_ptr<TSampleImage>> FNodesArray;
+};
+
+QZ_JSON_FIELDS(TSampleNodes, QZ_FIELD(FNodesArray, JSONName("nodes"), JsonKeepNulls()))
+
 // Which field a member fills when loading.
 class TPrecedence : public TApiObject
 {
@@ -472,7 +483,10 @@ TEST(JsonMappingTest, ValueThatDoesNotFitNamesItsField)
         {QStringLiteral(R"({"total": "abc"})"), QStringLiteral("FTotal")},
         {QStringLiteral(R"({"total": 3000000000})"), QStringLiteral("FTotal")},
         {QStringLiteral(R"({"total": 1.5})"), QStringLiteral("FTotal")},
+        {QStringLiteral(R"({"total": 1e20})"), QStringLiteral("FTotal")},
         {QStringLiteral(R"({"isGiftCard": "yes"})"), QStringLiteral("FIsGiftCard")},
+        {QStringLiteral(R"({"isGiftCard": 0.5})"), QStringLiteral("FIsGiftCard")},
+        {QStringLiteral(R"({"isGiftCard": "-1"})"), QStringLiteral("FIsGiftCard")},
         {QStringLiteral(R"({"title": {}})"), QStringLiteral("FTitle")},
         {QStringLiteral(R"({"status": "UNKNOWN"})"), QStringLiteral("FStatus")},
         {QStringLiteral(R"({"updatedAt": "yesterday"})"), QStringLiteral("FUpdatedAt")},
@@ -489,6 +503,41 @@ TEST(JsonMappingTest, ValueThatDoesNotFitNamesItsField)
                 << c.json.toStdString();
         }
     }
+}
+
+TEST(JsonMappingTest, LoadingTakesWhatStoresSend)
+{
+    struct Case
+    {
+        const char* json;
+        int total;
+        bool isGiftCard;
+    };
+    const Case cases[] = {
+        {R"({"total": 12.0, "isGiftCard": true})", 12, true},
+        {R"({"total": -3.0, "isGiftCard": 1})", -3, true},
+        {R"({"total": 2e3, "isGiftCard": 0})", 2000, false},
+        // A flag that arrives as an id is set unless the id is 0.
+        {R"({"isGiftCard": "7712345678901"})", 0, true},
+        {R"({"isGiftCard": "0"})", 0, false},
+    };
+    for (const Case& c : cases) {
+        TSampleResult result;
+        result.LoadFromString(QString::fromUtf8(c.json));
+        EXPECT_EQ(result.FTotal, c.total) << c.json;
+        EXPECT_EQ(result.FIsGiftCard, c.isGiftCard) << c.json;
+    }
+
+    // Lists of objects drop null entries unless they keep them; kept ones are
+    // written back as null.
+    TSampleResult result;
+    result.LoadFromString(QStringLiteral(R"({"images": [null, {"altText": "one"}]})"));
+    EXPECT_EQ(result.FImagesArray.size(), 1u);
+    TSampleNodes nodes;
+    nodes.LoadFromString(QStringLiteral(R"({"nodes": [{"altText": "one"}, null]})"));
+    ASSERT_EQ(nodes.FNodesArray.size(), 2u);
+    EXPECT_EQ(nodes.FNodesArray[1], nullptr);
+    EXPECT_EQ(nodes.AsJson(), QStringLiteral(R"({"nodes":[{"altText":"one","height":0},null]})"));
 }
 
 TEST(JsonMappingTest, TextThatIsNotAJsonObjectRaises)
