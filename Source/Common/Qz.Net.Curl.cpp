@@ -1,0 +1,303 @@
+#include "Qz.Net.Curl.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
+
+#include <curl/curl.h>
+#include <mutex>
+
+namespace {
+
+void EnsureCurlInitialised()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+        if (code != CURLE_OK)
+            throw ENetHTTPClientException(code, QString::fromUtf8(curl_easy_strerror(code)));
+    });
+}
+
+thread_local THTTPAbortScope* GAbortScope = nullptr;
+
+// What one transfer collects while it runs.
+struct TTransfer
+{
+    QIODevice* Content = nullptr;
+    const THTTPClient::TAbortCallback* Abort = nullptr;
+    int StatusCode = 0;
+    QString StatusText;
+    TNetHeaders Headers;
+};
+
+size_t WriteBody(char* AData, size_t ASize, size_t ACount, void* ATransfer)
+{
+    auto* transfer = static_cast<TTransfer*>(ATransfer);
+    const qint64 length = qint64(ASize * ACount);
+    if (length == 0)
+        return 0;
+    // A short count fails the transfer with CURLE_WRITE_ERROR.
+    const qint64 written = transfer->Content->write(AData, length);
+    return written == length ? size_t(length) : 0;
+}
+
+size_t ReadHeader(char* AData, size_t ASize, size_t ACount, void* ATransfer)
+{
+    auto* transfer = static_cast<TTransfer*>(ATransfer);
+    const size_t length = ASize * ACount;
+    const QByteArray line = QByteArray(AData, qsizetype(length)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // The status line of a new answer (after "100 Continue" or a redirect):
+        // "HTTP/1.1 401 Unauthorized", "HTTP/2 200".
+        transfer->Headers.clear();
+        const QList<QByteArray> parts = line.split(' ');
+        transfer->StatusCode = parts.size() > 1 ? parts.at(1).toInt() : 0;
+        const qsizetype reason = line.indexOf(' ', line.indexOf(' ') + 1);
+        transfer->StatusText
+            = reason > 0 ? QString::fromLatin1(line.mid(reason + 1)).trimmed() : QString();
+        return length;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0)
+        transfer->Headers.append({QString::fromLatin1(line.left(colon).trimmed()),
+                                  QString::fromLatin1(line.mid(colon + 1).trimmed())});
+    return length;
+}
+
+int Progress(void* ATransfer, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* transfer = static_cast<const TTransfer*>(ATransfer);
+    return transfer->Abort && (*transfer->Abort)() ? 1 : 0;
+}
+
+bool IsSafeHeaderText(const QString& AText)
+{
+    return !AText.contains(u'\r') && !AText.contains(u'\n') && !AText.contains(QChar());
+}
+
+// "Name: value"; "Name;" sends a header with an empty value (libcurl would
+// drop "Name:" altogether).
+QByteArray HeaderLine(const TNameValuePair& AHeader)
+{
+    if (AHeader.first.isEmpty() || AHeader.first.contains(u':') || !IsSafeHeaderText(AHeader.first)
+        || !IsSafeHeaderText(AHeader.second))
+        throw EArgumentException(QStringLiteral("Invalid HTTP header \"%1\"").arg(AHeader.first));
+    if (AHeader.second.isEmpty())
+        return AHeader.first.toUtf8() + ';';
+    return AHeader.first.toUtf8() + ": " + AHeader.second.toUtf8();
+}
+
+using TCurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using TCurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+} // namespace
+
+ENetHTTPClientException::ENetHTTPClientException(int ACurlCode, const QString& AMessage)
+    : Exception(AMessage)
+    , FCurlCode(ACurlCode)
+{
+}
+
+bool ENetHTTPClientException::IsAborted() const
+{
+    return FCurlCode == CURLE_ABORTED_BY_CALLBACK;
+}
+
+THTTPResponse::THTTPResponse(THTTPStatusCode AStatusCode, const QString& AStatusText,
+                             TNetHeaders AHeaders)
+    : FStatusCode(AStatusCode)
+    , FStatusText(AStatusText.isEmpty() ? ReasonPhrase(AStatusCode) : AStatusText)
+    , FHeaders(std::move(AHeaders))
+{
+}
+
+QString THTTPResponse::GetHeaderValue(const QString& AName) const
+{
+    for (const TNameValuePair& header : FHeaders) {
+        if (header.first.compare(AName, Qt::CaseInsensitive) == 0)
+            return header.second;
+    }
+    return {};
+}
+
+QString THTTPResponse::ReasonPhrase(int AStatusCode)
+{
+    static const QHash<int, QString> phrases = {
+        {100, QStringLiteral("Continue")},
+        {101, QStringLiteral("Switching Protocols")},
+        {200, QStringLiteral("OK")},
+        {201, QStringLiteral("Created")},
+        {202, QStringLiteral("Accepted")},
+        {203, QStringLiteral("Non-Authoritative Information")},
+        {204, QStringLiteral("No Content")},
+        {205, QStringLiteral("Reset Content")},
+        {206, QStringLiteral("Partial Content")},
+        {300, QStringLiteral("Multiple Choices")},
+        {301, QStringLiteral("Moved Permanently")},
+        {302, QStringLiteral("Found")},
+        {303, QStringLiteral("See Other")},
+        {304, QStringLiteral("Not Modified")},
+        {307, QStringLiteral("Temporary Redirect")},
+        {308, QStringLiteral("Permanent Redirect")},
+        {400, QStringLiteral("Bad Request")},
+        {401, QStringLiteral("Unauthorized")},
+        {402, QStringLiteral("Payment Required")},
+        {403, QStringLiteral("Forbidden")},
+        {404, QStringLiteral("Not Found")},
+        {405, QStringLiteral("Method Not Allowed")},
+        {406, QStringLiteral("Not Acceptable")},
+        {408, QStringLiteral("Request Timeout")},
+        {409, QStringLiteral("Conflict")},
+        {410, QStringLiteral("Gone")},
+        {411, QStringLiteral("Length Required")},
+        {413, QStringLiteral("Content Too Large")},
+        {414, QStringLiteral("URI Too Long")},
+        {415, QStringLiteral("Unsupported Media Type")},
+        {422, QStringLiteral("Unprocessable Content")},
+        {423, QStringLiteral("Locked")},
+        {429, QStringLiteral("Too Many Requests")},
+        {500, QStringLiteral("Internal Server Error")},
+        {501, QStringLiteral("Not Implemented")},
+        {502, QStringLiteral("Bad Gateway")},
+        {503, QStringLiteral("Service Unavailable")},
+        {504, QStringLiteral("Gateway Timeout")},
+        {505, QStringLiteral("HTTP Version Not Supported")},
+    };
+    return phrases.value(AStatusCode);
+}
+
+void THTTPClient::SetCustomHeader(const QString& AName, const QString& AValue)
+{
+    for (TNameValuePair& header : FCustomHeaders) {
+        if (header.first.compare(AName, Qt::CaseInsensitive) == 0) {
+            header.second = AValue;
+            return;
+        }
+    }
+    FCustomHeaders.append({AName, AValue});
+}
+
+void THTTPClient::SetLowSpeedLimit(int ABytesPerSecond, int ASeconds)
+{
+    FLowSpeedBytes = ABytesPerSecond;
+    FLowSpeedSeconds = ASeconds;
+}
+
+std::shared_ptr<THTTPResponse> THTTPClient::Post(const QString& AURL, const QByteArray& ABody,
+                                                 QIODevice& AResponseContent,
+                                                 const TNetHeaders& AHeaders)
+{
+    return Execute("POST", AURL, ABody, AResponseContent, AHeaders);
+}
+
+std::shared_ptr<THTTPResponse> THTTPClient::Get(const QString& AURL, QIODevice& AResponseContent,
+                                                const TNetHeaders& AHeaders)
+{
+    return Execute("GET", AURL, {}, AResponseContent, AHeaders);
+}
+
+std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, const QString& AURL,
+                                                    const QByteArray& ABody,
+                                                    QIODevice& AResponseContent,
+                                                    const TNetHeaders& AHeaders)
+{
+    EnsureCurlInitialised();
+
+    // "Expect:" keeps libcurl from waiting for "100 Continue" before large bodies.
+    curl_slist* list = curl_slist_append(nullptr, "Expect:");
+    const TCurlList headerList(list, curl_slist_free_all);
+    for (const TNetHeaders* headers :
+         {&AHeaders, static_cast<const TNetHeaders*>(&FCustomHeaders)}) {
+        for (const TNameValuePair& header : *headers) {
+            list = curl_slist_append(list, HeaderLine(header).constData());
+            if (!list)
+                throw ENetHTTPClientException(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+        }
+    }
+
+    const TCurlHandle curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        throw ENetHTTPClientException(CURLE_FAILED_INIT,
+                                      QStringLiteral("The HTTP client could not start"));
+    CURL* handle = curl.get();
+
+    TTransfer transfer;
+    transfer.Content = &AResponseContent;
+    transfer.Abort = FAbortCallback ? &FAbortCallback : THTTPAbortScope::Current();
+
+    const QByteArray url = QUrl(AURL).toEncoded();
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(FConnectTimeoutMs));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, long(FLowSpeedBytes));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(FLowSpeedSeconds));
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, FFollowRedirects ? 1L : 0L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+    if (IsLoopbackHost(QUrl(AURL).host()))
+        curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, ReadHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+    if (transfer.Abort) {
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, Progress);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    }
+
+    if (AMethod == "GET") {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    } else if (AMethod == "HEAD") {
+        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    } else {
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(ABody.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, ABody.constData());
+        if (AMethod != "POST")
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, AMethod.constData());
+    }
+
+    const CURLcode code = curl_easy_perform(handle);
+    if (code != CURLE_OK)
+        throw ENetHTTPClientException(
+            code, QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code)));
+
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    return std::make_shared<THTTPResponse>(THTTPStatusCode(qint32(status)), transfer.StatusText,
+                                           std::move(transfer.Headers));
+}
+
+bool THTTPClient::IsLoopbackHost(const QString& AHost)
+{
+    const QString host = AHost.toLower();
+    if (host == u"localhost" || host.endsWith(QStringLiteral(".localhost")))
+        return true;
+    static const QRegularExpression ipv4Loopback(
+        QRegularExpression::anchoredPattern(QStringLiteral("127(\\.[0-9]{1,3}){3}")));
+    return host == u"::1" || host == u"[::1]" || ipv4Loopback.match(host).hasMatch();
+}
+
+THTTPAbortScope::THTTPAbortScope(THTTPClient::TAbortCallback ACallback)
+    : FCallback(std::move(ACallback))
+    , FOuter(GAbortScope)
+{
+    GAbortScope = this;
+}
+
+THTTPAbortScope::~THTTPAbortScope()
+{
+    GAbortScope = FOuter;
+}
+
+const THTTPClient::TAbortCallback* THTTPAbortScope::Current()
+{
+    return GAbortScope && GAbortScope->FCallback ? &GAbortScope->FCallback : nullptr;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+// The HTTP transport: one libcurl easy handle per request, nothing shared
+// between requests, so any number of clients may run on any threads at once.
+//
+// Every request: no signals (safe on worker threads); http and https only,
+// also on redirects; TLS peer and host verification always on; a connect
+// time-out and a low-speed limit instead of an overall time-out (a long
+// download that keeps moving is never cut); no proxy for loopback hosts;
+// redirects not followed unless the caller asks. A transfer that fails raises
+// ENetHTTPClientException with libcurl's code and message; any answer that
+// arrives, whatever its status, is returned.
+//
+// A running transfer can be stopped from outside: through the client's abort
+// callback, or through an THTTPAbortScope that the calling thread holds (a
+// background task sets one around its requests). Both are asked about once a
+// second while the transfer waits, and more often while data moves.
+
+#include "Qz.Net.Types.h"
+#include "Qz.System.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QIODevice>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+
+class ENetHTTPClientException : public Exception
+{
+public:
+    ENetHTTPClientException(int ACurlCode, const QString& AMessage);
+
+    // libcurl's CURLcode.
+    int CurlCode() const { return FCurlCode; }
+    // Stopped by an abort callback or scope.
+    bool IsAborted() const;
+
+private:
+    int FCurlCode;
+};
+
+class THTTPResponse : public IHTTPResponse
+{
+public:
+    THTTPResponse(THTTPStatusCode AStatusCode, const QString& AStatusText, TNetHeaders AHeaders);
+
+    THTTPStatusCode GetStatusCode() const override { return FStatusCode; }
+    // The server's reason phrase, or the standard one where it sends none (HTTP/2).
+    QString GetStatusText() const override { return FStatusText; }
+    // Headers of the final answer, names as sent.
+    const TNetHeaders& GetHeaders() const { return FHeaders; }
+    // The first header of that name, compared without regard to case; empty when absent.
+    QString GetHeaderValue(const QString& AName) const;
+
+    // The standard reason phrase of a status code ("Unauthorized"); empty when unknown.
+    static QString ReasonPhrase(int AStatusCode);
+
+private:
+    THTTPStatusCode FStatusCode;
+    QString FStatusText;
+    TNetHeaders FHeaders;
+};
+
+class THTTPClient
+{
+public:
+    // True stops the transfer.
+    using TAbortCallback = std::function<bool()>;
+
+    THTTPClient() = default;
+    THTTPClient(const THTTPClient&) = delete;
+    THTTPClient& operator=(const THTTPClient&) = delete;
+
+    // Headers of every request of this client, after those given to a call.
+    // Names and values with line breaks or NUL are refused (EArgumentException)
+    // when a request is made.
+    void SetCustomHeader(const QString& AName, const QString& AValue);
+
+    void SetConnectTimeout(int AMilliseconds) { FConnectTimeoutMs = AMilliseconds; }
+    // The transfer fails when it moves fewer than ABytesPerSecond for ASeconds.
+    void SetLowSpeedLimit(int ABytesPerSecond, int ASeconds);
+    // Off by default; on, at most five redirects are followed.
+    void SetFollowRedirects(bool AValue) { FFollowRedirects = AValue; }
+    void SetAbortCallback(TAbortCallback ACallback) { FAbortCallback = std::move(ACallback); }
+
+    // The answer's body goes to AResponseContent from its current position;
+    // a device that refuses to write fails the transfer.
+    std::shared_ptr<THTTPResponse> Post(const QString& AURL, const QByteArray& ABody,
+                                        QIODevice& AResponseContent,
+                                        const TNetHeaders& AHeaders = {});
+    std::shared_ptr<THTTPResponse> Get(const QString& AURL, QIODevice& AResponseContent,
+                                       const TNetHeaders& AHeaders = {});
+    // Any method; a body is sent when AMethod is not GET or HEAD.
+    std::shared_ptr<THTTPResponse> Execute(const QByteArray& AMethod, const QString& AURL,
+                                           const QByteArray& ABody, QIODevice& AResponseContent,
+                                           const TNetHeaders& AHeaders);
+
+    // "localhost", a name ending in ".localhost", or a loopback address.
+    static bool IsLoopbackHost(const QString& AHost);
+
+private:
+    TNetHeaders FCustomHeaders;
+    int FConnectTimeoutMs = 30000;
+    int FLowSpeedBytes = 1;
+    int FLowSpeedSeconds = 120;
+    bool FFollowRedirects = false;
+    TAbortCallback FAbortCallback;
+};
+
+// While an object of this class lives, the transfers its thread makes stop
+// when the callback answers true. Scopes nest; the innermost one counts.
+class THTTPAbortScope
+{
+public:
+    explicit THTTPAbortScope(THTTPClient::TAbortCallback ACallback);
+    ~THTTPAbortScope();
+    THTTPAbortScope(const THTTPAbortScope&) = delete;
+    THTTPAbortScope& operator=(const THTTPAbortScope&) = delete;
+
+    // The innermost scope's callback of the calling thread, or null.
+    static const THTTPClient::TAbortCallback* Current();
+
+private:
+    THTTPClient::TAbortCallback FCallback;
+    THTTPAbortScope* FOuter;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+// The store connection as the rest of the system sees it: credentials, the
+// endpoint and its headers, one synchronous query that loads one node of the
+// answer, and the connection test.
+
+#include "Qz.API.Types.h"
+#include "Shopify.Types.h"
+
+#include <QtCore/QString>
+
+class IShopifyConnection : public virtual IApiConnection
+{
+    QZ_INTERFACE(IShopifyConnection, "{4E8B2C71-9D3A-4F06-B5E1-7A2C9D4F8B16}")
+
+public:
+    // A consistent copy of the credentials.
+    virtual TShopifyCredentials GetCredentials() const = 0;
+    virtual void SetCredentials(const TShopifyCredentials& ACredentials) = 0;
+
+    // Posts the document with the variables text and loads the answer's data
+    // member ANodeName into AResponseObj. True for a 2xx answer whose data has
+    // that member (a null member leaves AResponseObj as it is). False for any
+    // other status, with AError untouched; false for a 2xx answer without the
+    // member, with AError (when given) holding "Response error contetn: "
+    // and the whole answer. GraphQL errors beside the node are not reported.
+    // Transport failures raise ENetHTTPClientException.
+    virtual bool PostQuery(const QString& AQuery, const QString& ANodeName,
+                           TApiObject& AResponseObj, const QString& AParams,
+                           QString* AError = nullptr)
+        = 0;
+
+    // Asks the store for its shop; true when it answers with one.
+    virtual bool TestConnection() = 0;
+};

@@ -1,0 +1,271 @@
+#include "Shopify.API.GraphQL.Client.h"
+
+#include "Qz.GraphQL.h"
+#include "Qz.JSON.h"
+#include "Qz.Net.Curl.h"
+#include "Qz.SysUtils.h"
+#include "Shopify.Config.h"
+#include "Shopify.Messaging.h"
+
+#include <QtCore/QUrl>
+
+namespace {
+
+std::shared_ptr<IHTTPResponse> PostGraphQL(const TShopifyConnection::TEndpoint& AEndpoint,
+                                           const QString& AQuery, const QString& AVariables,
+                                           QIODevice& AResponseContent)
+{
+    THTTPClient client;
+    client.SetCustomHeader(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    return client.Post(AEndpoint.URL, TShopifyConnection::BuildRequestBody(AQuery, AVariables),
+                       AResponseContent, AEndpoint.Headers);
+}
+
+TShopifyConnection::TEndpoint EndpointOf(const IApiConnection& AConnection)
+{
+    if (const auto* shopify = dynamic_cast<const TShopifyConnection*>(&AConnection))
+        return shopify->GetEndpoint();
+    return {AConnection.GetBaseURL(), AConnection.GetHeaders()};
+}
+
+std::unique_ptr<TGraphQLResponse> NewResponse()
+{
+    auto response = std::make_unique<TGraphQLResponse>();
+    response->AfterConstruction();
+    return response;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TGraphQLResponse
+
+TGraphQLResponse::TGraphQLResponse()
+    : FGqlResponse(std::make_unique<TShopifyGQLResponse>())
+{
+}
+
+TGraphQLResponse::~TGraphQLResponse() = default;
+
+void TGraphQLResponse::Clear()
+{
+    TApiResponse::Clear();
+    FGqlResponse->Clear();
+}
+
+void TGraphQLResponse::ParseResponse()
+{
+    if (!IsSuccessful())
+        return;
+    FGqlResponse->Clear();
+    FGqlResponse->LoadFromStream(GetContentStream());
+    TMessageManager::DefaultManager().SendMessage(
+        TMessageThrottleSetNewValue(FGqlResponse->GetCurrentlyAvailable()));
+}
+
+QString TGraphQLResponse::GetErrorMessage() const
+{
+    const TShopifyGQLResponse::TErrors& errors = FGqlResponse->GetErrors();
+    return errors.empty() ? QString() : errors.front()->FMessage;
+}
+
+bool TGraphQLResponse::IsThrottled() const
+{
+    return HasErrors() && GetErrorMessage().contains(QStringLiteral("Throttled"));
+}
+
+// ---------------------------------------------------------------------------
+// TGraphQlClient
+
+TApiResponseClass TGraphQlClient::GetResponseClass() const
+{
+    return TApiResponseClass::Of<TGraphQLResponse>();
+}
+
+TGraphQLResponse& TGraphQlClient::GetResponse() const
+{
+    return static_cast<TGraphQLResponse&>(TApiClient::GetResponse());
+}
+
+void TGraphQlClient::DoExecute()
+{
+    TGraphQLResponse& response = GetResponse();
+    response.SetHTTPResponse(
+        PostGraphQL(EndpointOf(*GetConnection()), GetRequest().GetRequestBody(),
+                    GetRequest().GetRequestVariables(), response.GetContentStream()));
+    response.ParseResponse();
+}
+
+// ---------------------------------------------------------------------------
+// TShopifyConnection
+
+TShopifyConnection::TShopifyConnection()
+    : FStoreDomain(TShopifyConfig::StoreDomain())
+{
+}
+
+QString TShopifyConnection::GetBaseURL() const
+{
+    return GetEndpoint().URL;
+}
+
+TNetHeaders TShopifyConnection::GetHeaders() const
+{
+    return GetEndpoint().Headers;
+}
+
+TShopifyCredentials TShopifyConnection::GetCredentials() const
+{
+    std::lock_guard lock(FLock);
+    return FCredentials;
+}
+
+void TShopifyConnection::SetCredentials(const TShopifyCredentials& ACredentials)
+{
+    std::lock_guard lock(FLock);
+    FCredentials.Assign(ACredentials);
+}
+
+QString TShopifyConnection::GetStoreDomain() const
+{
+    std::lock_guard lock(FLock);
+    return FStoreDomain;
+}
+
+void TShopifyConnection::SetStoreDomain(const QString& AValue)
+{
+    if (!TShopifyConfig::IsValidStoreDomain(AValue))
+        throw EArgumentException(QStringLiteral("Invalid store domain \"%1\"").arg(AValue));
+    std::lock_guard lock(FLock);
+    FStoreDomain = AValue;
+}
+
+TShopifyConnection::TEndpoint TShopifyConnection::GetEndpoint() const
+{
+    TShopifyCredentials credentials;
+    QString domain;
+    {
+        std::lock_guard lock(FLock);
+        credentials = FCredentials;
+        domain = FStoreDomain;
+    }
+    return {AdminOrigin(credentials.FStoreName, domain) + QStringLiteral("/admin/api/") + ApiVersion
+                + QStringLiteral("/graphql.json"),
+            {{QStringLiteral("X-Shopify-Access-Token"), credentials.FApiPass}}};
+}
+
+QString TShopifyConnection::GetPrivateAppsUrl() const
+{
+    const TShopifyCredentials credentials = GetCredentials();
+    return AdminOrigin(credentials.FStoreName, GetStoreDomain())
+        + QStringLiteral("/admin/apps/private");
+}
+
+QString TShopifyConnection::AdminOrigin(const QString& AStoreName, const QString& AStoreDomain)
+{
+    if (!TShopifyCredentials::IsValidStoreName(AStoreName))
+        throw EArgumentException(QStringLiteral("Invalid store name \"%1\"").arg(AStoreName));
+    const QString authority = AStoreName + u'.' + AStoreDomain;
+    const QString host = QUrl(QStringLiteral("//") + authority).host();
+    const QString scheme = THTTPClient::IsLoopbackHost(host) ? QStringLiteral("http://")
+                                                             : QStringLiteral("https://");
+    return scheme + authority;
+}
+
+QByteArray TShopifyConnection::BuildRequestBody(const QString& AQuery, const QString& AVariables)
+{
+    TJsonValue body = TJsonValue::Object();
+    body.Add(QStringLiteral("query"), AQuery);
+    if (!AVariables.isEmpty()) {
+        try {
+            body.Add(QStringLiteral("variables"),
+                     TJsonValue::FromQJson(QzParseJson(AVariables.toUtf8())));
+        } catch (const EJSONParseException&) {
+            // Variables that do not parse are left out; the store then
+            // reports the variables the document misses.
+        }
+    }
+    return body.ToJsonString().toLatin1();
+}
+
+std::shared_ptr<IHTTPResponse> TShopifyConnection::PostQuery(const QString& AQuery,
+                                                             QIODevice& AResponseContent,
+                                                             const QString& AParams)
+{
+    return PostGraphQL(GetEndpoint(), AQuery, AParams, AResponseContent);
+}
+
+bool TShopifyConnection::PostQuery(const QString& AQuery, TGraphQLResponse& AResponse,
+                                   const QString& AParams)
+{
+    AResponse.SetHTTPResponse(PostQuery(AQuery, AResponse.GetContentStream(), AParams));
+    AResponse.ParseResponse();
+    return AResponse.IsSuccessful();
+}
+
+bool TShopifyConnection::PostQuery(const QString& AQuery, const QString& ANodeName,
+                                   TApiObject& AResponseObj, const QString& AParams,
+                                   QString* AError)
+{
+    const std::unique_ptr<TGraphQLResponse> response = NewResponse();
+    if (!PostQuery(AQuery, *response, AParams))
+        return false;
+    if (const QJsonObject* data = response->GetData()) {
+        const QJsonValue node = data->value(ANodeName);
+        if (node.isNull())
+            return true;
+        if (node.isObject()) {
+            AResponseObj.LoadFromJson(node.toObject());
+            return true;
+        }
+    }
+    // No such member (or one that is not an object): the whole answer tells why.
+    if (AError)
+        *AError = TQzStringHelper::HFormat(QStringLiteral("Response error contetn: %s"),
+                                           QString::fromUtf8(response->GetContentStream().data()));
+    return false;
+}
+
+QString TShopifyConnection::TestConnectionQuery()
+{
+    return TGraphQLObject::Query(QString())
+        .EnterField(QStringLiteral("shop"))
+        .AddField({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("email"),
+                   QStringLiteral("url"), QStringLiteral("currencyCode")})
+        .EnterField(QStringLiteral("domains"))
+        .AddField({QStringLiteral("id"), QStringLiteral("host"), QStringLiteral("url")})
+        .ExitField()
+        .ExitField()
+        .ToString();
+}
+
+bool TShopifyConnection::TestConnection()
+{
+    QString message;
+    return TestConnection(message, nullptr);
+}
+
+bool TShopifyConnection::TestConnection(QString& AResultMsg, TApiObject* AShopResponse)
+{
+    AResultMsg.clear();
+    const std::unique_ptr<TGraphQLResponse> response = NewResponse();
+    if (!PostQuery(TestConnectionQuery(), *response, QString())) {
+        AResultMsg
+            = TQzStringHelper::HFormat(QStringLiteral("StatusCode: %d; StatusText: %s"),
+                                       {int(response->GetStatusCode()), response->GetStatusText()});
+        return false;
+    }
+    if (response->HasErrors()) {
+        AResultMsg = QStringLiteral("Response Error Message: ") + response->GetErrorMessage();
+        return false;
+    }
+    const QJsonObject* data = response->GetData();
+    if (!data || !data->contains(QStringLiteral("shop"))) {
+        AResultMsg = QStringLiteral("Missing response data!");
+        return false;
+    }
+    const QJsonValue shop = data->value(QStringLiteral("shop"));
+    if (AShopResponse && shop.isObject())
+        AShopResponse->LoadFromJson(shop.toObject());
+    return true;
+}

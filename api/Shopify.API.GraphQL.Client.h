@@ -1,0 +1,142 @@
+#pragma once
+
+// The only code that talks to the store: the store connection behind
+// IShopifyConnection, the request executor TGraphQlClient for callers that
+// want the whole answer, and TGraphQLResponse, which parses an answer and
+// broadcasts the store's throttle budget.
+//
+// One exchange is one HTTP POST of {"query": ..., "variables": ...} (variables
+// only when the text is not empty and parses as JSON), written as plain ASCII
+// with \u escapes, to
+//     https://<store>.<store domain>/admin/api/2022-07/graphql.json
+// with "Content-Type: application/json" and "X-Shopify-Access-Token". Plain
+// http is used only when the admin host is a loopback host (the fake store of
+// the tests). Redirects are never followed, so the token goes to that host
+// only. Only a 2xx answer is parsed; each parsed answer sends
+// TMessageThrottleSetNewValue with the available points (0 when it has none)
+// to the default message manager, in the requesting thread.
+//
+// Requests run in the calling thread; each builds its own HTTP client, body
+// and response, so any number may run at once on one connection. Transport
+// failures raise ENetHTTPClientException (Qz.Net.Curl.h), and a 2xx answer
+// that is not a JSON object raises EJSONParseException.
+
+#include "Qz.API.Types.h"
+#include "Shopify.API.Connection.h"
+#include "Shopify.API.GraphQL.Response.h"
+#include "Shopify.Types.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QIODevice>
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+
+#include <memory>
+#include <mutex>
+
+class TGraphQLResponse : public TApiResponse
+{
+public:
+    TGraphQLResponse();
+    ~TGraphQLResponse() override;
+
+    void Clear() override;
+    // For a 2xx answer: loads the envelope from the content, then broadcasts
+    // the available points. Nothing for any other status.
+    void ParseResponse() override;
+
+    bool IsSuccessful() const { return GetStatusCode().IsSuccessful(); }
+    bool HasData() const { return FGqlResponse->HasData(); }
+    bool HasErrors() const { return FGqlResponse->HasErrors(); }
+    // The first error's message; empty without errors.
+    QString GetErrorMessage() const;
+    // The first error's message contains "Throttled".
+    bool IsThrottled() const;
+    // The "data" object, or null.
+    const QJsonObject* GetData() const { return FGqlResponse->GetData(); }
+    const TShopifyGQLResponse& GetGqlResponse() const { return *FGqlResponse; }
+
+private:
+    std::unique_ptr<TShopifyGQLResponse> FGqlResponse;
+};
+
+// Executes a document against a connection and keeps the whole answer:
+//     auto client = TApiClient::Create<TGraphQlClient>(connection);
+//     client->GetRequest().SetRequestBody(document);
+//     client->GetRequest().SetRequestVariables(variables);
+//     client->Execute();
+//     client->GetResponse().HasErrors() ...
+// Call GetResponse().Clear() before executing again.
+class TGraphQlClient : public TApiClient
+{
+public:
+    using TApiClient::TApiClient;
+
+    TApiResponseClass GetResponseClass() const override;
+    TGraphQLResponse& GetResponse() const override;
+
+protected:
+    void DoExecute() override;
+};
+
+class TShopifyConnection : public TApiConnection, public IShopifyConnection
+{
+public:
+    static inline const QString ApiVersion = QStringLiteral("2022-07");
+
+    // Empty credentials; the store domain configured now (TShopifyConfig).
+    TShopifyConnection();
+
+    // Raise EArgumentException while the store name is not a valid store name.
+    QString GetBaseURL() const override;
+    TNetHeaders GetHeaders() const override;
+
+    TShopifyCredentials GetCredentials() const override;
+    void SetCredentials(const TShopifyCredentials& ACredentials) override;
+
+    QString GetStoreDomain() const;
+    // Raises EArgumentException for text that is not a host name with an
+    // optional port.
+    void SetStoreDomain(const QString& AValue);
+
+    bool PostQuery(const QString& AQuery, const QString& ANodeName, TApiObject& AResponseObj,
+                   const QString& AParams, QString* AError = nullptr) override;
+    // The transport step: one POST, the answer's body written to AResponseContent.
+    std::shared_ptr<IHTTPResponse> PostQuery(const QString& AQuery, QIODevice& AResponseContent,
+                                             const QString& AParams);
+    // POSTs into AResponse and parses it; true for a 2xx answer.
+    bool PostQuery(const QString& AQuery, TGraphQLResponse& AResponse, const QString& AParams);
+
+    bool TestConnection() override;
+    // Asks for the shop. False with AResultMsg "StatusCode: %d; StatusText: %s"
+    // for a non-2xx answer, "Response Error Message: " and the first error for
+    // an answer with errors, "Missing response data!" for one without a shop.
+    // True otherwise; the shop is then loaded into AShopResponse when given.
+    bool TestConnection(QString& AResultMsg, TApiObject* AShopResponse);
+
+    // The store's private-apps admin page.
+    QString GetPrivateAppsUrl() const;
+
+    // The request body: ASCII JSON with "query" and, when AVariables is not
+    // empty and parses, "variables".
+    static QByteArray BuildRequestBody(const QString& AQuery, const QString& AVariables);
+    // The document the connection test sends.
+    static QString TestConnectionQuery();
+
+    // The URL and headers of one request, taken from one reading of the
+    // credentials, so that a token never goes to another store's host.
+    struct TEndpoint
+    {
+        QString URL;
+        TNetHeaders Headers;
+    };
+    TEndpoint GetEndpoint() const;
+
+private:
+    // "https://" (or "http://" for a loopback host) + store + "." + domain.
+    static QString AdminOrigin(const QString& AStoreName, const QString& AStoreDomain);
+
+    mutable std::mutex FLock;
+    TShopifyCredentials FCredentials;
+    QString FStoreDomain;
+};

@@ -1,0 +1,145 @@
+#include "FakeStore.h"
+#include "Qz.Net.Curl.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <curl/curl.h>
+#include <thread>
+
+namespace {
+
+class HttpClientTest : public FakeStoreTest
+{
+protected:
+    TNetHeaders TokenHeader() const
+    {
+        return {{QStringLiteral("X-Shopify-Access-Token"), store().token()}};
+    }
+    QByteArray ShopQuery() const { return R"({"query":"{ shop { name } }"})"; }
+};
+
+} // namespace
+
+TEST_F(HttpClientTest, PostsAndReturnsStatusHeadersAndBody)
+{
+    THTTPClient client;
+    client.SetCustomHeader(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    QBuffer content;
+    content.open(QIODevice::ReadWrite);
+    const auto response = client.Post(store().apiUrl(), ShopQuery(), content, TokenHeader());
+
+    EXPECT_EQ(int(response->GetStatusCode()), 200);
+    EXPECT_EQ(response->GetStatusText(), QStringLiteral("OK"));
+    EXPECT_TRUE(response->GetHeaderValue("content-type").startsWith("application/json"));
+    EXPECT_EQ(QJsonDocument::fromJson(content.data())["data"]["shop"]["name"].toString(),
+              QStringLiteral("Crateline Café"));
+
+    const QList<QJsonObject> log = store().requestLog();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0]["method"].toString(), QStringLiteral("POST"));
+    EXPECT_EQ(log[0]["headers"]["content-type"].toString(), QStringLiteral("application/json"));
+    EXPECT_FALSE(log[0]["headers"].toObject().contains("expect"));
+}
+
+TEST_F(HttpClientTest, AnyStatusIsAnAnswerWithItsReasonPhrase)
+{
+    THTTPClient client;
+    QBuffer content;
+    content.open(QIODevice::ReadWrite);
+    const auto unauthorized = client.Post(store().apiUrl(), ShopQuery(), content);
+    EXPECT_EQ(int(unauthorized->GetStatusCode()), 401);
+    EXPECT_EQ(unauthorized->GetStatusText(), QStringLiteral("Unauthorized"));
+
+    store().queueFault(FakeFault::status(503));
+    const auto unavailable = client.Post(store().apiUrl(), ShopQuery(), content, TokenHeader());
+    EXPECT_EQ(int(unavailable->GetStatusCode()), 503);
+    EXPECT_EQ(unavailable->GetStatusText(), QStringLiteral("Service Unavailable"));
+
+    // HTTP/2 answers carry no reason phrase; the standard one stands in.
+    EXPECT_EQ(THTTPResponse(401, QString(), {}).GetStatusText(), QStringLiteral("Unauthorized"));
+    EXPECT_EQ(THTTPResponse(200, QStringLiteral("Fine"), {}).GetStatusText(),
+              QStringLiteral("Fine"));
+    EXPECT_EQ(THTTPResponse(299, QString(), {}).GetStatusText(), QString());
+}
+
+TEST_F(HttpClientTest, TransferFailuresRaiseWithTheCurlCode)
+{
+    THTTPClient client;
+    QBuffer content;
+    content.open(QIODevice::ReadWrite);
+
+    store().queueFault(FakeFault::drop());
+    try {
+        client.Post(store().apiUrl(), ShopQuery(), content, TokenHeader());
+        FAIL() << "a dropped connection raises";
+    } catch (const ENetHTTPClientException& e) {
+        EXPECT_NE(e.CurlCode(), CURLE_OK);
+        EXPECT_FALSE(e.Message().isEmpty());
+        EXPECT_FALSE(e.IsAborted());
+    }
+
+    for (const char* url : {"ftp://127.0.0.1/x", "file:///etc/hostname"}) {
+        try {
+            client.Get(QString::fromUtf8(url), content);
+            FAIL() << url << " is refused";
+        } catch (const ENetHTTPClientException& e) {
+            EXPECT_EQ(e.CurlCode(), CURLE_UNSUPPORTED_PROTOCOL) << url;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, HeadersThatWouldSplitTheRequestAreRefused)
+{
+    THTTPClient client;
+    QBuffer content;
+    content.open(QIODevice::ReadWrite);
+    const TNetHeaders injected
+        = {{QStringLiteral("X-Shopify-Access-Token"), store().token() + "\r\nX-Evil: 1"}};
+    EXPECT_THROW(client.Post(store().apiUrl(), ShopQuery(), content, injected), EArgumentException);
+    EXPECT_THROW(client.Post(store().apiUrl(), ShopQuery(), content, {{"Bad:Name", "x"}}),
+                 EArgumentException);
+    EXPECT_TRUE(store().requestLog().isEmpty());
+}
+
+TEST_F(HttpClientTest, AnAbortScopeStopsAWaitingTransfer)
+{
+    store().queueFault(FakeFault::hold("abort"));
+    std::atomic_bool stop = false;
+    int curlCode = CURLE_OK;
+    bool aborted = false;
+    std::thread worker([&] {
+        const THTTPAbortScope scope([&] { return stop.load(); });
+        THTTPClient client;
+        QBuffer content;
+        content.open(QIODevice::ReadWrite);
+        try {
+            client.Post(store().apiUrl(), ShopQuery(), content, TokenHeader());
+        } catch (const ENetHTTPClientException& e) {
+            curlCode = e.CurlCode();
+            aborted = e.IsAborted();
+        }
+    });
+    const bool held = store().waitForHold("abort");
+    stop = true;
+    worker.join();
+    store().release();
+
+    EXPECT_TRUE(held);
+    EXPECT_EQ(curlCode, CURLE_ABORTED_BY_CALLBACK);
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(THTTPAbortScope::Current(), nullptr) << "the scope belonged to the worker";
+}
+
+TEST(HttpClientHostTest, LoopbackHosts)
+{
+    for (const char* host :
+         {"localhost", "LOCALHOST", "shop.localhost", "127.0.0.1", "127.1.2.3", "::1"})
+        EXPECT_TRUE(THTTPClient::IsLoopbackHost(QString::fromUtf8(host))) << host;
+    for (const char* host : {"", "myshopify.com", "localhost.evil.com", "evil-localhost",
+                             "128.0.0.1", "10.0.0.1", "127.0.0.1.evil.com"})
+        EXPECT_FALSE(THTTPClient::IsLoopbackHost(QString::fromUtf8(host))) << host;
+}
