@@ -1,0 +1,80 @@
+#include "Qz.Model.h"
+
+#include "Qz.Variants.h"
+
+#include <limits>
+
+QString TModelAbstract::ClassName() const
+{
+    return UnqualifiedName(typeid(*this));
+}
+
+void TModelAbstract::Refresh()
+{
+    DoRefresh({});
+}
+
+void TModelAbstract::Refresh(const TModelArgs& Args)
+{
+    DoRefresh(Args);
+}
+
+QString TModelAbstract::UnqualifiedName(const std::type_info& AType)
+{
+    // Drop the namespaces in front of the class, but not those inside the
+    // template arguments of a class template.
+    const QString name = QzClassName(AType);
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c == u'<' || c == u'(')
+            ++depth;
+        else if (c == u'>' || c == u')')
+            --depth;
+        else if (depth == 0 && c == u':' && i + 1 < name.size() && name.at(i + 1) == u':')
+            start = i + 2;
+    }
+    return name.mid(start);
+}
+
+bool TModelParams::ParseArgsValue(const TModelArgs& Args, const QString& AKey, bool& AValue)
+{
+    for (const TModelArg& arg : Args) {
+        if (arg.Key == AKey && arg.Value.typeId() == QMetaType::Bool) {
+            AValue = arg.Value.toBool();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TModelParams::ParseArgsValue(const TModelArgs& Args, const QString& AKey, int& AValue)
+{
+    for (const TModelArg& arg : Args) {
+        if (arg.Key != AKey || !VarIsOrdinal(arg.Value))
+            continue;
+        // Every integer kind fits into one of these two.
+        const bool isUnsigned
+            = arg.Value.typeId() == QMetaType::ULongLong || arg.Value.typeId() == QMetaType::UInt;
+        const bool fits = isUnsigned
+            ? arg.Value.toULongLong() <= quint64(std::numeric_limits<int>::max())
+            : arg.Value.toLongLong() >= std::numeric_limits<int>::min()
+                && arg.Value.toLongLong() <= std::numeric_limits<int>::max();
+        if (!fits)
+            throw EConvertError(QStringLiteral("Argument \"%1\": %2 is out of the integer range")
+                                    .arg(AKey, arg.Value.toString()));
+        AValue = int(arg.Value.toLongLong());
+        return true;
+    }
+    return false;
+}
+
+QString TModelParams::ParseArgsValue(const TModelArgs& Args, const QString& AKey)
+{
+    for (auto it = Args.crbegin(); it != Args.crend(); ++it) {
+        if (it->Key == AKey && it->Value.typeId() == QMetaType::QString)
+            return it->Value.toString();
+    }
+    return QString();
+}

@@ -1,0 +1,388 @@
+#include "Qz.FMX.Platform.h"
+#include "Qz.Services.h"
+#include "Qz.SysUtils.Interfaces.h"
+#include "Shopify.Model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+
+namespace {
+
+// What happened to the tracked models, "<label> refreshed" or "<label> freed",
+// and how many of them are alive.
+QStringList GEvents;
+int GAlive = 0;
+
+class TTrackedModel : public TModelBase
+{
+public:
+    explicit TTrackedModel(const QString& ALabel)
+        : FLabel(ALabel)
+    {
+        ++GAlive;
+    }
+    ~TTrackedModel() override
+    {
+        --GAlive;
+        GEvents.append(FLabel + " freed");
+    }
+
+    QString Label() const { return FLabel; }
+    TModelState State() const { return FState; }
+
+protected:
+    void DoRefresh(const TModelArgs& Args) override
+    {
+        GEvents.append(FLabel + (Args.isEmpty() ? " refreshed" : " refreshed with arguments"));
+    }
+    void DoClear() override { GEvents.append(FLabel + " cleared"); }
+
+private:
+    QString FLabel;
+};
+
+class TModelA : public TTrackedModel
+{
+public:
+    explicit TModelA(const QString& ALabel = QStringLiteral("A"))
+        : TTrackedModel(ALabel)
+    {
+    }
+};
+
+class TModelB : public TTrackedModel
+{
+public:
+    TModelB()
+        : TTrackedModel(QStringLiteral("B"))
+    {
+    }
+};
+
+} // namespace
+
+// A class of another part of the program that happens to share TModelA's name.
+namespace Other {
+class TModelA : public TTrackedModel
+{
+public:
+    TModelA()
+        : TTrackedModel(QStringLiteral("other A"))
+    {
+    }
+};
+} // namespace Other
+
+namespace {
+
+template <class T> QString LabelOf(T* AModel)
+{
+    return AModel ? AModel->Label() : QStringLiteral("nothing");
+}
+
+QStringList Registered(const TModelFactory& AFactory)
+{
+    QStringList names;
+    for (const char* name : {"TModelA", "TModelB"}) {
+        if (AFactory.Contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
+QStringList Sorted(QStringList AList)
+{
+    AList.sort();
+    return AList;
+}
+
+} // namespace
+
+TEST(ModelFactoryTest, Cases)
+{
+    // Each row runs its steps on a new factory, which it then frees. Events
+    // are compared in name order, since the factory promises no order.
+    const struct
+    {
+        const char* Name;
+        std::function<void(TModelFactory&)> Steps;
+        QStringList Registered;
+        QStringList Events;
+    } cases[] = {
+        {"GetModel creates once and then finds the same model",
+         [](TModelFactory& f) {
+             TModelA* first = f.GetModel<TModelA>(true);
+             ASSERT_NE(first, nullptr);
+             EXPECT_EQ(f.GetModel<TModelA>(true), first);
+             EXPECT_EQ(f.GetModel<TModelA>(false), first);
+             EXPECT_TRUE(f.Contains<TModelA>());
+         },
+         {"TModelA"},
+         {"A freed"}},
+        {"GetModel without create on an empty factory registers nothing",
+         [](TModelFactory& f) { EXPECT_EQ(f.GetModel<TModelA>(false), nullptr); },
+         {},
+         {}},
+        {"Add registers under the model's class name",
+         [](TModelFactory& f) {
+             EXPECT_EQ(f.Add(std::make_unique<TModelB>()), nullptr);
+             EXPECT_EQ(LabelOf(f.GetModel<TModelB>(false)), "B");
+         },
+         {"TModelB"},
+         {"B freed"}},
+        {"Add of a second instance hands it back and keeps the first",
+         [](TModelFactory& f) {
+             f.GetModel<TModelA>(true);
+             auto second = std::make_unique<TModelA>("A2");
+             TModelA* raw = second.get();
+             const std::unique_ptr<TModelAbstract> refused = f.Add(std::move(second));
+             EXPECT_EQ(refused.get(), raw);
+             EXPECT_EQ(LabelOf(f.GetModel<TModelA>(false)), "A");
+         },
+         {"TModelA"},
+         {"A freed", "A2 freed"}},
+        {"Add of nothing", [](TModelFactory& f) { EXPECT_EQ(f.Add(nullptr), nullptr); }, {}, {}},
+        {"a namesake of another class is neither handed out nor replaced",
+         [](TModelFactory& f) {
+             EXPECT_EQ(f.Add(std::make_unique<Other::TModelA>()), nullptr);
+             EXPECT_TRUE(f.Contains<TModelA>());
+             EXPECT_EQ(f.GetModel<TModelA>(true), nullptr);
+             EXPECT_EQ(LabelOf(f.GetModel<Other::TModelA>(false)), "other A");
+         },
+         {"TModelA"},
+         {"other A freed"}},
+        {"Remove frees the registered model",
+         [](TModelFactory& f) {
+             f.Remove(f.GetModel<TModelA>(true));
+             f.GetModel<TModelB>(true);
+             EXPECT_EQ(f.GetModel<TModelA>(false), nullptr);
+         },
+         {"TModelB"},
+         {"A freed", "B freed"}},
+        {"Remove with another instance of the class frees the registered one",
+         [](TModelFactory& f) {
+             f.GetModel<TModelA>(true);
+             const TModelA callers("A2");
+             f.Remove(&callers);
+             EXPECT_EQ(GEvents, QStringList {"A freed"});
+         },
+         {},
+         {"A freed", "A2 freed"}},
+        {"Remove of a class that is not registered changes nothing",
+         [](TModelFactory& f) {
+             f.GetModel<TModelA>(true);
+             const TModelB callers;
+             f.Remove(&callers);
+             f.Remove(nullptr);
+         },
+         {"TModelA"},
+         {"A freed", "B freed"}},
+        {"Clear frees every model",
+         [](TModelFactory& f) {
+             f.GetModel<TModelA>(true);
+             f.GetModel<TModelB>(true);
+             f.Clear();
+             EXPECT_EQ(GAlive, 0);
+         },
+         {},
+         {"A freed", "B freed"}},
+        {"RefreshAll on an empty factory does nothing",
+         [](TModelFactory& f) { f.RefreshAll(); },
+         {},
+         {}},
+        {"RefreshAll refreshes every model once without arguments",
+         [](TModelFactory& f) {
+             f.GetModel<TModelA>(true);
+             f.GetModel<TModelB>(true);
+             f.RefreshAll();
+         },
+         {"TModelA", "TModelB"},
+         {"A freed", "A refreshed", "B freed", "B refreshed"}},
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        GEvents.clear();
+        QStringList registered;
+        {
+            TModelFactory factory;
+            c.Steps(factory);
+            registered = Registered(factory);
+        }
+        EXPECT_EQ(registered, c.Registered);
+        EXPECT_EQ(Sorted(GEvents), Sorted(c.Events));
+        EXPECT_EQ(GAlive, 0) << "the factory frees its models with itself";
+        GAlive = 0;
+    }
+}
+
+namespace {
+
+// Its refresh removes the other of the pair when that one is registered.
+class TModelX : public TTrackedModel
+{
+public:
+    TModelX()
+        : TTrackedModel(QStringLiteral("pair"))
+    {
+    }
+
+protected:
+    void DoRefresh(const TModelArgs& Args) override;
+};
+
+class TModelY : public TModelX
+{
+};
+
+void TModelX::DoRefresh(const TModelArgs& Args)
+{
+    TTrackedModel::DoRefresh(Args);
+    TModelFactory& factory = ModelFactory();
+    if (TModelAbstract* other = dynamic_cast<TModelY*>(this) ? factory.GetModel<TModelX>(false)
+                                                             : factory.GetModel<TModelY>(false))
+        factory.Remove(other);
+    factory.GetModel<TModelA>(true);
+}
+
+// Frees the process-wide factory whatever the test left in it.
+class ModelFactoryGlobalTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FreeModelFactory();
+        GEvents.clear();
+        GAlive = 0;
+    }
+    void TearDown() override { FreeModelFactory(); }
+};
+
+} // namespace
+
+TEST_F(ModelFactoryGlobalTest, RefreshAllSkipsModelsThatAnEarlierRefreshRemoved)
+{
+    ModelFactory().GetModel<TModelX>(true);
+    ModelFactory().GetModel<TModelY>(true);
+    ModelFactory().RefreshAll();
+    // Whichever ran first removed the other before its turn; the model it
+    // registered meanwhile is refreshed by the next RefreshAll.
+    EXPECT_EQ(Sorted(GEvents), (QStringList {"pair freed", "pair refreshed"}));
+    EXPECT_NE(ModelFactory().Contains<TModelX>(), ModelFactory().Contains<TModelY>());
+    EXPECT_TRUE(ModelFactory().Contains<TModelA>());
+    EXPECT_EQ(GAlive, 2);
+}
+
+TEST_F(ModelFactoryGlobalTest, OneFactoryUntilFreedThenAFreshOne)
+{
+    TModelFactory* factory = &ModelFactory();
+    EXPECT_EQ(&ModelFactory(), factory);
+    factory->GetModel<TModelA>(true);
+    FreeModelFactory();
+    EXPECT_EQ(GEvents, QStringList {"A freed"});
+    EXPECT_FALSE(ModelFactory().Contains<TModelA>());
+    FreeModelFactory();
+    FreeModelFactory();
+}
+
+TEST(ModelBaseTest, ClassNameIsTheMostDerivedWithoutNamespaces)
+{
+    const Other::TModelA other;
+    const TModelB b;
+    const TModelAbstract& base = b;
+    EXPECT_EQ(other.ClassName(), "TModelA");
+    EXPECT_EQ(base.ClassName(), "TModelB");
+    EXPECT_EQ(TModelAbstract::ClassNameOf<Other::TModelA>(), "TModelA");
+    GEvents.clear();
+}
+
+TEST(ModelBaseTest, StartsEmptyAndClearReachesDoClear)
+{
+    TModelA model;
+    EXPECT_TRUE(TModelStateHelper::IsEmpty(model.State()));
+    GEvents.clear();
+    model.Clear();
+    EXPECT_EQ(GEvents, QStringList {"A cleared"});
+}
+
+namespace {
+
+class TFakeShopifyConnection : public IShopifyConnection
+{
+public:
+    QString GetBaseURL() const override { return {}; }
+    TNetHeaders GetHeaders() const override { return {}; }
+    TShopifyCredentials GetCredentials() const override { return {}; }
+    void SetCredentials(const TShopifyCredentials&) override { }
+    bool PostQuery(const QString&, const QString&, TApiObject&, const QString&, QString*) override
+    {
+        return false;
+    }
+    bool TestConnection() override { return false; }
+};
+
+class TLogRecorder : public ILoggingService
+{
+public:
+    void Log(const QString& AMessage, TLogLevel ALevel) override
+    {
+        std::lock_guard lock(FLock);
+        FEntries.append(QString::number(ALevel) + ' ' + AMessage);
+    }
+
+    QStringList Take()
+    {
+        std::lock_guard lock(FLock);
+        return std::exchange(FEntries, {});
+    }
+
+private:
+    std::mutex FLock;
+    QStringList FEntries;
+};
+
+// Runs in a process of its own: the log facade keeps the first logging
+// service it finds, so a recorder only hears everything when it is the first.
+// Returns the number of failed checks.
+int CheckServiceLookUpsInFreshProcess()
+{
+    const auto recorder = std::make_shared<TLogRecorder>();
+    TQzServices::Add(ILoggingService::IID(), recorder);
+    int failures = 0;
+    const auto check = [&](bool AOk, const char* AWhat) {
+        if (!AOk) {
+            ++failures;
+            std::fprintf(stderr, "failed: %s\n", AWhat);
+        }
+    };
+
+    const TModelA model;
+    check(model.GetApiConnection() == nullptr, "no API connection before registration");
+    const QStringList warnings = recorder->Take();
+    check(warnings
+              == QStringList {"3 TModelBase.GetApiConnection: Service IShopifyConnection not "
+                              "found!!!"},
+          "warning of the missing API connection");
+    for (const QString& line : warnings)
+        std::fprintf(stderr, "logged: %s\n", qPrintable(line));
+
+    const auto connection = std::make_shared<TFakeShopifyConnection>();
+    TPlatformServicesHelper::HAddPlatformService<IShopifyConnection>(IShopifyConnection::IID(),
+                                                                     connection);
+    check(model.GetApiConnection() == connection, "the registered API connection");
+    check(recorder->Take().isEmpty(), "no warning once registered");
+    return failures;
+}
+
+} // namespace
+
+TEST(ModelBaseTest, ServiceLookUpsWarnWhileTheServiceIsMissing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(CheckServiceLookUpsInFreshProcess()), testing::ExitedWithCode(0), "");
+}
