@@ -12,6 +12,7 @@
 #include <QtCore/QHash>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -229,7 +230,8 @@ bool IsBlank(const QString& AText)
 } // namespace
 
 TDataApp::TDataApp(TStoreNameSource AStoreName)
-    : FStoreName(std::move(AStoreName))
+    : FConfiguration(Ttn::Configuration, {Tfn::Name})
+    , FStoreName(std::move(AStoreName))
 {
     Log::i(QStringLiteral("\"%1\" DataModuleCreate complete").arg(ClassName()));
     UpdateSplashMessage(QStringLiteral("Creating data module..."));
@@ -293,6 +295,7 @@ void TDataApp::Reconnect()
 void TDataApp::InitSettingsDB()
 {
     UpdateSplashMessage(QStringLiteral("InitSettingsDB..."));
+    FConfiguration.Clear();
     TSQLiteTransaction transaction(FDataConnection);
 
     QStringList tableNames = ReadTableNames();
@@ -328,20 +331,13 @@ QStringList TDataApp::ReadTableNames()
 
 int TDataApp::ReadSchemaVersion()
 {
-    const TSQLiteResult result
-        = FDataConnection.Query(QStringLiteral("SELECT * FROM ") + Ttn::Configuration);
-    const int name = result.ColumnIndex(Tfn::Name);
-    const int value = result.ColumnIndex(Tfn::Value);
-    if (name < 0 || value < 0)
+    OpenEntityList(QStringLiteral("SELECT * FROM ") + Ttn::Configuration, FConfiguration);
+    const TEntityBase* version = FConfiguration.Locate({VersionKey});
+    if (!version)
         return 0;
-    for (const QVariantList& row : result.Rows) {
-        if (row[name].toString() != VersionKey)
-            continue;
-        bool ok = false;
-        const int version = row[value].toString().toInt(&ok);
-        return ok ? version : 0;
-    }
-    return 0;
+    bool ok = false;
+    const int value = version->GetValueAsString(Tfn::Value).toInt(&ok);
+    return ok ? value : 0;
 }
 
 void TDataApp::WriteSchemaVersion()
@@ -381,6 +377,20 @@ void TDataApp::Commit()
 void TDataApp::Rollback()
 {
     FDataConnection.Rollback();
+}
+
+bool TDataApp::OpenEntityList(const QString& ASQL, TEntityList& AList, const TFDParams& AParams)
+{
+    if (IsBlank(ASQL))
+        return false;
+    TFDQuery query;
+    query.SetConnection(&FDataConnection);
+    query.SetSQL(ASQL);
+    query.Params() = AParams;
+    query.Open();
+    for (query.First(); !query.Eof(); query.Next())
+        AList.AddEntity(query);
+    return true;
 }
 
 bool TDataApp::ExecSQL(const QString& ASQL, const TFDParams& AParams)

@@ -67,6 +67,8 @@ public:
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
+    bool OpenEntityList(const QString& ASQL, TEntityList& AList,
+                        const TFDParams& AParams = TFDParams()) override;
     bool ExecSQL(const QString& ASQL, const TFDParams& AParams = TFDParams()) override;
     int GetCountTableRows(const TTableName& ATableName) override;
     QString GetLastTableFieldValue(const TTableName& ATableName,
@@ -79,5 +81,7 @@ private:
     void WriteSchemaVersion();
 
     TSQLiteConnection FDataConnection;
+    // The rows of table configuration read by the last schema check.
+    TEntityList FConfiguration;
     TStoreNameSource FStoreName;
 };

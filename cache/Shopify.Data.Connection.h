@@ -14,6 +14,7 @@
 #include "Qz.Data.DataSet.h"
 #include "Qz.Data.Query.h"
 #include "Qz.Data.SQLite.h"
+#include "Qz.Entity.h"
 #include "Qz.System.h"
 
 #include <QtCore/QString>
@@ -41,6 +42,14 @@ public:
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+
+    // False, running nothing, when ASQL is blank; otherwise runs the query
+    // with the parameters, appends one entity per row to AList (a row whose
+    // key the list holds already is passed over; entities already in the
+    // list stay) and returns true. Database errors are raised to the caller.
+    virtual bool OpenEntityList(const QString& ASQL, TEntityList& AList,
+                                const TFDParams& AParams = TFDParams())
+        = 0;
 
     // False, running nothing, when ASQL is blank; otherwise runs the
     // statement with the parameters and returns true. Database errors are

@@ -563,6 +563,24 @@ TEST_F(DataAppTest, StatementsQueriesCommandsAndTransactionsRunOnTheCache)
     EXPECT_EQ(query.RecordCount(), 1);
     EXPECT_EQ(query.FieldByName("title").AsString(), "Mug \"large\"");
 
+    app->ExecSQL("INSERT INTO images (id, id_parent, originalSrc) VALUES "
+                 "('i1', 'gid://shopify/Product/1', 'a.png'), ('i2', 'p2', 'b.png'), "
+                 "('i3', 'gid://shopify/Product/1', 'c.png')");
+    TEntityList images(Ttn::Images, {Tfn::Id});
+    images.AddEntity(QVariantList {"i0"});
+    EXPECT_FALSE(app->OpenEntityList("  ", images));
+    EXPECT_EQ(images.ItemsCount(), 1);
+    TFDParams params;
+    params.Add("parent").SetValue("gid://shopify/Product/1");
+    ASSERT_TRUE(app->OpenEntityList("SELECT id, originalSrc FROM images "
+                                    "WHERE id_parent = :parent ORDER BY id DESC",
+                                    images, params));
+    ASSERT_EQ(images.ItemsCount(), 3);
+    EXPECT_EQ(images.ItemsList().Keys(), QStringList({"i0", "i3", "i1"}));
+    EXPECT_EQ(images.Locate({"i3"})->GetValueAsString("originalSrc"), "c.png");
+    EXPECT_THROW(app->OpenEntityList("SELECT * FROM images WHERE id = :id", images),
+                 EDatabaseError);
+
     app->AttachDataSet(static_cast<TDataSet*>(nullptr));
     app->AttachDataSet(static_cast<TFDCommand*>(nullptr));
 
