@@ -19,6 +19,15 @@ std::shared_ptr<IShopifyConnection> TModelBase::GetApiConnection() const
     return connection;
 }
 
+std::shared_ptr<IDataConnection> TModelBase::GetDataConnection() const
+{
+    std::shared_ptr<IDataConnection> connection;
+    if (!TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), connection))
+        Log::w(
+            QStringLiteral("TModelBase.GetDataConnection: Service IDataConnection not found!!!"));
+    return connection;
+}
+
 std::unique_ptr<TModelAbstract> TModelFactory::Add(std::unique_ptr<TModelAbstract> AModel)
 {
     if (!AModel)

@@ -5,6 +5,7 @@
 
 #include "Qz.Model.h"
 #include "Shopify.API.Connection.h"
+#include "Shopify.Data.Connection.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -45,6 +46,9 @@ public:
     // The store's API connection registered as a platform service; nullptr,
     // with a warning in the log, when none is registered.
     std::shared_ptr<IShopifyConnection> GetApiConnection() const;
+    // The cache database registered as a platform service; nullptr, with a
+    // warning in the log, when none is registered.
+    std::shared_ptr<IDataConnection> GetDataConnection() const;
 
 protected:
     virtual void DoClear() { }

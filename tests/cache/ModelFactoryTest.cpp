@@ -1,6 +1,7 @@
 #include "Qz.FMX.Platform.h"
 #include "Qz.Services.h"
 #include "Qz.SysUtils.Interfaces.h"
+#include "Shopify.Data.App.h"
 #include "Shopify.Model.h"
 
 #include <gtest/gtest.h>
@@ -363,18 +364,26 @@ int CheckServiceLookUpsInFreshProcess()
 
     const TModelA model;
     check(model.GetApiConnection() == nullptr, "no API connection before registration");
+    check(model.GetDataConnection() == nullptr, "no data connection before registration");
     const QStringList warnings = recorder->Take();
-    check(warnings
-              == QStringList {"3 TModelBase.GetApiConnection: Service IShopifyConnection not "
-                              "found!!!"},
-          "warning of the missing API connection");
+    check(
+        warnings
+            == QStringList {"3 TModelBase.GetApiConnection: Service IShopifyConnection not "
+                            "found!!!",
+                            "3 TModelBase.GetDataConnection: Service IDataConnection not found!!!"},
+        "a warning for each missing service");
     for (const QString& line : warnings)
         std::fprintf(stderr, "logged: %s\n", qPrintable(line));
 
-    const auto connection = std::make_shared<TFakeShopifyConnection>();
+    const auto apiConnection = std::make_shared<TFakeShopifyConnection>();
+    const auto dataConnection = std::make_shared<TDataApp>([] { return QString(); });
     TPlatformServicesHelper::HAddPlatformService<IShopifyConnection>(IShopifyConnection::IID(),
-                                                                     connection);
-    check(model.GetApiConnection() == connection, "the registered API connection");
+                                                                     apiConnection);
+    TPlatformServicesHelper::HAddPlatformService<IDataConnection>(IDataConnection::IID(),
+                                                                  dataConnection);
+    recorder->Take();
+    check(model.GetApiConnection() == apiConnection, "the registered API connection");
+    check(model.GetDataConnection() == dataConnection, "the registered data connection");
     check(recorder->Take().isEmpty(), "no warning once registered");
     return failures;
 }
