@@ -50,13 +50,8 @@ TTaskBase::TTaskBase()
 
 TTaskBase::~TTaskBase()
 {
-    if (FTask) {
-        FOnTerminate = nullptr;
-        FOnComplete = nullptr;
-        FOnError = nullptr;
-        FStatus.store(TQzTaskStatus::Canceled);
+    if (Cancel())
         DoStop();
-    }
     FAlive->store(false);
 }
 
@@ -64,9 +59,7 @@ void TTaskBase::DoStop()
 {
     SignalStop();
     if (const std::shared_ptr<TPoolTask> task = FTask) {
-        TTaskStatus waiting = TTaskStatus::WaitingToRun;
-        if (task->Status.compare_exchange_strong(waiting, TTaskStatus::Canceled))
-            FProcessing.store(false);
+        Withdraw();
         TMainThread::WaitFor(
             [&task] { return TTaskStatusHelper::IsComplete(task->Status.load()); });
     }
@@ -116,6 +109,8 @@ void TTaskBase::Start(QThreadPool* APool)
         FStopSignaled.store(false);
     }
     FStatus.store(TQzTaskStatus::Execute);
+    // Set before the work is queued, so that Clear never misses work that
+    // is about to begin.
     FProcessing.store(true);
     FTask = std::make_shared<TPoolTask>();
     QThreadPool* pool = APool ? APool : QThreadPool::globalInstance();
@@ -138,19 +133,23 @@ bool TTaskBase::Cancel()
     FOnError = nullptr;
     FStatus.store(TQzTaskStatus::Canceled);
     SignalStop();
+    Withdraw();
+    return true;
+}
+
+void TTaskBase::Withdraw()
+{
     TTaskStatus waiting = TTaskStatus::WaitingToRun;
     if (FTask->Status.compare_exchange_strong(waiting, TTaskStatus::Canceled)) {
         FProcessing.store(false);
         TMainThread::WakeWaiters();
     }
-    return true;
 }
 
 // Runs on a pool thread. Once FProcessing is cleared the task may be freed at
 // any moment, so nothing touches it afterwards.
 void TTaskBase::RunTask()
 {
-    FProcessing.store(true);
     try {
         SetOutcome(Execute());
     } catch (...) {
@@ -274,11 +273,8 @@ int TTaskManager::TExecTasks::Count() const
 void TTaskManager::TExecTasks::AddAndStart(std::unique_ptr<TTaskBase> ATask, QThreadPool& APool)
 {
     const std::lock_guard lock(FLock);
-    TTaskBase* task = ATask.get();
-    if (std::none_of(FTasks.cbegin(), FTasks.cend(),
-                     [task](const auto& ARunning) { return ARunning.get() == task; }))
-        FTasks.push_back(std::move(ATask));
-    task->Start(&APool);
+    FTasks.push_back(std::move(ATask));
+    FTasks.back()->Start(&APool);
 }
 
 std::unique_ptr<TTaskBase> TTaskManager::TExecTasks::Remove(const TTaskBase* ATask)
@@ -373,6 +369,7 @@ void TTaskManager::TaskManagerExec()
 
 void TTaskManager::DoTaskTerminate(TTaskBase& ASender)
 {
-    // Frees the task, which ends its slot.
-    FExecuteTasks.Remove(&ASender);
+    // Freed here, which frees its slot; a task that Clear took out is not
+    // in the list any more.
+    const std::unique_ptr<TTaskBase> finished = FExecuteTasks.Remove(&ASender);
 }

@@ -59,9 +59,9 @@ class TTaskBase : public TQzObject
 {
 public:
     TTaskBase();
-    // A task whose work runs is first cancelled and waited for; the manager
-    // frees a task only once its work has ended, so a descendant's members
-    // are never gone while Execute still uses them.
+    // A started task is cancelled and its pool work waited for. Free a task
+    // only once IsProcessing is false, as the manager does: a descendant's
+    // members are gone by the time this runs.
     ~TTaskBase() override;
     Q_DISABLE_COPY_MOVE(TTaskBase)
 
@@ -115,6 +115,8 @@ private:
     void DoError();
     void DoTerminate();
     void SetOutcome(bool ASucceeded);
+    // Pool work that has not begun will not begin.
+    void Withdraw();
     void SignalStop();
     bool WaitForStop(int ATimeoutMs);
 
