@@ -2,11 +2,16 @@
 
 #include "Qz.Crypt.h"
 #include "Qz.Logs.h"
+#include "Qz.Threading.h"
 #include "Shopify.Config.h"
+#include "Shopify.Messaging.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
+
+#include <algorithm>
+#include <condition_variable>
 
 namespace {
 
@@ -170,4 +175,124 @@ std::shared_ptr<TShopifyCryptor> TShopifyCryptor::Default()
 {
     static const std::shared_ptr<TShopifyCryptor> instance = std::make_shared<TShopifyCryptor>();
     return instance;
+}
+
+// --- TThrottleManager -------------------------------------------------------
+
+// One refill loop: a tick, a refill step, until the maximum is reached or the
+// loop is asked to stop.
+class TThrottleManager::TRefillThread final : public TQzThread
+{
+public:
+    explicit TRefillThread(TThrottleManager& AOwner)
+        : FOwner(AOwner)
+    {
+    }
+
+    ~TRefillThread() override
+    {
+        Terminate();
+        WaitFor();
+    }
+
+protected:
+    void Execute() override
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(FStopLock);
+                if (FStopCondition.wait_for(lock, FOwner.FRefillInterval,
+                                            [this] { return IsTerminated(); }))
+                    return;
+            }
+            if (!FOwner.Refill())
+                return;
+        }
+    }
+
+    void TerminatedSet() override
+    {
+        {
+            // The flag is already set; taking the lock keeps the wake-up from
+            // falling between the loop's test and its wait.
+            const std::lock_guard lock(FStopLock);
+        }
+        FStopCondition.notify_all();
+    }
+
+private:
+    TThrottleManager& FOwner;
+    std::mutex FStopLock;
+    std::condition_variable FStopCondition;
+};
+
+TThrottleManager::TThrottleManager(std::chrono::milliseconds ARefillInterval)
+    : FRefillInterval(ARefillInterval)
+{
+    FSubscription
+        = TMessageManager::DefaultManager().SubscribeToMessage<TMessageThrottleSetNewValue>(
+            [this](const TMessageThrottleSetNewValue& AMessage) { SetNewValue(AMessage.Value()); });
+}
+
+TThrottleManager::~TThrottleManager()
+{
+    // Returns once no report is being handled any more.
+    TMessageManager::DefaultManager().Unsubscribe<TMessageThrottleSetNewValue>(FSubscription);
+    const std::lock_guard lock(FReportLock);
+    StopRefill();
+}
+
+void TThrottleManager::SetNewValue(int AValue)
+{
+    std::unique_lock lock(FReportLock, std::defer_lock);
+    // The main thread keeps running pending calls while another thread's
+    // report is being handled.
+    if (TMainThread::IsMainThread())
+        TMainThread::WaitFor([&lock] { return lock.try_lock(); });
+    else
+        lock.lock();
+    StopRefill();
+    SetAvailPoints(AValue);
+    FRefillThread = std::make_unique<TRefillThread>(*this);
+    FRefillThread->start();
+    lock.unlock();
+    TMainThread::WakeWaiters();
+}
+
+void TThrottleManager::SetAvailPoints(int AValue)
+{
+    if (FAvailPoints.exchange(AValue) != AValue)
+        Notify(AValue);
+}
+
+bool TThrottleManager::Refill()
+{
+    int points = FAvailPoints.load();
+    int refilled = points;
+    do {
+        refilled = std::min(points + CRefillPoints, CMaxPoints);
+    } while (!FAvailPoints.compare_exchange_weak(points, refilled));
+    if (refilled != points)
+        Notify(refilled);
+    return refilled < CMaxPoints;
+}
+
+void TThrottleManager::StopRefill()
+{
+    // While this waits on the main thread, a report among the pending calls
+    // run meanwhile may have started a loop of its own: stop that one too.
+    while (std::unique_ptr<TRefillThread> thread = std::move(FRefillThread)) {
+        thread->Terminate();
+        thread->WaitFor();
+    }
+}
+
+void TThrottleManager::Notify(int APoints)
+{
+    // A failing subscriber must not leave the budget without its refill loop.
+    try {
+        TMessageManager::DefaultManager().SendMessage(TMessageThrottleChanged(APoints));
+    } catch (const std::exception& E) {
+        TUtils::ExceptionLog(*this, E, QStringLiteral("Notify"));
+    }
 }

@@ -2,19 +2,24 @@
 
 // The application's small shared vocabulary above the transport: the run,
 // settings and silent modes, the image-load record, the folders of the
-// application's data, URL and exception helpers, the SQL builder's joins and
-// the cipher of the settings file.
+// application's data, URL and exception helpers, the SQL builder's joins, the
+// cipher of the settings file and the throttle manager.
 
 #include "Qz.Classes.h"
+#include "Qz.Messaging.h"
 #include "Qz.SQL.h"
 #include "Qz.SysUtils.Interfaces.h"
 #include "Qz.SysUtils.Values.h"
+#include "Shopify.Services.h"
 #include "Shopify.Types.h"
 
 #include <QtCore/QString>
 
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 enum class TAppRunMode
@@ -172,4 +177,54 @@ public:
 
     // One process-wide instance, created on first use.
     static std::shared_ptr<TShopifyCryptor> Default();
+};
+
+// The application's view of the store's cost budget. Every value the store
+// reports (TMessageThrottleSetNewValue) is taken as it is; between reports a
+// refill loop adds 50 points per tick (1000 ms) up to the maximum of 1000.
+// Each change is announced with TMessageThrottleChanged, delivered in the
+// thread that made it (a reporting thread or the refill thread), so its
+// subscribers touch no user-interface object there and never wait for the
+// main thread.
+//
+// A report stops the running refill loop and waits for it to end, sets the
+// value and starts a new loop, so the clock starts anew with every report.
+// Reports arrive on any thread and are handled one at a time: only one refill
+// loop ever runs.
+class TThrottleManager : public IThrottleManager
+{
+public:
+    static constexpr int CMaxPoints = 1000;
+    static constexpr int CRefillPoints = 50;
+    static constexpr std::chrono::milliseconds CRefillInterval {1000};
+    static constexpr int CUsablePoints = CMaxPoints / 4;
+
+    // Starts with the full budget and listens for reports. ARefillInterval is
+    // the refill tick.
+    explicit TThrottleManager(std::chrono::milliseconds ARefillInterval = CRefillInterval);
+    // Stops listening, then stops the refill loop and waits for it to end.
+    ~TThrottleManager() override;
+    Q_DISABLE_COPY_MOVE(TThrottleManager)
+
+    int GetAvailPoints() const override { return FAvailPoints.load(); }
+    bool IsAvailable() const override { return GetAvailPoints() >= CUsablePoints; }
+
+private:
+    class TRefillThread;
+
+    void SetNewValue(int AValue);
+    void SetAvailPoints(int AValue);
+    // One refill step; false once the maximum is reached.
+    bool Refill();
+    void StopRefill();
+    void Notify(int APoints);
+
+    std::atomic<int> FAvailPoints {CMaxPoints};
+    const std::chrono::milliseconds FRefillInterval;
+    // Held by the report being handled. Recursive, because a report handled on
+    // the main thread runs pending main-thread calls while it waits for the
+    // old loop, and one of them may report again.
+    std::recursive_mutex FReportLock;
+    std::unique_ptr<TRefillThread> FRefillThread; // guarded by FReportLock
+    TMessageManager::TSubscriptionID FSubscription = 0;
 };
