@@ -15,6 +15,7 @@
 #include <QtCore/QStringDecoder>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -395,31 +396,33 @@ void TAppConfigFile::Load(const QString& AFileName)
         return;
     }
 
-    // A value that is present but unusable is named in the log, never shown:
-    // the cipher values are secrets.
-    const auto text = [&](const QString& AKey, QString& AValue) {
+    // The log names the members, never their values: the cipher's are secrets.
+    QStringList applied;
+    const auto apply = [&](const QString& AKey, const std::function<bool(const QString&)>& ASet) {
         const QJsonValue value = root.value(AKey);
         if (value.isUndefined())
-            return false;
-        if (!value.isString() || value.toString().isEmpty()) {
-            Log::w(QStringLiteral("Configuration file %1: \"%2\" is not a text and is ignored")
-                       .arg(AFileName, AKey));
-            return false;
-        }
-        AValue = value.toString();
-        return true;
-    };
-    QString value;
-    if (text(QStringLiteral("StoreDomain"), value)) {
-        if (TShopifyConfig::IsValidStoreDomain(value))
-            TShopifyConfig::SetStoreDomain(value);
+            return;
+        if (value.isString() && !value.toString().isEmpty() && ASet(value.toString()))
+            applied.append(AKey);
         else
-            Log::w(QStringLiteral("Configuration file %1: \"StoreDomain\" is not a host name and "
+            Log::w(QStringLiteral("Configuration file %1: the value of \"%2\" is not usable and "
                                   "is ignored")
-                       .arg(AFileName));
-    }
-    if (text(QStringLiteral("CipherKey"), value))
-        TShopifyConfig::SetCryptorKey(value);
-    if (text(QStringLiteral("CipherIV"), value))
-        TShopifyConfig::SetCryptorIV(value);
+                       .arg(AFileName, AKey));
+    };
+    apply(QStringLiteral("StoreDomain"), [](const QString& AValue) {
+        if (!TShopifyConfig::IsValidStoreDomain(AValue))
+            return false;
+        TShopifyConfig::SetStoreDomain(AValue);
+        return true;
+    });
+    apply(QStringLiteral("CipherKey"), [](const QString& AValue) {
+        TShopifyConfig::SetCryptorKey(AValue);
+        return true;
+    });
+    apply(QStringLiteral("CipherIV"), [](const QString& AValue) {
+        TShopifyConfig::SetCryptorIV(AValue);
+        return true;
+    });
+    if (!applied.isEmpty())
+        Log::i(QStringLiteral("Configuration file %1 sets %2").arg(AFileName, applied.join(u", ")));
 }
