@@ -8,8 +8,8 @@
 #include <QtCore/QSaveFile>
 
 TImageCache::TImageCache()
-    : FCacheDir(std::make_shared<const QString>())
 {
+    FCacheDir.store(FCacheDirs.emplace_back(std::make_unique<const QString>()).get());
 }
 
 void TImageCache::SetCacheDir(const QString& AValue)
@@ -19,7 +19,7 @@ void TImageCache::SetCacheDir(const QString& AValue)
     if (TQzStringHelper::ToUpperInvariant(TQzStringHelper::Trim(current))
         == TQzStringHelper::ToUpperInvariant(TQzStringHelper::Trim(AValue)))
         return;
-    FCacheDir.store(std::make_shared<const QString>(AValue));
+    FCacheDir.store(FCacheDirs.emplace_back(std::make_unique<const QString>(AValue)).get());
     // Files go to the trimmed folder (GetFilePath), so that is the one made.
     const QString dir = TQzStringHelper::Trim(AValue);
     if (!dir.isEmpty() && !QDir().mkpath(dir))

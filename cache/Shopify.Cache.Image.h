@@ -23,6 +23,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TImageCache : public TQzObject
 {
@@ -59,9 +60,11 @@ private:
     // and its folder exists.
     static bool PrepareFile(const QString& AFilePath, bool AOverwrite);
 
-    // Replaced whole on every change, so that readers without the lock see
-    // either folder.
-    std::atomic<std::shared_ptr<const QString>> FCacheDir;
+    // The current folder, read without the lock. Every folder set is kept in
+    // FCacheDirs until the cache goes, so a reader's pointer stays valid
+    // whatever SetCacheDir does meanwhile; one short text per store switch.
+    std::atomic<const QString*> FCacheDir;
+    std::vector<std::unique_ptr<const QString>> FCacheDirs;
     std::mutex FLockObj;
 };
 
