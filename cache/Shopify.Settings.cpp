@@ -1,0 +1,428 @@
+#include "Shopify.Settings.h"
+
+#include "Qz.JSON.h"
+#include "Qz.Logs.h"
+#include "Qz.SysUtils.h"
+#include "Shopify.Config.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStringConverter>
+#include <QtCore/QStringDecoder>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+
+namespace {
+
+const QString SettingsFileName = QStringLiteral("settings.dat");
+const QString ConfigFileName = QStringLiteral("config.json");
+const QString KeyActiveConfig = QStringLiteral("ActiveConfig");
+const QString KeyConfigList = QStringLiteral("ConfigList");
+
+// The settings file keeps the fields' names as declared ("ConfigName") and
+// writes empty texts, so that every connection has all five keys.
+const TJsonMarshalOptions FileOptions {TJsonNameCase::AsDeclared, true};
+
+QZ_DECLARE_EXCEPTION(ESettingsFileError, Exception);
+
+// The text of a file decoded by its byte-order mark; UTF-8 without one.
+QString DecodeText(const QByteArray& ABytes)
+{
+    const std::optional<QStringConverter::Encoding> encoding
+        = QStringConverter::encodingForData(ABytes);
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    QString text = decoder.decode(ABytes);
+    if (decoder.hasError())
+        throw ESettingsFileError(QStringLiteral("the text is not validly encoded"));
+    return text;
+}
+
+QString WithSlash(const QString& AFolder)
+{
+    return AFolder.endsWith(u'/') ? AFolder : AFolder + u'/';
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+std::shared_ptr<ICryptor> JSONCryptFieldInterceptorShopify::GetCryptor() const
+{
+    return TShopifyCryptor::Default();
+}
+
+// ---------------------------------------------------------------------------
+
+QZ_JSON_FIELDS(TConfigItem, QZ_FIELD(FConfigName), QZ_FIELD(FStoreName),
+               QZ_FIELD(FApiKey, JSONCryptAttribute<JSONCryptFieldInterceptorShopify>()),
+               QZ_FIELD(FApiPass, JSONCryptAttribute<JSONCryptFieldInterceptorShopify>()),
+               QZ_FIELD(FShowIDs))
+
+void TConfigItem::Assign(const TQzObject& ASource)
+{
+    const auto* source = dynamic_cast<const TConfigItem*>(&ASource);
+    if (!source || source == this)
+        return;
+    FConfigName = source->FConfigName;
+    FStoreName = source->FStoreName;
+    FApiKey = source->FApiKey;
+    FApiPass = source->FApiPass;
+    FShowIDs = source->FShowIDs;
+}
+
+std::unique_ptr<TConfigItem> TConfigItem::Clone() const
+{
+    auto clone = std::make_unique<TConfigItem>();
+    clone->Assign(*this);
+    return clone;
+}
+
+bool TConfigItem::GetEqualName(const QString& AConfigName) const
+{
+    return TQzStringHelper::ToLowerInvariant(FConfigName)
+        == TQzStringHelper::ToLowerInvariant(AConfigName);
+}
+
+void TConfigItem::SetStoreName(const QString& AValue)
+{
+    if (!AValue.isEmpty() && !TShopifyCredentials::IsValidStoreName(AValue))
+        throw EArgumentException(InvalidStoreNameMessage(AValue));
+    FStoreName = AValue;
+}
+
+QString TConfigItem::InvalidStoreNameMessage(const QString& AStoreName)
+{
+    return QStringLiteral("Invalid store name \"%1\": a store name is made of letters, digits "
+                          "and hyphens and does not begin with a hyphen")
+        .arg(AStoreName);
+}
+
+TShopifyCredentials ConfigCredentials(const TConfigItem* AConfig)
+{
+    if (!AConfig)
+        return {};
+    return TShopifyCredentials::Create(AConfig->StoreName(), AConfig->ApiKey(), AConfig->ApiPass());
+}
+
+// ---------------------------------------------------------------------------
+
+TAppSettingsStorage::TAppSettingsStorage(TAppSettings* AAppSettings)
+    : FAppSettings(AAppSettings)
+{
+}
+
+TFileAppSettingsStorage::TFileAppSettingsStorage(TAppSettings* AAppSettings,
+                                                 const QString& AFileName)
+    : TAppSettingsStorage(AAppSettings)
+    , FFileName(AFileName)
+{
+}
+
+QString TFileAppSettingsStorage::FileName() const
+{
+    if (!FFileName.isEmpty())
+        return FFileName;
+    return TShopifyPath::GetAppDataDir() + SettingsFileName;
+}
+
+void TFileAppSettingsStorage::DoLoadSettings()
+{
+    FAppSettings->Clear();
+    const QString fileName = FileName();
+    if (!QFileInfo::exists(fileName)) {
+        Log::i(QStringLiteral("No settings file at %1: no store connections yet").arg(fileName));
+        return;
+    }
+
+    QString activeConfig;
+    try {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ESettingsFileError(file.errorString());
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw ESettingsFileError(file.errorString());
+
+        const QJsonObject root = QzParseJsonObject(DecodeText(bytes).toUtf8());
+        const QJsonValue list = root.value(KeyConfigList);
+        if (!list.isUndefined() && !list.isArray())
+            throw ESettingsFileError(QStringLiteral("\"ConfigList\" is not an array"));
+        const QJsonArray items = list.toArray();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (!items[i].isObject())
+                throw ESettingsFileError(
+                    QStringLiteral("connection %1 of \"ConfigList\" is not an object").arg(i));
+            auto item = std::make_unique<TConfigItem>();
+            TJsonMarshaller::Load(*item, items[i].toObject(), FileOptions);
+            if (!item->StoreName().isEmpty()
+                && !TShopifyCredentials::IsValidStoreName(item->StoreName()))
+                throw ESettingsFileError(TConfigItem::InvalidStoreNameMessage(item->StoreName()));
+            FAppSettings->AddItem(std::move(item));
+        }
+        const QJsonValue active = root.value(KeyActiveConfig);
+        if (!active.isUndefined() && !active.isString())
+            throw ESettingsFileError(QStringLiteral("\"ActiveConfig\" is not a text"));
+        activeConfig = active.toString();
+    } catch (const Exception& e) {
+        FAppSettings->Clear();
+        SetCorruptFileAside(fileName, e.Message());
+        return;
+    }
+
+    if (!TQzStringHelper::Trim(activeConfig).isEmpty())
+        FAppSettings->Activate(activeConfig);
+}
+
+void TFileAppSettingsStorage::SetCorruptFileAside(const QString& AFileName, const QString& AReason)
+{
+    QString aside = AFileName + QStringLiteral(".corrupt");
+    for (int i = 1; QFileInfo::exists(aside); ++i)
+        aside = AFileName + QStringLiteral(".corrupt.%1").arg(i);
+    if (QFile::rename(AFileName, aside)) {
+        Log::e(QStringLiteral("Settings file %1 cannot be used (%2); it was kept as %3 and the "
+                              "application starts without store connections")
+                   .arg(AFileName, AReason, aside));
+    } else {
+        Log::e(QStringLiteral("Settings file %1 cannot be used (%2) nor renamed to %3; the "
+                              "application starts without store connections")
+                   .arg(AFileName, AReason, aside));
+    }
+}
+
+void TFileAppSettingsStorage::DoSaveSettings()
+{
+    TJsonValue root = TJsonValue::Object();
+    root.Add(KeyActiveConfig, FAppSettings->GetActiveConfigName());
+    TJsonValue list = TJsonValue::Array();
+    for (int i = 0; i < FAppSettings->GetCount(); ++i)
+        list.Append(TJsonMarshaller::ToJson(*FAppSettings->GetItem(i), FileOptions));
+    root.Add(KeyConfigList, std::move(list));
+    // Plain ASCII by construction.
+    const QByteArray bytes = root.ToJsonString().toLatin1();
+
+    const QString fileName = FileName();
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QSaveFile file(fileName);
+    // The temporary file is made private before the tokens reach it; the
+    // rename then gives the settings file the same mode.
+    const bool written = file.open(QIODevice::WriteOnly)
+        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(bytes) == bytes.size() && file.commit();
+    if (!written) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw EInOutError(
+            QStringLiteral("Cannot write the settings file %1: %2").arg(fileName, reason));
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::mutex GInstanceLock;
+std::shared_ptr<TAppSettings> GInstance;
+QString GInstanceFolder;
+
+} // namespace
+
+TAppSettings::TAppSettings(const QString& AFileName)
+    : FSettingsStorage(std::make_unique<TFileAppSettingsStorage>(this, AFileName))
+{
+}
+
+TAppSettings::~TAppSettings() = default;
+
+std::shared_ptr<TAppSettings> TAppSettings::Instance()
+{
+    std::shared_ptr<TAppSettings> created;
+    QString folder;
+    {
+        std::lock_guard lock(GInstanceLock);
+        if (GInstance)
+            return GInstance;
+        folder = WithSlash(GInstanceFolder.isEmpty() ? TShopifyPath::GetAppDataDir()
+                                                     : GInstanceFolder);
+        created = std::make_shared<TAppSettings>(folder + SettingsFileName);
+        // Stored before loading, so that a subscriber of the activation
+        // message that asks for the settings gets these and no second load.
+        GInstance = created;
+    }
+    TAppConfigFile::Load(folder + ConfigFileName);
+    created->LoadSettings();
+    return created;
+}
+
+void TAppSettings::ResetInstance(const QString& AFolder)
+{
+    std::shared_ptr<TAppSettings> released;
+    std::lock_guard lock(GInstanceLock);
+    released = std::exchange(GInstance, nullptr);
+    GInstanceFolder = AFolder;
+}
+
+std::shared_ptr<TAppSettings> AppSettings()
+{
+    return TAppSettings::Instance();
+}
+
+void TAppSettings::LoadSettings()
+{
+    FSettingsStorage->LoadSettings();
+}
+
+void TAppSettings::SaveSattings()
+{
+    FSettingsStorage->SaveSettings();
+}
+
+void TAppSettings::Clear()
+{
+    FActiveConfig = nullptr;
+    FItems.clear();
+}
+
+void TAppSettings::Assign(const TAppSettings& ASource)
+{
+    if (&ASource == this)
+        return;
+    Clear();
+    for (const auto& item : ASource.FItems)
+        FItems.push_back(item->Clone());
+    if (const TConfigItem* active = ASource.GetActiveConfig())
+        Activate(active->ConfigName());
+}
+
+TConfigItem* TAppSettings::CreateItem()
+{
+    return AddItem(std::make_unique<TConfigItem>());
+}
+
+TConfigItem* TAppSettings::AddItem(std::unique_ptr<TConfigItem> AItem)
+{
+    QzAssert(AItem != nullptr, QStringLiteral("TAppSettings.AddItem: no item"));
+    return FItems.emplace_back(std::move(AItem)).get();
+}
+
+TConfigItem* TAppSettings::FindItem(const QString& AConfigName) const
+{
+    const auto found = std::find_if(FItems.begin(), FItems.end(), [&](const auto& AItem) {
+        return AItem->GetEqualName(AConfigName);
+    });
+    return found == FItems.end() ? nullptr : found->get();
+}
+
+bool TAppSettings::Activate(const QString& AConfigName)
+{
+    FActiveConfig = FindItem(AConfigName);
+    if (!FActiveConfig) {
+        Log::w(QStringLiteral("TAppSettings.Activate: ConfigName [") + AConfigName
+               + QStringLiteral("] is missing!!!"));
+        return false;
+    }
+    if (!FDisableEvents)
+        TMessageManager::DefaultManager().SendMessage(TMessageConfigActivate(FActiveConfig));
+    return true;
+}
+
+void TAppSettings::GetConfigNames(QStringList* AList) const
+{
+    if (!AList)
+        return;
+    AList->clear();
+    for (const auto& item : FItems)
+        AList->append(item->ConfigName());
+}
+
+bool TAppSettings::RemoveItem(TConfigItem* AItem)
+{
+    const auto found = std::find_if(FItems.begin(), FItems.end(),
+                                    [&](const auto& AOwned) { return AOwned.get() == AItem; });
+    if (found == FItems.end())
+        return false;
+    if (FActiveConfig == AItem)
+        FActiveConfig = nullptr;
+    FItems.erase(found);
+    return true;
+}
+
+TConfigItem* TAppSettings::GetItem(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= GetCount())
+        return nullptr;
+    return FItems[std::size_t(AIndex)].get();
+}
+
+QString TAppSettings::GetActiveConfigName() const
+{
+    return FActiveConfig ? FActiveConfig->ConfigName() : QString();
+}
+
+QString TAppSettings::GetActiveStoreName() const
+{
+    return FActiveConfig ? FActiveConfig->StoreName() : QString();
+}
+
+QString TAppSettings::GetActiveApiKey() const
+{
+    return FActiveConfig ? FActiveConfig->ApiKey() : QString();
+}
+
+QString TAppSettings::GetActiveApiPass() const
+{
+    return FActiveConfig ? FActiveConfig->ApiPass() : QString();
+}
+
+// ---------------------------------------------------------------------------
+
+void TAppConfigFile::Load(const QString& AFileName)
+{
+    if (!QFileInfo::exists(AFileName))
+        return;
+    QJsonObject root;
+    try {
+        QFile file(AFileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ESettingsFileError(file.errorString());
+        root = QzParseJsonObject(DecodeText(file.readAll()).toUtf8());
+    } catch (const Exception& e) {
+        Log::w(QStringLiteral("Configuration file %1 is ignored: %2").arg(AFileName, e.Message()));
+        return;
+    }
+
+    // The log names the members, never their values: the cipher's are secrets.
+    QStringList applied;
+    const auto apply = [&](const QString& AKey, const std::function<bool(const QString&)>& ASet) {
+        const QJsonValue value = root.value(AKey);
+        if (value.isUndefined())
+            return;
+        if (value.isString() && !value.toString().isEmpty() && ASet(value.toString()))
+            applied.append(AKey);
+        else
+            Log::w(QStringLiteral("Configuration file %1: the value of \"%2\" is not usable and "
+                                  "is ignored")
+                       .arg(AFileName, AKey));
+    };
+    apply(QStringLiteral("StoreDomain"), [](const QString& AValue) {
+        if (!TShopifyConfig::IsValidStoreDomain(AValue))
+            return false;
+        TShopifyConfig::SetStoreDomain(AValue);
+        return true;
+    });
+    apply(QStringLiteral("CipherKey"), [](const QString& AValue) {
+        TShopifyConfig::SetCryptorKey(AValue);
+        return true;
+    });
+    apply(QStringLiteral("CipherIV"), [](const QString& AValue) {
+        TShopifyConfig::SetCryptorIV(AValue);
+        return true;
+    });
+    if (!applied.isEmpty())
+        Log::i(QStringLiteral("Configuration file %1 sets %2").arg(AFileName, applied.join(u", ")));
+}

@@ -1,0 +1,243 @@
+#pragma once
+
+// The user's named store connections and the active one, kept in the settings
+// file "settings.dat" in the application folder (TShopifyPath::GetAppDataDir).
+//
+// The file is one compact, plain-ASCII JSON object (every code unit below
+// U+0020 or above U+007F written as \uXXXX):
+//
+//     {"ActiveConfig":"My shop","ConfigList":[{"ConfigName":"My shop",
+//      "StoreName":"my-shop","ApiKey":"<enciphered>","ApiPass":"<enciphered>",
+//      "ShowIDs":false}]}
+//
+// "ActiveConfig" is the active connection's name, the empty text when none is
+// active (a name of blanks counts as none). ApiKey and ApiPass, the access
+// token, are enciphered by the string cipher under TShopifyCryptor's key and
+// vector. The file is written atomically (a temporary file renamed over it)
+// with mode 0600; reading decodes it by its byte-order mark (UTF-8 without
+// one). A settings file that cannot be read or is not what this application
+// writes is renamed aside ("settings.dat.corrupt", then ".corrupt.1", ...)
+// and logged, and the application starts without connections; nothing of it
+// is overwritten.
+//
+// The cipher's key and vector and the store domain have built-in defaults
+// (TShopifyConfig). They can be overridden in "config.json" beside the
+// settings file, a plain JSON object read once, when the application's
+// settings are first used:
+//
+//     {"StoreDomain":"myshopify.com","CipherKey":"...","CipherIV":"..."}
+//
+// Every member is optional; an empty, mistyped or invalid value is ignored
+// with a warning in the log. Files enciphered under one key and vector read
+// back only under the same.
+//
+// Used from the main thread only.
+
+#include "Qz.JSON.Crypt.h"
+#include "Qz.Messaging.h"
+#include "Qz.Rest.JSON.h"
+#include "Shopify.Classes.h"
+#include "Shopify.Types.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+#include <vector>
+
+// The cipher attribute of the settings file's ApiKey and ApiPass.
+class JSONCryptFieldInterceptorShopify : public JSONCryptFieldInterceptor
+{
+public:
+    std::shared_ptr<ICryptor> GetCryptor() const override;
+};
+
+// One store connection. ApiKey and ApiPass are held in the clear in memory
+// and enciphered only in the settings file.
+class TConfigItem : public TQzObject, public TJsonMappedObject
+{
+    QZ_JSON_OBJECT(TJsonMappedObject)
+
+public:
+    TConfigItem() = default;
+    TConfigItem(const TConfigItem&) = delete;
+    TConfigItem& operator=(const TConfigItem&) = delete;
+
+    // Copies the five fields when ASource is a TConfigItem; ignores anything else.
+    virtual void Assign(const TQzObject& ASource);
+    virtual std::unique_ptr<TConfigItem> Clone() const;
+
+    // The names compared in lower case, untrimmed.
+    bool GetEqualName(const QString& AConfigName) const;
+
+    const QString& ConfigName() const { return FConfigName; }
+    void SetConfigName(const QString& AValue) { FConfigName = AValue; }
+    const QString& StoreName() const { return FStoreName; }
+    // Empty, or a valid store name (TShopifyCredentials::IsValidStoreName);
+    // anything else raises EArgumentException, since the name becomes a host
+    // name and the names of the store's cache files.
+    void SetStoreName(const QString& AValue);
+    const QString& ApiKey() const { return FApiKey; }
+    void SetApiKey(const QString& AValue) { FApiKey = AValue; }
+    // The access token.
+    const QString& ApiPass() const { return FApiPass; }
+    void SetApiPass(const QString& AValue) { FApiPass = AValue; }
+    bool ShowIDs() const { return FShowIDs; }
+    void SetShowIDs(bool AValue) { FShowIDs = AValue; }
+
+    // The text of EArgumentException for an invalid store name.
+    static QString InvalidStoreNameMessage(const QString& AStoreName);
+
+private:
+    QString FConfigName;
+    QString FStoreName;
+    QString FApiKey;
+    QString FApiPass;
+    bool FShowIDs = false;
+};
+
+// The connection's store name, API key and access token; empty credentials
+// for no connection.
+TShopifyCredentials ConfigCredentials(const TConfigItem* AConfig);
+
+// A connection was activated in the application's settings. The item belongs
+// to the settings that sent the message.
+class TMessageConfigActivate : public TValueMessage<const TConfigItem*>
+{
+public:
+    using TValueMessage::TValueMessage;
+};
+
+class TAppSettings;
+
+// Reads and writes a TAppSettings (not owned).
+class TAppSettingsStorage
+{
+public:
+    explicit TAppSettingsStorage(TAppSettings* AAppSettings);
+    virtual ~TAppSettingsStorage() = default;
+    TAppSettingsStorage(const TAppSettingsStorage&) = delete;
+    TAppSettingsStorage& operator=(const TAppSettingsStorage&) = delete;
+
+    void LoadSettings() { DoLoadSettings(); }
+    void SaveSettings() { DoSaveSettings(); }
+
+protected:
+    virtual void DoLoadSettings() = 0;
+    virtual void DoSaveSettings() = 0;
+
+    TAppSettings* FAppSettings;
+};
+
+// The settings file.
+class TFileAppSettingsStorage : public TAppSettingsStorage
+{
+public:
+    // AFileName empty: "settings.dat" in the application folder, worked out
+    // when the file is read or written.
+    TFileAppSettingsStorage(TAppSettings* AAppSettings, const QString& AFileName);
+
+    QString FileName() const;
+
+protected:
+    // Replaces the connections with those of the file and activates its
+    // active one. A missing file leaves no connections; a file that cannot be
+    // read or parsed is set aside and logged, leaving no connections. Raises
+    // nothing for either.
+    void DoLoadSettings() override;
+    // Raises EInOutError when the file cannot be written; the previous file
+    // is then left as it was.
+    void DoSaveSettings() override;
+
+private:
+    void SetCorruptFileAside(const QString& AFileName, const QString& AReason);
+
+    QString FFileName;
+};
+
+class IAppSettings : public virtual IInterface
+{
+    QZ_INTERFACE(IAppSettings, "{6F3B2C1E-8D4A-4E71-9B5C-2A7D0E9F4C13}")
+
+public:
+    virtual void Clear() = 0;
+};
+
+// The store connections, in the order they were added, and the active one.
+class TAppSettings : public TQzObject, public IAppSettings
+{
+public:
+    // No connections; does not read the file. AFileName empty: the settings
+    // file of the application folder.
+    explicit TAppSettings(const QString& AFileName = QString());
+    ~TAppSettings() override;
+    TAppSettings(const TAppSettings&) = delete;
+    TAppSettings& operator=(const TAppSettings&) = delete;
+
+    // The application's settings: created on first use, which reads
+    // "config.json" and then the settings file. Main thread.
+    static std::shared_ptr<TAppSettings> Instance();
+    // Drops the application's settings; the next Instance() creates them anew
+    // from the files in AFolder (the application folder when empty). Tests
+    // point the application's settings at a temporary folder this way.
+    static void ResetInstance(const QString& AFolder = QString());
+
+    void LoadSettings();
+    // Raises EInOutError when the file cannot be written.
+    void SaveSattings();
+
+    // Removes every connection; none is active afterwards.
+    void Clear() override;
+    // Clear, then a copy of each of ASource's connections, then Activate of
+    // its active connection's name. DisableEvents is not copied.
+    void Assign(const TAppSettings& ASource);
+
+    // Appends a new empty connection.
+    TConfigItem* CreateItem();
+    // Appends AItem and returns it.
+    TConfigItem* AddItem(std::unique_ptr<TConfigItem> AItem);
+    // The first connection whose name equals AConfigName ignoring letter case.
+    TConfigItem* FindItem(const QString& AConfigName) const;
+    // The active connection becomes FindItem(AConfigName), also when that is
+    // none. A match sends TMessageConfigActivate unless events are disabled;
+    // no match logs a warning. Returns whether a connection matched.
+    bool Activate(const QString& AConfigName);
+    // Nothing for a null list; otherwise the list becomes the names, in order.
+    void GetConfigNames(QStringList* AList) const;
+    // Removes AItem (forgetting it when active) and frees it; false when it
+    // is not one of these connections.
+    bool RemoveItem(TConfigItem* AItem);
+    // Null when AIndex is out of range.
+    TConfigItem* GetItem(int AIndex) const;
+    int GetCount() const { return int(FItems.size()); }
+
+    TConfigItem* GetActiveConfig() const { return FActiveConfig; }
+    // The active connection's field, the empty text when none is active.
+    QString GetActiveConfigName() const;
+    QString GetActiveStoreName() const;
+    QString GetActiveApiKey() const;
+    QString GetActiveApiPass() const;
+
+    bool DisableEvents() const { return FDisableEvents; }
+    void SetDisableEvents(bool AValue) { FDisableEvents = AValue; }
+
+private:
+    TConfigItem* FActiveConfig = nullptr;
+    std::unique_ptr<TAppSettingsStorage> FSettingsStorage;
+    std::vector<std::unique_ptr<TConfigItem>> FItems;
+    bool FDisableEvents = false;
+};
+
+// TAppSettings::Instance().
+std::shared_ptr<TAppSettings> AppSettings();
+
+// The application's configuration file ("config.json", see above).
+class TAppConfigFile
+{
+public:
+    TAppConfigFile() = delete;
+
+    // Applies the file's values to TShopifyConfig; a missing file changes
+    // nothing, an unreadable one is logged and changes nothing.
+    static void Load(const QString& AFileName);
+};
