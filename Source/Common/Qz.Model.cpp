@@ -6,7 +6,7 @@
 
 QString TModelAbstract::ClassName() const
 {
-    return UnqualifiedName(typeid(*this));
+    return QzClassName(*this);
 }
 
 void TModelAbstract::Refresh()
@@ -17,25 +17,6 @@ void TModelAbstract::Refresh()
 void TModelAbstract::Refresh(const TModelArgs& Args)
 {
     DoRefresh(Args);
-}
-
-QString TModelAbstract::UnqualifiedName(const std::type_info& AType)
-{
-    // Drop the namespaces in front of the class, but not those inside the
-    // template arguments of a class template.
-    const QString name = QzClassName(AType);
-    int depth = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        if (c == u'<' || c == u'(')
-            ++depth;
-        else if (c == u'>' || c == u')')
-            --depth;
-        else if (depth == 0 && c == u':' && i + 1 < name.size() && name.at(i + 1) == u':')
-            start = i + 2;
-    }
-    return name.mid(start);
 }
 
 bool TModelParams::ParseArgsValue(const TModelArgs& Args, const QString& AKey, bool& AValue)

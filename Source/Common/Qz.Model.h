@@ -36,7 +36,7 @@ public:
     // under which the model factory keeps shared models.
     QString ClassName() const;
 
-    template <class T> static QString ClassNameOf() { return UnqualifiedName(typeid(T)); }
+    template <class T> static QString ClassNameOf() { return QzClassName(typeid(T)); }
 
     // DoRefresh with no arguments; it sends nothing of its own, also in
     // descendants that notify around Refresh(Args).
@@ -47,9 +47,6 @@ public:
 protected:
     // Reloads the model's data; every model says what reloading means for it.
     virtual void DoRefresh(const TModelArgs& Args) = 0;
-
-private:
-    static QString UnqualifiedName(const std::type_info& AType);
 };
 
 // Reads one argument out of a refresh argument list. Keys compare exactly,

@@ -365,7 +365,7 @@ TEST(LogFacadeTest, EachOperationWritesItsTextAtItsLevel)
         {"own exception", [&] { Log::Exception(convertError, "TCore.OnAppException TForm"); }, 5,
          "Exception EConvertError message: 'x' is not a valid integer value"},
         {"standard exception", [] { Log::Exception(std::runtime_error("disk full"), "T.Run"); }, 5,
-         "Exception std::runtime_error message: disk full"},
+         "Exception runtime_error message: disk full"},
     };
     for (const auto& c : cases) {
         c.Write();

@@ -22,6 +22,12 @@ TEST(SystemTest, ExceptionReportsItsMostDerivedClassName)
     }
 }
 
+TEST(SystemTest, ClassNamesComeWithoutNamespaces)
+{
+    EXPECT_EQ(QzClassName(typeid(ISample)), QStringLiteral("ISample"));
+    EXPECT_EQ(QzClassName(typeid(std::vector<int>)), QStringLiteral("vector<int, std::allocator<int> >"));
+}
+
 TEST(SystemTest, AssertionRaisesInEveryBuild)
 {
     EXPECT_THROW(QzAssert(false), EAssertionFailed);
