@@ -1,0 +1,392 @@
+#include "Shopify.CacheManager.h"
+
+#include "Qz.FMX.Platform.h"
+#include "Qz.JSON.h"
+#include "Qz.Logs.h"
+#include "Qz.Net.Curl.h"
+#include "Shopify.API.GraphQL.Client.h"
+#include "Shopify.Classes.h"
+
+#include <QtCore/QScopeGuard>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace {
+
+bool IsFinished(TQzTaskStatus AStatus)
+{
+    return AStatus == TQzTaskStatus::Complete || AStatus == TQzTaskStatus::Error;
+}
+
+// Execute becomes AStatus; a task that completed or failed meanwhile keeps
+// its outcome.
+void LeaveExecute(std::atomic<TQzTaskStatus>& AStatus, TQzTaskStatus ANewStatus)
+{
+    TQzTaskStatus executing = TQzTaskStatus::Execute;
+    AStatus.compare_exchange_strong(executing, ANewStatus);
+}
+
+} // namespace
+
+// --- TCacheTask -------------------------------------------------------------
+
+TCacheTask::TCacheTask()
+    : FAlive(std::make_shared<std::atomic<bool>>(true))
+{
+    FFilter.SetRecCount(CPageRecCount);
+}
+
+TCacheTask::~TCacheTask()
+{
+    FAlive->store(false);
+    StopWorker();
+}
+
+TCacheTask& TCacheTask::SetArgs(const QString& AArgs, const QVariant& AValue)
+{
+    if (AArgs == u"cursor")
+        FFilter.SetCursor(AValue.toString());
+    return *this;
+}
+
+void TCacheTask::Start()
+{
+    if (GetStatus() == TQzTaskStatus::Execute || IsWorking())
+        return;
+    ResetWaitEvent();
+    FStatus.store(TQzTaskStatus::Execute);
+    DoStart();
+}
+
+void TCacheTask::Stop()
+{
+    if (GetStatus() != TQzTaskStatus::Execute)
+        return;
+    DoStop();
+    LeaveExecute(FStatus, TQzTaskStatus::Wait);
+}
+
+void TCacheTask::Cancel()
+{
+    FOnTerminate = nullptr;
+    StopWorker();
+    LeaveExecute(FStatus, TQzTaskStatus::Canceled);
+}
+
+bool TCacheTask::GetIsWaitEventSignaled() const
+{
+    if (!WaitForWaitEvent(CStopCheckMs))
+        return false;
+    Log::d(QStringLiteral("TCacheTask.GetIsWaitEventSignaled: IsSignaled"));
+    return true;
+}
+
+bool TCacheTask::IsWorking() const
+{
+    return FWorker && !FWorker->Ended.load();
+}
+
+void TCacheTask::DoStart()
+{
+    if (IsWorking())
+        return;
+    auto worker = std::make_shared<TWorker>();
+    FWorker = worker;
+    QThreadPool* pool = FThreadPool ? FThreadPool : QThreadPool::globalInstance();
+    pool->start([this, worker] {
+        DoExecute();
+        // The task may be freed as soon as this is set.
+        worker->Ended.store(true);
+        TMainThread::WakeWaiters();
+    });
+}
+
+void TCacheTask::DoStop()
+{
+    StopWorker();
+}
+
+void TCacheTask::StopWorker()
+{
+    SetWaitEvent();
+    // A copy: a call run while waiting may stop the task as well.
+    if (const std::shared_ptr<TWorker> worker = FWorker)
+        TMainThread::WaitFor([&worker] { return worker->Ended.load(); });
+    FWorker.reset();
+}
+
+void TCacheTask::DoExecute()
+{
+    try {
+        RequestPages();
+    } catch (const std::exception& E) {
+        // Whatever the descendant raised ends the task, so that the manager
+        // goes on with the next one.
+        TUtils::ExceptionLog(*this, E, QStringLiteral("DoExecute"));
+        FStatus.store(TQzTaskStatus::Error);
+    } catch (...) {
+        TUtils::ExceptionLog(*this, Exception(QStringLiteral("Unknown exception")),
+                             QStringLiteral("DoExecute"));
+        FStatus.store(TQzTaskStatus::Error);
+    }
+
+    const TQzTaskStatus status = GetStatus();
+    if (status == TQzTaskStatus::Complete) {
+        try {
+            TMainThread::Synchronize([this] { DoComplete(); });
+        } catch (const std::exception& E) {
+            TUtils::ExceptionLog(*this, E, QStringLiteral("DoComplete"));
+        }
+    }
+    if (IsFinished(status)) {
+        TMainThread::Queue(FAlive, [this] {
+            // The handler usually frees the task: call a copy, touch nothing after.
+            if (const TCacheTaskNotifyEvent handler = FOnTerminate)
+                handler(*this);
+        });
+    }
+}
+
+void TCacheTask::RequestPages()
+{
+    std::shared_ptr<IShopifyConnection> connection;
+    if (!TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection))
+        throw EInvalidOperation(QStringLiteral("No store connection is registered"));
+    const std::unique_ptr<TGraphQlClient> client = TApiClient::Create<TGraphQlClient>(connection);
+    TGraphQLResponse& response = client->GetResponse();
+    // A stop interrupts a request in flight.
+    const THTTPAbortScope abortOnStop([this] { return IsWaitEventSet(); });
+
+    for (;;) {
+        if (GetIsWaitEventSignaled()) {
+            Log::d(QStringLiteral("TCacheTask.DoExecute_WaitFor1: IsSignaled"));
+            return;
+        }
+        WaitForThrottle();
+        if (GetIsWaitEventSignaled()) {
+            Log::d(QStringLiteral("TCacheTask.DoExecute_WaitFor2: IsSignaled"));
+            return;
+        }
+
+        response.Clear();
+        client->GetRequest().SetRequestBody(BuildQuery());
+        client->GetRequest().SetRequestVariables(BuildQueryVariables());
+        QString failure;
+        try {
+            client->Execute();
+            failure = RequestFailure(response);
+        } catch (const ENetHTTPClientException& E) {
+            if (IsWaitEventSet())
+                return;
+            failure = E.Message();
+        } catch (const EJSONParseException& E) {
+            failure = E.Message();
+        }
+        if (!failure.isEmpty()) {
+            const int failed = ++FRetryCount;
+            Log::w(QStringLiteral("%1.DoExecute: request failed (%2 of %3): %4")
+                       .arg(ClassName())
+                       .arg(failed)
+                       .arg(CMaxFailedRequests)
+                       .arg(failure));
+            if (failed < CMaxFailedRequests)
+                continue;
+            FStatus.store(TQzTaskStatus::Error);
+            return;
+        }
+
+        if (GetIsWaitEventSignaled()) {
+            Log::d(QStringLiteral("TCacheTask.DoExecute_WaitFor3: IsSignaled"));
+            return;
+        }
+        // A throttled answer has no data: the same page is asked for again
+        // once the budget allows.
+        const QJsonObject* data = response.GetData();
+        if (!data)
+            continue;
+        if (!DoUpdateCacheData(*data))
+            return;
+    }
+}
+
+void TCacheTask::WaitForThrottle() const
+{
+    std::shared_ptr<IThrottleManager> throttle;
+    while (TPlatformServicesHelper::HSupportsPlatformService(IThrottleManager::IID(), throttle)
+           && !throttle->IsAvailable()) {
+        throttle.reset();
+        if (WaitForWaitEvent(CThrottleRecheckMs))
+            return;
+    }
+}
+
+QString TCacheTask::RequestFailure(const TGraphQLResponse& AResponse)
+{
+    if (!AResponse.IsSuccessful())
+        return QStringLiteral("StatusCode: %1; StatusText: %2")
+            .arg(static_cast<qint32>(AResponse.GetStatusCode()))
+            .arg(AResponse.GetStatusText());
+    if (AResponse.HasErrors() && !AResponse.IsThrottled())
+        return AResponse.GetErrorMessage();
+    return QString();
+}
+
+void TCacheTask::SetWaitEvent()
+{
+    {
+        const std::lock_guard lock(FWaitLock);
+        FWaitSignaled = true;
+    }
+    FWaitCondition.notify_all();
+}
+
+void TCacheTask::ResetWaitEvent()
+{
+    const std::lock_guard lock(FWaitLock);
+    FWaitSignaled = false;
+}
+
+bool TCacheTask::WaitForWaitEvent(int ATimeoutMs) const
+{
+    std::unique_lock lock(FWaitLock);
+    return FWaitCondition.wait_for(lock, std::chrono::milliseconds(ATimeoutMs),
+                                   [this] { return FWaitSignaled; });
+}
+
+bool TCacheTask::IsWaitEventSet() const
+{
+    const std::lock_guard lock(FWaitLock);
+    return FWaitSignaled;
+}
+
+// --- TCacheManager ----------------------------------------------------------
+
+TCacheManager::TCacheManager()
+{
+    FThreadPool.setMaxThreadCount(CMaxThreads);
+}
+
+TCacheManager::~TCacheManager()
+{
+    Clear();
+    FThreadPool.waitForDone();
+}
+
+void TCacheManager::AddTask(std::unique_ptr<TCacheTask> ATask, bool AStart)
+{
+    if (!ATask)
+        return;
+    ATask->SetThreadPool(&FThreadPool);
+    ATask->SetOnTerminate([this](TCacheTask&) { StartNextTask(); });
+    const QString name = ATask->GetName();
+    FItems.push_back(std::move(ATask));
+    if (AStart)
+        ActivateTask(name);
+}
+
+void TCacheManager::ActivateTask(const QString& AName)
+{
+    Serialize([this, AName] { DoActivateTask(AName); });
+}
+
+TCacheTask* TCacheManager::FindTask(const QString& AName) const
+{
+    return FindTaskRef(AName).get();
+}
+
+void TCacheManager::Clear()
+{
+    // Calls that arrive while the workers are waited for are dropped below;
+    // a Clear inside another operation leaves it to that one to go on.
+    const bool nested = std::exchange(FInOperation, true);
+    const auto restore = qScopeGuard([this, nested] {
+        FDeferred.clear();
+        FInOperation = nested;
+    });
+    FActiveTask.reset();
+    // Tasks added while the workers are waited for are cleared as well.
+    while (!FItems.empty()) {
+        const std::vector<TTaskRef> cleared = std::exchange(FItems, {});
+        for (const TTaskRef& task : cleared)
+            task->Cancel();
+    }
+}
+
+void TCacheManager::StartNextTask()
+{
+    Serialize([this] { DoStartNextTask(); });
+}
+
+void TCacheManager::DoActivateTask(const QString& AName)
+{
+    DropFinished();
+    const QString activeName = FActiveTask ? FActiveTask->GetName() : QString();
+    if (activeName == AName)
+        return;
+    if (const TTaskRef active = FActiveTask;
+        active && active->GetStatus() == TQzTaskStatus::Execute)
+        active->Stop();
+    FActiveTask = FindTaskRef(AName);
+    if (FActiveTask)
+        FActiveTask->Start();
+}
+
+void TCacheManager::DoStartNextTask()
+{
+    if (FActiveTask && FActiveTask->GetStatus() == TQzTaskStatus::Execute)
+        return; // another task was started meanwhile
+    DropFinished();
+    FActiveTask.reset();
+    const auto preferred
+        = std::find_if(FItems.cbegin(), FItems.cend(),
+                       [this](const TTaskRef& ATask) { return ATask->GetGroup() == FActiveGroup; });
+    if (preferred != FItems.cend())
+        FActiveTask = *preferred;
+    else if (!FItems.empty())
+        FActiveTask = FItems.front();
+    if (FActiveTask)
+        FActiveTask->Start();
+}
+
+void TCacheManager::DropFinished()
+{
+    // Each status is read once: the running task's worker may change it.
+    std::vector<TTaskRef> kept;
+    std::vector<TTaskRef> finished;
+    for (TTaskRef& task : FItems)
+        (IsFinished(task->GetStatus()) ? finished : kept).push_back(std::move(task));
+    FItems = std::move(kept);
+    if (std::find(finished.cbegin(), finished.cend(), FActiveTask) != finished.cend())
+        FActiveTask.reset();
+    // Their workers are at their very end; Cancel waits for that.
+    for (const TTaskRef& task : finished)
+        task->Cancel();
+}
+
+TCacheManager::TTaskRef TCacheManager::FindTaskRef(const QString& AName) const
+{
+    if (AName.isEmpty())
+        return nullptr;
+    const auto found
+        = std::find_if(FItems.cbegin(), FItems.cend(),
+                       [&AName](const TTaskRef& ATask) { return ATask->GetName() == AName; });
+    return found == FItems.cend() ? nullptr : *found;
+}
+
+void TCacheManager::Serialize(std::function<void()> AOperation)
+{
+    if (FInOperation) {
+        FDeferred.push_back(std::move(AOperation));
+        return;
+    }
+    FInOperation = true;
+    const auto done = qScopeGuard([this] { FInOperation = false; });
+    AOperation();
+    while (!FDeferred.empty()) {
+        const std::function<void()> next = std::move(FDeferred.front());
+        FDeferred.pop_front();
+        next();
+    }
+}

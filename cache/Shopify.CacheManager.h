@@ -1,0 +1,215 @@
+#pragma once
+
+// The background filling of the store's cache.
+//
+// A cache task (TCacheTask) pages through one kind of the store's records:
+// its worker, on a pool thread, asks the store for one page after another,
+// hands each answer to the descendant for writing and stops when the
+// descendant says nothing remains. A descendant supplies the request and
+// writes the answer:
+//
+//     class TProductCacheTask : public TCacheTask
+//     {
+//         QString GetName() const override { return "product_cache_task"; }
+//         TCacheTaskGroup GetGroup() const override { return TCacheTaskGroups::Products; }
+//     protected:
+//         QString BuildQuery() override;  // the page after Filter().GetCursor()
+//         bool DoUpdateCacheData(const QJsonObject& AData) override;
+//             // writes the page in one transaction, moves the cursor on, and
+//             // when it was the last page: SetStatus(Complete), return false
+//         void DoComplete() override;     // main thread, after the last page
+//     };
+//
+// The worker waits while the store's cost budget is short (fewer than 250
+// points, looking again every second), asks again after an answer without
+// data (a throttled one), and counts failed requests (no answer, a status
+// other than 2xx, GraphQL errors other than throttling): the third failure in
+// the life of a task ends it with Error. An error raised by the descendant
+// ends it with Error as well, logged. A stopped task keeps its cursor and its
+// failure count and goes on from there when it is started again.
+//
+// TCacheManager owns the queued tasks and runs one at a time, on its own
+// thread pool. When a task has ended (Complete or Error) it is dropped and the
+// first waiting task of the active group starts, else the first waiting task.
+// Whenever the manager stops a task it waits for the worker while running
+// pending main-thread calls; manager calls that arrive meanwhile (a task
+// ending, a task activated) are carried out after the one in progress, and
+// after Clear no task runs and no handler of a cleared task is called.
+
+#include "Qz.Classes.h"
+#include "Qz.Threading.h"
+#include "Shopify.FilterCriteria.h"
+#include "Shopify.Services.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+#include <QtCore/QThreadPool>
+#include <QtCore/QVariant>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TCacheTask;
+class TGraphQLResponse;
+
+// Called on the main thread when a task has ended by itself.
+using TCacheTaskNotifyEvent = std::function<void(TCacheTask& ASender)>;
+
+class TCacheTask : public TQzObject
+{
+public:
+    static constexpr int CPageRecCount = 100;
+    static constexpr int CMaxFailedRequests = 3;
+    static constexpr int CStopCheckMs = 10;
+    static constexpr int CThrottleRecheckMs = 1000;
+
+    TCacheTask();
+    // Stops the worker and waits for it. The descendant's part is gone by
+    // then, so whoever frees a task that may run calls Cancel first (the
+    // manager does).
+    ~TCacheTask() override;
+    Q_DISABLE_COPY_MOVE(TCacheTask)
+
+    // The task's name; tasks of one kind share it.
+    virtual QString GetName() const { return QString(); }
+    virtual TCacheTaskGroup GetGroup() const { return TCacheTaskGroups::None; }
+    // Sets a named argument (exact names): "cursor" (text) is where paging
+    // starts. Other names are ignored here. Call it before the task starts.
+    virtual TCacheTask& SetArgs(const QString& AArgs, const QVariant& AValue);
+
+    // Main thread. Nothing when the task executes or its last worker has not
+    // ended yet; otherwise the task executes again from its cursor.
+    void Start();
+    // Main thread. When the task executes: stops the worker, waits until it
+    // has ended, and the task waits again (unless it completed or failed in
+    // the meantime).
+    void Stop();
+    // Main thread. Forgets the terminate handler, stops the worker whatever
+    // the status and waits until it has ended; afterwards nothing of the task
+    // runs on its own.
+    void Cancel();
+
+    // Waits at most 10 ms for the stop signal; true when it is set.
+    bool GetIsWaitEventSignaled() const;
+
+    TQzTaskStatus GetStatus() const { return FStatus.load(); }
+    // Failed requests in the life of the task.
+    int GetRetryCount() const { return FRetryCount.load(); }
+    // Paging state; the cursor is where the next page starts. The worker
+    // changes it while the task executes.
+    const TShopifyFilterCriteria& GetFilter() const { return FFilter; }
+    // From Start until the worker has ended.
+    bool IsWorking() const;
+
+    void SetOnTerminate(TCacheTaskNotifyEvent AHandler) { FOnTerminate = std::move(AHandler); }
+    // The pool the worker runs on; the global pool when none is set.
+    void SetThreadPool(QThreadPool* APool) { FThreadPool = APool; }
+
+protected:
+    // Starts the worker when none runs.
+    virtual void DoStart();
+    // Signals the stop event and waits for the worker, running pending
+    // main-thread calls meanwhile.
+    virtual void DoStop();
+    // Main thread, after the task has completed; the worker waits for it.
+    virtual void DoComplete() { }
+    // Worker thread: the document of the next request.
+    virtual QString BuildQuery() = 0;
+    // Worker thread: the variables of the next request; none here.
+    virtual QString BuildQueryVariables() { return QString(); }
+    // Worker thread: writes one answer's data into the cache. True when
+    // another request is to follow; false when the task is done, having set
+    // the status to Complete when nothing remains.
+    virtual bool DoUpdateCacheData(const QJsonObject& AData) = 0;
+
+    // The paging state, for the worker's BuildQuery and DoUpdateCacheData.
+    TShopifyFilterCriteria& Filter() { return FFilter; }
+    void SetStatus(TQzTaskStatus AStatus) { FStatus.store(AStatus); }
+
+private:
+    struct TWorker
+    {
+        std::atomic<bool> Ended {false};
+    };
+
+    // The worker: pages, then hands the outcome to the main thread.
+    void DoExecute();
+    // The request loop; returns when the task is done, failed or stopped.
+    void RequestPages();
+    void WaitForThrottle() const;
+    // Why an answer counts as a failed request; empty when it does not.
+    static QString RequestFailure(const TGraphQLResponse& AResponse);
+
+    void StopWorker();
+    void SetWaitEvent();
+    void ResetWaitEvent();
+    // Waits at most ATimeoutMs for the stop signal.
+    bool WaitForWaitEvent(int ATimeoutMs) const;
+    bool IsWaitEventSet() const;
+
+    std::shared_ptr<TWorker> FWorker;
+    std::atomic<int> FRetryCount {0};
+    std::atomic<TQzTaskStatus> FStatus {TQzTaskStatus::Wait};
+    // The stop signal, a manual-reset event.
+    mutable std::mutex FWaitLock;
+    mutable std::condition_variable FWaitCondition;
+    bool FWaitSignaled = false;
+    TShopifyFilterCriteria FFilter;
+    TCacheTaskNotifyEvent FOnTerminate;
+    QThreadPool* FThreadPool = nullptr;
+    // Turns false when the task is freed, so that a terminate notice still on
+    // its way to the main thread is dropped.
+    std::shared_ptr<std::atomic<bool>> FAlive;
+};
+
+class TCacheManager : public ICacheManager
+{
+public:
+    // One worker runs at a time; the second thread lets a task that has just
+    // ended finish while the next one starts.
+    static constexpr int CMaxThreads = 2;
+
+    TCacheManager();
+    // Clears, then waits for the pool.
+    ~TCacheManager() override;
+    Q_DISABLE_COPY_MOVE(TCacheManager)
+
+    void SetActiveGroup(TCacheTaskGroup AGroup) override { FActiveGroup = AGroup; }
+    void AddTask(std::unique_ptr<TCacheTask> ATask, bool AStart) override;
+    void ActivateTask(const QString& AName) override;
+    TCacheTask* FindTask(const QString& AName) const override;
+    void Clear() override;
+
+    TCacheTaskGroup GetActiveGroup() const { return FActiveGroup; }
+    // The task that runs or ran last; null when none.
+    TCacheTask* GetActiveTask() const { return FActiveTask.get(); }
+    int GetCount() const { return static_cast<int>(FItems.size()); }
+
+private:
+    // Held by the list, and for a moment by an operation that waits for the
+    // task's worker, so that a Clear during that wait cannot free it under it.
+    using TTaskRef = std::shared_ptr<TCacheTask>;
+
+    // The terminate handler of every task.
+    void StartNextTask();
+    void DoActivateTask(const QString& AName);
+    void DoStartNextTask();
+    // Takes the completed and failed tasks out of the list and frees them.
+    void DropFinished();
+    TTaskRef FindTaskRef(const QString& AName) const;
+    // Runs AOperation, or, when another operation is in progress (its wait
+    // runs pending main-thread calls), queues it to run after that one.
+    void Serialize(std::function<void()> AOperation);
+
+    QThreadPool FThreadPool;
+    TCacheTaskGroup FActiveGroup = TCacheTaskGroups::None;
+    TTaskRef FActiveTask;
+    std::vector<TTaskRef> FItems;
+    bool FInOperation = false;
+    std::deque<std::function<void()>> FDeferred;
+};
