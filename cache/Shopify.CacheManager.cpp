@@ -178,10 +178,13 @@ void TCacheTask::RequestPages()
             client->Execute();
             failure = RequestFailure(response);
         } catch (const ENetHTTPClientException& E) {
+            // No answer; unless the transfer was stopped on purpose, it
+            // counts as a failed request (status 0).
             if (IsWaitEventSet())
                 return;
             failure = E.Message();
-        } catch (const EJSONParseException& E) {
+        } catch (const EJSONException& E) {
+            // A 2xx answer that cannot be read is no better than none.
             failure = E.Message();
         }
         if (!failure.isEmpty()) {

@@ -289,6 +289,27 @@ TEST_F(CacheManagerTest, TheThirdFailedRequestInATasksLifeEndsItAndTheNextStarts
     EXPECT_TRUE(bodies[3].contains("after:"));
 }
 
+TEST_F(CacheManagerTest, EveryKindOfFailedRequestCounts)
+{
+    const std::pair<const char*, QJsonObject> cases[] = {
+        {"status", FakeFault::status(500)},
+        {"no answer", FakeFault::drop()},
+        {"errors beside the data", FakeFault::errorsWithData("Internal error")},
+        {"answer that is not JSON", FakeFault::nonJson()},
+    };
+    for (const auto& [name, fault] : cases) {
+        SCOPED_TRACE(name);
+        store().reset();
+        for (int i = 0; i < 3; ++i)
+            store().queueFault(fault);
+        Add(name, true);
+        const QString freed = QString::fromLatin1(name) + " freed Error 3";
+        ASSERT_TRUE(FJournal.WaitFor(freed));
+        EXPECT_EQ(FJournal.Entries().last(), freed);
+        EXPECT_EQ(store().requestLog().size(), 3);
+    }
+}
+
 TEST_F(CacheManagerTest, AThrottledAnswerIsAskedAgainWithoutCounting)
 {
     store().throttleNext(1);
