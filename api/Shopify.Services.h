@@ -76,3 +76,73 @@ public:
     // calling their handlers.
     virtual void Clear() = 0;
 };
+
+// --- Mutation controller ----------------------------------------------------
+
+class TMutationItem;
+class TShopifyMutation;
+template <typename TBase> class TClassOf;
+using TMutationItemClass = TClassOf<TMutationItem>;
+
+// The queue through which every change travels to the store
+// (TMutationController, Shopify.MutationController.h). Called on the main
+// thread, or any other.
+class IMutationController : public virtual IInterface
+{
+    QZ_INTERFACE(IMutationController, "{7A2B16A0-02AC-4140-ACC3-AC8938C7E323}")
+
+public:
+    // A new item of AClass, made with its constructor (a TMutationItem when
+    // AClass is empty); not queued, owned by the caller until it is added.
+    virtual std::unique_ptr<TMutationItem>
+    CreateMutation(const TMutationItemClass& AClass) const = 0;
+    // A new TMutationItem.
+    std::unique_ptr<TMutationItem> CreateMutation() const;
+    // False for a null item, and for one that comes after the controller has
+    // begun to shut down (it is logged by name and id and dropped). Otherwise
+    // the item is queued, the caller waiting while 10 items are queued (on the
+    // main thread, running pending main-thread calls meanwhile), and the
+    // result is true; the controller then owns the item and frees it after it
+    // has run.
+    virtual bool AddMutation(std::unique_ptr<TShopifyMutation> AMutation) = 0;
+};
+
+// --- Core -------------------------------------------------------------------
+
+// Services of the layers above this one; ICore hands them out without this
+// layer knowing more of them than their names.
+class IShopifyConnection;
+class IDataConnection;
+class IQzNotificationCenter;
+class IGridThumbsManager;
+class IDataStyles;
+
+// The composition root as the rest of the program reaches it (TCore). It
+// holds no state of its own: each operation reads a service of the core or
+// looks one up, and returns null where that service does not exist (yet, or
+// any more); it raises nothing. Callable from any thread.
+class ICore : public virtual IInterface
+{
+    QZ_INTERFACE(ICore, "{A5DFBE47-F4CF-4D16-BEAF-A06278E8E907}")
+
+public:
+    // The store connection; null before the run-time services are registered
+    // and after they are removed at shutdown.
+    virtual std::shared_ptr<IShopifyConnection> GetApiConnection() const = 0;
+    // The cache database; same lifetime as the store connection.
+    virtual std::shared_ptr<IDataConnection> GetDataConnection() const = 0;
+    virtual std::shared_ptr<IQzNotificationCenter> GetNotificationCenter() const = 0;
+    virtual std::shared_ptr<ITaskManager> GetTaskManager() const = 0;
+    // Looked up in the platform-services registry on every call.
+    virtual std::shared_ptr<IGridThumbsManager> GetGridThumbsManager() const = 0;
+    // Looked up in the platform-services registry on every call.
+    virtual std::shared_ptr<IDataStyles> GetDataStyles() const = 0;
+    virtual std::shared_ptr<IMutationController> GetMutationController() const = 0;
+    // Shows the text on the splash window while it is visible.
+    virtual void UpdateSplashMessage(const QString& AMessage) = 0;
+};
+
+// The one core of the program. Set once on the main thread before any other
+// thread starts, and read from any thread afterwards; cleared at process end.
+// Tests set and clear it around a test, while no other thread runs.
+extern std::shared_ptr<ICore> Core;

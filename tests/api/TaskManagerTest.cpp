@@ -4,6 +4,7 @@
 #include "Qz.Variants.h"
 #include "Shopify.Tasks.Http.h"
 #include "Shopify.Tasks.h"
+#include "TestLogRecorder.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -25,39 +26,8 @@ constexpr int StalledMs = 120000;
 // What "promptly" allows on a loaded machine; a stop takes about a second.
 constexpr qint64 PromptMs = 10000;
 
-// Collects what the log facade hands to the logging service. The facade keeps
-// the first service it finds for the life of the process, so all tests of
-// this process share one recorder.
-class TLogRecorder : public ILoggingService
-{
-public:
-    void Log(const QString& AMessage, TLogLevel ALevel) override
-    {
-        const std::lock_guard lock(FLock);
-        FEntries.append({ALevel, AMessage});
-    }
-
-    QList<QPair<TLogLevel, QString>> Take()
-    {
-        const std::lock_guard lock(FLock);
-        return std::exchange(FEntries, {});
-    }
-
-    static std::shared_ptr<TLogRecorder> Shared()
-    {
-        static const std::shared_ptr<TLogRecorder> recorder = [] {
-            auto created = std::make_shared<TLogRecorder>();
-            TQzServices::Remove(ILoggingService::IID());
-            TQzServices::Add(ILoggingService::IID(), created);
-            return created;
-        }();
-        return recorder;
-    }
-
-private:
-    std::mutex FLock;
-    QList<QPair<TLogLevel, QString>> FEntries;
-};
+// The log facade keeps the first service it finds: one recorder for the binary.
+using TLogRecorder = TTestLogRecorder;
 
 // A download that counts its destruction.
 class TCountedDownload : public TTaskHttpDownload

@@ -1,0 +1,224 @@
+#include "Shopify.MutationController.h"
+
+#include "Qz.Logs.h"
+#include "Shopify.API.Connection.h"
+#include "Shopify.API.Payload.Types.h"
+#include "Shopify.Classes.h"
+
+#include <QtCore/QThread>
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+// Logs what is being handled now under the object's class name and AMethodName.
+template <typename T> void LogCurrentException(const T& AObject, const QString& AMethodName)
+{
+    try {
+        throw;
+    } catch (const std::exception& E) {
+        TUtils::ExceptionLog(AObject, E, AMethodName);
+    } catch (...) {
+        TUtils::ExceptionLog(AObject, Exception(QStringLiteral("Unknown exception")), AMethodName);
+    }
+}
+
+} // namespace
+
+// --- TMutationItem ------------------------------------------------------------
+
+// The pool work of a started item, shared by the item and the work.
+struct TMutationItem::TTask
+{
+    std::atomic<bool> Finished {false};
+    // What escaped DoExecute; written before Finished turns true.
+    std::exception_ptr Error;
+};
+
+TMutationItem::TMutationItem() = default;
+
+TMutationItem::~TMutationItem()
+{
+    if (const std::shared_ptr<TTask> task = FTask)
+        TMainThread::WaitFor([&task] { return task->Finished.load(); });
+}
+
+void TMutationItem::Execute(TMutationController& AController)
+{
+    if (FTask)
+        return;
+    FController = &AController;
+    FTask = std::make_shared<TTask>();
+    AController.FThreadPool.start([this, task = FTask] {
+        try {
+            DoExecute();
+        } catch (...) {
+            task->Error = std::current_exception();
+        }
+        // The item may be freed from here on.
+        task->Finished.store(true);
+        TMainThread::WakeWaiters();
+    });
+}
+
+void TMutationItem::WaitFor()
+{
+    if (!FTask)
+        return;
+    TMainThread::WaitFor([this] { return FTask->Finished.load(); });
+    if (std::exception_ptr error = std::exchange(FTask->Error, nullptr))
+        std::rethrow_exception(error);
+}
+
+void TMutationItem::DoError(const QString& AMessage)
+{
+    TShopifyMutation::DoError(AMessage);
+    if (!FController)
+        return;
+    if (const TMutationErrorEvent handler = FController->OnError())
+        handler(*this, AMessage);
+}
+
+void TMutationItem::DoExecute()
+{
+    const TShopifyPayloadClass payloadClass = TShopifyPayload::GetPayloadClass(MutationName());
+    if (payloadClass.IsEmpty()) {
+        Log::d(QStringLiteral("No payload registered for mutation ") + MutationName());
+        return;
+    }
+    const std::unique_ptr<TShopifyPayload> payload = payloadClass.Create();
+    try {
+        const std::shared_ptr<IShopifyConnection> connection
+            = Core ? Core->GetApiConnection() : nullptr;
+        if (!connection)
+            throw EInvalidOperation(
+                QStringLiteral("No store connection to send mutation %1 (id %2)")
+                    .arg(MutationName(), ID()));
+        QString error;
+        if (!connection->PostQuery(FInputQuery, MutationName(), *payload, FInputVariable, &error))
+            DoError(error);
+        else if (payload->HasUserErrors())
+            DoError(payload->GetUserErrorsText());
+        PostTerminate();
+    } catch (...) {
+        // The finish event runs all the same, with the payload as far as it got.
+        CallOnFinish(*payload);
+        throw;
+    }
+    CallOnFinish(*payload);
+}
+
+void TMutationItem::CallOnFinish(TShopifyPayload& APayload)
+{
+    if (FOnFinish)
+        TMainThread::Synchronize([this, &APayload] { FOnFinish(*this, APayload); });
+}
+
+void TMutationItem::PostTerminate()
+{
+    try {
+        if (!FOnTerminate)
+            return;
+        // The call keeps the item alive: the executor may be done with it first.
+        TMainThread::Queue(
+            [self = shared_from_this()] { static_cast<TMutationItem&>(*self).DoTerminate(); });
+    } catch (...) {
+        LogCurrentException(*this, QStringLiteral("RunTask"));
+    }
+}
+
+void TMutationItem::DoTerminate()
+{
+    if (const TMutationNotifyEvent handler = FOnTerminate)
+        handler(*this);
+}
+
+// --- TMutationController ------------------------------------------------------
+
+TMutationController::TMutationController(int AShutdownWaitMs)
+    : FShutdownWaitMs(AShutdownWaitMs)
+{
+    FThreadPool.setMaxThreadCount(1);
+    TThreadHelper::HCreateLoop(
+        QStringLiteral("TMutationController.ExecProc"), [this] { ExecProc(); }, &FExecThread);
+}
+
+TMutationController::~TMutationController()
+{
+    // Nothing more is queued; what was queued before is still handed out.
+    FQueue.DoShutDown();
+    const auto executorEnded = [this] {
+        return FExecThread.load() == nullptr;
+    };
+    if (!TMainThread::WaitFor(executorEnded, FShutdownWaitMs)) {
+        // The running item ends (its finish event needs the main thread,
+        // which this wait serves); the items behind it are not sent.
+        if (TQzThread* thread = FExecThread.load())
+            thread->Terminate();
+        TMainThread::WaitFor(executorEnded);
+    }
+    std::unique_ptr<TShopifyMutation> left;
+    while (FQueue.PopItem(left) == TWaitResult::wrSignaled) {
+        LogDropped(*left, QStringLiteral("was not sent before shutdown"));
+        left.reset();
+    }
+}
+
+std::unique_ptr<TMutationItem>
+TMutationController::CreateMutation(const TMutationItemClass& AClass) const
+{
+    if (AClass.IsEmpty())
+        return std::make_unique<TMutationItem>();
+    return AClass.Create();
+}
+
+bool TMutationController::AddMutation(std::unique_ptr<TShopifyMutation> AMutation)
+{
+    if (!AMutation)
+        return false;
+    // The item moves into the queue only when it was queued.
+    if (FQueue.PushItem(std::move(AMutation)) == TWaitResult::wrSignaled)
+        return true;
+    LogDropped(*AMutation, QStringLiteral("was not queued: the mutation queue is shut down"));
+    return false;
+}
+
+TMutationErrorEvent TMutationController::OnError() const
+{
+    const std::lock_guard lock(FOnErrorLock);
+    return FOnError;
+}
+
+void TMutationController::SetOnError(TMutationErrorEvent AValue)
+{
+    const std::lock_guard lock(FOnErrorLock);
+    FOnError = std::move(AValue);
+}
+
+void TMutationController::ExecProc()
+{
+    std::unique_ptr<TShopifyMutation> next;
+    if (FQueue.PopItem(next) != TWaitResult::wrSignaled) {
+        // Shut down and empty: nothing more will come.
+        TThreadHelper::SetHIsTerminated(QThread::currentThread(), true);
+        return;
+    }
+    {
+        // Shared, so that a terminate notice still on its way keeps it alive.
+        const std::shared_ptr<TShopifyMutation> item(std::move(next));
+        try {
+            item->Execute(*this);
+            item->WaitFor();
+        } catch (...) {
+            LogCurrentException(*this, QStringLiteral("ExecProc.LItem.Execute"));
+        }
+    }
+    TThreadHelper::HSleep(CPauseMs);
+}
+
+void TMutationController::LogDropped(const TShopifyMutation& AMutation, const QString& AReason)
+{
+    Log::e(QStringLiteral("Mutation %1 (id %2) %3")
+               .arg(AMutation.MutationName(), AMutation.ID(), AReason));
+}
