@@ -7,6 +7,7 @@
 #include "Shopify.CacheManager.h"
 #include "Shopify.Classes.h"
 #include "Shopify.Messaging.h"
+#include "TestLogRecorder.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
@@ -26,48 +27,6 @@ constexpr int QuietMs = 2500;
 constexpr qint64 PromptMs = 10000;
 
 constexpr TLogLevel ExceptionLevel = 5;
-
-// Collects what the log facade hands to the logging service. The facade keeps
-// the first service it finds for the life of the process, so the tests of
-// this process share one recorder.
-class TCacheLogRecorder : public ILoggingService
-{
-public:
-    void Log(const QString& AMessage, TLogLevel ALevel) override
-    {
-        const std::lock_guard lock(FLock);
-        FEntries.append({ALevel, AMessage});
-    }
-
-    QStringList TakeLevel(TLogLevel ALevel)
-    {
-        const std::lock_guard lock(FLock);
-        QStringList result;
-        for (const auto& [level, message] : std::exchange(FEntries, {}))
-            if (level == ALevel)
-                result.append(message);
-        return result;
-    }
-
-    static std::shared_ptr<TCacheLogRecorder> Shared()
-    {
-        static const std::shared_ptr<TCacheLogRecorder> recorder = [] {
-            auto created = std::make_shared<TCacheLogRecorder>();
-            TQzServices::Remove(ILoggingService::IID());
-            TQzServices::Add(ILoggingService::IID(), created);
-            return created;
-        }();
-        recorder->TakeLevel(0);
-        Log::e(QStringLiteral("probe"));
-        EXPECT_EQ(recorder->TakeLevel(4).size(), 1)
-            << "another logging service of this process receives the log";
-        return recorder;
-    }
-
-private:
-    std::mutex FLock;
-    QList<QPair<TLogLevel, QString>> FEntries;
-};
 
 QString StatusName(TQzTaskStatus AStatus)
 {
@@ -414,7 +373,8 @@ TEST_F(CacheManagerTest, ClearWhileATaskRunsLeavesNothingToRun)
 
 TEST_F(CacheManagerTest, AWorkerThatRaisesEndsItsTaskAsFailedAndTheNextStarts)
 {
-    const std::shared_ptr<TCacheLogRecorder> log = TCacheLogRecorder::Shared();
+    const std::shared_ptr<TTestLogRecorder> log = TTestLogRecorder::Shared();
+    log->Take();
     Add("A", true)->RaiseOnPage(2);
     Add("B", false);
 

@@ -3,6 +3,7 @@
 #include "Qz.Services.h"
 #include "Shopify.Config.h"
 #include "Shopify.Settings.h"
+#include "TestLogRecorder.h"
 #include "TestTempDir.h"
 
 #include <QtCore/QDir>
@@ -16,61 +17,12 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <sys/stat.h>
 
 namespace {
 
-// Collects what the log facade hands to the logging service.
-class TSettingsLogRecorder : public ILoggingService
-{
-public:
-    void Log(const QString& AMessage, TLogLevel ALevel) override
-    {
-        std::lock_guard lock(FLock);
-        FEntries.append({ALevel, AMessage});
-    }
-
-    QList<QPair<TLogLevel, QString>> Take()
-    {
-        std::lock_guard lock(FLock);
-        return std::exchange(FEntries, {});
-    }
-
-    // The messages of one level taken out.
-    QStringList TakeLevel(TLogLevel ALevel)
-    {
-        QStringList result;
-        for (const auto& [level, message] : Take())
-            if (level == ALevel)
-                result.append(message);
-        return result;
-    }
-
-private:
-    std::mutex FLock;
-    QList<QPair<TLogLevel, QString>> FEntries;
-};
-
 constexpr TLogLevel Warning = 3;
 constexpr TLogLevel Error = 4;
-
-// The facade keeps the first service it finds for the life of the process, so
-// the tests of this process share one recorder.
-std::shared_ptr<TSettingsLogRecorder> LogRecorder()
-{
-    static const std::shared_ptr<TSettingsLogRecorder> recorder = [] {
-        auto created = std::make_shared<TSettingsLogRecorder>();
-        TQzServices::Remove(ILoggingService::IID());
-        TQzServices::Add(ILoggingService::IID(), created);
-        return created;
-    }();
-    recorder->Take();
-    Log::i(QStringLiteral("probe"));
-    EXPECT_EQ(recorder->Take().size(), 1)
-        << "another logging service of this process receives the log";
-    return recorder;
-}
 
 // Records the connections that TMessageConfigActivate announces.
 class TActivationRecorder
@@ -141,7 +93,8 @@ protected:
     {
         FSavedHome = qgetenv("HOME");
         qputenv("HOME", FHome.path().toUtf8());
-        FLog = LogRecorder();
+        FLog = TTestLogRecorder::Shared();
+        FLog->Take();
         TShopifyConfig::Reset();
     }
     void TearDown() override
@@ -156,7 +109,7 @@ protected:
     TestTempDir FHome;
     TestTempDir FDir;
     QByteArray FSavedHome;
-    std::shared_ptr<TSettingsLogRecorder> FLog;
+    std::shared_ptr<TTestLogRecorder> FLog;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <memory>
 #include <mutex>
@@ -36,6 +37,16 @@ public:
     {
         const std::lock_guard lock(FLock);
         return std::exchange(FEntries, {});
+    }
+
+    // Takes everything and keeps the messages of one level.
+    QStringList TakeLevel(TLogLevel ALevel)
+    {
+        QStringList result;
+        for (const auto& [level, message] : Take())
+            if (level == ALevel)
+                result.append(message);
+        return result;
     }
 
     // The recorder, registered as the logging service on first use.
