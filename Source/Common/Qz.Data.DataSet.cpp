@@ -769,6 +769,18 @@ void TDataSet::Post()
     Fire(AfterPost);
 }
 
+void TDataSet::RemoveRecord(int position)
+{
+    NotifySources([position](TDataSource& source) {
+        source.ForEachLink(
+            [position](TDataLink& link) { link.RowsAboutToBeRemoved(position, position); });
+    });
+    FRecords.removeAt(position);
+    NotifySources([](TDataSource& source) {
+        source.ForEachLink([](TDataLink& link) { link.RowsRemoved(); });
+    });
+}
+
 void TDataSet::Cancel()
 {
     if (FState == TDataSetState::Edit) {
@@ -782,14 +794,7 @@ void TDataSet::Cancel()
     Fire(BeforeScroll);
     const int position = FIndex;
     EndEdit();
-    NotifySources([position](TDataSource& source) {
-        source.ForEachLink(
-            [position](TDataLink& link) { link.RowsAboutToBeRemoved(position, position); });
-    });
-    FRecords.removeAt(position);
-    NotifySources([](TDataSource& source) {
-        source.ForEachLink([](TDataLink& link) { link.RowsRemoved(); });
-    });
+    RemoveRecord(position);
     const int count = RecordCount();
     if (count == 0)
         SetCursor(-1, true, true);
@@ -815,14 +820,7 @@ void TDataSet::Delete()
     InternalDelete(FRecords[position].Id, FRecords[position].Values);
     const bool wasEditing = FState == TDataSetState::Edit;
     EndEdit();
-    NotifySources([position](TDataSource& source) {
-        source.ForEachLink(
-            [position](TDataLink& link) { link.RowsAboutToBeRemoved(position, position); });
-    });
-    FRecords.removeAt(position);
-    NotifySources([](TDataSource& source) {
-        source.ForEachLink([](TDataLink& link) { link.RowsRemoved(); });
-    });
+    RemoveRecord(position);
     const int count = RecordCount();
     if (count == 0)
         SetCursor(-1, true, true);

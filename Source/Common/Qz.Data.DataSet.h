@@ -411,6 +411,8 @@ private:
     void MoveTo(int index);
     void SetCursor(int index, bool bof, bool eof);
     void EndEdit();
+    // Drops the record at position, telling the links before and after.
+    void RemoveRecord(int position);
     void Fire(const TDataSetNotifyEvent& event);
 
     // Notifications of data sources and their links (none while disabled).
