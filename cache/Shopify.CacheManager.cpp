@@ -324,7 +324,11 @@ void TCacheManager::StartNextTask()
 
 void TCacheManager::DoActivateTask(const QString& AName)
 {
+    // Dropping a finished active task drops its end notice too, which would
+    // have started the next task: when no task is activated, start it here.
+    const bool hadActive = FActiveTask != nullptr;
     DropFinished();
+    const bool activeEnded = hadActive && !FActiveTask;
     const QString activeName = FActiveTask ? FActiveTask->GetName() : QString();
     if (activeName == AName)
         return;
@@ -334,6 +338,8 @@ void TCacheManager::DoActivateTask(const QString& AName)
     FActiveTask = FindTaskRef(AName);
     if (FActiveTask)
         FActiveTask->Start();
+    else if (activeEnded)
+        DoStartNextTask();
 }
 
 void TCacheManager::DoStartNextTask()

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -347,6 +348,24 @@ TEST_F(CacheManagerTest, AStoppedTaskKeepsItsPlaceAndGoesOnAfterItsCursor)
     store().release();
 
     FManager->ActivateTask("product_cache_task");
+    ASSERT_TRUE(FJournal.WaitFor("B freed Complete 0"));
+    EXPECT_EQ(FJournal.Entries(),
+              FullRun("A") << "A freed Complete 0" << FullRun("B") << "B freed Complete 0");
+}
+
+TEST_F(CacheManagerTest, ActivatingAnUnknownNameAsTheActiveTaskEndsStillStartsTheNext)
+{
+    TProductPagesTask* task = Add("A", true);
+    Add("B", false);
+    // The main thread runs no calls meanwhile, so A's end notice has not run
+    // when the activation comes.
+    QElapsedTimer waited;
+    waited.start();
+    while (task->GetStatus() != TQzTaskStatus::Complete && waited.elapsed() < WaitMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(task->GetStatus(), TQzTaskStatus::Complete);
+
+    FManager->ActivateTask("another_task");
     ASSERT_TRUE(FJournal.WaitFor("B freed Complete 0"));
     EXPECT_EQ(FJournal.Entries(),
               FullRun("A") << "A freed Complete 0" << FullRun("B") << "B freed Complete 0");
