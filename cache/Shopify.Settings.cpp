@@ -141,6 +141,7 @@ void TFileAppSettingsStorage::DoLoadSettings()
     }
 
     QString activeConfig;
+    QStringList skipped;
     try {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
@@ -160,9 +161,13 @@ void TFileAppSettingsStorage::DoLoadSettings()
                     QStringLiteral("connection %1 of \"ConfigList\" is not an object").arg(i));
             auto item = std::make_unique<TConfigItem>();
             TJsonMarshaller::Load(*item, items[i].toObject(), FileOptions);
+            // One unusable connection costs the user that connection, not all.
             if (!item->StoreName().isEmpty()
-                && !TShopifyCredentials::IsValidStoreName(item->StoreName()))
-                throw ESettingsFileError(TConfigItem::InvalidStoreNameMessage(item->StoreName()));
+                && !TShopifyCredentials::IsValidStoreName(item->StoreName())) {
+                skipped.append(QStringLiteral("\"%1\" (%2)").arg(
+                    item->ConfigName(), TConfigItem::InvalidStoreNameMessage(item->StoreName())));
+                continue;
+            }
             FAppSettings->AddItem(std::move(item));
         }
         const QJsonValue active = root.value(KeyActiveConfig);
@@ -174,16 +179,39 @@ void TFileAppSettingsStorage::DoLoadSettings()
         SetCorruptFileAside(fileName, e.Message());
         return;
     }
+    if (!skipped.isEmpty())
+        KeepCopyAside(fileName, skipped);
 
     if (!TQzStringHelper::Trim(activeConfig).isEmpty())
         FAppSettings->Activate(activeConfig);
 }
 
-void TFileAppSettingsStorage::SetCorruptFileAside(const QString& AFileName, const QString& AReason)
+QString TFileAppSettingsStorage::AsideName(const QString& AFileName)
 {
     QString aside = AFileName + QStringLiteral(".corrupt");
     for (int i = 1; QFileInfo::exists(aside); ++i)
         aside = AFileName + QStringLiteral(".corrupt.%1").arg(i);
+    return aside;
+}
+
+void TFileAppSettingsStorage::KeepCopyAside(const QString& AFileName, const QStringList& ASkipped)
+{
+    const QString aside = AsideName(AFileName);
+    const QString skipped = ASkipped.join(QStringLiteral("; "));
+    if (QFile::copy(AFileName, aside)) {
+        Log::e(QStringLiteral("Settings file %1: connections left out: %2; the file as it was is "
+                              "kept as %3")
+                   .arg(AFileName, skipped, aside));
+    } else {
+        Log::e(QStringLiteral("Settings file %1: connections left out: %2; the file could not be "
+                              "copied to %3 and the next save leaves them out")
+                   .arg(AFileName, skipped, aside));
+    }
+}
+
+void TFileAppSettingsStorage::SetCorruptFileAside(const QString& AFileName, const QString& AReason)
+{
+    const QString aside = AsideName(AFileName);
     if (QFile::rename(AFileName, aside)) {
         Log::e(QStringLiteral("Settings file %1 cannot be used (%2); it was kept as %3 and the "
                               "application starts without store connections")

@@ -142,8 +142,9 @@ public:
 protected:
     // Replaces the connections with those of the file and activates its
     // active one. A missing file leaves no connections; a file that cannot be
-    // read or parsed is set aside and logged, leaving no connections. Raises
-    // nothing for either.
+    // read or parsed is set aside and logged, leaving no connections. A
+    // connection whose store name is unusable is left out and logged, and a
+    // copy of the file is kept aside. Raises nothing for any of these.
     void DoLoadSettings() override;
     // Raises EInOutError when the file cannot be written; the previous file
     // is then left as it was.
@@ -151,6 +152,11 @@ protected:
 
 private:
     void SetCorruptFileAside(const QString& AFileName, const QString& AReason);
+    // Keeps the file as it was beside it when connections were left out of
+    // loading, since the next save writes the file without them.
+    void KeepCopyAside(const QString& AFileName, const QStringList& ASkipped);
+    // The first free name of the form <file>.corrupt, <file>.corrupt.1, ...
+    static QString AsideName(const QString& AFileName);
 
     QString FFileName;
 };

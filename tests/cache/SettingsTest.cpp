@@ -442,8 +442,6 @@ TEST_F(SettingsTest, UnusableFileLoadsAsEmptyAndIsKeptAside)
         {"element is no object", R"({"ActiveConfig":"","ConfigList":[{"ConfigName":"A"},1]})",
          "connection 1"},
         {"field of the wrong type", R"({"ConfigList":[{"ConfigName":["A"]}]})", "ConfigName"},
-        {"store name that is no host label", R"({"ConfigList":[{"StoreName":"../up"}]})",
-         "Invalid store name"},
         {"active name is no text", R"({"ActiveConfig":1,"ConfigList":[]})", "\"ActiveConfig\""},
         {"invalid UTF-8", "{\"ConfigList\":[{\"ConfigName\":\"\xC3\x28\"}]}", "encoded"},
     };
@@ -476,6 +474,28 @@ TEST_F(SettingsTest, UnusableFileLoadsAsEmptyAndIsKeptAside)
         EXPECT_EQ(FDir.read(aside), c.Bytes);
         QFile::remove(SettingsFile());
     }
+}
+
+TEST_F(SettingsTest, AConnectionWithAnUnusableStoreNameIsLeftOutAndTheFileKept)
+{
+    const QByteArray bytes = R"({"ActiveConfig":"Good","ConfigList":[)"
+                             R"({"ConfigName":"Bad","StoreName":"../up"},)"
+                             R"({"ConfigName":"Good","StoreName":"good-store"}]})";
+    FDir.write(QStringLiteral("settings.dat"), bytes);
+    TAppSettings settings(SettingsFile());
+    settings.LoadSettings();
+
+    ASSERT_EQ(settings.GetCount(), 1);
+    EXPECT_EQ(settings.GetItem(0)->ConfigName(), "Good");
+    EXPECT_EQ(settings.GetActiveStoreName(), "good-store");
+    EXPECT_EQ(FDir.read(QStringLiteral("settings.dat")), bytes);
+    EXPECT_EQ(FDir.read(QStringLiteral("settings.dat.corrupt")), bytes);
+    const QStringList errors = FLog->TakeLevel(Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(R"("Bad" (Invalid store name "../up")"))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(FDir.filePath(QStringLiteral("settings.dat.corrupt"))))
+        << errors[0].toStdString();
 }
 
 TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfiguration)
