@@ -146,7 +146,10 @@ void Log::Exception(const std::exception& E, const QString& AMethodName)
     const auto* own = dynamic_cast<const ::Exception*>(&E);
     const QString className = own ? own->ClassName() : QzClassName(E);
     const QString message = own ? own->Message() : QString::fromUtf8(E.what());
-    Write(QStringLiteral("Exception %1 message: %2").arg(className, message), LevelException);
+    QString entry = QStringLiteral("Exception %1 message: %2").arg(className, message);
+    if (!AMethodName.isEmpty())
+        entry += QStringLiteral(" (in %1)").arg(AMethodName);
+    Write(entry, LevelException);
 }
 
 void Log::Finalize()

@@ -63,8 +63,9 @@ public:
     }
     static QString ObjToString(std::nullptr_t);
 
-    // Exception level: "Exception <class> message: <message>". AMethodName names
-    // where the exception was caught; the entry keeps its fixed form without it.
+    // Exception level: "Exception <class> message: <message>", followed by
+    // " (in <AMethodName>)" when a method name is given, so that the log shows
+    // where the exception was caught.
     static void Exception(const std::exception& E, const QString& AMethodName = QString());
 
     // Releases the service the facade keeps; nothing is logged afterwards.

@@ -704,7 +704,9 @@ QString ExpandEnvironment(const QString& F)
             const QString value = qEnvironmentVariable(name.toLocal8Bit().constData());
             if (!value.isEmpty()) {
                 result.replace(u'%' + name + u'%', value, Qt::CaseInsensitive);
-                resume = open + 1;
+                // Scanning goes on after the value: a value that refers to
+                // its own variable would otherwise grow the name forever.
+                resume = open + value.size();
             }
         }
         open = result.indexOf(u'%', resume);
@@ -1550,7 +1552,7 @@ void TFileNameHelper::Move(const QString& F, const QString& NewName, bool Overwr
     if (Overwrite && QFileInfo::exists(target)) {
         QFile file(target);
         if (!file.remove())
-            throw EInOutError(
+            throw EOSError(
                 QStringLiteral("Cannot delete file \"%1\": %2").arg(target, file.errorString()));
     }
     QFile file(source);

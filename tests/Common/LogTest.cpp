@@ -363,8 +363,11 @@ TEST(LogFacadeTest, EachOperationWritesItsTextAtItsLevel)
          "Grid (Nil): rows 5"},
         {"time stamp", [] { Log::TimeStamp("tick"); }, 1, "<n>:<n>:<n> tick"},
         {"own exception", [&] { Log::Exception(convertError, "TCore.OnAppException TForm"); }, 5,
-         "Exception EConvertError message: 'x' is not a valid integer value"},
+         "Exception EConvertError message: 'x' is not a valid integer value (in "
+         "TCore.OnAppException TForm)"},
         {"standard exception", [] { Log::Exception(std::runtime_error("disk full"), "T.Run"); }, 5,
+         "Exception runtime_error message: disk full (in T.Run)"},
+        {"no method name", [] { Log::Exception(std::runtime_error("disk full")); }, 5,
          "Exception runtime_error message: disk full"},
     };
     for (const auto& c : cases) {

@@ -663,6 +663,7 @@ TEST(FileNameTest, ExpandsEnvironmentReferences)
     const TestTempDir dir;
     qputenv("QZ_VALUES_DIR", dir.path().toLocal8Bit());
     qunsetenv("QZ_VALUES_MISSING");
+    qputenv("QZ_VALUES_SELF", "a%QZ_VALUES_SELF%");
     struct Case
     {
         QString Name;
@@ -676,12 +677,14 @@ TEST(FileNameTest, ExpandsEnvironmentReferences)
         {QStringLiteral("/m/%QZ_VALUES_MISSING%x%QZ_VALUES_DIR%"),
          QStringLiteral("/m/%QZ_VALUES_MISSING%x") + dir.path()},
         {QStringLiteral("/100%%/%QZ_VALUES_DIR"), QStringLiteral("/100%%/%QZ_VALUES_DIR")},
+        {QStringLiteral("/p/%QZ_VALUES_SELF%"), QStringLiteral("/p/a%QZ_VALUES_SELF%")},
         {QStringLiteral("/a/"), QStringLiteral("/a/")},
         {QStringLiteral("rel.txt"), QDir::current().absoluteFilePath(QStringLiteral("rel.txt"))},
     };
     for (const Case& c : cases)
         EXPECT_EQ(s(TFileNameHelper::Expand(c.Name)), s(c.Expected)) << s(c.Name);
     qunsetenv("QZ_VALUES_DIR");
+    qunsetenv("QZ_VALUES_SELF");
 }
 
 TEST(FileNameTest, InspectsRealFiles)
@@ -749,6 +752,11 @@ TEST(FileNameTest, RenamesMovesAndCopiesWithoutLosingFiles)
     EXPECT_EQ(dir.read(QStringLiteral("b.txt")), "A");
     EXPECT_FALSE(QFile::exists(c));
     EXPECT_THROW(TFileNameHelper::Move(missing, c, true), EInOutError);
+    // A target that cannot be cleared (a folder) is the system's refusal.
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
+    EXPECT_THROW(TFileNameHelper::Move(b, folder, true), EOSError);
+    EXPECT_EQ(dir.read(QStringLiteral("b.txt")), "A");
 
     TFileNameHelper::Copy(b, a, false);
     EXPECT_EQ(dir.read(QStringLiteral("a.txt")), "A");

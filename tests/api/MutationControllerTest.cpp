@@ -316,7 +316,8 @@ TEST_F(MutationControllerTest, FailuresAreLoggedAndTheQueueGoesOn)
         exceptions[0].second.startsWith(QStringLiteral("Exception ENetHTTPClientException")))
         << qPrintable(exceptions[0].second);
     EXPECT_EQ(exceptions[1].second,
-              QStringLiteral("Exception Exception message: error handler failed"));
+              QStringLiteral("Exception Exception message: error handler failed (in "
+                             "TMutationController.ExecProc.LItem.Execute)"));
 
     // One payload at a time, each freed after its finish handler.
     EXPECT_EQ(alive, 1);

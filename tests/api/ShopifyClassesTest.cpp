@@ -1,6 +1,7 @@
 #include "Qz.Crypt.h"
 #include "Shopify.Classes.h"
 #include "Shopify.Config.h"
+#include "TestLogRecorder.h"
 #include "TestTempDir.h"
 
 #include <QtCore/QDir>
@@ -134,11 +135,17 @@ TEST(UtilsTest, ExceptionsAreLoggedUnderClassAndMethod)
     EXPECT_EQ(TUtils::ExceptionMethodName("TUtils", "Url2FileName"),
               QStringLiteral("TUtils.Url2FileName"));
 
-    // Both forms log without raising, whether or not a logger is registered.
+    // Both forms log without raising, and the entry names where it was caught.
+    const std::shared_ptr<TTestLogRecorder> log = TTestLogRecorder::Shared();
+    log->Take();
     const EConvertError error(QStringLiteral("bad"));
     EXPECT_NO_THROW(TUtils::ExceptionLog(error, QStringLiteral("Run")));
     EXPECT_NO_THROW(TUtils::ExceptionLog(TFoo(), error, QStringLiteral("Bar")));
     EXPECT_NO_THROW(TUtils::ExceptionLog(TNamedObject(), error, QStringLiteral("Bar")));
+    EXPECT_EQ(log->TakeLevel(TTestLogRecorder::Exception),
+              QStringList({"Exception EConvertError message: bad (in TUtils.Run)",
+                           "Exception EConvertError message: bad (in TFoo.Bar)",
+                           "Exception EConvertError message: bad (in TRenamed.Bar)"}));
 }
 
 TEST(ImageLoadInfoTest, IsEmptyWhenIdFileOrUrlIsBlank)

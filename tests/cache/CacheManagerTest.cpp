@@ -403,5 +403,6 @@ TEST_F(CacheManagerTest, AWorkerThatRaisesEndsItsTaskAsFailedAndTheNextStarts)
                << "B freed Complete 0"));
     const QStringList exceptions = log->TakeLevel(ExceptionLevel);
     ASSERT_EQ(exceptions.size(), 1);
-    EXPECT_EQ(exceptions[0], "Exception Exception message: disk I/O error");
+    EXPECT_EQ(exceptions[0],
+              "Exception Exception message: disk I/O error (in TProductPagesTask.DoExecute)");
 }
