@@ -343,7 +343,9 @@ QString TField::ValueToText(const QVariant& value)
     case QMetaType::Double:
         return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(DateTimeFormat);
+        // Stored as local time: the text carries no zone, and is read back
+        // as local time.
+        return value.toDateTime().toLocalTime().toString(DateTimeFormat);
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime:

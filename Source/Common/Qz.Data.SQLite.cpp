@@ -569,7 +569,14 @@ TSQLiteStatement::TSQLiteStatement(TSQLiteConnection& connection, const QString&
             FStatement = nullptr;
             throw EDatabaseError(QStringLiteral("Only one statement can be prepared at a time"));
         }
-        if (rc != SQLITE_OK || rest == tail)
+        if (rc != SQLITE_OK) {
+            // Text after the statement that is no statement at all is a
+            // mistake too, never silently dropped.
+            sqlite3_finalize(FStatement);
+            FStatement = nullptr;
+            Check(db, rc);
+        }
+        if (rest == tail)
             break;
         tail = rest;
     }

@@ -5,6 +5,8 @@
 #include "Qz.Variants.h"
 #include "TestTempDir.h"
 
+#include <QtCore/QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -124,6 +126,25 @@ TEST_F(SQLiteTest, DeclaredTypesAndSizesBecomeFieldTypes)
               (QStringList {QStringLiteral("id"), QStringLiteral("variant_id")}));
 }
 
+TEST_F(SQLiteTest, DateTimesAreStoredAsLocalTimeAndReadBackAsTheSameMoment)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const auto restore = qScopeGuard([&zone] { qputenv("TZ", zone); });
+    // Three hours behind UTC, no daylight saving.
+    qputenv("TZ", "XYZ+3");
+    const QDateTime utc(QDate(2024, 1, 2), QTime(12, 0), Qt::UTC);
+    TFDCommand command(&Db);
+    command.SetCommandText(
+        QStringLiteral("INSERT INTO products (id, createdAt) VALUES ('gid://1', :at)"));
+    command.ParamByName(QStringLiteral("at")).SetValue(utc);
+    EXPECT_EQ(command.Execute(), 1);
+
+    EXPECT_EQ(ReadBack(QStringLiteral("SELECT createdAt FROM products"))[0][0].toString(),
+              QStringLiteral("2024-01-02 09:00:00.000"));
+    const auto query = OpenQuery(QStringLiteral("SELECT createdAt FROM products"));
+    EXPECT_EQ(query->FieldByName(QStringLiteral("createdAt")).AsDateTime(), utc);
+}
+
 TEST_F(SQLiteTest, NamedParametersBindByNameWithTypeAndSize)
 {
     const QString tricky = QStringLiteral("Say \"hi\"', title); DROP TABLE products; --");
@@ -185,6 +206,7 @@ TEST_F(SQLiteTest, NamedParametersBindByNameWithTypeAndSize)
     EXPECT_THROW(Db.Query(QStringLiteral("SELECT ?")), EDatabaseError);
     EXPECT_THROW(Db.ExecSQL(QStringLiteral("SELECT 1; SELECT 2")), EDatabaseError);
     EXPECT_NO_THROW(Db.ExecSQL(QStringLiteral("SELECT 1; -- done")));
+    EXPECT_THROW(Db.ExecSQL(QStringLiteral("SELECT 1; garbage")), ESQLiteError);
     EXPECT_THROW(Db.ExecSQL(QStringLiteral("SELECT * FROM nowhere")), ESQLiteError);
 }
 
