@@ -10,10 +10,11 @@ const { dateTime, parseDateTime } = require('./wire');
 const DEFAULT_FIXTURE = path.join(__dirname, '..', 'fixtures', 'default.json');
 
 // Changes made through mutations are stamped by a clock of their own that
-// starts after every seeded date and moves one second per change, so that an
-// updated row always carries a new, later updatedAt, and answers stay the same
-// from run to run.
+// starts after every seeded date (at the earliest at this time) and moves one
+// second per change, so that an updated row always carries a new, later
+// updatedAt, and answers stay the same from run to run.
 const MUTATION_CLOCK_START = Date.UTC(2022, 6, 1, 10, 20, 30);
+const SEEDED_DATE_KEYS = new Set(['createdAt', 'updatedAt', 'publishedAt']);
 const FIRST_NEW_IMAGE_ID = 700001;
 
 // The store's data, seeded from a fixture: a JSON file whose texts may hold
@@ -24,6 +25,7 @@ const FIRST_NEW_IMAGE_ID = 700001;
 class StoreData {
     constructor(seed) {
         this.seed = seed;
+        this.clockStartMs = Math.max(MUTATION_CLOCK_START, latestSeededDate(seed));
         this.baseUrl = 'http://127.0.0.1';
         this.reset();
     }
@@ -43,7 +45,7 @@ class StoreData {
 
     reset() {
         this.data = structuredClone(this.seed);
-        this.clockMs = MUTATION_CLOCK_START;
+        this.clockMs = this.clockStartMs;
         this.lastImageId = FIRST_NEW_IMAGE_ID - 1;
         this.index();
     }
@@ -191,6 +193,28 @@ class StoreData {
 
 // Fills in what a hand-written fixture may leave out and links rows to their
 // parents, so that generated and hand-written catalogues look alike.
+// The latest of the seed's creation, update and publication times, in ms.
+function latestSeededDate(value) {
+    let latest = -Infinity;
+    const visit = (node) => {
+        if (Array.isArray(node)) {
+            node.forEach(visit);
+        } else if (node !== null && typeof node === 'object') {
+            for (const [key, member] of Object.entries(node)) {
+                if (SEEDED_DATE_KEYS.has(key) && typeof member === 'string') {
+                    const ms = parseDateTime(member);
+                    if (!Number.isNaN(ms))
+                        latest = Math.max(latest, ms);
+                } else {
+                    visit(member);
+                }
+            }
+        }
+    };
+    visit(value);
+    return latest;
+}
+
 function normalize({ products, collections, locations }) {
     return {
         products: products.map((product) => {
