@@ -177,7 +177,10 @@ private:
 // reaches the sender and the subscribers after it are not called. Subscribe
 // and unsubscribe from any thread; Unsubscribe does not return while the
 // subscriber runs on another thread, so that its owner may free it then (a
-// wait on the main thread runs pending main-thread calls meanwhile).
+// wait on the main thread runs pending main-thread calls meanwhile). A
+// subscriber that waits for the main thread (Synchronize) must therefore not
+// be unsubscribed by the very main-thread call it waits for: the two would
+// wait for each other. Queue such a removal instead.
 class TMessageManager
 {
 public:

@@ -177,8 +177,10 @@ TEST(ThreadHelperTest, SleepLastsWholeSlicesAndEndsPromptlyOnTermination)
 
     QElapsedTimer timer;
     timer.start();
-    EXPECT_TRUE(TThreadHelper::HSleep(250)); // the main thread is never terminated
-    EXPECT_GE(timer.elapsed(), 250);
+    // Whole slices of 100 ms: 250 sleeps three. The main thread is never
+    // terminated.
+    EXPECT_TRUE(TThreadHelper::HSleep(250));
+    EXPECT_GE(timer.elapsed(), 290);
     EXPECT_LT(timer.elapsed(), CPromptMs);
 
     std::atomic<bool> sleeping {false};
