@@ -1,11 +1,10 @@
 #include "Shopify.Data.App.h"
 
-#include "Qz.FMX.Platform.h"
 #include "Qz.Logs.h"
 #include "Qz.SysUtils.h"
-#include "Qz.UITypes.h"
 #include "Shopify.Classes.h"
 #include "Shopify.Constants.h"
+#include "Shopify.Services.h"
 #include "Shopify.Types.h"
 
 #include <QtCore/QDir>
@@ -217,9 +216,8 @@ void CheckTableName(const TTableName& ATableName)
 
 void UpdateSplashMessage(const QString& AMessage)
 {
-    std::shared_ptr<ISplash> splash;
-    if (TPlatformServicesHelper::HSupportsPlatformService(ISplash::IID(), splash))
-        splash->UpdateMessage(AMessage);
+    if (Core)
+        Core->UpdateSplashMessage(AMessage);
 }
 
 bool IsBlank(const QString& AText)

@@ -1,7 +1,6 @@
-#include "Qz.FMX.Platform.h"
-#include "Qz.UITypes.h"
 #include "Shopify.Constants.h"
 #include "Shopify.Data.App.h"
+#include "TestCore.h"
 #include "TestTempDir.h"
 #include "TestWorker.h"
 
@@ -189,18 +188,6 @@ CREATE TABLE locations (
 );
 )";
 
-// Records the splash texts.
-class TSplashSpy : public ISplash
-{
-public:
-    void ShowSplash() override { }
-    void HideSplash() override { }
-    void ShowAbout() override { }
-    void UpdateMessage(const QString& message) override { Messages.append(message); }
-    void UpdatePosition(qint64) override { }
-
-    QStringList Messages;
-};
 
 // HOME pointed at a temporary folder, so that the data folder lies inside it.
 class DataAppTest : public ::testing::Test
@@ -599,12 +586,10 @@ TEST_F(DataAppTest, StatementsQueriesCommandsAndTransactionsRunOnTheCache)
 
 TEST_F(DataAppTest, SplashShowsTheModulesSteps)
 {
-    auto splash = std::make_shared<TSplashSpy>();
-    TPlatformServicesHelper::HAddPlatformService<ISplash>(ISplash::IID(), splash);
+    const TTestCoreScope core;
     {
         auto app = NewDataApp();
         app->Reconnect();
     }
-    TPlatformServicesHelper::HRemovePlatformService(ISplash::IID());
-    EXPECT_EQ(splash->Messages, QStringList({"Creating data module...", "InitSettingsDB..."}));
+    EXPECT_EQ(core->SplashMessages(), QStringList({"Creating data module...", "InitSettingsDB..."}));
 }
