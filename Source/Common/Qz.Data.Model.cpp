@@ -1,5 +1,7 @@
 #include "Qz.Data.Model.h"
 
+#include "Qz.Data.Query.h"
+#include "Qz.Logs.h"
 #include "Qz.Variants.h"
 
 // ---------------------------------------------------------------------------
@@ -89,11 +91,15 @@ bool TDataSetModel::SetCurrentRow(int row)
     TDataSet* dataSet = DataSet();
     if (!dataSet || !dataSet->Active() || row < 0 || row >= dataSet->RecordCount())
         return false;
-    if (row != FCurrentRow || dataSet->RecNo() != row + 1)
-        dataSet->SetRecNo(row + 1);
+    try {
+        if (row != FCurrentRow || dataSet->RecNo() != row + 1)
+            dataSet->SetRecNo(row + 1);
+    } catch (const std::exception& error) {
+        ReportFailure(error);
+    }
     // The dataset is silent while its controls are disabled.
     SyncCurrentRow(false);
-    return true;
+    return FCurrentRow == row;
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const
@@ -144,13 +150,18 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
         newValue = value.toInt() == Qt::Checked;
     else if (value.isValid())
         newValue = value;
-    // Closing an editor without a change starts no edit.
-    if (VarIsSame(TField::ConvertValue(newValue, field.DataType()), field.Value()))
-        return true;
-    const TDataSetState state = dataSet.State();
-    if (state != TDataSetState::Edit && state != TDataSetState::Insert)
-        dataSet.Edit();
-    field.SetValue(newValue);
+    try {
+        // Closing an editor without a change starts no edit.
+        if (VarIsSame(TField::ConvertValue(newValue, field.DataType()), field.Value()))
+            return true;
+        const TDataSetState state = dataSet.State();
+        if (state != TDataSetState::Edit && state != TDataSetState::Insert)
+            dataSet.Edit();
+        field.SetValue(newValue);
+    } catch (const std::exception& error) {
+        ReportFailure(error);
+        return false;
+    }
     return true;
 }
 
@@ -160,7 +171,7 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const TDataModelColumn& column = FColumns[index.column()];
-    if (column.ReadOnly || FFieldIndexes[index.column()] < 0)
+    if (column.ReadOnly || FFieldIndexes[index.column()] < 0 || !CanModify())
         return result;
     return result | (column.CheckBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
@@ -171,6 +182,20 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
         && section < FColumns.size())
         return FColumns[section].Caption;
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool TDataSetModel::CanModify() const
+{
+    // A query whose rows map to no single table has nowhere to write edits.
+    const auto* query = qobject_cast<const TFDQuery*>(DataSet());
+    return !query || !query->UpdateTableName().isEmpty();
+}
+
+void TDataSetModel::ReportFailure(const std::exception& error)
+{
+    const QString message = QString::fromUtf8(error.what());
+    Log::e(QStringLiteral("TDataSetModel: %1").arg(message));
+    emit editFailed(message);
 }
 
 void TDataSetModel::Reset()

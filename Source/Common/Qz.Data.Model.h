@@ -15,6 +15,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <exception>
 #include <memory>
 
 class TBindSourceDB : public QObject
@@ -51,8 +52,16 @@ struct TDataModelColumn
 // Showing a value never changes the dataset's state: the record being edited
 // shows its edit buffer. A user edit (setData) first moves the cursor to the
 // row, puts the record into Edit unless it is already being edited, then
-// writes the field; the edit stays pending until the dataset posts it. A
-// value that does not convert to the field's type raises EConvertError.
+// writes the field; the edit stays pending until the dataset posts it.
+// Cells of a dataset that cannot be modified (a read-only query) are neither
+// editable nor checkable.
+//
+// Nothing raised by the dataset leaves the model, as views call it from the
+// event loop: a value that does not convert to the field's type, a record
+// that cannot be edited or a pending edit that cannot be posted on a row
+// change makes setData or SetCurrentRow return false, leaves the value and
+// the cursor as they were, logs the error and emits editFailed with the
+// dataset's message for the view to show.
 //
 // Changes reach the view as row insertions, removals and data changes; while
 // the dataset's controls are disabled nothing is signalled, and enabling them
@@ -78,7 +87,8 @@ public:
     // The row of the dataset's current record; -1 when there is none.
     int CurrentRow() const { return FCurrentRow; }
     // Moves the cursor to the row (a pending edit is posted, or dropped when
-    // unmodified, as the dataset does); false for a row out of range.
+    // unmodified, as the dataset does); false for a row out of range, or when
+    // the move failed (reported through editFailed).
     bool SetCurrentRow(int row);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -92,11 +102,15 @@ public:
 signals:
     // Also emitted after every reset.
     void currentRowChanged(int current, int previous);
+    // A user edit or a row change failed; message says why.
+    void editFailed(const QString& message);
 
 private:
     class TLink;
     friend class TLink;
 
+    bool CanModify() const;
+    void ReportFailure(const std::exception& error);
     void Reset();
     void SyncCurrentRow(bool always);
     void CurrentRecordChanged();

@@ -1,5 +1,9 @@
 #include "Qz.DB.h"
 #include "Qz.Data.Model.h"
+#include "Qz.Data.Query.h"
+#include "Qz.Data.SQLite.h"
+#include "TestLogRecorder.h"
+#include "TestTempDir.h"
 
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
@@ -39,6 +43,34 @@ protected:
     TBindSourceDB Source {&Table};
     std::unique_ptr<TDataSetModel> Model;
     std::unique_ptr<QAbstractItemModelTester> Tester;
+};
+
+// A grid over a query of a store's cache file.
+class DataModelQueryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Db.Open(Dir.filePath(QStringLiteral("store.db")));
+        Db.ExecScript(QStringLiteral(
+            "CREATE TABLE stock (id TEXT PRIMARY KEY NOT NULL, qty INTEGER CHECK (qty >= 0),"
+            " tracked BOOLEAN);"
+            "INSERT INTO stock VALUES ('a', 1, 1), ('b', 2, 0);"));
+        Query.SetConnection(&Db);
+    }
+
+    void Open(const QString& sql)
+    {
+        Query.SetSQL(sql);
+        Query.Open();
+        Model = std::make_unique<TDataSetModel>(Source.DataSource());
+    }
+
+    TestTempDir Dir;
+    TSQLiteConnection Db;
+    TFDQuery Query;
+    TBindSourceDB Source {&Query};
+    std::unique_ptr<TDataSetModel> Model;
 };
 
 } // namespace
@@ -102,8 +134,33 @@ TEST_F(DataModelTest, UserEditPutsTheRowInEditAndLeavesItPending)
     // Closing an editor on the unchanged value starts nothing.
     ASSERT_TRUE(Model->setData(Model->index(0, 1), QStringLiteral("Title a")));
     EXPECT_EQ(Table.State(), TDataSetState::Browse);
+}
 
-    EXPECT_THROW(Model->setData(Model->index(0, 2), QStringLiteral("many")), EConvertError);
+TEST_F(DataModelTest, BadInputIsRefusedAndReported)
+{
+    QSignalSpy failed(Model.get(), &TDataSetModel::editFailed);
+    TTestLogRecorder::Shared()->Take();
+    for (const char* text : {"many", "1.5", "3000000000"}) {
+        SCOPED_TRACE(text);
+        const QString input = QString::fromLatin1(text);
+        QString expected;
+        try {
+            TField::ConvertValue(input, TFieldType::Integer);
+        } catch (const EConvertError& error) {
+            expected = error.Message();
+        }
+        ASSERT_FALSE(expected.isEmpty());
+
+        failed.clear();
+        EXPECT_FALSE(Model->setData(Model->index(1, 2), input));
+        EXPECT_EQ(Model->data(Model->index(1, 2), Qt::EditRole), QVariant(1));
+        ASSERT_EQ(failed.count(), 1);
+        EXPECT_EQ(failed.at(0).at(0).toString(), expected);
+        const QStringList errors = TTestLogRecorder::Shared()->TakeLevel(TTestLogRecorder::Error);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.at(0).contains(expected));
+    }
+    EXPECT_EQ(Table.State(), TDataSetState::Browse);
 }
 
 TEST_F(DataModelTest, CurrentRowFollowsTheCursorBothWays)
@@ -204,4 +261,41 @@ TEST_F(DataModelTest, FollowsTheDataSourceThroughCloseAndDestruction)
     other.reset();
     EXPECT_EQ(Model->rowCount(), 0);
     EXPECT_EQ(Model->CurrentRow(), -1);
+}
+
+TEST_F(DataModelQueryTest, ReadOnlyQueryOffersNoEditing)
+{
+    Open(QStringLiteral("SELECT id, qty, tracked FROM stock GROUP BY id"));
+    ASSERT_TRUE(Query.UpdateTableName().isEmpty());
+    QSignalSpy failed(Model.get(), &TDataSetModel::editFailed);
+    for (int column = 0; column < Model->columnCount(); ++column) {
+        const Qt::ItemFlags flags = Model->flags(Model->index(0, column));
+        EXPECT_TRUE(flags.testFlag(Qt::ItemIsEnabled));
+        EXPECT_FALSE(flags & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)) << column;
+    }
+    EXPECT_FALSE(Model->setData(Model->index(0, 1), 5));
+    EXPECT_FALSE(Model->setData(Model->index(0, 2), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(Query.State(), TDataSetState::Browse);
+    EXPECT_EQ(Model->data(Model->index(0, 1)).toString(), QStringLiteral("1"));
+    EXPECT_EQ(failed.count(), 0);
+}
+
+TEST_F(DataModelQueryTest, RowChangeThatCannotWriteKeepsTheEditAndReports)
+{
+    Open(QStringLiteral("SELECT * FROM stock"));
+    ASSERT_TRUE(Model->flags(Model->index(0, 1)).testFlag(Qt::ItemIsEditable));
+    QSignalSpy failed(Model.get(), &TDataSetModel::editFailed);
+    ASSERT_TRUE(Model->setData(Model->index(0, 1), -1));
+
+    EXPECT_FALSE(Model->SetCurrentRow(1));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_FALSE(failed.at(0).at(0).toString().isEmpty());
+    EXPECT_EQ(Model->CurrentRow(), 0);
+    EXPECT_EQ(Query.State(), TDataSetState::Edit);
+    EXPECT_EQ(Model->data(Model->index(0, 1)).toString(), QStringLiteral("-1"));
+
+    // Editing another row has to move there first, so it fails the same way.
+    EXPECT_FALSE(Model->setData(Model->index(1, 1), 7));
+    EXPECT_EQ(failed.count(), 2);
+    EXPECT_EQ(Query.RecordValue(1, 1), QVariant(2));
 }
