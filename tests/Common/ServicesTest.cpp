@@ -235,7 +235,7 @@ const std::vector<TRegistryCase>& RegistryCases()
              return Join({YesNo(replaced), Found(old), OnPlatform()});
          },
          "true | none | new"},
-        {"platform: replace by a service without the interface changes nothing", TPhase::Live,
+        {"platform: replace under another interface's identity changes nothing", TPhase::Live,
          [] {
              H::HAddPlatformService(GuidA(), ServiceA("old"));
              std::shared_ptr<IRegistryB> oldB;
