@@ -6,6 +6,7 @@
 #include <QtCore/QStringList>
 
 #include <cmath>
+#include <type_traits>
 
 TJsonValue::TJsonValue(bool AValue)
     : FValue(AValue)
@@ -89,6 +90,142 @@ TJsonValue TJsonValue::FromQJson(const QJsonValue& AValue)
     return TJsonValue();
 }
 
+// Walks text that QzParseJson has accepted, so it only follows the structure;
+// the lenient spots of Qt's parser (".5", unknown escapes) read the same way.
+class TJsonValue::TReader
+{
+public:
+    explicit TReader(const QString& AText)
+        : FText(AText)
+    {
+    }
+
+    TJsonValue Value()
+    {
+        switch (Peek().unicode()) {
+        case u'{':
+            return ObjectValue();
+        case u'[':
+            return ArrayValue();
+        case u'"':
+            return String();
+        case u't':
+            FPos += 4;
+            return TJsonValue(true);
+        case u'f':
+            FPos += 5;
+            return TJsonValue(false);
+        case u'n':
+            FPos += 4;
+            return TJsonValue();
+        default:
+            return Number();
+        }
+    }
+
+private:
+    // The next character after blanks, or a null character at the end.
+    QChar Peek()
+    {
+        while (FPos < FText.size() && QStringView(u" \t\r\n").contains(FText.at(FPos)))
+            ++FPos;
+        return FPos < FText.size() ? FText.at(FPos) : QChar();
+    }
+
+    bool Skip(QChar AExpected)
+    {
+        if (Peek() != AExpected)
+            return false;
+        ++FPos;
+        return true;
+    }
+
+    QChar Take() { return FPos < FText.size() ? FText.at(FPos++) : QChar(); }
+
+    TJsonValue ObjectValue()
+    {
+        Skip(u'{');
+        TJsonValue object = Object();
+        if (Skip(u'}'))
+            return object;
+        do {
+            const QString key = String();
+            Skip(u':');
+            object.Add(key, Value());
+        } while (Skip(u','));
+        Skip(u'}');
+        return object;
+    }
+
+    TJsonValue ArrayValue()
+    {
+        Skip(u'[');
+        TJsonValue array = Array();
+        if (Skip(u']'))
+            return array;
+        do
+            array.Append(Value());
+        while (Skip(u','));
+        Skip(u']');
+        return array;
+    }
+
+    QString String()
+    {
+        QString text;
+        Skip(u'"');
+        for (QChar ch = Take(); !ch.isNull() && ch != u'"'; ch = Take()) {
+            if (ch != u'\\') {
+                text += ch;
+                continue;
+            }
+            switch (const QChar escaped = Take(); escaped.unicode()) {
+            case u'b':
+                text += u'\b';
+                break;
+            case u'f':
+                text += u'\f';
+                break;
+            case u'n':
+                text += u'\n';
+                break;
+            case u'r':
+                text += u'\r';
+                break;
+            case u't':
+                text += u'\t';
+                break;
+            case u'u':
+                text += QChar(QStringView(FText).mid(FPos, 4).toUShort(nullptr, 16));
+                FPos += 4;
+                break;
+            default:
+                text += escaped;
+            }
+        }
+        return text;
+    }
+
+    TJsonValue Number()
+    {
+        const qsizetype begin = FPos;
+        while (FPos < FText.size() && QStringView(u"0123456789+-.eE").contains(FText.at(FPos)))
+            ++FPos;
+        TJsonValue number;
+        number.FValue = TNumber(FText.mid(begin, FPos - begin));
+        return number;
+    }
+
+    const QString& FText;
+    qsizetype FPos = 0;
+};
+
+TJsonValue TJsonValue::Parse(const QString& AJson)
+{
+    QzParseJson(AJson.toUtf8());
+    return TReader(AJson).Value();
+}
+
 TJsonValue::TKind TJsonValue::Kind() const
 {
     switch (FValue.index()) {
@@ -118,7 +255,14 @@ double TJsonValue::AsDouble() const
     const TNumber* number = std::get_if<TNumber>(&FValue);
     if (!number)
         return 0;
-    return std::visit([](auto value) { return double(value); }, *number);
+    return std::visit(
+        [](const auto& value) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>)
+                return value.toDouble();
+            else
+                return double(value);
+        },
+        *number);
 }
 
 QString TJsonValue::AsString() const
@@ -192,6 +336,11 @@ QString NumberText(qint64 AValue)
 QString NumberText(quint64 AValue)
 {
     return QString::number(AValue);
+}
+
+QString NumberText(const QString& AWritten)
+{
+    return AWritten;
 }
 
 // Shortest text that reads back as the same double; JSON has no NaN or infinity.
@@ -385,7 +534,7 @@ QString TJSONAncestorHelper::PrettyPrintJSON(const QString& AJson)
 {
     TJsonValue value;
     try {
-        value = TJsonValue::FromQJson(QzParseJson(AJson.toUtf8()));
+        value = TJsonValue::Parse(AJson);
     } catch (const EJSONParseException&) {
         return QString();
     }

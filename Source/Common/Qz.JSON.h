@@ -4,7 +4,9 @@
 // through TJsonValue, an ordered tree whose text keeps members in the order they
 // were added and is plain ASCII: every code unit below U+0020 or above U+007F is
 // written as a \uXXXX escape. QJsonObject sorts its keys and writes UTF-8, so it
-// never produces what goes to the store or into the settings file.
+// never produces what goes to the store or into the settings file. Text that is
+// shown as the store sent it is read with TJsonValue::Parse, which keeps the
+// members' order and the numbers' spelling.
 
 #include "Qz.System.h"
 
@@ -46,6 +48,10 @@ public:
     static TJsonValue Object();
     // A parsed value. Members of a parsed object come in QJsonObject's (sorted) order.
     static TJsonValue FromQJson(const QJsonValue& AValue);
+    // JSON text read as written: members in the text's order (repeated keys kept),
+    // numbers keeping their spelling (10.50 stays 10.50). Accepts and rejects the
+    // same texts as QzParseJson and raises the same EJSONParseException.
+    static TJsonValue Parse(const QString& AJson);
 
     TKind Kind() const;
     bool IsNull() const { return Kind() == TKind::Null; }
@@ -74,9 +80,12 @@ public:
     QString ToJsonString() const;
 
 private:
+    class TReader;
+
     void Write(QString& AOut) const;
 
-    using TNumber = std::variant<qint64, quint64, double>;
+    // A parsed number is kept as the text it was written with.
+    using TNumber = std::variant<qint64, quint64, double, QString>;
     std::variant<std::monostate, bool, TNumber, QString, std::vector<TJsonValue>,
                  std::vector<TMember>>
         FValue;
@@ -93,11 +102,13 @@ QJsonObject QzParseJsonObject(const QByteArray& AUtf8);
 
 struct TJSONAncestorHelper
 {
-    // The compact ASCII text of a parsed value.
+    // The compact ASCII text of a parsed value. A QJsonValue has already lost the
+    // text's member order; TJsonValue::Parse(text).ToJsonString() keeps it.
     static QString HToJsonString(const QJsonValue& AValue);
 
     // The text parsed and rendered indented for reading: one line per scalar,
-    // member or bracket, each line ended by a line break. A nested object or
-    // array opens on its key's line. Text that does not parse gives "".
+    // member or bracket, each line ended by a line break, members in the text's
+    // order and numbers as written. A nested object or array opens on its key's
+    // line. Text that does not parse gives "".
     static QString PrettyPrintJSON(const QString& AJson);
 };

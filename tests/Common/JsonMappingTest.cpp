@@ -761,6 +761,14 @@ TEST(JsonWriterTest, PrettyPrint)
          {QStringLiteral("    ["), QStringLiteral("    1,"), QStringLiteral("    2"),
           QStringLiteral("  ]")}},
         {QStringLiteral("{}"), {QStringLiteral("  {"), QStringLiteral("  }")}},
+        // An answer as the store sent it: members unsorted, repeated keys and number texts kept.
+        {QStringLiteral(
+             R"({"shop":{"name":"Crate","id":"1"},"price":10.50,"big":1e20,"a":1,"a":-0})"),
+         {QStringLiteral("  {"), QStringLiteral(R"(    "shop":{)"),
+          QStringLiteral(R"(      "name":"Crate",)"), QStringLiteral(R"(      "id":"1")"),
+          QStringLiteral("    },"), QStringLiteral(R"(    "price":10.50,)"),
+          QStringLiteral(R"(    "big":1e20,)"), QStringLiteral(R"(    "a":1,)"),
+          QStringLiteral(R"(    "a":-0)"), QStringLiteral("  }")}},
         {QStringLiteral("null"), {QStringLiteral("  null")}},
     };
     for (const Case& c : cases) {
@@ -771,4 +779,9 @@ TEST(JsonWriterTest, PrettyPrint)
     }
     EXPECT_EQ(TJSONAncestorHelper::PrettyPrintJSON(QStringLiteral("{\"a\":")), QString());
     EXPECT_EQ(TJSONAncestorHelper::PrettyPrintJSON(QString()), QString());
+    // Qt's parser decides what is JSON; texts it accepts loosely still read whole.
+    EXPECT_EQ(TJSONAncestorHelper::PrettyPrintJSON(QStringLiteral("{\"a\":1}x")), QString());
+    EXPECT_EQ(TJsonValue::Parse(QStringLiteral(" [\"\\x\\u00e9\\\"\", .5] ")).ToJsonString(),
+              QStringLiteral(R"(["x\u00E9\"",.5])"));
+    EXPECT_THROW(TJsonValue::Parse(QStringLiteral("1, 2")), EJSONParseException);
 }
