@@ -771,6 +771,12 @@ void TDataSet::Post()
     Fire(AfterPost);
 }
 
+void TDataSet::CheckCanModify() const
+{
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
 void TDataSet::RemoveRecord(int position)
 {
     NotifySources([position](TDataSource& source) {

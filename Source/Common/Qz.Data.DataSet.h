@@ -323,6 +323,8 @@ public:
     void CheckBrowseMode();
     // A field was written since Edit, Append or Insert.
     bool Modified() const { return FModified; }
+    // Whether records may be edited, inserted and deleted at all.
+    virtual bool CanModify() const { return true; }
 
     TBookmark GetBookmark() const;
     bool BookmarkValid(const TBookmark& bookmark) const;
@@ -377,7 +379,7 @@ protected:
     // Runs once the dataset is Inactive again (also after a failed open).
     virtual void InternalClose() { }
     // Raises when the dataset cannot be modified.
-    virtual void CheckCanModify() const { }
+    void CheckCanModify() const;
     // Stores a posted record; raising keeps the dataset in its edit state.
     virtual void InternalPost(TPostData& data) { }
     // Removes a record from the store; raising keeps the record.

@@ -1,6 +1,5 @@
 #include "Qz.Data.Model.h"
 
-#include "Qz.Data.Query.h"
 #include "Qz.Logs.h"
 #include "Qz.Variants.h"
 
@@ -171,7 +170,7 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const TDataModelColumn& column = FColumns[index.column()];
-    if (column.ReadOnly || FFieldIndexes[index.column()] < 0 || !CanModify())
+    if (column.ReadOnly || FFieldIndexes[index.column()] < 0 || !DataSet()->CanModify())
         return result;
     return result | (column.CheckBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
@@ -182,13 +181,6 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
         && section < FColumns.size())
         return FColumns[section].Caption;
     return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool TDataSetModel::CanModify() const
-{
-    // A query whose rows map to no single table has nowhere to write edits.
-    const auto* query = qobject_cast<const TFDQuery*>(DataSet());
-    return !query || !query->UpdateTableName().isEmpty();
 }
 
 void TDataSetModel::ReportFailure(const std::exception& error)

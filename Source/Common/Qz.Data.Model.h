@@ -109,7 +109,6 @@ private:
     class TLink;
     friend class TLink;
 
-    bool CanModify() const;
     void ReportFailure(const std::exception& error);
     void Reset();
     void SyncCurrentRow(bool always);

@@ -247,12 +247,6 @@ void TFDQuery::InternalClose()
     }
 }
 
-void TFDQuery::CheckCanModify() const
-{
-    if (FUpdateTable.isEmpty())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
-}
-
 bool TFDQuery::IsTableColumn(const QString& name) const
 {
     return std::any_of(FTableColumns.cbegin(), FTableColumns.cend(),

@@ -80,12 +80,14 @@ public:
     // While open: the table edits write to (empty for a read-only query) and
     // its key columns.
     const QString& UpdateTableName() const { return FUpdateTable; }
+    // A query whose rows map to no single table has nowhere to write edits.
+    bool CanModify() const override { return !FUpdateTable.isEmpty(); }
     const QStringList& KeyFields() const { return FKeyFields; }
 
 protected:
     void InternalOpen() override;
     void InternalClose() override;
-    void CheckCanModify() const override;
+
     void InternalPost(TPostData& data) override;
     void InternalDelete(quint64 recordId, const QVariantList& values) override;
 
