@@ -1,6 +1,7 @@
 #include "Qz.Logger.FileStream.h"
 #include "Qz.Logs.h"
 #include "Qz.Services.h"
+#include "TestLogRecorder.h"
 #include "TestTempDir.h"
 
 #include <QtCore/QCoreApplication>
@@ -16,29 +17,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-
-// Collects what the log facade hands to the logging service.
-class TLogRecorder : public ILoggingService
-{
-public:
-    using TEntry = QPair<TLogLevel, QString>;
-
-    void Log(const QString& AMessage, TLogLevel ALevel) override
-    {
-        std::lock_guard lock(FLock);
-        FEntries.append({ALevel, AMessage});
-    }
-
-    QList<TEntry> Take()
-    {
-        std::lock_guard lock(FLock);
-        return std::exchange(FEntries, {});
-    }
-
-private:
-    std::mutex FLock;
-    QList<TEntry> FEntries;
-};
 
 // An object the facade describes by class name and address.
 class TFacadeSubject
@@ -264,30 +242,17 @@ TEST(LoggerFileTest, ConcurrentWritersProduceWholeLines)
 
 namespace {
 
-// The facade keeps the first service it finds for the life of the process, so
-// every facade test of this process shares one recorder.
-std::shared_ptr<TLogRecorder> SharedRecorder()
-{
-    static const std::shared_ptr<TLogRecorder> recorder = [] {
-        auto created = std::make_shared<TLogRecorder>();
-        TQzServices::Remove(ILoggingService::IID());
-        TQzServices::Add(ILoggingService::IID(), created);
-        return created;
-    }();
-    return recorder;
-}
-
 // Runs in a process of its own, so that nothing was registered before.
 // Returns the number of failed checks.
 int CheckFacadeLifecycleInFreshProcess()
 {
     Log::i("before registration");
-    const auto first = std::make_shared<TLogRecorder>();
+    const auto first = std::make_shared<TTestLogRecorder>();
     TQzServices::Add(ILoggingService::IID(), first);
     Log::i("registered");
     TQzServices::Remove(ILoggingService::IID());
     Log::w("after removal");
-    const auto second = std::make_shared<TLogRecorder>();
+    const auto second = std::make_shared<TTestLogRecorder>();
     TQzServices::Add(ILoggingService::IID(), second);
     Log::e("a later registration changes nothing");
     TQzServices::Finalize();
@@ -295,14 +260,14 @@ int CheckFacadeLifecycleInFreshProcess()
     Log::Finalize();
     Log::i("facade finalized");
 
-    const QList<TLogRecorder::TEntry> expected = {
+    const QList<TTestLogRecorder::TEntry> expected = {
         {2, "registered"},
         {3, "after removal"},
         {4, "a later registration changes nothing"},
         {2, "registry finalized"},
     };
     int failures = 0;
-    const QList<TLogRecorder::TEntry> actual = first->Take();
+    const QList<TTestLogRecorder::TEntry> actual = first->Take();
     if (actual != expected) {
         ++failures;
         std::fprintf(stderr, "first service received:\n");
@@ -320,9 +285,10 @@ int CheckFacadeLifecycleInFreshProcess()
 
 TEST(LogFacadeTest, EachOperationWritesItsTextAtItsLevel)
 {
-    const auto recorder = SharedRecorder();
+    const auto recorder = TTestLogRecorder::Shared();
+    recorder->Take();
     Log::i("probe");
-    ASSERT_EQ(recorder->Take(), (QList<TLogRecorder::TEntry> {{2, "probe"}}))
+    ASSERT_EQ(recorder->Take(), (QList<TTestLogRecorder::TEntry> {{2, "probe"}}))
         << "the facade keeps a logging service registered by another test of this process";
 
     const EConvertError convertError("'x' is not a valid integer value");
@@ -372,7 +338,7 @@ TEST(LogFacadeTest, EachOperationWritesItsTextAtItsLevel)
     };
     for (const auto& c : cases) {
         c.Write();
-        const QList<TLogRecorder::TEntry> entries = recorder->Take();
+        const QList<TTestLogRecorder::TEntry> entries = recorder->Take();
         ASSERT_EQ(entries.size(), 1) << c.Name;
         EXPECT_EQ(entries[0].first, c.Level) << c.Name;
         const QString pattern
