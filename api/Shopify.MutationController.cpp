@@ -1,6 +1,7 @@
 #include "Shopify.MutationController.h"
 
 #include "Qz.Logs.h"
+#include "Qz.Net.Curl.h"
 #include "Shopify.API.Connection.h"
 #include "Shopify.API.Payload.Types.h"
 #include "Shopify.Classes.h"
@@ -22,6 +23,11 @@ template <typename T> void LogCurrentException(const T& AObject, const QString& 
     } catch (...) {
         TUtils::ExceptionLog(AObject, Exception(QStringLiteral("Unknown exception")), AMethodName);
     }
+}
+
+QString NotSentBeforeShutdown()
+{
+    return QStringLiteral("was not sent before shutdown");
 }
 
 } // namespace
@@ -50,8 +56,12 @@ void TMutationItem::Execute(TMutationController& AController)
         return;
     FController = &AController;
     FTask = std::make_shared<TTask>();
-    AController.FThreadPool.start([this, task = FTask] {
+    AController.FThreadPool.start([this, task = FTask, controller = &AController] {
         try {
+            // Once the shutdown wait has run out, a request the store is slow
+            // to answer must not hold the controller's destruction.
+            const THTTPAbortScope abortOnShutdown(
+                [controller] { return controller->FAbortRunning.load(); });
             DoExecute();
         } catch (...) {
             task->Error = std::current_exception();
@@ -102,8 +112,10 @@ void TMutationItem::DoExecute()
             DoError(payload->GetUserErrorsText());
         PostTerminate();
     } catch (...) {
-        // The finish event runs all the same, with the payload as far as it got.
-        CallOnFinish(*payload);
+        // The finish event runs all the same, with the payload as far as it
+        // got; an item stopped by shutdown counts as not sent and raises none.
+        if (!FController || !FController->IsShutdownAbort())
+            CallOnFinish(*payload);
         throw;
     }
     CallOnFinish(*payload);
@@ -152,15 +164,17 @@ TMutationController::~TMutationController()
         return FExecThread.load() == nullptr;
     };
     if (!TMainThread::WaitFor(executorEnded, FShutdownWaitMs)) {
-        // The running item ends (its finish event needs the main thread,
-        // which this wait serves); the items behind it are not sent.
+        // The items behind the running one are not sent. The running one's
+        // request is aborted, which ends it within about a second; this wait
+        // still serves the main-thread calls of an item ending on its own.
+        FAbortRunning.store(true);
         if (TQzThread* thread = FExecThread.load())
             thread->Terminate();
         TMainThread::WaitFor(executorEnded);
     }
     std::unique_ptr<TShopifyMutation> left;
     while (FQueue.PopItem(left) == TWaitResult::wrSignaled) {
-        LogDropped(*left, QStringLiteral("was not sent before shutdown"));
+        LogDropped(*left, NotSentBeforeShutdown());
         left.reset();
     }
 }
@@ -211,10 +225,26 @@ void TMutationController::ExecProc()
             item->Execute(*this);
             item->WaitFor();
         } catch (...) {
-            LogCurrentException(*this, QStringLiteral("ExecProc.LItem.Execute"));
+            if (IsShutdownAbort())
+                LogDropped(*item, NotSentBeforeShutdown());
+            else
+                LogCurrentException(*this, QStringLiteral("ExecProc.LItem.Execute"));
         }
     }
     TThreadHelper::HSleep(CPauseMs);
+}
+
+bool TMutationController::IsShutdownAbort() const
+{
+    if (!FAbortRunning.load())
+        return false;
+    try {
+        throw;
+    } catch (const ENetHTTPClientException& E) {
+        return E.IsAborted();
+    } catch (...) {
+        return false;
+    }
 }
 
 void TMutationController::LogDropped(const TShopifyMutation& AMutation, const QString& AReason)

@@ -32,7 +32,9 @@
 // AddMutation waits while ten items are queued; on the main thread the wait
 // runs pending main-thread calls, so the running item still delivers its
 // finish event. Destruction sends what is still queued within a bounded wait
-// (also running main-thread calls); items left then are logged by name and
+// (also running main-thread calls). When that wait runs out, the running
+// item's request is aborted (within about a second) and the item raises no
+// further event; it and the items left in the queue are logged by name and
 // id, and dropped.
 
 #include "Qz.API.Types.h"
@@ -110,7 +112,7 @@ public:
     // Starts the executor thread.
     explicit TMutationController(int AShutdownWaitMs = CShutdownWaitMs);
     // Refuses further items, sends the queued ones within the shutdown wait,
-    // lets the running one end, logs and frees what is left.
+    // then aborts the running one's request, logs and frees what is left.
     ~TMutationController() override;
     Q_DISABLE_COPY_MOVE(TMutationController)
 
@@ -128,6 +130,9 @@ private:
 
     // One pass of the executor thread.
     void ExecProc();
+    // Whether the exception being handled (call it in a handler only) is a
+    // request that shutdown aborted.
+    bool IsShutdownAbort() const;
     static void LogDropped(const TShopifyMutation& AMutation, const QString& AReason);
 
     const int FShutdownWaitMs;
@@ -139,4 +144,6 @@ private:
     TMutationErrorEvent FOnError;
     // The executor; it clears this itself as its last act.
     std::atomic<TQzThread*> FExecThread {nullptr};
+    // Set once the shutdown wait has run out: the running item's transfer stops.
+    std::atomic<bool> FAbortRunning {false};
 };

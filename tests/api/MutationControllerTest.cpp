@@ -383,27 +383,51 @@ TEST_F(MutationControllerTest, ShutdownSendsWhatIsQueued)
     EXPECT_TRUE(LogLines(TTestLogRecorder::Error).isEmpty());
 }
 
-TEST_F(MutationControllerTest, ShutdownLogsWhatItCouldNotSendInTime)
+TEST_F(MutationControllerTest, ShutdownAbortsAHeldItemAndLogsWhatItCouldNotSend)
 {
     StartCore(300);
-    store().queueFault(FakeFault::delay(2000));
+    store().queueFault(FakeFault::hold(QStringLiteral("shutdown")));
     for (int number = 1001; number <= 1003; ++number)
         ASSERT_TRUE(Controller().AddMutation(Item(number, QStringLiteral("Pending"))));
-    ASSERT_TRUE(store().waitForRequests(1));
-    (*FScope)->ShutDownMutationController();
+    ASSERT_TRUE(store().waitForHold(QStringLiteral("shutdown")));
 
-    // The running item still finished, its finish event served by the waiting main thread.
-    EXPECT_TRUE(Finished(1001));
-    EXPECT_FALSE(Finished(1002));
+    // Should the request not be aborted, the store answers after 20 s at the
+    // latest, so the test ends either way.
+    constexpr int HoldMs = 20000;
+    std::atomic<bool> testDone {false};
+    TWorker releaser([&testDone] {
+        QElapsedTimer held;
+        held.start();
+        while (!testDone && held.elapsed() < HoldMs)
+            QThread::msleep(50);
+        store().release(QStringLiteral("shutdown"));
+    });
+    QElapsedTimer shutdown;
+    shutdown.start();
+    (*FScope)->ShutDownMutationController();
+    const qint64 shutdownMs = shutdown.elapsed();
+    testDone = true;
+    EXPECT_TRUE(releaser.Join());
+
+    EXPECT_LT(shutdownMs, 5000);
+    // The aborted item raises no event, not even once its answer could arrive.
+    TMainThread::WaitFor([] { return false; }, 200);
+    for (int number = 1001; number <= 1003; ++number)
+        EXPECT_TRUE(EventsOf(number).isEmpty()) << number;
     EXPECT_EQ(RequestedIds(), QStringList({FakeCatalogue::productId(1001)}));
-    const QList<TTestLogRecorder::TEntry> errors = LogLines(TTestLogRecorder::Error);
-    ASSERT_EQ(errors.size(), 2);
-    EXPECT_EQ(errors[0].second,
-              QStringLiteral("Mutation productUpdate (id gid://shopify/Product/1002) was not sent "
-                             "before shutdown"));
-    EXPECT_EQ(errors[1].second,
-              QStringLiteral("Mutation productUpdate (id gid://shopify/Product/1003) was not sent "
-                             "before shutdown"));
+
+    QStringList errors;
+    for (const TTestLogRecorder::TEntry& entry : TTestLogRecorder::Shared()->Take()) {
+        EXPECT_NE(entry.first, TTestLogRecorder::Exception) << qPrintable(entry.second);
+        if (entry.first == TTestLogRecorder::Error)
+            errors.append(entry.second);
+    }
+    QStringList expected;
+    for (int number = 1001; number <= 1003; ++number)
+        expected.append(
+            QStringLiteral("Mutation productUpdate (id %1) was not sent before shutdown")
+                .arg(FakeCatalogue::productId(number)));
+    EXPECT_EQ(errors, expected);
 }
 
 } // namespace
