@@ -226,7 +226,10 @@ void TMutationController::ExecProc()
             item->WaitFor();
         } catch (...) {
             if (IsShutdownAbort())
-                LogDropped(*item, NotSentBeforeShutdown());
+                // The request may have reached the store before it was stopped.
+                LogDropped(*item,
+                           QStringLiteral("was stopped at shutdown without an answer; the "
+                                          "store may or may not have applied it"));
             else
                 LogCurrentException(*this, QStringLiteral("ExecProc.LItem.Execute"));
         }

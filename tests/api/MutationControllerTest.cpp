@@ -422,8 +422,11 @@ TEST_F(MutationControllerTest, ShutdownAbortsAHeldItemAndLogsWhatItCouldNotSend)
         if (entry.first == TTestLogRecorder::Error)
             errors.append(entry.second);
     }
-    QStringList expected;
-    for (int number = 1001; number <= 1003; ++number)
+    QStringList expected {QStringLiteral("Mutation productUpdate (id %1) was stopped at shutdown "
+                                         "without an answer; the store may or may not have "
+                                         "applied it")
+                              .arg(FakeCatalogue::productId(1001))};
+    for (int number = 1002; number <= 1003; ++number)
         expected.append(
             QStringLiteral("Mutation productUpdate (id %1) was not sent before shutdown")
                 .arg(FakeCatalogue::productId(number)));
