@@ -2,6 +2,7 @@
 
 #include "Qz.Crypt.h"
 #include "Qz.Logs.h"
+#include "Qz.Classes.h"
 #include "Qz.Threading.h"
 #include "Shopify.Config.h"
 #include "Shopify.Messaging.h"

@@ -5,7 +5,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaObject>
+#include <QtCore/QScopeGuard>
 
 #include <unistd.h>
 
@@ -158,4 +160,232 @@ bool TFileStreamHelper::HFlush(QFileDevice& File)
 void TStringsHelper::AssignFromList(QStringList& Strings, const QStringList& AList)
 {
     Strings = AList;
+}
+
+// --- Threads ----------------------------------------------------------------
+
+namespace {
+
+constexpr int CSleepSliceMs = 100;
+
+// A thread that runs one closure; the threads of HCreateLoop and HExecuteSyncronized.
+class TQzAnonymousThread final : public TQzThread
+{
+public:
+    explicit TQzAnonymousThread(std::function<void()> AProc)
+        : FProc(std::move(AProc))
+    {
+    }
+
+protected:
+    void Execute() override { FProc(); }
+
+private:
+    std::function<void()> FProc;
+};
+
+} // namespace
+
+// --- TThreadHelper ----------------------------------------------------------
+
+bool TThreadHelper::IsWorking(const QThread* AThread)
+{
+    if (const auto* thread = qobject_cast<const TQzThread*>(AThread))
+        return thread->IsWorking();
+    return AThread && !AThread->isFinished();
+}
+
+bool TThreadHelper::HIsMainThread(const QThread* AThread)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && AThread && AThread == app->thread();
+}
+
+bool TThreadHelper::HIsTerminated(const QThread* AThread)
+{
+    if (!AThread)
+        return true;
+    if (const auto* thread = qobject_cast<const TQzThread*>(AThread))
+        return thread->IsTerminated();
+    return AThread->isInterruptionRequested();
+}
+
+void TThreadHelper::SetHIsTerminated(QThread* AThread, bool AValue)
+{
+    if (!AValue || !AThread || HIsMainThread(AThread))
+        return;
+    if (auto* thread = qobject_cast<TQzThread*>(AThread)) {
+        thread->Terminate();
+        return;
+    }
+    AThread->requestInterruption();
+    TMainThread::WakeWaiters();
+}
+
+void TThreadHelper::HSynchronize(std::function<void()> AThreadProc)
+{
+    TMainThread::Synchronize(std::move(AThreadProc));
+}
+
+bool TThreadHelper::HWait(const std::function<bool()>& ABreakFunc)
+{
+    return WaitSlices(QThread::currentThread(), ABreakFunc);
+}
+
+bool TThreadHelper::HSleep(int ATimeout)
+{
+    return SleepSlices(QThread::currentThread(), ATimeout);
+}
+
+TQzThread* TThreadHelper::HCreateLoop(const QString& ADebugThreadName,
+                                      std::function<void()> ALoopProc,
+                                      std::atomic<TQzThread*>* ASelfPointer)
+{
+    QzAssert(static_cast<bool>(ALoopProc));
+    auto* thread = new TQzAnonymousThread([loopProc = std::move(ALoopProc), ASelfPointer] {
+        const auto clearSelf = qScopeGuard([ASelfPointer] {
+            if (ASelfPointer)
+                ASelfPointer->store(nullptr);
+        });
+        const QThread* self = QThread::currentThread();
+        while (!HIsTerminated(self)) {
+            try {
+                loopProc();
+            } catch (...) {
+                // The loop outlives every failing pass; its owner ends it by terminating.
+            }
+            QThread::yieldCurrentThread();
+        }
+    });
+    thread->setObjectName(ADebugThreadName);
+    thread->SetFreeOnTerminate(true);
+    if (ASelfPointer)
+        ASelfPointer->store(thread);
+    thread->start();
+    return thread;
+}
+
+TQzThread* TThreadHelper::HExecuteSyncronized(const QString& ADebugThreadName,
+                                              std::function<void()> AProc,
+                                              std::atomic<TQzThread*>* ASelfPointer, bool AWait)
+{
+    if (!AProc)
+        return nullptr;
+    auto* thread
+        = new TQzAnonymousThread([proc = std::move(AProc), ASelfPointer, ADebugThreadName] {
+              try {
+                  TMainThread::Synchronize(proc);
+              } catch (...) {
+                  TMainThread::ReportException(std::current_exception(), ADebugThreadName);
+              }
+              if (ASelfPointer)
+                  ASelfPointer->store(nullptr);
+          });
+    thread->setObjectName(ADebugThreadName);
+    thread->SetFreeOnTerminate(!AWait);
+    if (ASelfPointer)
+        ASelfPointer->store(thread);
+    thread->start();
+    if (!AWait)
+        return thread;
+    thread->WaitFor();
+    delete thread;
+    return nullptr;
+}
+
+TQzAliveFlag TThreadHelper::AliveFlagOf(const QThread* AThread)
+{
+    if (const auto* thread = qobject_cast<const TQzThread*>(AThread))
+        return thread->AliveFlag();
+    return nullptr;
+}
+
+bool TThreadHelper::SleepSlices(const QThread* AThread, int ATimeout)
+{
+    if (ATimeout <= 0)
+        return false;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        if (HIsTerminated(AThread))
+            return false;
+        // A slice ends early only when termination is asked for.
+        TMainThread::WaitFor([AThread] { return HIsTerminated(AThread); }, CSleepSliceMs);
+        if (elapsed.elapsed() >= ATimeout)
+            break;
+    }
+    return !HIsTerminated(AThread);
+}
+
+bool TThreadHelper::WaitSlices(const QThread* AThread, const std::function<bool()>& ABreakFunc)
+{
+    if (!ABreakFunc)
+        return false;
+    for (;;) {
+        if (ABreakFunc())
+            return true;
+        if (HIsTerminated(AThread))
+            return false;
+        TMainThread::WaitFor([AThread] { return HIsTerminated(AThread); }, CSleepSliceMs);
+    }
+}
+
+// --- TQzThread --------------------------------------------------------------
+
+TQzThread::TQzThread(QObject* AParent)
+    : QThread(AParent)
+    , FAlive(std::make_shared<std::atomic<bool>>(true))
+{
+}
+
+TQzThread::~TQzThread()
+{
+    if (isRunning()) {
+        Terminate();
+        WaitFor();
+    }
+}
+
+void TQzThread::Terminate()
+{
+    FTerminated.store(true);
+    TerminatedSet();
+    TMainThread::WakeWaiters();
+}
+
+bool TQzThread::WaitFor(int ATimeoutMs)
+{
+    if (!TMainThread::WaitFor([this] { return FEnded.load() || !isRunning(); }, ATimeoutMs))
+        return false;
+    // Execute has returned; what is left of the thread ends without further ado.
+    wait();
+    return true;
+}
+
+void TQzThread::SetFreeOnTerminate(bool AValue)
+{
+    if (AValue == FFreeOnTerminate)
+        return;
+    FFreeOnTerminate = AValue;
+    if (AValue) {
+        // deleteLater runs in the object's thread; the main thread's loop outlives any creator.
+        if (QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread())
+            moveToThread(app->thread());
+        connect(this, &QThread::finished, this, &QObject::deleteLater);
+    } else {
+        disconnect(this, &QThread::finished, this, &QObject::deleteLater);
+    }
+}
+
+void TQzThread::run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        TMainThread::ReportException(std::current_exception(),
+                                     QzClassName(*this) + QStringLiteral(".Execute"));
+    }
+    FAlive->store(false);
+    FEnded.store(true);
+    TMainThread::WakeWaiters();
 }

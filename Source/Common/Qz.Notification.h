@@ -7,7 +7,7 @@
 
 #include "Qz.Classes.h"
 #include "Qz.System.h"
-#include "Qz.ThreadedQueue.h"
+#include "Qz.Generics.h"
 #include "Qz.Threading.h"
 #include "Qz.UITypes.h"
 

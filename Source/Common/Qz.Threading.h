@@ -10,9 +10,8 @@
 // a pool task, a subscriber to finish) it must wait through TMainThread::WaitFor,
 // because that worker may itself be waiting in Synchronize.
 //
-// TQzThread is the base of the application's own threads (terminate flag,
-// interruptible sleeps, self-freeing); TThreadHelper offers the same operations
-// on any QThread; TQzTask is a unit of work on the global thread pool.
+// TQzTask is a unit of work on the global thread pool. The thread classes
+// (TQzThread, TThreadHelper) are in Qz.Classes.
 
 #include "Qz.System.h"
 
@@ -24,8 +23,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class TQzThread;
 
 // Shared by a thread (or any owner) and the calls it posts to the main thread:
 // false once the owner has ended, after which those calls are dropped.
@@ -74,133 +71,6 @@ public:
     static void SetExceptionHook(TQzExceptionHook AHook);
     static void ReportException(const std::exception_ptr& AException, const QString& AContext);
 };
-
-// Operations on any thread (the calling one unless a thread is given).
-class TThreadHelper
-{
-public:
-    TThreadHelper() = delete;
-
-    // True until AThread has finished.
-    static bool IsWorking(const QThread* AThread);
-    static bool HIsMainThread(const QThread* AThread = QThread::currentThread());
-    // Whether AThread has been asked to terminate; true when there is no thread.
-    static bool HIsTerminated(const QThread* AThread = QThread::currentThread());
-    // True asks AThread to terminate; false, or no thread, does nothing.
-    static void SetHIsTerminated(QThread* AThread, bool AValue);
-
-    static void HSynchronize(std::function<void()> AThreadProc);
-
-    // Posts AProc(*AObject) to the main thread; AObject is freed there after
-    // the call, also when the call raises or is dropped because AThread (a
-    // TQzThread) has ended meanwhile.
-    template <typename T>
-    static void HQueueObject(const QThread* AThread, std::unique_ptr<T> AObject,
-                             std::function<void(T&)> AProc);
-
-    // Waits until ABreakFunc returns true (true) or the calling thread is asked
-    // to terminate (false), looking every 100 ms. A missing function gives false.
-    static bool HWait(const std::function<bool()>& ABreakFunc);
-    // Sleeps ATimeout ms in 100 ms slices; false at once when ATimeout <= 0,
-    // false when the calling thread is asked to terminate meanwhile.
-    static bool HSleep(int ATimeout);
-
-    // Starts a self-freeing thread that calls ALoopProc over and over until it is
-    // asked to terminate; exceptions of ALoopProc are dropped. The thread is
-    // stored through ASelfPointer before it starts and cleared there as the
-    // thread's last act; the owner waits for that before freeing what the loop
-    // uses. Raises EAssertionFailed when ALoopProc is missing.
-    static TQzThread* HCreateLoop(const QString& ADebugThreadName, std::function<void()> ALoopProc,
-                                  std::atomic<TQzThread*>* ASelfPointer = nullptr);
-
-    // Runs AProc on the main thread from a new one-shot thread. With AWait the
-    // caller waits (running pending main-thread calls) and gets null; otherwise
-    // the running, self-freeing thread is returned, and AProc runs once the
-    // main thread gets to it. ASelfPointer as in HCreateLoop. An exception of
-    // AProc is reported, not passed on. Nothing starts when AProc is missing.
-    static TQzThread* HExecuteSyncronized(const QString& ADebugThreadName,
-                                          std::function<void()> AProc,
-                                          std::atomic<TQzThread*>* ASelfPointer = nullptr,
-                                          bool AWait = false);
-
-private:
-    static TQzAliveFlag AliveFlagOf(const QThread* AThread);
-    static bool SleepSlices(const QThread* AThread, int ATimeout);
-    static bool WaitSlices(const QThread* AThread, const std::function<bool()>& ABreakFunc);
-
-    friend class TQzThread;
-};
-
-// Base of the application's threads. A descendant implements Execute, which
-// runs until IsTerminated turns true; an exception leaving Execute is reported
-// and ends the thread. A descendant that overrides TerminatedSet calls
-// Terminate and WaitFor in its own destructor, since the base destructor can no
-// longer reach the override.
-class TQzThread : public QThread
-{
-    Q_OBJECT
-
-public:
-    explicit TQzThread(QObject* AParent = nullptr);
-    // Asks a running thread to terminate and waits for it to end.
-    ~TQzThread() override;
-
-    // Sets the terminate flag (also before the thread starts) and calls TerminatedSet.
-    void Terminate();
-    bool IsTerminated() const { return FTerminated.load(); }
-    // True until the thread has finished.
-    bool IsWorking() const { return !FEnded.load(); }
-    // Waits until the thread has ended or was never started (true), running
-    // pending main-thread calls when called on the main thread.
-    bool WaitFor(int ATimeoutMs = -1);
-
-    // When set, the thread object deletes itself on the main thread after it
-    // has ended; set it before start().
-    void SetFreeOnTerminate(bool AValue);
-    bool FreeOnTerminate() const { return FFreeOnTerminate; }
-
-    // Turns false when Execute has returned.
-    TQzAliveFlag AliveFlag() const { return FAlive; }
-
-    bool HSleep(int ATimeout) const { return TThreadHelper::SleepSlices(this, ATimeout); }
-    bool HWait(const std::function<bool()>& ABreakFunc) const
-    {
-        return TThreadHelper::WaitSlices(this, ABreakFunc);
-    }
-    static void HSynchronize(std::function<void()> AThreadProc)
-    {
-        TMainThread::Synchronize(std::move(AThreadProc));
-    }
-    template <typename T>
-    void HQueueObject(std::unique_ptr<T> AObject, std::function<void(T&)> AProc) const
-    {
-        TThreadHelper::HQueueObject(this, std::move(AObject), std::move(AProc));
-    }
-
-protected:
-    virtual void Execute() = 0;
-    // Called by Terminate on the terminating thread, e.g. to release a blocking wait.
-    virtual void TerminatedSet() { }
-
-private:
-    void run() final;
-
-    std::atomic<bool> FTerminated {false};
-    std::atomic<bool> FEnded {false};
-    std::shared_ptr<std::atomic<bool>> FAlive;
-    bool FFreeOnTerminate = false;
-};
-
-template <typename T>
-void TThreadHelper::HQueueObject(const QThread* AThread, std::unique_ptr<T> AObject,
-                                 std::function<void(T&)> AProc)
-{
-    std::shared_ptr<T> object(std::move(AObject));
-    TMainThread::Queue(AliveFlagOf(AThread), [object, proc = std::move(AProc)] {
-        if (object && proc)
-            proc(*object);
-    });
-}
 
 // The state of a background unit of work (a task, a mutation item, a cache task).
 enum class TQzTaskStatus

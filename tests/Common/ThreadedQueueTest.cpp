@@ -1,4 +1,4 @@
-#include "Qz.ThreadedQueue.h"
+#include "Qz.Generics.h"
 #include "Qz.Threading.h"
 #include "TestWorker.h"
 

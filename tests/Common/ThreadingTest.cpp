@@ -1,3 +1,4 @@
+#include "Qz.Classes.h"
 #include "Qz.Threading.h"
 
 #include <QtCore/QCoreApplication>
