@@ -25,11 +25,6 @@ template <typename T> void LogCurrentException(const T& AObject, const QString& 
     }
 }
 
-QString NotSentBeforeShutdown()
-{
-    return QStringLiteral("was not sent before shutdown");
-}
-
 } // namespace
 
 // --- TMutationItem ------------------------------------------------------------
@@ -174,7 +169,7 @@ TMutationController::~TMutationController()
     }
     std::unique_ptr<TShopifyMutation> left;
     while (FQueue.PopItem(left) == TWaitResult::wrSignaled) {
-        LogDropped(*left, NotSentBeforeShutdown());
+        LogDropped(*left, QStringLiteral("was not sent before shutdown"));
         left.reset();
     }
 }

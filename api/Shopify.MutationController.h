@@ -38,8 +38,8 @@
 // id, and dropped.
 
 #include "Qz.API.Types.h"
-#include "Qz.Generics.h"
 #include "Qz.Classes.h"
+#include "Qz.Generics.h"
 #include "Qz.Threading.h"
 #include "Shopify.Mutations.h"
 #include "Shopify.Services.h"

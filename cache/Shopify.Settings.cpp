@@ -142,11 +142,12 @@ void TFileAppSettingsStorage::DoLoadSettings()
 
     QString activeConfig;
     QStringList skipped;
+    QByteArray bytes;
     try {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
             throw ESettingsFileError(file.errorString());
-        const QByteArray bytes = file.readAll();
+        bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             throw ESettingsFileError(file.errorString());
 
@@ -164,8 +165,9 @@ void TFileAppSettingsStorage::DoLoadSettings()
             // One unusable connection costs the user that connection, not all.
             if (!item->StoreName().isEmpty()
                 && !TShopifyCredentials::IsValidStoreName(item->StoreName())) {
-                skipped.append(QStringLiteral("\"%1\" (%2)").arg(
-                    item->ConfigName(), TConfigItem::InvalidStoreNameMessage(item->StoreName())));
+                skipped.append(QStringLiteral("\"%1\" (%2)")
+                                   .arg(item->ConfigName(),
+                                        TConfigItem::InvalidStoreNameMessage(item->StoreName())));
                 continue;
             }
             FAppSettings->AddItem(std::move(item));
@@ -180,25 +182,32 @@ void TFileAppSettingsStorage::DoLoadSettings()
         return;
     }
     if (!skipped.isEmpty())
-        KeepCopyAside(fileName, skipped);
+        KeepCopyAside(fileName, bytes, skipped);
 
     if (!TQzStringHelper::Trim(activeConfig).isEmpty())
         FAppSettings->Activate(activeConfig);
 }
 
-QString TFileAppSettingsStorage::AsideName(const QString& AFileName)
+QString TFileAppSettingsStorage::AsideName(const QString& AFileName,
+                                           const std::function<bool(const QString&)>& AStopAt)
 {
     QString aside = AFileName + QStringLiteral(".corrupt");
-    for (int i = 1; QFileInfo::exists(aside); ++i)
+    for (int i = 1; QFileInfo::exists(aside) && !(AStopAt && AStopAt(aside)); ++i)
         aside = AFileName + QStringLiteral(".corrupt.%1").arg(i);
     return aside;
 }
 
-void TFileAppSettingsStorage::KeepCopyAside(const QString& AFileName, const QStringList& ASkipped)
+void TFileAppSettingsStorage::KeepCopyAside(const QString& AFileName, const QByteArray& AContent,
+                                            const QStringList& ASkipped)
 {
-    const QString aside = AsideName(AFileName);
+    // Every start reads the same file until a save rewrites it: one copy is
+    // enough, so a copy with the same content is not made again.
+    const QString aside = AsideName(AFileName, [&AContent](const QString& ACandidate) {
+        QFile kept(ACandidate);
+        return kept.open(QIODevice::ReadOnly) && kept.readAll() == AContent;
+    });
     const QString skipped = ASkipped.join(QStringLiteral("; "));
-    if (QFile::copy(AFileName, aside)) {
+    if (QFileInfo::exists(aside) || QFile::copy(AFileName, aside)) {
         Log::e(QStringLiteral("Settings file %1: connections left out: %2; the file as it was is "
                               "kept as %3")
                    .arg(AFileName, skipped, aside));

@@ -39,9 +39,11 @@
 #include "Shopify.Classes.h"
 #include "Shopify.Types.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -154,9 +156,12 @@ private:
     void SetCorruptFileAside(const QString& AFileName, const QString& AReason);
     // Keeps the file as it was beside it when connections were left out of
     // loading, since the next save writes the file without them.
-    void KeepCopyAside(const QString& AFileName, const QStringList& ASkipped);
-    // The first free name of the form <file>.corrupt, <file>.corrupt.1, ...
-    static QString AsideName(const QString& AFileName);
+    void KeepCopyAside(const QString& AFileName, const QByteArray& AContent,
+                       const QStringList& ASkipped);
+    // The first free name of the form <file>.corrupt, <file>.corrupt.1, ...,
+    // or the first existing one for which AStopAt is true.
+    static QString AsideName(const QString& AFileName,
+                             const std::function<bool(const QString&)>& AStopAt = {});
 
     QString FFileName;
 };

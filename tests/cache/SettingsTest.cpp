@@ -496,6 +496,13 @@ TEST_F(SettingsTest, AConnectionWithAnUnusableStoreNameIsLeftOutAndTheFileKept)
         << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(FDir.filePath(QStringLiteral("settings.dat.corrupt"))))
         << errors[0].toStdString();
+
+    // The next start reads the same file and keeps no second copy.
+    TAppSettings again(SettingsFile());
+    again.LoadSettings();
+    EXPECT_EQ(again.GetCount(), 1);
+    EXPECT_FALSE(QFileInfo::exists(FDir.filePath(QStringLiteral("settings.dat.corrupt.1"))));
+    EXPECT_EQ(FLog->TakeLevel(Error).size(), 1);
 }
 
 TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfiguration)
