@@ -1,3 +1,13 @@
+# Layers and their test binaries.
+#
+# A layer is one folder of units (.h/.cpp pairs), grouped into subfolders by
+# area, built into one static library. Units are picked up from the folder
+# tree, so adding a unit needs no CMake edit; every subfolder that holds a
+# header is on the include path, so `#include "Qz.X.h"` works from anywhere
+# above the layer. A declared folder that is missing or holds no unit, and a
+# folder of sources that no declaration names, stop the configure step: a
+# misspelt folder must never be skipped silently.
+
 # Moc runs again when the set of globbed sources changes, so that a new unit
 # with Q_OBJECT is seen by moc in an existing build folder too. (The Ninja
 # generator of CMake before 3.29 orders the autogen step after its
@@ -14,55 +24,69 @@ function(crateline_rerun_moc_on_new_units target sources)
     endif()
 endfunction()
 
+# Folders of the source tree that hold sources but are no layer.
+set(CRATELINE_NON_LAYER_FOLDERS .git .ci .cache benchmarks cmake resources scripts tests)
+
+function(crateline_declare_folder kind folder)
+    set_property(GLOBAL APPEND PROPERTY CRATELINE_DECLARED_${kind} ${folder})
+endfunction()
+
 # crateline_add_layer(<target> <folder> [PUBLIC <libs...>])
-#
-# Builds every unit (.h/.cpp pair) of a layer folder into one static library.
-# Units are picked up from the folder, so adding a unit needs no CMake edit.
 function(crateline_add_layer target folder)
     cmake_parse_arguments(ARG "" "" "PUBLIC" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS
-        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp
-        ${CMAKE_SOURCE_DIR}/${folder}/*.h
-        ${CMAKE_SOURCE_DIR}/${folder}/*.qrc)
-    if(NOT sources)
-        return()
+    set(root ${CMAKE_SOURCE_DIR}/${folder})
+    if(NOT IS_DIRECTORY ${root})
+        message(FATAL_ERROR "Layer ${target}: folder '${folder}' does not exist")
     endif()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${root}/*.cpp ${root}/*.h ${root}/*.qrc)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|h)$")
+    if(NOT sources)
+        message(FATAL_ERROR "Layer ${target}: folder '${folder}' holds no unit")
+    endif()
+    file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${root}/*.qrc)
+    list(APPEND sources ${resources})
+    crateline_declare_folder(LAYERS ${folder})
+
     add_library(${target} STATIC ${sources})
     crateline_rerun_moc_on_new_units(${target} "${sources}")
-    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/${folder})
-    set(libs)
-    foreach(lib IN LISTS ARG_PUBLIC)
-        # Layers that hold no unit yet are skipped; libraries of packages always exist.
-        if(TARGET ${lib} OR lib MATCHES "::")
-            list(APPEND libs ${lib})
+    set(include_dirs)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\.h$")
+            get_filename_component(dir ${source} DIRECTORY)
+            list(APPEND include_dirs ${dir})
         endif()
     endforeach()
-    target_link_libraries(${target} PUBLIC ${libs})
+    list(REMOVE_DUPLICATES include_dirs)
+    target_include_directories(${target} PUBLIC ${include_dirs})
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC})
     target_compile_definitions(${target} PUBLIC CRATELINE_VERSION="${PROJECT_VERSION}")
+    target_compile_options(${target} PRIVATE ${CRATELINE_STRICT_WARNINGS})
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
 endfunction()
 
 # crateline_add_test(<target> <folder> LIBS <libs...> [GUI])
 #
-# One GoogleTest binary per layer from every .cpp (and test resources .qrc) of tests/<folder>.
-# GUI binaries run with the offscreen platform plugin.
+# One GoogleTest binary per layer from every .cpp (and test resources .qrc)
+# below tests/<folder>. GUI binaries run with the offscreen platform plugin.
 function(crateline_add_test target folder)
     cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
-    if(NOT sources)
-        return()
+    set(root ${CMAKE_SOURCE_DIR}/tests/${folder})
+    if(NOT IS_DIRECTORY ${root})
+        message(FATAL_ERROR "Test ${target}: folder 'tests/${folder}' does not exist")
     endif()
-    foreach(lib IN LISTS ARG_LIBS)
-        if(NOT TARGET ${lib})
-            return()
-        endif()
-    endforeach()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp)
+    if(NOT sources)
+        message(FATAL_ERROR "Test ${target}: folder 'tests/${folder}' holds no test")
+    endif()
+    crateline_declare_folder(TESTS ${folder})
     # Resources that the tests read, such as raw-data resources.
-    file(GLOB resources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.qrc)
+    file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${root}/*.qrc)
     add_executable(${target} ${sources} ${resources}
         ${CMAKE_SOURCE_DIR}/tests/support/main/test_main.cpp)
     crateline_rerun_moc_on_new_units(${target} "${sources};${resources}")
     target_link_libraries(${target} PRIVATE CratelineTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
+    target_compile_options(${target} PRIVATE ${CRATELINE_STRICT_WARNINGS})
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/test_pch.h)
     set(env "LC_ALL=C.UTF-8")
     if(ARG_GUI)
@@ -73,4 +97,33 @@ function(crateline_add_test target folder)
         DISCOVERY_TIMEOUT 60
         DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# Fails when a folder holds C++ sources that no declaration builds: a new
+# layer or test folder whose name is misspelt, or one never declared.
+# <kind> is LAYERS or TESTS; <prefix> is <parent>'s path as declarations
+# name it ("" for the top of the tree, "Source/" for Source); the remaining
+# arguments are children of <parent> that are no layer and are passed over.
+function(crateline_check_undeclared_folders kind parent prefix)
+    get_property(declared GLOBAL PROPERTY CRATELINE_DECLARED_${kind})
+    file(GLOB children LIST_DIRECTORIES true RELATIVE ${parent} ${parent}/*)
+    foreach(child IN LISTS children)
+        if(NOT IS_DIRECTORY ${parent}/${child} OR child IN_LIST ARGN OR child MATCHES "^build")
+            continue()
+        endif()
+        set(covered FALSE)
+        foreach(folder IN LISTS declared)
+            if(folder STREQUAL "${prefix}${child}" OR folder MATCHES "^${prefix}${child}/")
+                set(covered TRUE)
+            endif()
+        endforeach()
+        if(covered)
+            continue()
+        endif()
+        file(GLOB_RECURSE stray ${parent}/${child}/*.cpp ${parent}/${child}/*.h)
+        if(stray)
+            message(FATAL_ERROR "Folder '${parent}/${child}' holds C++ sources that no layer "
+                "or test binary builds; declare it in CMakeLists.txt or fix its name")
+        endif()
+    endforeach()
 endfunction()

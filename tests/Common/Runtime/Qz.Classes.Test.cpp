@@ -201,4 +201,4 @@ TEST(ClassesTest, AssignFromListReplacesTheStrings)
     EXPECT_TRUE(strings.isEmpty());
 }
 
-#include "ClassesTest.moc"
+#include "Qz.Classes.Test.moc"

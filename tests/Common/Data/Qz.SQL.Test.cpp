@@ -229,7 +229,7 @@ const GoldenCase BuilderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Builder, SqlBuilderGoldenTest, ::testing::ValuesIn(BuilderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 const GoldenCase StringCases[] = {
     {"IncludeWhereTwiceKeepsTheMacroLast",
@@ -310,7 +310,7 @@ const GoldenCase StringCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(String, SqlBuilderGoldenTest, ::testing::ValuesIn(StringCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace
 

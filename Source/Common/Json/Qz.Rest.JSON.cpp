@@ -138,10 +138,10 @@ quint64 UInt64FromJson(const QJsonValue& AJson)
         if (qint64 value = 0; ExactInteger(AJson, value)) {
             if (value >= 0)
                 return quint64(value);
-        } else if (const double value = AJson.toDouble();
-                   value >= 0 && value < 18446744073709551616.0 && std::trunc(value) == value) {
+        } else if (const double number = AJson.toDouble();
+                   number >= 0 && number < 18446744073709551616.0 && std::trunc(number) == number) {
             // Above 2^63 the parser keeps only a double: the nearest one is taken.
-            return quint64(value);
+            return quint64(number);
         }
     }
     RaiseMismatch("a whole number in range", AJson);
