@@ -138,6 +138,11 @@ QJsonObject FakeFault::status(int status, const QByteArray& body, const QByteArr
     return fault;
 }
 
+QJsonObject FakeFault::redirect(int status, const QString& location)
+{
+    return {{"status", status}, {"headers", QJsonObject {{"Location", location}}}};
+}
+
 QJsonObject FakeFault::nonJson(const QByteArray& body)
 {
     return status(200, body, "text/html; charset=utf-8");

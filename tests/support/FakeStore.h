@@ -40,6 +40,8 @@ struct FakeFault
 {
     static QJsonObject status(int status, const QByteArray& body = {},
                               const QByteArray& contentType = {});
+    // An answer with this status (301, 302, 307, ...) and a Location header.
+    static QJsonObject redirect(int status, const QString& location);
     // A 200 answer whose body is not JSON.
     static QJsonObject nonJson(const QByteArray& body = "<html><body>Bad Gateway</body></html>");
     // The query runs, and its answer carries this error beside the data.

@@ -333,6 +333,43 @@ TEST_F(GraphQLClientTest, ClientKeepsTheWholeAnswer)
     EXPECT_EQ(response.GetErrorMessage(), QString());
 }
 
+TEST_F(GraphQLClientTest, ARedirectIsReportedAsItsStatusAndNeverFollowed)
+{
+    // A second store under the same name and token would take the request,
+    // and the access token with it.
+    FakeStore target;
+    ASSERT_TRUE(target.isRunning()) << qPrintable(target.startError());
+
+    struct Case
+    {
+        int status;
+        QString text;
+    };
+    const Case cases[] = {{301, QStringLiteral("Moved Permanently")},
+                          {302, QStringLiteral("Found")},
+                          {307, QStringLiteral("Temporary Redirect")},
+                          {308, QStringLiteral("Permanent Redirect")}};
+    const std::unique_ptr<TGraphQlClient> client = TApiClient::Create<TGraphQlClient>(FConnection);
+    client->GetRequest().SetRequestBody(ShopQuery);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        store().queueFault(FakeFault::redirect(c.status, target.apiUrl()));
+        client->GetResponse().Clear();
+        client->Execute();
+        EXPECT_EQ(int(client->GetResponse().GetStatusCode()), c.status);
+        EXPECT_EQ(client->GetResponse().GetStatusText(), c.text);
+        EXPECT_FALSE(client->GetResponse().HasData());
+
+        store().queueFault(FakeFault::redirect(c.status, target.apiUrl()));
+        QString message;
+        EXPECT_FALSE(FConnection->TestConnection(message, nullptr));
+        EXPECT_EQ(message,
+                  QStringLiteral("StatusCode: %1; StatusText: %2").arg(c.status).arg(c.text));
+    }
+    EXPECT_EQ(store().requestLog().size(), qsizetype(2 * std::size(cases)));
+    EXPECT_TRUE(target.requestLog().isEmpty());
+}
+
 TEST_F(GraphQLClientTest, ErrorsCarryTheirLocationsPathAndCode)
 {
     TGraphQLResponse response;

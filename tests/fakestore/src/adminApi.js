@@ -58,21 +58,35 @@ class AdminApi {
         }
 
         const fault = this.faults.next();
-        if (fault) {
+        if (fault)
             entry.fault = fault;
-            if (fault.hold !== undefined)
+        // A held or delayed request stands for a slow answer. When the query
+        // runs, it waits after its cost is reserved, as a slow query holds
+        // its points at the store; otherwise it waits before the answer.
+        const wait = async () => {
+            if (fault?.hold !== undefined)
                 await this.faults.hold(fault.hold);
-            if (fault.delayMs)
+            if (fault?.delayMs)
                 await sleep(fault.delayMs);
+        };
+        if (fault && (fault.drop || fault.status !== undefined)) {
+            await wait();
             if (fault.drop)
                 return { drop: true };
-            if (fault.status !== undefined)
-                return { status: fault.status, headers: { 'Content-Type': fault.contentType ?? guessType(fault.body) }, body: fault.body ?? '' };
+            return {
+                status: fault.status,
+                headers: { 'Content-Type': fault.contentType ?? guessType(fault.body), ...fault.headers },
+                body: fault.body ?? '',
+            };
         }
 
-        const answer = syntaxError
-            ? { errors: [syntaxError], cost: this.cost(0, 0) }
-            : await this.run(document, request, entry);
+        let answer;
+        if (syntaxError) {
+            await wait();
+            answer = { errors: [syntaxError], cost: this.cost(0, 0) };
+        } else {
+            answer = await this.run(document, request, entry, wait);
+        }
         if (fault && answer.data) {
             if (fault.errors)
                 answer.errors = [...(answer.errors ?? []), ...fault.errors];
@@ -84,44 +98,61 @@ class AdminApi {
         return { status: 200, body: this.envelope(answer) };
     }
 
-    async run(document, request, entry) {
+    // Validates, prices and runs the document; `wait` is called once, after
+    // the reservation when the query runs, else before the answer.
+    async run(document, request, entry, wait) {
         const variables = isObject(request.variables) ? request.variables : undefined;
         const operationName = typeof request.operationName === 'string' ? request.operationName : undefined;
         const requested = requestedCost(document, operationName, variables);
-
-        const validationErrors = validate(this.schema, document);
-        if (validationErrors.length > 0)
-            return { errors: validationErrors.map(storeStyleError), cost: this.cost(requested, 0) };
-        const operation = getOperationAST(document, operationName);
-        const invalidVariables = operation ? variableErrors(this.schema, operation, variables) : [];
-        if (invalidVariables.length > 0)
-            return { errors: invalidVariables, cost: this.cost(requested, 0) };
-
-        if (requested > MAXIMUM_AVAILABLE) {
-            const message = `Query cost is ${requested}, which exceeds the single query max cost limit (${MAXIMUM_AVAILABLE}).`;
-            return {
-                errors: [{ message, extensions: { code: 'MAX_COST_EXCEEDED', cost: requested, maxCost: MAXIMUM_AVAILABLE } }],
-                cost: this.cost(requested, 0),
-            };
+        const refused = this.refusal(document, operationName, variables, requested);
+        if (refused) {
+            await wait();
+            return { errors: refused, cost: this.cost(requested, 0) };
         }
-        if (!this.throttle.admit(requested)) {
+
+        const reservation = this.throttle.reserve(requested);
+        if (!reservation) {
             entry.throttled = true;
+            await wait();
             return {
                 errors: [{ message: 'Throttled', extensions: { code: 'THROTTLED' } }],
                 cost: this.cost(requested, null),
             };
         }
-
-        const result = await execute({
-            schema: this.schema,
-            document,
-            variableValues: variables,
-            operationName,
-            contextValue: this.context,
-        });
+        let result;
+        try {
+            await wait();
+            result = await execute({
+                schema: this.schema,
+                document,
+                variableValues: variables,
+                operationName,
+                contextValue: this.context,
+            });
+        } catch (error) {
+            this.throttle.settle(reservation, requested);
+            throw error;
+        }
         const actual = actualCost(document, operationName, variables, result.data);
-        this.throttle.charge(actual);
+        this.throttle.settle(reservation, actual);
         return { errors: result.errors, data: result.data, cost: this.cost(requested, actual) };
+    }
+
+    // The errors that keep a document from running: validation, variables
+    // that do not fit their types, a cost above what the bucket can hold.
+    refusal(document, operationName, variables, requested) {
+        const validationErrors = validate(this.schema, document);
+        if (validationErrors.length > 0)
+            return validationErrors.map(storeStyleError);
+        const operation = getOperationAST(document, operationName);
+        const invalidVariables = operation ? variableErrors(this.schema, operation, variables) : [];
+        if (invalidVariables.length > 0)
+            return invalidVariables;
+        if (requested > MAXIMUM_AVAILABLE) {
+            const message = `Query cost is ${requested}, which exceeds the single query max cost limit (${MAXIMUM_AVAILABLE}).`;
+            return [{ message, extensions: { code: 'MAX_COST_EXCEEDED', cost: requested, maxCost: MAXIMUM_AVAILABLE } }];
+        }
+        return null;
     }
 
     cost(requested, actual) {

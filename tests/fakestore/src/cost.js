@@ -7,6 +7,9 @@ const { collectFragments, forEachField: forEachFieldOf, responseKey } = require(
 // A simple estimate of query cost in the spirit of the store's own:
 //   - a scalar or enum field costs 0;
 //   - an object field (or a list of objects without paging) costs 1 plus its selection;
+//   - a list whose size the document fixes (`nodes(ids: [...])`) costs, per
+//     id, 1 plus the selection of one item; the actual cost counts the items
+//     returned;
 //   - a connection (a field taking `first` or `last`) costs 2 plus, for each
 //     item, 1 plus the selection of its `edges { node }` and `nodes`; its
 //     `pageInfo`, `edges` and `cursor` cost nothing; the requested cost counts
@@ -17,6 +20,8 @@ const { collectFragments, forEachField: forEachFieldOf, responseKey } = require(
 const MUTATION_FIELD_COST = 10;
 const CONNECTION_COST = 2;
 const OBJECT_COST = 1;
+// Arguments that list the items a field answers, one item each.
+const LIST_SIZE_ARGUMENTS = ['ids'];
 
 function requestedCost(document, operationName, variables) {
     return estimate(document, operationName, variables, undefined);
@@ -70,6 +75,9 @@ function fieldCost(field, parent, context) {
     const pageSize = connectionPageSize(field, context);
     if (pageSize !== null)
         return CONNECTION_COST + connectionItemsCost(field, value, pageSize, context);
+    const listSize = fixedListSize(field, context);
+    if (listSize !== null)
+        return itemsCost(field.selectionSet, value, listSize, context, (list) => list ?? []);
     if (Array.isArray(value))
         return OBJECT_COST + value.reduce((sum, item) => sum + selectionCost(field.selectionSet, item, context), 0);
     return OBJECT_COST + selectionCost(field.selectionSet, value, context);
@@ -114,6 +122,16 @@ function connectionPageSize(field, context) {
     return Number.isFinite(size) && size > 0 ? Math.floor(size) : 0;
 }
 
+// The number of items a list field asks for by listing them, or null when
+// the document does not fix it.
+function fixedListSize(field, context) {
+    const argument = (field.arguments ?? []).find((a) => LIST_SIZE_ARGUMENTS.includes(a.name.value));
+    if (!argument)
+        return null;
+    const list = valueOf(argument.value, context);
+    return Array.isArray(list) ? list.length : null;
+}
+
 function valueOf(node, context) {
     if (node.kind === Kind.VARIABLE) {
         const name = node.name.value;
@@ -124,6 +142,8 @@ function valueOf(node, context) {
     }
     if (node.kind === Kind.INT || node.kind === Kind.FLOAT)
         return Number(node.value);
+    if (node.kind === Kind.LIST)
+        return node.values.map((item) => valueOf(item, context));
     return null;
 }
 

@@ -4,10 +4,12 @@
 // A fault is an object with any of these members, applied in this order:
 //   hold: "id"            park the request until the test releases "id"
 //   delayMs: n            answer n milliseconds (real time) later
+//                         (a query that runs waits with its cost reserved)
 //   drop: true            close the connection without an answer
-//   status: n, body: "…", contentType: "…"
-//                         answer with this status and body instead of running
-//                         the query (a 200 with an HTML body is the non-JSON answer)
+//   status: n, body: "…", contentType: "…", headers: {"Name": "value"}
+//                         answer with this status, body and headers instead of
+//                         running the query (a 200 with an HTML body is the
+//                         non-JSON answer, a 302 with "Location" a redirect)
 //   errors: [{...}]       run the query, then add these errors beside the data
 //   nullNode: "key"       run the query, then set the root member "key" to null
 //   missingNode: "key"    run the query, then leave the root member "key" out
@@ -18,6 +20,7 @@ const FAULT_MEMBERS = {
     status: 'number',
     body: 'string',
     contentType: 'string',
+    headers: 'object',
     errors: 'array',
     nullNode: 'string',
     missingNode: 'string',
@@ -30,12 +33,16 @@ function checkFault(fault) {
         const expected = FAULT_MEMBERS[member];
         if (!expected)
             throw new Error(`unknown fault member "${member}"`);
-        const actual = Array.isArray(value) ? 'array' : typeof value;
+        const actual = Array.isArray(value) ? 'array' : value === null ? 'null' : typeof value;
         if (actual !== expected)
             throw new Error(`fault member "${member}" must be of type ${expected}`);
     }
-    if ((fault.body !== undefined || fault.contentType !== undefined) && fault.status === undefined)
-        throw new Error('a fault with a body needs a status');
+    for (const [name, value] of Object.entries(fault.headers ?? {})) {
+        if (!/^[A-Za-z0-9-]+$/.test(name) || typeof value !== 'string' || /[\r\n]/.test(value))
+            throw new Error(`fault header "${name}" must be a header name with a one-line text value`);
+    }
+    if ((fault.body !== undefined || fault.contentType !== undefined || fault.headers !== undefined) && fault.status === undefined)
+        throw new Error('a fault with a body or headers needs a status');
 }
 
 class FaultScript {

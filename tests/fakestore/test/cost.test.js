@@ -20,6 +20,9 @@ test('requested cost follows the documented estimate', () => {
         ['fragments count where spread', '{ shop { ...S } } fragment S on Shop { domains { id } }', {}, 2],
         ['a mutation field costs 10 in all', 'mutation { productUpdate(input: {}) { product { id } userErrors { field } } }', {}, 10],
         ['the named operation is the one that counts', 'query A { shop { id } } query B { shop { domains { id } } }', {}, 2, 'B'],
+        ['nodes by ids cost one item per id', '{ nodes(ids: ["a", "b", "c"]) { id ... on Product { seo { title } } } }', {}, 3 * 2],
+        ['the ids may come from a variable', 'query($ids: [ID!]!) { nodes(ids: $ids) { id } }', { ids: Array(100).fill('x') }, 100],
+        ['or from its default', 'query($ids: [ID!]! = ["a", "b"]) { nodes(ids: $ids) { id } }', {}, 2],
     ];
     for (const [name, query, variables, expected, operationName] of cases)
         assert.equal(requestedCost(parse(query), operationName, variables), expected, name);
@@ -39,6 +42,8 @@ test('actual cost counts what the answer holds', () => {
     assert.equal(actualCost(parse('{ shop { id } }'), undefined, {}, { shop: null }), 0);
     assert.equal(actualCost(parse('{ shop { id } }'), undefined, {}, null), 0);
     assert.equal(actualCost(parse('{ s: shop { domains { id } } }'), undefined, {}, { s: { domains: [{ id: 1 }] } }), 2);
+    const nodes = parse('{ nodes(ids: ["a", "b", "c"]) { id ... on Product { seo { title } } } }');
+    assert.equal(actualCost(nodes, undefined, {}, { nodes: [{ id: 'a', seo: { title: 't' } }, null, { id: 'c' }] }), 2 + 1);
 });
 
 test('the log describes the operation that runs', () => {

@@ -1,0 +1,49 @@
+'use strict';
+
+const assert = require('node:assert/strict');
+const { after, before, beforeEach, test } = require('node:test');
+
+const { startStore } = require('./fakeStoreClient');
+
+let store;
+before(async () => {
+    store = await startStore();
+});
+after(() => store.stop());
+beforeEach(() => store.control('POST', 'reset'));
+
+const SHOP = JSON.stringify({ query: '{ shop { id } }' });
+
+function postShop() {
+    return store.request({
+        method: 'POST',
+        path: '/admin/api/2022-07/graphql.json',
+        headers: { Host: `node-test.localhost:${store.port}`, 'Content-Type': 'application/json', 'X-Shopify-Access-Token': 'shpat_node_test' },
+        body: SHOP,
+    });
+}
+
+test('a fault answers a redirect with its headers', async () => {
+    const target = `http://node-test.localhost:${store.port + 1}/admin/api/2022-07/graphql.json`;
+    for (const status of [301, 302, 307, 308]) {
+        await store.control('POST', 'faults', { status, headers: { Location: target } });
+        const answer = await postShop();
+        assert.deepEqual([answer.status, answer.headers.location, answer.body.toString()], [status, target, ''], `${status}`);
+    }
+    const log = (await store.request({ path: '/__control/log' })).body.toString().trim().split('\n').map((line) => JSON.parse(line));
+    assert.deepEqual(log.map((entry) => entry.status), [301, 302, 307, 308]);
+});
+
+test('refuses fault headers without a status or with a value that is not one line of text', async () => {
+    const faults = [
+        { headers: { Location: 'http://127.0.0.1:1/' } },
+        { status: 302, headers: { Location: 'http://127.0.0.1:1/\r\nSet-Cookie: a=b' } },
+        { status: 302, headers: { 'Bad Name': 'x' } },
+        { status: 302, headers: ['Location'] },
+    ];
+    for (const fault of faults) {
+        const answer = await store.request({ method: 'POST', path: '/__control/faults', body: JSON.stringify(fault) });
+        assert.equal(answer.status, 400, JSON.stringify(fault));
+    }
+    assert.deepEqual((await store.control('GET', 'faults')).queued, []);
+});

@@ -1,0 +1,67 @@
+#include "Shopify.FilterCriteria.Lists.h"
+
+#include "Qz.GraphQL.h"
+#include "Qz.SysUtils.h"
+
+void TFilterCriteriaLists::AppendSearchPart(QString& AText, const QString& ASearchTerms)
+{
+    AText += ASearchTerms;
+    if (!TQzStringHelper::IsEmptyWT(ASearchTerms))
+        AText += u' ';
+}
+
+void TFilterCriteriaLists::AppendTerm(QString& AText, const QString& AName, const QString& AValue)
+{
+    if (TQzStringHelper::IsEmptyWT(AValue))
+        return;
+    AText += AName + QLatin1String(":\"") + AValue + QLatin1String("\" ");
+}
+
+void TFilterCriteriaLists::AddPageArguments(TGraphQLObject& AList,
+                                            const TShopifyFilterCriteria& ACriteria)
+{
+    AList.AddArgument(QStringLiteral("first"), qint32(ACriteria.GetRecCount()));
+    if (ACriteria.HasCursor())
+        AList.AddArgument(QStringLiteral("after"), ACriteria.GetCursor());
+    const QString search = ACriteria.GetQueryArgs();
+    if (!TQzStringHelper::IsEmptyWT(search))
+        AList.AddArgument(QStringLiteral("query"), search);
+}
+
+void TFilterCriteriaLists::AddPageSelection(TGraphQLObject& AList, const TSelection& ANode)
+{
+    AList.EnterField(QStringLiteral("pageInfo"))
+        .AddField({QStringLiteral("hasNextPage"), QStringLiteral("hasPreviousPage")})
+        .ExitField()
+        .EnterField(QStringLiteral("edges"))
+        .AddField(QStringLiteral("cursor"))
+        .EnterField(QStringLiteral("node"))
+        .Add(ANode);
+}
+
+QString TFilterCriteriaLists::BuildFragmentQuery(const TShopifyFilterCriteria& ACriteria,
+                                                 const QString& AListField,
+                                                 const QString& ATypeName,
+                                                 const TSelection& AFragmentFields)
+{
+    const QString fragment = ATypeName + QLatin1String("Data");
+    const bool byIds = !ACriteria.GetNodeIDs().isEmpty();
+    auto query = TGraphQLObject::Query(byIds ? QStringLiteral("getNodeByIDs") : QString());
+    if (byIds) {
+        const TGQLParam ids(QStringLiteral("ids"));
+        query.AddArgument(ids, QStringLiteral("[ID!]!"))
+            .EnterField(QStringLiteral("nodes"))
+            .AddArgument(QStringLiteral("ids"), ids)
+            .AddFragment(fragment);
+    } else {
+        query.EnterField(AListField).Add([&](TGraphQLObject& AList) {
+            AddPageArguments(AList, ACriteria);
+            AddPageSelection(AList, [&](TGraphQLObject& ANode) { ANode.AddFragment(fragment); });
+        });
+    }
+    return std::move(query)
+        .ExitField()
+        .EnterFragmentDefinition(fragment, ATypeName)
+        .Add(AFragmentFields)
+        .ToString();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the filter criteria of the list screens (products, collections,
+// locations) share: the parts of the store's search text and the pieces of
+// the GraphQL document of one list page. Stateless.
+
+#include "Shopify.FilterCriteria.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+
+class TGraphQLObject;
+
+class TFilterCriteriaLists
+{
+public:
+    using TSelection = std::function<void(TGraphQLObject&)>;
+
+    TFilterCriteriaLists() = delete;
+
+    // The search part: ASearchTerms as entered, plus one blank when its
+    // trimmed text is not empty (blanks alone are appended unchanged).
+    static void AppendSearchPart(QString& AText, const QString& ASearchTerms);
+    // `name:"value" ` when the value is not empty after trimming. The value
+    // goes in as entered: untrimmed, quotes inside left as they are.
+    static void AppendTerm(QString& AText, const QString& AName, const QString& AValue);
+
+    // The arguments of a page, in this order: first (the page size), after
+    // (the cursor, only when there is one) and query (the search text,
+    // untrimmed, only when its trimmed text is not empty).
+    static void AddPageArguments(TGraphQLObject& AList, const TShopifyFilterCriteria& ACriteria);
+    // pageInfo { hasNextPage hasPreviousPage } edges { cursor node { ANode } }
+    static void AddPageSelection(TGraphQLObject& AList, const TSelection& ANode);
+
+    // The document of a list whose rows are read through the fragment
+    // "<ATypeName>Data": without node ids a page of AListField, with them
+    // the query getNodeByIDs of those nodes; the fragment definition follows
+    // after a line break.
+    static QString BuildFragmentQuery(const TShopifyFilterCriteria& ACriteria,
+                                      const QString& AListField, const QString& ATypeName,
+                                      const TSelection& AFragmentFields);
+};

@@ -1,0 +1,91 @@
+#include "Shopify.Pagination.h"
+
+TPaginationPage::TPaginationPage(bool AHasNextPage, bool AHasPreviousPage, const QString& ACursor)
+    : FHasNextPage(AHasNextPage)
+    , FHasPreviousPage(AHasPreviousPage)
+    , FCursor(ACursor)
+{
+}
+
+void TPaginations::SetPageIndex(int AValue)
+{
+    const int index = qMax(AValue, 0);
+    if (index == FPageIndex)
+        return;
+    FPageIndex = index;
+    if (FOnChangePage)
+        FOnChangePage();
+}
+
+void TPaginations::SetPageCount(int AValue)
+{
+    if (AValue <= 0 || GetPageCount() >= AValue)
+        return;
+    for (int index = 0; index < AValue; ++index) {
+        if (!FPages.contains(index))
+            FPages.insert(index, TPaginationPage::Default());
+    }
+}
+
+void TPaginations::SetItemsCount(int AValue)
+{
+    if (AValue <= 0 || AValue == FItemsCount)
+        return;
+    FItemsCount = AValue;
+    RebuildFromItemsCount();
+}
+
+bool TPaginations::GetHasPagination() const
+{
+    const TPaginationPage current = PageRecord(FPageIndex);
+    return current.GetHasNextPage() || current.GetHasPreviousPage() || GetPageCount() > 1;
+}
+
+bool TPaginations::GetHasNextLastPage() const
+{
+    return PageRecord(GetPageCount() - 1).GetHasNextPage();
+}
+
+bool TPaginations::GetHasNextPage() const
+{
+    return FPageIndex + 1 < GetPageCount() || PageRecord(FPageIndex).GetHasNextPage();
+}
+
+bool TPaginations::GetHasPreviousPage() const
+{
+    return FPageIndex > 0 || PageRecord(FPageIndex).GetHasPreviousPage();
+}
+
+void TPaginations::AddNextPage(const TPaginationPage& APage)
+{
+    FPages.insert(FPageIndex, APage);
+}
+
+void TPaginations::Reset()
+{
+    FPageIndex = 0;
+    FPages.clear();
+}
+
+void TPaginations::ResetPages()
+{
+    if (FPageIndex > 0)
+        return;
+    FPages.clear();
+    RebuildFromItemsCount();
+}
+
+QString TPaginations::GetPageCursor(int APageIndex) const
+{
+    return PageRecord(APageIndex).GetCursor();
+}
+
+TPaginationPage TPaginations::PageRecord(int APageIndex) const
+{
+    return FPages.value(APageIndex, TPaginationPage::Default());
+}
+
+void TPaginations::RebuildFromItemsCount()
+{
+    SetPageCount(FItemsCount / CPageSize + (FItemsCount % CPageSize > 0 ? 1 : 0));
+}
