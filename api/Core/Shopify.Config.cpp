@@ -13,6 +13,7 @@ struct TValues
     QString StoreDomain = TShopifyConfig::DefaultStoreDomain;
     QString CryptorKey = TShopifyConfig::DefaultCryptorKey;
     QString CryptorIV = TShopifyConfig::DefaultCryptorIV;
+    QString TrackingId;
 };
 
 std::mutex GLock;
@@ -71,6 +72,18 @@ void TShopifyConfig::SetCryptorIV(const QString& AValue)
 {
     std::lock_guard lock(GLock);
     Values().CryptorIV = AValue;
+}
+
+QString TShopifyConfig::TrackingId()
+{
+    std::lock_guard lock(GLock);
+    return Values().TrackingId;
+}
+
+void TShopifyConfig::SetTrackingId(const QString& AValue)
+{
+    std::lock_guard lock(GLock);
+    Values().TrackingId = AValue;
 }
 
 void TShopifyConfig::Reset()

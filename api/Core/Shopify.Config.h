@@ -1,8 +1,9 @@
 #pragma once
 
 // Values the application is configured with rather than built with: the
-// domain that completes a store's admin host, and the key and initialisation
-// vector of the cipher that guards the access tokens in the settings file.
+// domain that completes a store's admin host, the key and initialisation
+// vector of the cipher that guards the access tokens in the settings file,
+// and the usage-statistics property id (empty: no statistics are sent).
 // Each has a built-in default that existing installations rely on (settings
 // files written with the default cipher values must still read); whoever
 // loads the application's configuration sets them before the first request
@@ -31,6 +32,10 @@ public:
     static void SetCryptorKey(const QString& AValue);
     static QString CryptorIV();
     static void SetCryptorIV(const QString& AValue);
+
+    // The analytics property the usage statistics go to.
+    static QString TrackingId();
+    static void SetTrackingId(const QString& AValue);
 
     // Every value back to its default.
     static void Reset();

@@ -1,5 +1,6 @@
 #include "Shopify.Settings.h"
 
+#include "Qz.Analytics.Google.h"
 #include "Qz.JSON.h"
 #include "Qz.Logs.h"
 #include "Qz.SysUtils.h"
@@ -458,6 +459,16 @@ void TAppConfigFile::Load(const QString& AFileName)
     });
     apply(QStringLiteral("CipherIV"), [](const QString& AValue) {
         TShopifyConfig::SetCryptorIV(AValue);
+        return true;
+    });
+    apply(QStringLiteral("TrackingId"), [](const QString& AValue) {
+        TShopifyConfig::SetTrackingId(AValue);
+        return true;
+    });
+    apply(QStringLiteral("StatisticsURL"), [](const QString& AValue) {
+        if (!TGoogleAnalyticsConfig::IsValidCollectURL(AValue))
+            return false;
+        TGoogleAnalyticsConfig::SetCollectURL(AValue);
         return true;
     });
     if (!applied.isEmpty())

@@ -21,12 +21,17 @@
 // is overwritten.
 //
 // The cipher's key and vector and the store domain have built-in defaults
-// (TShopifyConfig). They can be overridden in "config.json" beside the
-// settings file, a plain JSON object read once, when the application's
-// settings are first used:
+// (TShopifyConfig), as has the address usage statistics are posted to
+// (TGoogleAnalyticsConfig); the statistics property id is empty unless
+// configured, and then no statistics are sent. They can be overridden in
+// "config.json" beside the settings file, a plain JSON object read once, when
+// the application's settings are first used:
 //
-//     {"StoreDomain":"myshopify.com","CipherKey":"...","CipherIV":"..."}
+//     {"StoreDomain":"myshopify.com","CipherKey":"...","CipherIV":"...",
+//      "TrackingId":"UA-12345678-01",
+//      "StatisticsURL":"https://www.google-analytics.com/collect"}
 //
+// StatisticsURL is an https address, or an http one on the loopback host.
 // Every member is optional; an empty, mistyped or invalid value is ignored
 // with a warning in the log. Files enciphered under one key and vector read
 // back only under the same.
@@ -248,7 +253,8 @@ class TAppConfigFile
 public:
     TAppConfigFile() = delete;
 
-    // Applies the file's values to TShopifyConfig; a missing file changes
-    // nothing, an unreadable one is logged and changes nothing.
+    // Applies the file's values to TShopifyConfig and TGoogleAnalyticsConfig;
+    // a missing file changes nothing, an unreadable one is logged and changes
+    // nothing.
     static void Load(const QString& AFileName);
 };

@@ -164,8 +164,7 @@ QString TQzSystemInfoLinux::HDDSerialNumber() const
 
 QString TQzSystemInfoLinux::DeviceSerialNumber() const
 {
-    const QString serial = ReadFirstLine(QStringLiteral("/sys/class/dmi/id/product_serial"));
-    return serial.isEmpty() ? MachineId() : serial;
+    return MachineId();
 }
 
 QString TQzSystemInfoLinux::DeviceUUID() const

@@ -24,8 +24,10 @@ public:
     // UUID of the root file system's block device; the machine id when the
     // root file system has no device of its own (containers, network roots).
     QString HDDSerialNumber() const override;
-    // The firmware's serial number when it is readable (usually only by
-    // root), else the machine id.
+    // The machine id. The firmware's serial number is readable by root only,
+    // so it would change with the user the application runs as, and many
+    // boards carry a placeholder shared by thousands of machines; the
+    // statistics client id needs text that is stable and tells machines apart.
     QString DeviceSerialNumber() const override;
     // The firmware's product UUID when it is readable, else the machine id in
     // UUID form. Upper case.

@@ -1,3 +1,4 @@
+#include "Qz.Analytics.Google.h"
 #include "Qz.Crypt.h"
 #include "Qz.Logs.h"
 #include "Qz.Services.h"
@@ -563,4 +564,30 @@ TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfigurat
     AppSettings()->SaveSattings();
     EXPECT_TRUE(QFileInfo::exists(
         FHome.filePath(QStringLiteral("Velmora/Crateline for Shopify/settings.dat"))));
+}
+
+TEST_F(SettingsTest, ConfigurationSetsTheStatisticsPropertyAndAddress)
+{
+    EXPECT_EQ(TShopifyConfig::TrackingId(), "");
+    const QString config = FDir.write(QStringLiteral("config.json"),
+                                      R"({"TrackingId":"UA-12345678-01",)"
+                                      R"("StatisticsURL":"http://127.0.0.1:8125/collect"})");
+    TAppConfigFile::Load(config);
+    EXPECT_EQ(TShopifyConfig::TrackingId(), "UA-12345678-01");
+    EXPECT_EQ(TGoogleAnalyticsConfig::CollectURL(), "http://127.0.0.1:8125/collect");
+
+    // Hits carry the client id: plain http goes to a loopback host only.
+    TShopifyConfig::Reset();
+    TGoogleAnalyticsConfig::Reset();
+    FLog->Take();
+    FDir.write(QStringLiteral("config.json"),
+               R"({"TrackingId":12,"StatisticsURL":"http://stats.example/collect"})");
+    TAppConfigFile::Load(config);
+    EXPECT_EQ(TShopifyConfig::TrackingId(), "");
+    EXPECT_EQ(TGoogleAnalyticsConfig::CollectURL(), TGoogleAnalyticsConfig::DefaultCollectURL);
+    const QStringList warnings = FLog->TakeLevel(Warning);
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(warnings[0].contains("\"TrackingId\""));
+    EXPECT_TRUE(warnings[1].contains("\"StatisticsURL\""));
+    TGoogleAnalyticsConfig::Reset();
 }

@@ -1,0 +1,174 @@
+#include "TestHttpListener.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+QByteArray TestHttpListener::Request::header(const QByteArray& name) const
+{
+    const QByteArray lower = name.toLower();
+    for (const auto& [key, value] : headers) {
+        if (key == lower)
+            return value;
+    }
+    return {};
+}
+
+TestHttpListener::TestHttpListener()
+{
+    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    ::setsockopt(FSocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+        || ::listen(FSocket, 16) != 0
+        || ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0
+        || ::pipe2(FWakePipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("the test listener cannot listen on 127.0.0.1");
+    FPort = ntohs(address.sin_port);
+    FThread = std::thread([this] { serve(); });
+}
+
+TestHttpListener::~TestHttpListener()
+{
+    FStop = true;
+    {
+        const std::lock_guard lock(FLock);
+        FHeld = false;
+    }
+    FChanged.notify_all();
+    const char wake = 1;
+    [[maybe_unused]] const auto written = ::write(FWakePipe[1], &wake, 1);
+    FThread.join();
+    ::close(FSocket);
+    ::close(FWakePipe[0]);
+    ::close(FWakePipe[1]);
+}
+
+QString TestHttpListener::url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path);
+}
+
+void TestHttpListener::setStatus(int status)
+{
+    const std::lock_guard lock(FLock);
+    FStatus = status;
+}
+
+void TestHttpListener::hold()
+{
+    const std::lock_guard lock(FLock);
+    FHeld = true;
+}
+
+void TestHttpListener::release()
+{
+    {
+        const std::lock_guard lock(FLock);
+        FHeld = false;
+    }
+    FChanged.notify_all();
+}
+
+QList<TestHttpListener::Request> TestHttpListener::requests() const
+{
+    const std::lock_guard lock(FLock);
+    return FRequests;
+}
+
+int TestHttpListener::count() const
+{
+    const std::lock_guard lock(FLock);
+    return int(FRequests.size());
+}
+
+bool TestHttpListener::waitForRequests(int count, int timeoutMs) const
+{
+    std::unique_lock lock(FLock);
+    return FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return FRequests.size() >= count; });
+}
+
+void TestHttpListener::serve()
+{
+    while (!FStop) {
+        pollfd waits[2] = {{FSocket, POLLIN, 0}, {FWakePipe[0], POLLIN, 0}};
+        if (::poll(waits, 2, -1) <= 0 || FStop)
+            continue;
+        const int connection = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        handle(connection);
+        ::close(connection);
+    }
+}
+
+void TestHttpListener::handle(int connection)
+{
+    // Reads up to the end of the headers, then Content-Length bytes of body.
+    QByteArray data;
+    qsizetype headerEnd = -1;
+    qsizetype bodyLength = 0;
+    char buffer[4096];
+    while (!FStop) {
+        if (headerEnd < 0) {
+            headerEnd = data.indexOf("\r\n\r\n");
+            if (headerEnd >= 0) {
+                for (const QByteArray& line : data.left(headerEnd).split('\n')) {
+                    if (line.toLower().startsWith("content-length:"))
+                        bodyLength = line.mid(15).trimmed().toLongLong();
+                }
+            }
+        }
+        if (headerEnd >= 0 && data.size() >= headerEnd + 4 + bodyLength)
+            break;
+        pollfd waits[2] = {{connection, POLLIN, 0}, {FWakePipe[0], POLLIN, 0}};
+        if (::poll(waits, 2, -1) <= 0 || FStop)
+            return;
+        const ssize_t received = ::recv(connection, buffer, sizeof(buffer), 0);
+        if (received <= 0)
+            return;
+        data.append(buffer, received);
+    }
+    if (FStop)
+        return;
+
+    Request request;
+    const QList<QByteArray> lines = data.left(headerEnd).split('\n');
+    const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
+    request.method = start.value(0);
+    request.path = start.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            request.headers.append(
+                {lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed()});
+    }
+    request.body = data.mid(headerEnd + 4, bodyLength);
+
+    int status = 200;
+    {
+        // The status is taken on arrival, so a test that changes it after
+        // seeing a request changes the answers of later ones only.
+        std::unique_lock lock(FLock);
+        status = FStatus;
+        FRequests.append(request);
+        FChanged.notify_all();
+        FChanged.wait(lock, [this] { return !FHeld || FStop; });
+    }
+    if (FStop)
+        return;
+    const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status)
+        + " Test\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    [[maybe_unused]] const auto sent
+        = ::send(connection, answer.constData(), answer.size(), MSG_NOSIGNAL);
+}

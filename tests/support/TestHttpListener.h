@@ -1,0 +1,67 @@
+#pragma once
+
+// A small HTTP/1.1 listener on 127.0.0.1 (an ephemeral port) for tests of
+// code that posts to a configurable address, such as the usage-statistics
+// sender. It serves one connection at a time on its own thread, records every
+// request in arrival order and answers each with the status set, an empty
+// body and "Connection: close". While held, it records a request and keeps
+// the connection open without answering until released or stopped.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class TestHttpListener
+{
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;
+        QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
+        QByteArray body;
+
+        QByteArray header(const QByteArray& name) const;
+    };
+
+    TestHttpListener();
+    ~TestHttpListener();
+    TestHttpListener(const TestHttpListener&) = delete;
+    TestHttpListener& operator=(const TestHttpListener&) = delete;
+
+    quint16 port() const { return FPort; }
+    // "http://127.0.0.1:<port><path>"
+    QString url(const QString& path = QStringLiteral("/collect")) const;
+
+    // The status of the answers to requests that arrive from now on (200 at start).
+    void setStatus(int status);
+    // Held: requests are recorded but not answered until release().
+    void hold();
+    void release();
+
+    QList<Request> requests() const;
+    int count() const;
+    // Waits until at least `count` requests have arrived; false after the time-out.
+    bool waitForRequests(int count, int timeoutMs = 10000) const;
+
+private:
+    void serve();
+    void handle(int connection);
+
+    int FSocket = -1;
+    int FWakePipe[2] = {-1, -1};
+    quint16 FPort = 0;
+    std::atomic<bool> FStop {false};
+    mutable std::mutex FLock;
+    mutable std::condition_variable FChanged;
+    QList<Request> FRequests;
+    int FStatus = 200;
+    bool FHeld = false;
+    std::thread FThread;
+};
