@@ -1,12 +1,17 @@
 #pragma once
 
-// The base of the models that turn an edited cache row into a store
-// mutation. A descendant builds the mutation's document and variables from
-// the row's changed fields and queues it with the core's mutation controller,
-// which sends it later in the background and reports its errors itself.
+// TModelApiMutation: the base of the models that turn an edited cache row
+// into a store mutation. A descendant builds the mutation's document and
+// variables from the row's changed fields and queues it with the core's
+// mutation controller, which sends it later in the background and reports
+// its errors itself.
 //
-// Main thread only. Owned by its view model.
+// TModelApiData: the base of the models that ask the store a question built
+// from their refresh arguments and keep the answer.
+//
+// Main thread only. Owned by their view models.
 
+#include "Qz.API.Types.h"
 #include "Qz.Entity.h"
 #include "Qz.GraphQL.h"
 #include "Shopify.Model.h"
@@ -35,4 +40,16 @@ protected:
                               const QString& ADocument, const QString& AVariables);
     // The id of the row; empty when the row has none.
     static TShopifyID EntityID(const TEntityBase& AEntity);
+};
+
+class TModelApiData : public TModelBase
+{
+protected:
+    // Takes what the question needs from the refresh arguments; false when
+    // there is nothing to ask.
+    virtual bool ParseArgs(const TModelArgs& Args) = 0;
+    // The document of the question.
+    virtual QString BuildQuery() const = 0;
+    // Keeps what the store answered to the question AQuery.
+    virtual void DoPopulateData(const QString& AQuery, const TApiObject& AData) = 0;
 };
