@@ -177,9 +177,10 @@ QByteArray TShopifyConnection::BuildRequestBody(const QString& AQuery, const QSt
     TJsonValue body = TJsonValue::Object();
     body.Add(QStringLiteral("query"), AQuery);
     if (!AVariables.isEmpty()) {
+        // Read as written: the members keep their order (a mutation puts a
+        // value to clear at the end) and numbers their spelling.
         try {
-            body.Add(QStringLiteral("variables"),
-                     TJsonValue::FromQJson(QzParseJson(AVariables.toUtf8())));
+            body.Add(QStringLiteral("variables"), TJsonValue::Parse(AVariables));
         } catch (const EJSONParseException&) {
             // Variables that do not parse are left out; the store then
             // reports the variables the document misses.

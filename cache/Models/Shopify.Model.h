@@ -43,6 +43,10 @@ public:
     // Empties the model's data.
     void Clear();
 
+    // Where the model's data stands: views that fill controls from a shared
+    // model wait for Done.
+    TModelState GetState() const { return FState; }
+
     // The store's API connection registered as a platform service; nullptr,
     // with a warning in the log, when none is registered.
     std::shared_ptr<IShopifyConnection> GetApiConnection() const;

@@ -5,6 +5,7 @@
 
 #include <QtCore/QChar>
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 
 #include <ostream>
 
@@ -16,4 +17,12 @@ inline void PrintTo(const QString& value, std::ostream* os)
 inline void PrintTo(QChar value, std::ostream* os)
 {
     PrintTo(QString(value), os);
+}
+
+inline void PrintTo(const QVariant& value, std::ostream* os)
+{
+    if (value.isNull())
+        *os << "null";
+    else
+        *os << value.typeName() << ' ' << value.toString().toStdString();
 }

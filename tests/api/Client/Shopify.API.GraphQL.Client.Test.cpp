@@ -168,6 +168,11 @@ TEST_F(GraphQLClientTest, BodyIsAsciiJsonWithVariablesOnlyWhenTheyParse)
          QStringLiteral(R"({"n": "Café"})"),
          R"({"query":"query($n: String) { shop { name } }","variables":{"n":"Caf\u00E9"}})",
          QJsonObject {{"n", QStringLiteral("Café")}}},
+        {"members keep their order and spelling",
+         QStringLiteral("query($z: Float, $a: String) { shop { name } }"),
+         QStringLiteral(R"({"z": 1.50, "a": null})"),
+         R"({"query":"query($z: Float, $a: String) { shop { name } }","variables":{"z":1.50,"a":null}})",
+         QJsonObject {{"z", 1.5}, {"a", QJsonValue::Null}}},
         {"letter é in the document", QStringLiteral("{ shop { name } } # é\n"), QString(),
          R"({"query":"{ shop { name } } # \u00E9\u000A"})", QJsonValue::Undefined},
     };

@@ -1,0 +1,33 @@
+#include "Shopify.Model.API.InventoryItem.h"
+
+#include "Qz.JSON.h"
+#include "Shopify.API.Input.Types.h"
+
+QString TModelInventoryItemApiData::GetDocument()
+{
+    return TGraphQLObject::Mutation(CMutationName)
+        .AddArgument(TGQLParam(QStringLiteral("id")), QStringLiteral("ID!"))
+        .AddArgument(TGQLParam(QStringLiteral("input")),
+                     QStringLiteral("InventoryItemUpdateInput!"))
+        .EnterField(CMutationName)
+        .AddArgument(QStringLiteral("id"), TGQLParam(QStringLiteral("id")))
+        .AddArgument(QStringLiteral("input"), TGQLParam(QStringLiteral("input")))
+        .EnterField(QStringLiteral("userErrors"))
+        .AddField({QStringLiteral("field"), QStringLiteral("message")})
+        .ExitField()
+        .ExitField()
+        .ToString();
+}
+
+bool TModelInventoryItemApiData::DoUpdate(const TEntityBase* AEntity)
+{
+    if (!AEntity || EntityID(*AEntity).IsEmpty())
+        return false;
+    TShopifyInventoryItemUpdateInput input;
+    input.LoadData(*AEntity);
+    TJsonValue variables = TJsonValue::Object();
+    variables.Add(QStringLiteral("id"), QString(EntityID(*AEntity)));
+    variables.Add(QStringLiteral("input"), TQzJsonConverter::CreateJSON(&input));
+    return QueueMutation(CMutationName, EntityID(*AEntity), GetDocument(),
+                         variables.ToJsonString());
+}

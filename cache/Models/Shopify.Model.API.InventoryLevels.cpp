@@ -1,0 +1,6 @@
+#include "Shopify.Model.API.InventoryLevels.h"
+
+bool TModelInventoryLevelsApiData::DoUpdate(const TEntityBase* /*AEntity*/)
+{
+    return false;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The mutation model of the inventory levels view model. It queues nothing:
+// the only values a user edits in a level are its available and incoming
+// quantities, and the inventory frames already send each quantity change as
+// an inventory adjustment of its own; a second mutation here would apply
+// every adjustment twice.
+
+#include "Shopify.Model.API.h"
+
+class TModelInventoryLevelsApiData : public TModelApiMutation
+{
+protected:
+    // False: nothing is queued.
+    bool DoUpdate(const TEntityBase* AEntity) override;
+};

@@ -1,0 +1,84 @@
+#include "Shopify.Model.API.QueryProducts.h"
+
+#include "Qz.SysUtils.h"
+
+namespace {
+
+using TProducts = TShopifyConnectionObj<TShopifyProduct>;
+
+} // namespace
+
+QString TModelQueryProducts::BuildQuery(const QString& AQueryArg, const TShopifyID& AColID)
+{
+    auto query = TGraphQLObject::Query(QString());
+    query.EnterField(QStringLiteral("products"))
+        .AddArgument(QStringLiteral("first"), CMaxProducts)
+        .AddArgument(QStringLiteral("query"), AQueryArg)
+        .EnterField(QStringLiteral("pageInfo"))
+        .AddField({QStringLiteral("hasNextPage"), QStringLiteral("hasPreviousPage")})
+        .ExitField()
+        .EnterField(QStringLiteral("edges"))
+        .AddField(QStringLiteral("cursor"))
+        .EnterField(QStringLiteral("node"))
+        .AddField({QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("status")});
+    if (!AColID.isEmpty()) {
+        query.EnterField(QStringLiteral("inCollection"))
+            .AddArgument(QStringLiteral("id"), QString(AColID))
+            .ExitField();
+    }
+    query.EnterField(QStringLiteral("featuredImage"))
+        .AddField(QStringLiteral("id"))
+        .EnterField(QStringLiteral("transformedSrc"))
+        .AddArgument(QStringLiteral("maxWidth"), 80)
+        .AddArgument(QStringLiteral("maxHeight"), 80)
+        .ExitField()
+        .ExitField()
+        .ExitField()
+        .ExitField()
+        .ExitField();
+    return std::move(query).ToString();
+}
+
+void TModelQueryProducts::DoRefresh(const TModelArgs& Args)
+{
+    if (!ParseArgs(Args))
+        return;
+    FItems.clear();
+    const QString queryArg = FQueryArg;
+    FQuery.Start<TProducts>(ClassName(), GetApiConnection(), BuildQuery(),
+                            QStringLiteral("products"), TModelStoreQuery::TDelivery::Synchronize,
+                            [this, queryArg](const TProducts* AProducts) {
+                                if (AProducts)
+                                    DoPopulateData(queryArg, *AProducts);
+                                FQuery.Queue([this] { SendMessage(CMessageSearchFinished); });
+                            });
+}
+
+bool TModelQueryProducts::ParseArgs(const TModelArgs& Args)
+{
+    const QString queryArg = TModelParams::ParseArgsValue(Args, QStringLiteral("QueryArgs"));
+    if (TQzStringHelper::Trim(queryArg).isEmpty())
+        return false;
+    FQueryArg = queryArg;
+    FColID = TModelParams::ParseArgsValue(Args, QStringLiteral("ColID"));
+    return true;
+}
+
+QString TModelQueryProducts::BuildQuery() const
+{
+    return BuildQuery(FQueryArg, FColID);
+}
+
+void TModelQueryProducts::DoPopulateData(const QString& /*AQuery*/, const TApiObject& AData)
+{
+    const auto* products = dynamic_cast<const TProducts*>(&AData);
+    if (!products)
+        return;
+    for (const auto& edge : products->Edges()) {
+        if (!edge || !edge->FNode)
+            continue;
+        auto copy = std::make_unique<TShopifyProduct>();
+        copy->Assign(*edge->FNode);
+        FItems.push_back(std::move(copy));
+    }
+}

@@ -1,0 +1,41 @@
+#include "Shopify.Model.API.h"
+
+#include "Qz.Logs.h"
+#include "Shopify.Constants.h"
+#include "Shopify.MutationController.h"
+#include "Shopify.Services.h"
+
+bool TModelApiMutation::Update(const TEntityBase* AEntity)
+{
+    return DoUpdate(AEntity);
+}
+
+void TModelApiMutation::DoRefresh(const TModelArgs& /*Args*/) { }
+
+bool TModelApiMutation::DoUpdate(const TEntityBase* /*AEntity*/)
+{
+    return false;
+}
+
+bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopifyID& AID,
+                                      const QString& ADocument, const QString& AVariables)
+{
+    const std::shared_ptr<IMutationController> controller
+        = Core ? Core->GetMutationController() : nullptr;
+    if (!controller) {
+        Log::w(QStringLiteral("TModelApiMutation: no mutation controller, %1 of %2 not sent")
+                   .arg(AName, AID));
+        return false;
+    }
+    std::unique_ptr<TMutationItem> item = controller->CreateMutation();
+    item->SetMutationName(AName);
+    item->SetID(AID);
+    item->SetInputQuery(ADocument);
+    item->SetInputVariable(AVariables);
+    return controller->AddMutation(std::move(item));
+}
+
+TShopifyID TModelApiMutation::EntityID(const TEntityBase& AEntity)
+{
+    return AEntity.GetValueAsString(Tfn::Id);
+}

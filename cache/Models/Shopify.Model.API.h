@@ -1,0 +1,55 @@
+#pragma once
+
+// TModelApiMutation: the base of the models that turn an edited cache row
+// into a store mutation. A descendant builds the mutation's document and
+// variables from the row's changed fields and queues it with the core's
+// mutation controller, which sends it later in the background and reports
+// its errors itself.
+//
+// TModelApiData: the base of the models that ask the store a question built
+// from their refresh arguments and keep the answer.
+//
+// Main thread only. Owned by their view models.
+
+#include "Qz.API.Types.h"
+#include "Qz.Entity.h"
+#include "Qz.GraphQL.h"
+#include "Shopify.Model.h"
+#include "Shopify.Types.h"
+
+#include <QtCore/QString>
+
+class TModelApiMutation : public TModelBase
+{
+public:
+    // DoUpdate: queues the mutation of an edited row; false when nothing was
+    // queued. Returns without waiting for the store (it may wait while the
+    // controller's queue is full).
+    bool Update(const TEntityBase* AEntity);
+
+protected:
+    // A mutation model loads nothing.
+    void DoRefresh(const TModelArgs& Args) override;
+    // Queues the row's mutation; nothing here.
+    virtual bool DoUpdate(const TEntityBase* AEntity);
+
+    // Hands a new item of the core's mutation controller the name, id,
+    // document and variables, and queues it. False, with a warning in the
+    // log, when there is no controller.
+    static bool QueueMutation(const TMutationName& AName, const TShopifyID& AID,
+                              const QString& ADocument, const QString& AVariables);
+    // The id of the row; empty when the row has none.
+    static TShopifyID EntityID(const TEntityBase& AEntity);
+};
+
+class TModelApiData : public TModelBase
+{
+protected:
+    // Takes what the question needs from the refresh arguments; false when
+    // there is nothing to ask.
+    virtual bool ParseArgs(const TModelArgs& Args) = 0;
+    // The document of the question.
+    virtual QString BuildQuery() const = 0;
+    // Keeps what the store answered to the question AQuery.
+    virtual void DoPopulateData(const QString& AQuery, const TApiObject& AData) = 0;
+};

@@ -1,0 +1,26 @@
+#include "Shopify.Model.CacheData.Product.h"
+
+#include "Shopify.Constants.h"
+
+QString TModelCacheDataProducts::GetSQL() const
+{
+    return QStringLiteral("SELECT * FROM products");
+}
+
+bool TModelCacheDataProducts::DoUpdate(const TEntityBase* AEntity)
+{
+    static const QStringList fields {
+        QStringLiteral("handle"),          QStringLiteral("title"),
+        QStringLiteral("status"),          QStringLiteral("productType"),
+        QStringLiteral("vendor"),          QStringLiteral("seo_title"),
+        QStringLiteral("seo_description"), QStringLiteral("tags"),
+        QStringLiteral("descriptionHtml"),
+    };
+    return UpdateChangedFields(AEntity, Ttn::Products, fields, TUpdateBinding::AsText);
+}
+
+void TModelCacheDataProducts::CopyRecord(TDataSet& ADest, const TDataSet& ASource)
+{
+    SetImageField(ADest, ASource);
+    TModelCacheData::CopyRecord(ADest, ASource);
+}

@@ -1,0 +1,45 @@
+#include "Shopify.Model.CacheData.Variant.h"
+
+#include "Shopify.Constants.h"
+
+void TModelCacheDataVariants::DoRefresh(const TModelArgs& Args)
+{
+    RefreshByKey(Args, QStringLiteral("ProductID"));
+}
+
+QString TModelCacheDataVariants::GetSQL() const
+{
+    return QStringLiteral("SELECT * FROM variants WHERE id_parent = :id_parent");
+}
+
+bool TModelCacheDataVariants::DoUpdate(const TEntityBase* AEntity)
+{
+    static const QStringList fields {
+        QStringLiteral("title"),
+        QStringLiteral("sku"),
+        QStringLiteral("barcode"),
+        QStringLiteral("tracked"),
+        QStringLiteral("inventoryPolicy"),
+        QStringLiteral("inventoryQuantity"),
+        QStringLiteral("price"),
+        QStringLiteral("compareAtPrice"),
+        QStringLiteral("taxable"),
+        QStringLiteral("taxCode"),
+        QStringLiteral("unitCost"),
+        QStringLiteral("requiresShipping"),
+        QStringLiteral("weight"),
+        QStringLiteral("weightUnit"),
+        QStringLiteral("countryCodeOfOrigin"),
+        QStringLiteral("provinceCodeOfOrigin"),
+        QStringLiteral("harmonizedSystemCode"),
+        QStringLiteral("displayName"),
+        QStringLiteral("availableForSale"),
+    };
+    return UpdateChangedFields(AEntity, Ttn::Variants, fields, TUpdateBinding::ByKind);
+}
+
+void TModelCacheDataVariants::CopyRecord(TDataSet& ADest, const TDataSet& ASource)
+{
+    SetImageField(ADest, ASource);
+    TModelCacheData::CopyRecord(ADest, ASource);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// The cached variants of one product ("ProductID"). An edited variant writes
+// its changed columns back, each value bound by its kind. Rows copied to a
+// view table give its image field the variant's id, the key of the row's
+// thumbnail.
+
+#include "Shopify.Model.CacheData.h"
+
+class TModelCacheDataVariants : public TModelCacheData
+{
+protected:
+    void DoRefresh(const TModelArgs& Args) override;
+    QString GetSQL() const override;
+    bool DoUpdate(const TEntityBase* AEntity) override;
+    void CopyRecord(TDataSet& ADest, const TDataSet& ASource) override;
+};

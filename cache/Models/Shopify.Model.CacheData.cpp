@@ -1,0 +1,180 @@
+#include "Shopify.Model.CacheData.h"
+
+#include "Qz.DB.h"
+#include "Qz.Logs.h"
+#include "Qz.Variants.h"
+#include "Shopify.Constants.h"
+#include "Shopify.Data.Connection.h"
+#include "Shopify.Services.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString PageIndexArg = QStringLiteral("PageIndex");
+const QString RecCountArg = QStringLiteral("RecCount");
+const QString ImageField = QStringLiteral("image");
+// The parameter of the row's id; id itself is never assigned, so no column
+// parameter takes this name.
+const QString KeyParam = Tfn::Id;
+
+// A changed value bound by its kind. Null (and Empty) stay NULL: a cleared
+// price or weight has no text in a numeric column.
+QVariant BoundValue(const TEntityField& AField)
+{
+    const QVariant& value = AField.Value();
+    if (VarIsNull(value) || VarIsEmpty(value))
+        return VarNull();
+    switch (AField.ValueType()) {
+    case TEntityFieldValueType::Int:
+        return value.toLongLong();
+    case TEntityFieldValueType::Float:
+        return AField.AsFloat();
+    case TEntityFieldValueType::Bool:
+        return qint64(AField.AsBoolean() ? 1 : 0);
+    case TEntityFieldValueType::Date:
+    case TEntityFieldValueType::Str:
+        break;
+    }
+    return AField.AsString();
+}
+
+} // namespace
+
+TModelCacheData::TModelCacheData()
+    : FCachedData(std::make_unique<TFDQuery>())
+{
+}
+
+TModelCacheData::~TModelCacheData() = default;
+
+bool TModelCacheData::Update(const TEntityBase* AEntity)
+{
+    return DoUpdate(AEntity);
+}
+
+void TModelCacheData::CopyDataSetTo(TDataSet& ADataSet)
+{
+    if (!HasData())
+        return;
+    TQzDataSetHelper::HIterate(*FCachedData, [this, &ADataSet](TDataSet& ARow) {
+        ADataSet.Append();
+        CopyRecord(ADataSet, ARow);
+        ADataSet.Post();
+    });
+}
+
+bool TModelCacheData::HasData() const
+{
+    return FCachedData->Active() && !FCachedData->IsEmpty();
+}
+
+void TModelCacheData::DoRefresh(const TModelArgs& Args)
+{
+    if (FCachedData->Active())
+        return;
+    int pageIndex = 0;
+    TModelParams::ParseArgsValue(Args, PageIndexArg, pageIndex);
+    int recCount = -1;
+    TModelParams::ParseArgsValue(Args, RecCountArg, recCount);
+
+    PrepareCachedData();
+    if (recCount < 0) {
+        FCachedData->SetRecsSkip(0);
+        FCachedData->SetRecsMax(-1);
+    } else {
+        const qint64 skip = qint64(std::max(pageIndex, 0)) * recCount;
+        FCachedData->SetRecsSkip(int(std::min<qint64>(skip, std::numeric_limits<int>::max())));
+        FCachedData->SetRecsMax(recCount);
+    }
+    FCachedData->Open();
+}
+
+void TModelCacheData::DoClear()
+{
+    TModelBase::DoClear();
+    FCachedData->Close();
+}
+
+QString TModelCacheData::GetSQL() const
+{
+    return QString();
+}
+
+bool TModelCacheData::DoUpdate(const TEntityBase* /*AEntity*/)
+{
+    return false;
+}
+
+void TModelCacheData::CopyRecord(TDataSet& ADest, const TDataSet& ASource)
+{
+    TQzDataSetHelper::HCopyFieldValues(ADest, ASource);
+}
+
+void TModelCacheData::RefreshByKey(const TModelArgs& Args, const QString& AArgName)
+{
+    FCachedData->Close();
+    const QString key = TModelParams::ParseArgsValue(Args, AArgName);
+    if (key.isEmpty())
+        return;
+    PrepareCachedData();
+    FCachedData->SetRecsSkip(0);
+    FCachedData->SetRecsMax(-1);
+    FCachedData->Params()[0].SetValue(key);
+    FCachedData->Open();
+}
+
+bool TModelCacheData::UpdateChangedFields(const TEntityBase* AEntity, const QString& ATableName,
+                                          const QStringList& AFields, TUpdateBinding ABinding)
+{
+    if (!AEntity)
+        return false;
+    QStringList assignments;
+    TFDParams params;
+    for (const QString& name : AFields) {
+        TEntityField* field = nullptr;
+        if (name == KeyParam || !AEntity->FindModifiedField(name, field))
+            continue;
+        assignments.append(SQLiteQuoteIdentifier(name) + QStringLiteral(" = :") + name);
+        params.Add(name).SetValue(ABinding == TUpdateBinding::AsText ? QVariant(field->AsString())
+                                                                     : BoundValue(*field));
+    }
+    if (assignments.isEmpty())
+        return false;
+    params.Add(KeyParam).SetValue(AEntity->GetValueAsString(Tfn::Id));
+    return ExecSQL(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :%4")
+                       .arg(SQLiteQuoteIdentifier(ATableName),
+                            assignments.join(QStringLiteral(", ")), SQLiteQuoteIdentifier(Tfn::Id),
+                            KeyParam),
+                   params);
+}
+
+bool TModelCacheData::ExecSQL(const QString& ASQL, const TFDParams& AParams)
+{
+    const std::shared_ptr<IDataConnection> connection = Core ? Core->GetDataConnection() : nullptr;
+    if (!connection) {
+        Log::w(QStringLiteral("TModelCacheData.ExecSQL: no data connection"));
+        return false;
+    }
+    return connection->ExecSQL(ASQL, AParams);
+}
+
+void TModelCacheData::SetImageField(TDataSet& ADest, const TDataSet& ASource)
+{
+    if (TField* image = ADest.FindField(ImageField))
+        image->SetValue(TQzDataSetHelper::HFieldValueAsStringDef(ASource, Tfn::Id, QString()));
+}
+
+void TModelCacheData::PrepareCachedData()
+{
+    if (FCachedData->Active())
+        return;
+    if (!FCachedData->Connection()) {
+        if (const std::shared_ptr<IDataConnection> connection = GetDataConnection())
+            connection->AttachDataSet(FCachedData.get());
+    }
+    const QString sql = GetSQL();
+    if (FCachedData->SQL() != sql)
+        FCachedData->SetSQL(sql);
+}

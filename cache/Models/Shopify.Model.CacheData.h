@@ -1,0 +1,101 @@
+#pragma once
+
+// A model over one table of the store's cache database: a query that reads a
+// page of the table (or the rows of one record), hands its rows to a view
+// table, and writes an edited row back. Descendants, one per table, give the
+// SELECT, the arguments they are refreshed with and, where the table can be
+// edited, the UPDATE of the changed columns.
+//
+// The query is bound to the cache connection (the IDataConnection platform
+// service) and is a table query of the data layer: rows come in stored
+// (rowid) order and what is posted to it is written through to the table.
+// Writes of edited rows go through the core's data connection with every
+// value bound as a parameter; database errors reach the caller.
+//
+// Main thread only. Owned by its view model.
+
+#include "Qz.Data.DataSet.h"
+#include "Qz.Data.Query.h"
+#include "Qz.Data.SQLite.h"
+#include "Qz.Entity.h"
+#include "Shopify.Model.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+class TModelCacheData : public TModelBase
+{
+public:
+    TModelCacheData();
+    ~TModelCacheData() override;
+
+    // DoUpdate: writes the changed columns of an edited row; false when
+    // nothing was written.
+    bool Update(const TEntityBase* AEntity);
+
+    // Appends a copy of every row of the query to ADataSet (rows it holds
+    // already stay), each through CopyRecord and posted; the query keeps its
+    // current row. Nothing for a closed or empty query.
+    void CopyDataSetTo(TDataSet& ADataSet);
+
+    TFDQuery& GetCachedData() const { return *FCachedData; }
+    // The query is open and holds at least one row.
+    bool HasData() const;
+
+protected:
+    // Reads the page given by the integer arguments "PageIndex" and
+    // "RecCount": RecCount rows from row PageIndex * RecCount, in stored
+    // order. A missing PageIndex counts as 0; without RecCount (or with a
+    // negative one) the rest of the table is read. An open query is not
+    // opened again: clear the model before asking for another page.
+    void DoRefresh(const TModelArgs& Args) override;
+    // Closes the query.
+    void DoClear() override;
+
+    // The model's SELECT; empty here.
+    virtual QString GetSQL() const;
+    // Writes an edited row; false here.
+    virtual bool DoUpdate(const TEntityBase* AEntity);
+    // Copies the fields of ASource's current row that ADest also has (same
+    // name) into ADest's current row, which is being edited.
+    virtual void CopyRecord(TDataSet& ADest, const TDataSet& ASource);
+
+    // The refresh of the models that show the rows of one record: closes the
+    // query, then opens it with the statement's one parameter set to the
+    // string argument AArgName. An empty or missing argument leaves the
+    // model without rows.
+    void RefreshByKey(const TModelArgs& Args, const QString& AArgName);
+
+    // How DoUpdate binds the values of the changed columns.
+    enum class TUpdateBinding
+    {
+        // The text the entity field holds.
+        AsText,
+        // By the kind of the value: an integer as an integer, a float as a
+        // real, a Boolean as 1 or 0, Null as NULL, anything else as text.
+        ByKind,
+    };
+    // UPDATE ATableName SET <changed columns> WHERE id = <the entity's id>,
+    // taking the columns of AFields (in that order) that are modified in
+    // AEntity; id is never written. False, writing nothing, without an entity
+    // or a changed column; otherwise the result of the data connection's
+    // ExecSQL.
+    static bool UpdateChangedFields(const TEntityBase* AEntity, const QString& ATableName,
+                                    const QStringList& AFields, TUpdateBinding ABinding);
+    // Runs a statement through the core's data connection; false, with a
+    // warning in the log, when there is none.
+    static bool ExecSQL(const QString& ASQL, const TFDParams& AParams);
+
+    // The first step of CopyRecord for rows with a thumbnail: when ADest has
+    // a field named image, it gets the source row's id as text; the grids key
+    // the row's thumbnail by it.
+    static void SetImageField(TDataSet& ADest, const TDataSet& ASource);
+
+    // Gives the closed query its statement and, when it has none yet, the
+    // cache connection.
+    void PrepareCachedData();
+
+    const std::unique_ptr<TFDQuery> FCachedData;
+};

@@ -1,0 +1,104 @@
+#include "Shopify.Model.StoreQuery.h"
+
+#include "Qz.Logs.h"
+
+#include <exception>
+
+namespace {
+
+// Stands in for the result while PostQuery loads the answer's member, so
+// that a member the answer gives as null (PostQuery then succeeds and loads
+// nothing) is told apart from one that was there.
+class TLoadTarget final : public TApiObject
+{
+    QZ_JSON_OBJECT(TApiObject)
+
+public:
+    explicit TLoadTarget(TApiObject& ATarget)
+        : FTarget(ATarget)
+    {
+    }
+
+    void LoadFromJson(const QJsonObject& AJsonObject) override
+    {
+        FTarget.LoadFromJson(AJsonObject);
+        FLoaded = true;
+    }
+
+    bool Loaded() const { return FLoaded; }
+
+private:
+    TApiObject& FTarget;
+    bool FLoaded = false;
+};
+
+} // namespace
+
+QZ_JSON_FIELDS(TLoadTarget)
+
+// Main-thread data: whether the owner lives and its latest request.
+struct TModelStoreQuery::TState
+{
+    bool Alive = true;
+    quint64 LatestRequest = 0;
+};
+
+TModelStoreQuery::TModelStoreQuery()
+    : FState(std::make_shared<TState>())
+{
+}
+
+TModelStoreQuery::~TModelStoreQuery()
+{
+    FState->Alive = false;
+}
+
+void TModelStoreQuery::Queue(std::function<void()> AProc) const
+{
+    TMainThread::Queue([state = FState, AProc = std::move(AProc)] {
+        if (state->Alive)
+            AProc();
+    });
+}
+
+TModelStoreQuery::TToken TModelStoreQuery::NextToken()
+{
+    return {FState, ++FState->LatestRequest};
+}
+
+bool TModelStoreQuery::Post(const QString& AModelName, IShopifyConnection* AConnection,
+                            const QString& ADocument, const QString& ANodeName, TApiObject& AResult)
+{
+    if (!AConnection)
+        return false;
+    try {
+        TLoadTarget target(AResult);
+        QString error;
+        if (AConnection->PostQuery(ADocument, ANodeName, target, QString(), &error)
+            && target.Loaded())
+            return true;
+        Log::w(QStringLiteral("%1: the store gave no \"%2\"%3")
+                   .arg(AModelName, ANodeName, error.isEmpty() ? QString() : ": " + error));
+    } catch (const std::exception& E) {
+        Log::Exception(E, AModelName + QStringLiteral(".Load"));
+    }
+    return false;
+}
+
+void TModelStoreQuery::Deliver(const TToken& AToken, TDelivery ADelivery,
+                               std::function<void()> AProc)
+{
+    auto applyLatest = [AToken, AProc = std::move(AProc)] {
+        if (AToken.State->Alive && AToken.State->LatestRequest == AToken.Request)
+            AProc();
+    };
+    if (ADelivery == TDelivery::Queue) {
+        TMainThread::Queue(std::move(applyLatest));
+        return;
+    }
+    try {
+        TMainThread::Synchronize(std::move(applyLatest));
+    } catch (const std::exception& E) {
+        Log::Exception(E, QStringLiteral("TModelStoreQuery.Deliver"));
+    }
+}

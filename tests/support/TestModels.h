@@ -1,0 +1,83 @@
+#pragma once
+
+// Header-only: for test binaries that link ShopifyApi (test_api and the
+// layers above it).
+
+#include "FakeStore.h"
+#include "Qz.FMX.Platform.h"
+#include "Qz.Messaging.h"
+#include "Qz.Threading.h"
+#include "Shopify.API.GraphQL.Client.h"
+
+#include <QtCore/QList>
+#include <QtCore/QThreadPool>
+
+#include <memory>
+
+// A store connection to a fake store, registered as the IShopifyConnection
+// platform service (where models look for it) for its lifetime.
+class TestStoreConnection
+{
+public:
+    explicit TestStoreConnection(const FakeStore& AStore = FakeStore::shared())
+        : FConnection(std::make_shared<TShopifyConnection>())
+    {
+        FConnection->SetStoreDomain(AStore.domain());
+        FConnection->SetCredentials(TShopifyCredentials::Create(
+            AStore.storeName(), QStringLiteral("api-key"), AStore.token()));
+        TPlatformServicesHelper::HAddPlatformService<IShopifyConnection>(IShopifyConnection::IID(),
+                                                                         FConnection);
+    }
+    ~TestStoreConnection()
+    {
+        TPlatformServicesHelper::HRemovePlatformService(IShopifyConnection::IID());
+    }
+    TestStoreConnection(const TestStoreConnection&) = delete;
+    TestStoreConnection& operator=(const TestStoreConnection&) = delete;
+
+    TShopifyConnection& Connection() const { return *FConnection; }
+
+private:
+    std::shared_ptr<TShopifyConnection> FConnection;
+};
+
+// The numbered messages a listener (a model, a view model) sent, in order.
+class TestListenerLog
+{
+public:
+    explicit TestListenerLog(TQzMessageListener& AListener)
+        : FListener(AListener)
+    {
+        FListener.Subscribe(TQzMessageListenerEvent(this, &TestListenerLog::OnMessage));
+    }
+    ~TestListenerLog()
+    {
+        FListener.UnSubscribe(TQzMessageListenerEvent(this, &TestListenerLog::OnMessage));
+    }
+    TestListenerLog(const TestListenerLog&) = delete;
+    TestListenerLog& operator=(const TestListenerLog&) = delete;
+
+    const QList<TQzMessageID>& Messages() const { return FMessages; }
+
+    // Runs main-thread calls until the message has come (true) or ten seconds
+    // have passed.
+    bool WaitFor(TQzMessageID AMsgID)
+    {
+        return TMainThread::WaitFor([this, AMsgID] { return FMessages.contains(AMsgID); }, 10000);
+    }
+
+private:
+    void OnMessage(TQzMessageID AMsgID, const TMessageBase*) { FMessages.append(AMsgID); }
+
+    TQzMessageListener& FListener;
+    QList<TQzMessageID> FMessages;
+};
+
+// Runs main-thread calls until the global thread pool has no work left (true)
+// or ten seconds have passed: a pool task that hands its result to the main
+// thread has then done so.
+inline bool WaitForPoolIdle()
+{
+    return TMainThread::WaitFor(
+        [] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 10000);
+}
