@@ -145,6 +145,14 @@ void TCustomPropertyAnimation::Start()
     setStartValue(FStartFromCurrent && FProperty.isValid() ? ToAnimated(FProperty.read(target))
                                                            : StartVariant());
     setEndValue(StopVariant());
+    if (duration() == 0) {
+        // No run at all: the value it would end at, then the finish step.
+        if (FProperty.isValid())
+            FProperty.write(
+                target, FromAnimated(FInverse ? startValue() : endValue(), FProperty.metaType()));
+        DoFinish();
+        return;
+    }
     setDirection(FInverse ? QAbstractAnimation::Backward : QAbstractAnimation::Forward);
     start();
 }

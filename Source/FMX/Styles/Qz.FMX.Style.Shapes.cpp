@@ -1,9 +1,26 @@
 #include "Qz.FMX.Style.Shapes.h"
 
+#include <QtCore/QMetaEnum>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
 #include <memory>
+
+namespace {
+
+// The sheet reads a bare word such as none or solid as one of its own
+// keywords, which arrives here as a number outside the enumeration; enum
+// values are written in quotes there ("None").
+template <class E> bool IsKnown(E AValue)
+{
+    if (QMetaEnum::fromType<E>().valueToKey(int(AValue)))
+        return true;
+    qWarning("TStyleShape: %s %d is no value; write it in quotes in the style sheet",
+             QMetaEnum::fromType<E>().name(), int(AValue));
+    return false;
+}
+
+} // namespace
 
 TStyleShape::TStyleShape(const QString& AName, QWidget* AParent, TShapeKind AShape)
     : QWidget(AParent)
@@ -16,12 +33,16 @@ TStyleShape::TStyleShape(const QString& AName, QWidget* AParent, TShapeKind ASha
 
 void TStyleShape::SetShape(TShapeKind AValue)
 {
+    if (!IsKnown(AValue))
+        return;
     FShape = AValue;
     Touch();
 }
 
 void TStyleShape::SetAlign(TShapeAlign AValue)
 {
+    if (!IsKnown(AValue))
+        return;
     FAlign = AValue;
     Touch();
 }
@@ -40,6 +61,8 @@ void TStyleShape::SetFill(const QColor& AValue)
 
 void TStyleShape::SetFillKind(TBrushKind AValue)
 {
+    if (!IsKnown(AValue))
+        return;
     FFillKind = AValue;
     Touch();
 }
@@ -52,6 +75,8 @@ void TStyleShape::SetStroke(const QColor& AValue)
 
 void TStyleShape::SetStrokeKind(TBrushKind AValue)
 {
+    if (!IsKnown(AValue))
+        return;
     FStrokeKind = AValue;
     Touch();
 }

@@ -7,11 +7,13 @@
 //   hidden, named child (a style part such as "background" or "border") and
 //   paints under its content. The sheet sets its look through properties:
 //       TQzStyledControl[styleLookup="notification.form"] TStyleShape#tile {
-//           qproperty-fill: #FFE7EDF3; qproperty-strokeKind: None; qproperty-xRadius: 4;
+//           qproperty-fill: #FFE7EDF3; qproperty-strokeKind: "None"; qproperty-xRadius: 4;
 //       }
 //   Code sets its structure: Align (Client: the parent's rectangle less
 //   Margins; None: its own geometry), Margins, Shape and the arc's angles.
-//   Colours are ARGB, "#AARRGGBB" in the sheet.
+//   Colours are ARGB, "#AARRGGBB" in the sheet. Enum values are quoted in
+//   the sheet ("None", "Solid"): bare, the sheet takes none and solid for
+//   keywords of its own, and the shape ignores them with a warning.
 // - TStyleBrush: a named colour of the sheet, a rule on
 //   TStyleBrush[name="notification.error"] { qproperty-color: #FFE0534A; }.
 //

@@ -241,9 +241,12 @@ void TStyledControl::PostStyleEvent(QEvent* AEvent)
         ApplyStyleLookup();
         break;
     case QEvent::StyleChange:
+        // A new sheet or parent: applied again before the next paint, once,
+        // however many style changes arrive meanwhile (a new application
+        // sheet reaches a widget once for itself and once for each ancestor).
         // Before the first polish there is nothing to apply again.
         if (FStyleState == TStyleState::Applied)
-            ApplyStyleLookup();
+            NeedStyleLookup();
         break;
     default:
         break;

@@ -36,9 +36,10 @@
 // default. Sheet rules select a look by it:
 //     TQzStyledControl[styleLookup="notification.form"] { ... }
 //
-// Applying the style (ApplyStyleLookup), at the first polish, after every
-// style change (a new application sheet, a new parent) and when the lookup is
-// set: the parts built for the previous style are released (FreeStyle, then
+// Applying the style (ApplyStyleLookup), at the first polish, when the lookup
+// is set, and before the first paint after a style change (a new application
+// sheet, a new parent): the parts built for the previous style are released
+// (FreeStyle, then
 // deleted later); BuildStyle builds the parts of the lookup (by default what
 // the builder registered for it in TStyleBuilders makes); the widget and all
 // its parts are polished again, so that the sheet sets their look; the style

@@ -45,6 +45,8 @@ public:
 
     // A dialog came and was handed to the answer.
     bool Answered() const { return FAnswered; }
+    // Done watching: the answered dialog has closed, or the answerer failed.
+    bool Finished() const { return !FTimer.isActive(); }
 
     // Clicks a standard button of a message box; a missing button fails the test.
     static void Click(QMessageBox& ABox, QMessageBox::StandardButton AButton);
