@@ -1,7 +1,9 @@
 // Entry point of every test binary: GoogleTest under a Qt application object,
 // so that event loops, timers and queued calls behave as in the application.
-// Widget binaries use the application's widget style, Fusion, so that their
-// pictures look as the application does on every desktop.
+// Widget binaries run on the offscreen platform unless QT_QPA_PLATFORM names
+// another (also when ctest lists their tests, where its environment is not
+// set), with the application's widget style, Fusion, so that their pictures
+// look as the application does on every desktop.
 #ifdef CRATELINE_TEST_GUI
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyleFactory>
@@ -16,6 +18,10 @@ using TestApplication = QCoreApplication;
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef CRATELINE_TEST_GUI
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     TestApplication app(argc, argv);
 #ifdef CRATELINE_TEST_GUI
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
