@@ -95,7 +95,7 @@ QString TControlHelper::HGetStyleLookup(const QWidget* AControl)
 {
     if (!AControl)
         return {};
-    if (const TStyledControl* styled = TStyledControl::Of(const_cast<QWidget*>(AControl)))
+    if (const TStyledControl* styled = TStyledControl::Of(AControl))
         return styled->StyleLookup();
     return AControl->property(StyleLookupProperty).toString();
 }

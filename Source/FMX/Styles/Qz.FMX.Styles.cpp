@@ -112,6 +112,11 @@ TStyledControl* TStyledControl::Of(QObject* AObject)
     return dynamic_cast<TStyledControl*>(AObject);
 }
 
+const TStyledControl* TStyledControl::Of(const QObject* AObject)
+{
+    return dynamic_cast<const TStyledControl*>(AObject);
+}
+
 QString TStyledControl::StyleLookup() const
 {
     return FStyleLookup.isEmpty() ? GetDefaultStyleLookupName() : FStyleLookup;

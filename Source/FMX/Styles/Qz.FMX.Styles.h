@@ -22,13 +22,17 @@
 //             PostStyleEvent(AEvent);
 //             return result;
 //         }
-//         void paintEvent(QPaintEvent*) override
+//         void paintEvent(QPaintEvent* AEvent) override
 //         {
 //             QPainter painter(this);
-//             PaintStyleShapes(painter); // then the content
+//             PaintStyleShapes(painter); // under the content
+//             ...                        // or the Qt base's paintEvent(AEvent)
 //         }
 //         void DoApplyStyleLookup() override { emit applyStyleLookup(); }
 //     };
+//
+// A plain QWidget base also draws the sheet's own background and border of
+// the control first (QStyle::PE_Widget), as TQzStyledControl does.
 //
 // Style lookup. StyleLookup() is the name set, or the default: the class name
 // without its leading "T", in lower case, followed by "style"
@@ -112,6 +116,7 @@ public:
 
     // The kit control behind a widget, or null for a plain widget.
     static TStyledControl* Of(QObject* AObject);
+    static const TStyledControl* Of(const QObject* AObject);
 
     QWidget& Widget() const { return FWidget; }
 
