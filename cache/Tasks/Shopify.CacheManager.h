@@ -126,6 +126,11 @@ protected:
     // another request is to follow; false when the task is done, having set
     // the status to Complete when nothing remains.
     virtual bool DoUpdateCacheData(const QJsonObject& AData) = 0;
+    // Worker thread: the store refused the request with GraphQL errors (not
+    // throttling). True when the descendant has changed what the next
+    // request asks for so that the store may take it: it is then asked
+    // without counting a failure. False here.
+    virtual bool DoRequestRefused(const TGraphQLResponse& AResponse);
 
     // The paging state, for the worker's BuildQuery and DoUpdateCacheData.
     TShopifyFilterCriteria& Filter() { return FFilter; }

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "Shopify.CacheTask.Collections.h"
 #include "Shopify.Messaging.h"
 #include "TestCacheStore.h"

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "Shopify.CacheTask.Collections.h"
 #include "Shopify.CacheTask.Products.h"
 #include "Shopify.Messaging.h"
