@@ -24,9 +24,11 @@
 // points, looking again every second), asks again after an answer without
 // data (a throttled one), and counts failed requests (no answer, a status
 // other than 2xx, GraphQL errors other than throttling): the third failure in
-// the life of a task ends it with Error. An error raised by the descendant
-// ends it with Error as well, logged. A stopped task keeps its cursor and its
-// failure count and goes on from there when it is started again.
+// the life of a task ends it with Error; a descendant may first take a
+// request the store refused back and change it (DoRequestRefused), which then
+// does not count. An error raised by the descendant ends it with Error as
+// well, logged. A stopped task keeps its cursor and its failure count and
+// goes on from there when it is started again.
 //
 // TCacheManager owns the queued tasks and runs one at a time, on its own
 // thread pool. When a task has ended (Complete or Error) it is dropped and the
