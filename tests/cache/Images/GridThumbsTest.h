@@ -14,7 +14,6 @@
 #include "TestCore.h"
 
 #include <QtCore/QBuffer>
-#include <QtCore/QFile>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
