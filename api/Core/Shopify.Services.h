@@ -5,6 +5,10 @@
 // (TPlatformServicesHelper); everyone else looks them up there by interface.
 
 #include "Qz.System.h"
+#include "Shopify.Types.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
 
 #include <memory>
 
@@ -77,6 +81,43 @@ public:
     virtual void Clear() = 0;
 };
 
+// --- Grid thumbnails ---------------------------------------------------------
+
+QT_FORWARD_DECLARE_CLASS(QImage)
+
+// The thumbnails of one grid's records (TGridThumbsItem and its descendants),
+// found by the grid's name. Called on the main thread.
+class IGridThumbsItem : public virtual IInterface
+{
+    QZ_INTERFACE(IGridThumbsItem, "{F1AB9641-D5EF-4FE3-91A4-077132B39BFF}")
+
+public:
+    // Trimmed and lower-cased.
+    virtual QString GetGridName() const = 0;
+    // The picture to paint for the record: its thumbnail, the no-image
+    // picture or the loading picture; null for an empty id. It belongs to the
+    // provider and stays valid until the next Refresh or Clear.
+    virtual const QImage* GetThumb(const TShopifyID& AID) = 0;
+    // The records of the page on show; forgets the thumbnails made so far.
+    virtual void Refresh(const QList<TShopifyID>& AIDs) = 0;
+    virtual void Clear() = 0;
+};
+
+// The thumbnail providers of the grids (TGridThumbsManager). Holding a
+// provider keeps it alive. Called on the main thread.
+class IGridThumbsManager : public virtual IInterface
+{
+    QZ_INTERFACE(IGridThumbsManager, "{7F71EAAB-B08F-4BA3-8ABA-33FDE76E11E8}")
+
+public:
+    // Adds the provider unless it is held already; null is ignored.
+    virtual void AddItem(std::shared_ptr<IGridThumbsItem> AItem) = 0;
+    virtual void RemoveItem(const std::shared_ptr<IGridThumbsItem>& AItem) = 0;
+    // The first provider whose name equals AGridName lower-cased (not
+    // trimmed); null when there is none.
+    virtual std::shared_ptr<IGridThumbsItem> FindItem(const QString& AGridName) const = 0;
+};
+
 // --- Mutation controller ----------------------------------------------------
 
 class TMutationItem;
@@ -114,7 +155,6 @@ public:
 class IShopifyConnection;
 class IDataConnection;
 class IQzNotificationCenter;
-class IGridThumbsManager;
 class IDataStyles;
 
 // The composition root as the rest of the program reaches it (TCore). It

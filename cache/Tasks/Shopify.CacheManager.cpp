@@ -88,6 +88,11 @@ bool TCacheTask::IsWorking() const
     return FWorker && !FWorker->Ended.load();
 }
 
+bool TCacheTask::DoRequestRefused(const TGraphQLResponse&)
+{
+    return false;
+}
+
 void TCacheTask::DoStart()
 {
     if (IsWorking())
@@ -177,6 +182,8 @@ void TCacheTask::RequestPages()
         try {
             client->Execute();
             failure = RequestFailure(response);
+            if (!failure.isEmpty() && response.HasErrors() && DoRequestRefused(response))
+                continue;
         } catch (const ENetHTTPClientException& E) {
             // No answer; unless the transfer was stopped on purpose, it
             // counts as a failed request (status 0).

@@ -24,9 +24,11 @@
 // points, looking again every second), asks again after an answer without
 // data (a throttled one), and counts failed requests (no answer, a status
 // other than 2xx, GraphQL errors other than throttling): the third failure in
-// the life of a task ends it with Error. An error raised by the descendant
-// ends it with Error as well, logged. A stopped task keeps its cursor and its
-// failure count and goes on from there when it is started again.
+// the life of a task ends it with Error; a descendant may first take a
+// request the store refused back and change it (DoRequestRefused), which then
+// does not count. An error raised by the descendant ends it with Error as
+// well, logged. A stopped task keeps its cursor and its failure count and
+// goes on from there when it is started again.
 //
 // TCacheManager owns the queued tasks and runs one at a time, on its own
 // thread pool. When a task has ended (Complete or Error) it is dropped and the
@@ -126,6 +128,11 @@ protected:
     // another request is to follow; false when the task is done, having set
     // the status to Complete when nothing remains.
     virtual bool DoUpdateCacheData(const QJsonObject& AData) = 0;
+    // Worker thread: the store refused the request with GraphQL errors (not
+    // throttling). True when the descendant has changed what the next
+    // request asks for so that the store may take it: it is then asked
+    // without counting a failure. False here.
+    virtual bool DoRequestRefused(const TGraphQLResponse& AResponse);
 
     // The paging state, for the worker's BuildQuery and DoUpdateCacheData.
     TShopifyFilterCriteria& Filter() { return FFilter; }

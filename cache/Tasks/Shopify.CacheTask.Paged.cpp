@@ -1,0 +1,128 @@
+#include "Shopify.CacheTask.Paged.h"
+
+#include "Qz.FMX.Platform.h"
+#include "Qz.GraphQL.h"
+#include "Qz.JSON.h"
+#include "Qz.Variants.h"
+
+#include <exception>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+std::mutex& SenderLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+TPagedCacheTask::TCountRangeEventSender& Sender()
+{
+    static TPagedCacheTask::TCountRangeEventSender sender;
+    return sender;
+}
+
+} // namespace
+
+void TPagedCacheTask::SetCountRangeEventSender(TCountRangeEventSender ASender)
+{
+    const std::lock_guard lock(SenderLock());
+    Sender() = std::move(ASender);
+}
+
+QString TPagedCacheTask::BuildQuery()
+{
+    auto query = TGraphQLObject::Query(QString());
+    query.EnterField(GetConnectionName())
+        .AddArgument(QStringLiteral("first"), GetFilter().GetRecCount());
+    if (GetFilter().HasCursor())
+        query.AddArgument(QStringLiteral("after"), GetFilter().GetCursor());
+    query.EnterField(QStringLiteral("pageInfo"))
+        .AddField({QStringLiteral("hasNextPage"), QStringLiteral("hasPreviousPage")})
+        .ExitField()
+        .EnterField(QStringLiteral("edges"))
+        .AddField(QStringLiteral("cursor"))
+        .EnterField(QStringLiteral("node"))
+        .Add([this](TGraphQLObject& ANode) { AddNodeFields(ANode); });
+    return std::move(query).ToString();
+}
+
+bool TPagedCacheTask::DoUpdateCacheData(const QJsonObject& AData)
+{
+    const QJsonValue connection = AData.value(GetConnectionName());
+    if (!connection.isObject())
+        throw EJSONException(
+            QStringLiteral("The answer holds no \"%1\" to write").arg(GetConnectionName()));
+
+    const std::shared_ptr<IDataConnection> database = DataConnection();
+    TFDCommand command;
+    database->AttachDataSet(&command);
+    command.SetCommandText(UpsertSQL());
+
+    TPageResult page;
+    std::exception_ptr failure;
+    {
+        TDataTransaction transaction(*database);
+        try {
+            page = WriteRows(connection.toObject(), command);
+        } catch (...) {
+            // The rows written before the error are kept.
+            failure = std::current_exception();
+        }
+        transaction.Commit();
+    }
+    SendCountMessage(database->GetCountTableRows(GetTableName()));
+    if (failure)
+        std::rethrow_exception(failure);
+
+    if (!page.HasNextPage)
+        SetStatus(TQzTaskStatus::Complete);
+    if (!page.LastCursor.isEmpty())
+        Filter().SetCursor(page.LastCursor);
+    return page.HasNextPage;
+}
+
+void TPagedCacheTask::DoComplete()
+{
+    const int count = DataConnection()->GetCountTableRows(GetTableName());
+    if (count <= 0)
+        return;
+    TCountRangeEventSender sender;
+    {
+        const std::lock_guard lock(SenderLock());
+        sender = Sender();
+    }
+    if (sender)
+        sender(GetCountEventName(), count);
+}
+
+QVariant TPagedCacheTask::DateTimeValue(const TShopifyDateTime& AValue)
+{
+    const QDateTime value = AValue.ToLocal();
+    return value.isValid() ? QVariant(value) : VarNull();
+}
+
+QString TPagedCacheTask::UpsertSQL() const
+{
+    const QStringList columns = GetColumns();
+    QStringList parameters;
+    QStringList updates;
+    for (const QString& column : columns) {
+        parameters.append(u':' + column);
+        if (column != columns.first())
+            updates.append(column + QStringLiteral(" = :") + column);
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(%4) DO UPDATE SET %5")
+        .arg(GetTableName(), columns.join(QStringLiteral(", ")),
+             parameters.join(QStringLiteral(", ")), columns.first(),
+             updates.join(QStringLiteral(", ")));
+}
+
+std::shared_ptr<IDataConnection> TPagedCacheTask::DataConnection()
+{
+    std::shared_ptr<IDataConnection> connection;
+    if (!TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), connection))
+        throw EInvalidOperation(QStringLiteral("No cache database is registered"));
+    return connection;
+}

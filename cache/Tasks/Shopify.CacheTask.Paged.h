@@ -1,0 +1,100 @@
+#pragma once
+
+// The base of the cache tasks that copy a whole list of the store (products,
+// collections) into its cache table, page by page.
+//
+// Each page asks for the next RecCount (100) nodes after the cursor of the
+// last row received. Its rows are written in one transaction by upsert, so a
+// row that is there already is updated in place and keeps its rowid (the
+// stored order and the resume cursor rely on it). The transaction is
+// committed also when a row's error ends the page, and then the table's new
+// row count is announced, in the worker's thread. When the last page is
+// written the task completes, and on the main thread the final count goes to
+// the usage statistics as a count-range event.
+//
+// An answer without the list's member cannot be written: the task then ends
+// as failed, so that the cache manager goes on with the next task.
+//
+// A descendant names the list, the table and its columns, selects the node's
+// fields and binds each row; it decides whether a row that cannot be written
+// is skipped or ends the page.
+
+#include "Qz.DB.h"
+#include "Qz.Data.Query.h"
+#include "Shopify.API.Types.h"
+#include "Shopify.CacheManager.h"
+#include "Shopify.Data.Connection.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+
+class TGraphQLObject;
+
+class TPagedCacheTask : public TCacheTask
+{
+public:
+    // Sends a count-range event of the usage statistics: the count's name and
+    // the count. The composition root wires it to the statistics tracker.
+    using TCountRangeEventSender = std::function<void(const QString& ACountName, int AValue)>;
+
+    // Where the completed tasks send their final counts; nothing is sent
+    // while none is set. Set it on the main thread before tasks run.
+    static void SetCountRangeEventSender(TCountRangeEventSender ASender);
+
+protected:
+    // What one page told about the paging.
+    struct TPageResult
+    {
+        bool HasNextPage = false;
+        // The cursor of the last edge; empty for a page without edges.
+        QString LastCursor;
+    };
+
+    // The store's list ("products") and the member of the answer holding it.
+    virtual QString GetConnectionName() const = 0;
+    virtual TTableName GetTableName() const = 0;
+    // The table's columns, the key "id" first; each is bound as the statement
+    // parameter of the same name.
+    virtual QStringList GetColumns() const = 0;
+    // Adds the fields selected of each node.
+    virtual void AddNodeFields(TGraphQLObject& ANode) const = 0;
+    // Loads the list's page and runs ACommand once per row, its parameters
+    // bound. An error that escapes ends the page: the rows written before it
+    // are kept, and the error ends the task.
+    virtual TPageResult WriteRows(const QJsonObject& AConnection, TFDCommand& ACommand) = 0;
+    // Worker thread: announces the table's row count after a page.
+    virtual void SendCountMessage(int ACount) const = 0;
+    // The name of the final count in the usage statistics.
+    virtual QString GetCountEventName() const = 0;
+
+    // The page after the cursor.
+    QString BuildQuery() override;
+    bool DoUpdateCacheData(const QJsonObject& AData) override;
+    // Sends the table's row count, when above 0, as a count-range event.
+    void DoComplete() override;
+
+    // The page's flags and last cursor.
+    template <typename TNode>
+    static TPageResult PageResultOf(const TShopifyConnectionObj<TNode>& APage)
+    {
+        TPageResult result;
+        result.HasNextPage = APage.PageInfo() && APage.PageInfo()->FHasNextPage;
+        if (APage.HasData() && APage.Edges().back())
+            result.LastCursor = APage.Edges().back()->FCursor;
+        return result;
+    }
+    // A date-time of the store as the cache stores it: local time, or NULL
+    // for an empty or unreadable text.
+    static QVariant DateTimeValue(const TShopifyDateTime& AValue);
+
+private:
+    // "INSERT INTO table (columns) VALUES (:columns) ON CONFLICT(id) DO UPDATE
+    // SET column = :column, ..." for every column but the key.
+    QString UpsertSQL() const;
+    // The registered cache connection; raises when there is none.
+    static std::shared_ptr<IDataConnection> DataConnection();
+};

@@ -1,0 +1,85 @@
+#include "GridThumbsTest.h"
+#include "Shopify.CacheTask.Images.h"
+#include "Shopify.Grid.Thumbs.Product.h"
+
+#include <QtCore/QJsonArray>
+
+namespace {
+
+QList<TShopifyID> ProductIds(int AFirst, int ALast)
+{
+    QList<TShopifyID> ids;
+    for (int number = AFirst; number <= ALast; ++number)
+        ids.append(FakeCatalogue::productId(number));
+    return ids;
+}
+
+QStringList Texts(const QList<TShopifyID>& AIds)
+{
+    return QStringList(AIds.cbegin(), AIds.cend());
+}
+
+} // namespace
+
+TEST_F(GridThumbsTest, ProductsWithoutAnImageRowAreAskedOfOneImageCacheTask)
+{
+    // Products 1002, 1003, 1004 and 1006 have no image row; in the store
+    // 1003 and 1004 have images.
+    for (const int number : {1001, 1005, 1007, 1008, 1009, 1010})
+        AddImage("images", FakeCatalogue::productId(number), FakeCatalogue::imageId(number * 10),
+                 QStringLiteral("p%1.png").arg(number));
+    store().queueFault(FakeFault::hold("batch"));
+    const auto thumbs = TGridThumbsItem::Create<TProductGridThumbs>("ProductG");
+    thumbs->Refresh(ProductIds(1001, 1010));
+
+    EXPECT_EQ(FCacheManager->GetCount(), 1);
+    auto* task = dynamic_cast<TImageCacheTask*>(FCacheManager->FindTask("image_cache_task"));
+    ASSERT_NE(task, nullptr);
+    ASSERT_TRUE(store().waitForHold("batch"));
+    const QStringList missing = Texts({ProductIds(1002, 1004) << ProductIds(1006, 1006)});
+    QStringList asked;
+    for (const QJsonValue& id : store().requestLog().first()[u"variables"][u"ids"].toArray())
+        asked.append(id.toString());
+    EXPECT_EQ(asked, missing);
+
+    // The next page while the task runs: the same task takes the new ids.
+    thumbs->Refresh(ProductIds(1001, 1012));
+    EXPECT_EQ(FCacheManager->GetCount(), 1);
+    EXPECT_EQ(task->GetCacheIDs(), missing + Texts(ProductIds(1011, 1012)));
+    store().release();
+    ASSERT_TRUE(WaitFor([this] { return FCacheManager->GetCount() == 0; }));
+
+    // The URLs the task wrote are read again: those products download their
+    // files, the others have none.
+    for (const int number : {1003, 1004, 1012}) {
+        SCOPED_TRACE(number);
+        const TShopifyID id = FakeCatalogue::productId(number);
+        EXPECT_EQ(*thumbs->GetThumb(id), LoadingPicture());
+        ASSERT_TRUE(WaitFor([&] { return IsThumbnail(thumbs->GetThumb(id)); }));
+    }
+    for (const int number : {1002, 1006, 1011}) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(*thumbs->GetThumb(FakeCatalogue::productId(number)), NoImagePicture());
+    }
+}
+
+TEST_F(GridThumbsTest, TheVariantProviderShowsTheImagesLinkedToVariantsAndAsksNobody)
+{
+    const TShopifyID product = FakeCatalogue::productId(1001);
+    AddImage("images", product, FakeCatalogue::imageId(1), "linked.png");
+    AddImage("images", product, FakeCatalogue::imageId(2), "unlinked.png");
+    FCache.Exec("INSERT INTO variant_image (id, id_parent) VALUES "
+                "('gid://shopify/ProductImage/1', 'gid://shopify/ProductVariant/11')");
+    CacheFile("linked.png");
+    CacheFile("unlinked.png");
+    const auto thumbs = TGridThumbsItem::Create<TVariantGridThumbs>("DataG");
+    EXPECT_EQ(thumbs->GetGridName(), "datag");
+
+    thumbs->Refresh({product, FakeCatalogue::productId(1002)});
+    EXPECT_TRUE(IsThumbnail(thumbs->GetThumb(FakeCatalogue::variantId(11))));
+    EXPECT_EQ(*thumbs->GetThumb(FakeCatalogue::variantId(12)), NoImagePicture());
+    thumbs->Refresh({FakeCatalogue::productId(1002)});
+    EXPECT_EQ(*thumbs->GetThumb(FakeCatalogue::variantId(11)), NoImagePicture());
+    EXPECT_EQ(FCacheManager->GetCount(), 0);
+    EXPECT_TRUE(store().requestLog().isEmpty());
+}
