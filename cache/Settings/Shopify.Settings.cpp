@@ -460,6 +460,22 @@ void TAppConfigFile::Load(const QString& AFileName)
         TShopifyConfig::SetCryptorIV(AValue);
         return true;
     });
+    // The product's addresses and property id: each is checked by its own rule.
+    const auto applyChecked
+        = [&](const QString& AKey, bool (*AIsValid)(const QString&), void (*ASet)(const QString&)) {
+              apply(AKey, [AIsValid, ASet](const QString& AValue) {
+                  if (!AIsValid(AValue))
+                      return false;
+                  ASet(AValue);
+                  return true;
+              });
+          };
+    applyChecked(QStringLiteral("SiteUrl"), &TShopifyConfig::IsValidSiteUrl,
+                 &TShopifyConfig::SetSiteUrl);
+    applyChecked(QStringLiteral("UpdateUrl"), &TShopifyConfig::IsValidUpdateUrl,
+                 &TShopifyConfig::SetUpdateUrl);
+    applyChecked(QStringLiteral("TrackingId"), &TShopifyConfig::IsValidTrackingId,
+                 &TShopifyConfig::SetTrackingId);
     if (!applied.isEmpty())
         Log::i(QStringLiteral("Configuration file %1 sets %2").arg(AFileName, applied.join(u", ")));
 }

@@ -25,7 +25,9 @@
 // settings file, a plain JSON object read once, when the application's
 // settings are first used:
 //
-//     {"StoreDomain":"myshopify.com","CipherKey":"...","CipherIV":"..."}
+//     {"StoreDomain":"myshopify.com","CipherKey":"...","CipherIV":"...",
+//      "SiteUrl":"https://...","UpdateUrl":"https://...?product_code=",
+//      "TrackingId":"UA-12345678-01"}
 //
 // Every member is optional; an empty, mistyped or invalid value is ignored
 // with a warning in the log. Files enciphered under one key and vector read
