@@ -378,7 +378,13 @@ bool TCore::ApplyConfig(bool ATestConnection)
         ShowError(ExceptionMessage(E));
         return false;
     }
-    ModelFactory().RefreshAll();
+    try {
+        ModelFactory().RefreshAll();
+    } catch (const std::exception& E) {
+        // The store is in use all the same; a model that failed to refresh
+        // loads again when it is next asked.
+        Log::Exception(E, QStringLiteral("TCore.ApplyConfig"));
+    }
     return true;
 }
 
@@ -477,8 +483,8 @@ bool TCore::Finallize()
     FDataStyles.reset();
     UnRegisterAppServices();
 
-    if (QCoreApplication::instance())
-        TShopifyApplication::Instance().SetExceptionHook(nullptr);
+    if (auto* app = qobject_cast<TShopifyApplication*>(QCoreApplication::instance()))
+        app->SetExceptionHook(nullptr);
     TMainThread::SetExceptionHook(nullptr);
     return true;
 }

@@ -9,6 +9,7 @@
 //     ACTIVATE <connection name>              a store connection was activated
 //     RECONNECT <store name>                  the cache database is being reopened
 //     NOTICE <title>|<text>                   a notice reached the display
+//     CLICKED <name>                          TMessageNotification after a notice was clicked
 //     TASK page | TASK freed                  the stand-in cache task
 //     SYNC released <exception class>         a worker's main-thread call was refused
 //
@@ -115,8 +116,11 @@ protected:
     void DoShow(TQzNotification& ANotification) override
     {
         Print(QStringLiteral("NOTICE %1|%2").arg(ANotification.Title(), ANotification.Text()));
-        if (GScript == u"mutation-error")
+        if (GScript == u"mutation-error") {
+            // The user clicks it.
+            DoClick(ANotification.Name());
             CloseMainViewLater();
+        }
     }
 };
 
@@ -221,6 +225,10 @@ public:
         TMessageManager& messages = TMessageManager::DefaultManager();
         FRunAppID = messages.SubscribeToMessage<TMessageRunApp>(
             [this](const TMessageRunApp& AMessage) { RunScript(AMessage.Value()); });
+        FNotificationID = messages.SubscribeToMessage<TMessageNotification>(
+            [](const TMessageNotification& AMessage) {
+                Print(QStringLiteral("CLICKED ") + AMessage.Value());
+            });
         FActivateID = messages.SubscribeToMessage<TMessageConfigActivate>(
             [](const TMessageConfigActivate& AMessage) {
                 Print(QStringLiteral("ACTIVATE ") + AMessage.Value()->ConfigName());
@@ -233,6 +241,7 @@ public:
         TMessageManager& messages = TMessageManager::DefaultManager();
         messages.Unsubscribe<TMessageRunApp>(FRunAppID);
         messages.Unsubscribe<TMessageConfigActivate>(FActivateID);
+        messages.Unsubscribe<TMessageNotification>(FNotificationID);
     }
 
 protected:
@@ -263,7 +272,7 @@ protected:
 private:
     // close (the default): close once the run mode is known; stay: stay open;
     // raise: an event handler and a queued call raise, then close;
-    // mutation-error: in Data mode send a product update, close after the first notice;
+    // mutation-error: in Data mode send a product update, click the first notice, close;
     // mutation-at-close: in Data mode queue two product updates and close at once;
     // switch-store: in Data mode run a cache task, switch to the second connection
     // after its first page, close; late-sync: close, a worker then keeps calling
@@ -298,6 +307,7 @@ private:
 
     TMessageManager::TSubscriptionID FRunAppID = 0;
     TMessageManager::TSubscriptionID FActivateID = 0;
+    TMessageManager::TSubscriptionID FNotificationID = 0;
 };
 
 } // namespace

@@ -401,7 +401,7 @@ TEST_F(CoreStartTest, LogOpensAndClosesWithItsBannersAndShutsDownInOrder)
     EXPECT_TRUE(run.LogLevel("[EXCEP]").isEmpty());
 }
 
-TEST_F(CoreStartTest, MutationErrorOnAWorkerIsLoggedOnceAndShownOnce)
+TEST_F(CoreStartTest, MutationErrorOnAWorkerIsLoggedOnceAndShownOnceAndANoticeClickIsAnnounced)
 {
     WriteActiveStore();
     store().scriptUserErrors(
@@ -412,6 +412,9 @@ TEST_F(CoreStartTest, MutationErrorOnAWorkerIsLoggedOnceAndShownOnce)
     ASSERT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Lines("NOTICE "), QStringList({"Error|Title is taken"}));
     EXPECT_EQ(run.LogLevel("[ERROR]"), QStringList({"Mutation error: Title is taken"}));
+    // A click on the notice is logged and announced.
+    EXPECT_EQ(run.Lines("CLICKED "), QStringList({""}));
+    EXPECT_TRUE(run.LogLevel("[INFO ]").contains("Notification click: "));
 }
 
 TEST_F(CoreStartTest, MutationQueuedAtCloseIsSentBeforeTheConnectionGoes)
