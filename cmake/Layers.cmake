@@ -67,6 +67,24 @@ function(crateline_add_layer target folder)
     endif()
 endfunction()
 
+# crateline_add_application(<target> <folder> LIBS <libs...>)
+#
+# The application executable from every .cpp in <folder>, written to
+# <build>/<folder>/<target>.
+function(crateline_add_application target folder)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    set(root ${CMAKE_SOURCE_DIR}/${folder})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.h)
+    if(NOT sources)
+        message(FATAL_ERROR "Application ${target}: folder '${folder}' holds no source")
+    endif()
+    crateline_declare_folder(LAYERS ${folder})
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    target_compile_options(${target} PRIVATE ${CRATELINE_STRICT_WARNINGS})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder})
+endfunction()
+
 # crateline_add_test(<target> <folder> LIBS <libs...> [GUI])
 #
 # One GoogleTest binary per layer from every .cpp (and test resources .qrc)

@@ -1,8 +1,10 @@
 #include "Shopify.Config.h"
 
+#include "Qz.Net.Curl.h"
 #include "Qz.System.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QUrl>
 
 #include <mutex>
 
@@ -13,7 +15,9 @@ struct TValues
     QString StoreDomain = TShopifyConfig::DefaultStoreDomain;
     QString CryptorKey = TShopifyConfig::DefaultCryptorKey;
     QString CryptorIV = TShopifyConfig::DefaultCryptorIV;
-    QString TrackingId;
+    QString SiteUrl = TShopifyConfig::DefaultSiteUrl;
+    QString UpdateUrl = TShopifyConfig::DefaultUpdateUrl;
+    QString TrackingId = TShopifyConfig::DefaultTrackingId;
 };
 
 std::mutex GLock;
@@ -22,6 +26,32 @@ TValues& Values()
 {
     static TValues values;
     return values;
+}
+
+// An absolute http or https address with a host and nothing a caller could
+// not have meant (user part, fragment); plain http only for a loopback host.
+bool IsProductUrl(const QUrl& AUrl)
+{
+    if (!AUrl.isValid() || AUrl.host().isEmpty() || !AUrl.userInfo().isEmpty()
+        || AUrl.hasFragment())
+        return false;
+    if (AUrl.scheme() == u"https")
+        return true;
+    return AUrl.scheme() == u"http" && THTTPClient::IsLoopbackHost(AUrl.host());
+}
+
+QString Get(QString TValues::*AField)
+{
+    std::lock_guard lock(GLock);
+    return Values().*AField;
+}
+
+void Set(QString TValues::*AField, bool AValid, const QString& AWhat, const QString& AValue)
+{
+    if (!AValid)
+        throw EArgumentException(QStringLiteral("Invalid %1 \"%2\"").arg(AWhat, AValue));
+    std::lock_guard lock(GLock);
+    Values().*AField = AValue;
 }
 
 } // namespace
@@ -74,16 +104,54 @@ void TShopifyConfig::SetCryptorIV(const QString& AValue)
     Values().CryptorIV = AValue;
 }
 
+QString TShopifyConfig::SiteUrl()
+{
+    return Get(&TValues::SiteUrl);
+}
+
+void TShopifyConfig::SetSiteUrl(const QString& AValue)
+{
+    Set(&TValues::SiteUrl, IsValidSiteUrl(AValue), QStringLiteral("site address"), AValue);
+}
+
+bool TShopifyConfig::IsValidSiteUrl(const QString& AValue)
+{
+    const QUrl url(AValue, QUrl::StrictMode);
+    return IsProductUrl(url) && url.path().isEmpty() && !url.hasQuery();
+}
+
+QString TShopifyConfig::UpdateUrl()
+{
+    return Get(&TValues::UpdateUrl);
+}
+
+void TShopifyConfig::SetUpdateUrl(const QString& AValue)
+{
+    Set(&TValues::UpdateUrl, IsValidUpdateUrl(AValue), QStringLiteral("update address"), AValue);
+}
+
+bool TShopifyConfig::IsValidUpdateUrl(const QString& AValue)
+{
+    const QUrl url(AValue, QUrl::StrictMode);
+    return IsProductUrl(url) && AValue.endsWith(QStringLiteral("product_code="))
+        && url.query().endsWith(QStringLiteral("product_code="));
+}
+
 QString TShopifyConfig::TrackingId()
 {
-    std::lock_guard lock(GLock);
-    return Values().TrackingId;
+    return Get(&TValues::TrackingId);
 }
 
 void TShopifyConfig::SetTrackingId(const QString& AValue)
 {
-    std::lock_guard lock(GLock);
-    Values().TrackingId = AValue;
+    Set(&TValues::TrackingId, IsValidTrackingId(AValue), QStringLiteral("property id"), AValue);
+}
+
+bool TShopifyConfig::IsValidTrackingId(const QString& AValue)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Z]+-[0-9]{8}-[0-9]{2}")));
+    return AValue.isEmpty() || pattern.match(AValue).hasMatch();
 }
 
 void TShopifyConfig::Reset()

@@ -3,11 +3,16 @@
 // Values the application is configured with rather than built with: the
 // domain that completes a store's admin host, the key and initialisation
 // vector of the cipher that guards the access tokens in the settings file,
-// and the usage-statistics property id (empty: no statistics are sent).
-// Each has a built-in default that existing installations rely on (settings
-// files written with the default cipher values must still read); whoever
-// loads the application's configuration sets them before the first request
-// or settings load. Read and changed from any thread.
+// and the product's addresses (its web site and the update server's action
+// address) and usage-statistics property id. Each has a built-in default that
+// existing installations rely on (settings files written with the default
+// cipher values must still read); whoever loads the application's
+// configuration sets them before the first request or settings load. Read and
+// changed from any thread.
+//
+// The addresses are https, or plain http for a loopback host only (the local
+// stand-ins of the tests), so that neither release notes nor a download link
+// can be changed on their way.
 
 #include <QtCore/QString>
 
@@ -19,6 +24,11 @@ public:
     static inline const QString DefaultStoreDomain = QStringLiteral("myshopify.com");
     static inline const QString DefaultCryptorKey = QStringLiteral("Vlm8Crt4");
     static inline const QString DefaultCryptorIV = QStringLiteral("Crateline4Shopfy");
+    static inline const QString DefaultSiteUrl = QStringLiteral("https://www.velmora.com");
+    static inline const QString DefaultUpdateUrl
+        = QStringLiteral("https://www.velmora.com/kw_update.php?product_code=");
+    // Empty: no usage statistics are sent until a property id is configured.
+    static inline const QString DefaultTrackingId;
 
     // What follows the store name and a full stop in the admin host: a host
     // name with an optional port ("myshopify.com", "localhost:8080").
@@ -33,9 +43,26 @@ public:
     static QString CryptorIV();
     static void SetCryptorIV(const QString& AValue);
 
-    // The analytics property the usage statistics go to.
+    // The product's web site: scheme and host (with an optional port), no
+    // path and no trailing "/" ("https://www.velmora.com").
+    static QString SiteUrl();
+    // Raises EArgumentException for text that is not such an address.
+    static void SetSiteUrl(const QString& AValue);
+    static bool IsValidSiteUrl(const QString& AValue);
+
+    // The update server's action address, whose query ends with
+    // "product_code=" so that the product code can follow.
+    static QString UpdateUrl();
+    // Raises EArgumentException for text that is not such an address.
+    static void SetUpdateUrl(const QString& AValue);
+    static bool IsValidUpdateUrl(const QString& AValue);
+
+    // The usage-statistics property id: a prefix of capital letters, a
+    // hyphen, 8 digits, a hyphen and 2 digits ("UA-12345678-01"), or empty.
     static QString TrackingId();
+    // Raises EArgumentException for text of another form.
     static void SetTrackingId(const QString& AValue);
+    static bool IsValidTrackingId(const QString& AValue);
 
     // Every value back to its default.
     static void Reset();

@@ -461,10 +461,22 @@ void TAppConfigFile::Load(const QString& AFileName)
         TShopifyConfig::SetCryptorIV(AValue);
         return true;
     });
-    apply(QStringLiteral("TrackingId"), [](const QString& AValue) {
-        TShopifyConfig::SetTrackingId(AValue);
-        return true;
-    });
+    // The product's addresses and property id: each is checked by its own rule.
+    const auto applyChecked
+        = [&](const QString& AKey, bool (*AIsValid)(const QString&), void (*ASet)(const QString&)) {
+              apply(AKey, [AIsValid, ASet](const QString& AValue) {
+                  if (!AIsValid(AValue))
+                      return false;
+                  ASet(AValue);
+                  return true;
+              });
+          };
+    applyChecked(QStringLiteral("SiteUrl"), &TShopifyConfig::IsValidSiteUrl,
+                 &TShopifyConfig::SetSiteUrl);
+    applyChecked(QStringLiteral("UpdateUrl"), &TShopifyConfig::IsValidUpdateUrl,
+                 &TShopifyConfig::SetUpdateUrl);
+    applyChecked(QStringLiteral("TrackingId"), &TShopifyConfig::IsValidTrackingId,
+                 &TShopifyConfig::SetTrackingId);
     apply(QStringLiteral("StatisticsURL"), [](const QString& AValue) {
         if (!TGoogleAnalyticsConfig::IsValidCollectURL(AValue))
             return false;

@@ -28,6 +28,7 @@
 // the application's settings are first used:
 //
 //     {"StoreDomain":"myshopify.com","CipherKey":"...","CipherIV":"...",
+//      "SiteUrl":"https://...","UpdateUrl":"https://...?product_code=",
 //      "TrackingId":"UA-12345678-01",
 //      "StatisticsURL":"https://www.google-analytics.com/collect"}
 //

@@ -66,6 +66,11 @@ public:
             throw EInvalidOperation(QStringLiteral("No application object runs the main thread"));
         {
             const std::lock_guard lock(FMutex);
+            if (FShutDown) {
+                if (ACall->Synchronous)
+                    throw ShutDownError();
+                return; // dropped unrun; what it captured goes with it here
+            }
             FCalls.push_back(std::move(ACall));
             ++FGeneration;
         }
@@ -148,6 +153,29 @@ public:
         FWake.notify_all();
     }
 
+    // Releases every waiting caller and refuses later calls; the calls'
+    // closures are freed here, on the main thread.
+    void ShutDown()
+    {
+        std::deque<std::shared_ptr<TPendingCall>> released;
+        {
+            const std::lock_guard lock(FMutex);
+            FShutDown = true;
+            released.swap(FCalls);
+            for (const std::shared_ptr<TPendingCall>& call : released) {
+                if (!call->Synchronous)
+                    continue;
+                call->Error = std::make_exception_ptr(ShutDownError());
+                call->Done = true;
+            }
+            ++FGeneration;
+        }
+        FCallDone.notify_all();
+        FWake.notify_all();
+        for (const std::shared_ptr<TPendingCall>& call : released)
+            call->Proc = nullptr;
+    }
+
     void SetHook(TQzExceptionHook AHook)
     {
         const std::lock_guard lock(FHookMutex);
@@ -161,7 +189,14 @@ public:
     }
 
 private:
+    static EAbort ShutDownError()
+    {
+        return EAbort(
+            QStringLiteral("The application is ending: the call did not run on the main thread"));
+    }
+
     std::mutex FMutex;
+    bool FShutDown = false; // guarded by FMutex
     std::condition_variable FCallDone;
     std::condition_variable FWake;
     quint64 FGeneration = 0;
@@ -260,6 +295,11 @@ bool TMainThread::WaitFor(const std::function<bool()>& ACondition, int ATimeoutM
 void TMainThread::WakeWaiters()
 {
     TDispatcher::Instance().WakeAll();
+}
+
+void TMainThread::ShutDown()
+{
+    TDispatcher::Instance().ShutDown();
 }
 
 void TMainThread::SetExceptionHook(TQzExceptionHook AHook)

@@ -68,6 +68,15 @@ public:
     // Call after changing state that a WaitFor may be waiting on.
     static void WakeWaiters();
 
+    // The application is ending and the main thread takes no more calls: a
+    // worker waiting in Synchronize, now or later, gets EAbort without its
+    // call having run, and queued calls are dropped unrun. On the main thread
+    // Synchronize still runs its call at once. The composition root calls it
+    // once its shutdown is done, so that no worker still wanting the main
+    // thread can keep a thread join at process exit waiting for good. For
+    // good: nothing turns it back.
+    static void ShutDown();
+
     static void SetExceptionHook(TQzExceptionHook AHook);
     static void ReportException(const std::exception_ptr& AException, const QString& AContext);
 };

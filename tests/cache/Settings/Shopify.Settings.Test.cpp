@@ -591,3 +591,27 @@ TEST_F(SettingsTest, ConfigurationSetsTheStatisticsPropertyAndAddress)
     EXPECT_TRUE(warnings[1].contains("\"StatisticsURL\""));
     TGoogleAnalyticsConfig::Reset();
 }
+
+TEST_F(SettingsTest, ProductAddressesComeFromTheConfigurationFileWhenUsable)
+{
+    FDir.write(QStringLiteral("config.json"),
+               R"({"SiteUrl":"http://127.0.0.1:8089","UpdateUrl":"http://127.0.0.1:8090/u?)"
+               R"(product_code=","TrackingId":"UA-12345678-01"})");
+    TAppSettings::ResetInstance(FDir.path());
+    AppSettings();
+    EXPECT_EQ(TShopifyConfig::SiteUrl(), "http://127.0.0.1:8089");
+    EXPECT_EQ(TShopifyConfig::UpdateUrl(), "http://127.0.0.1:8090/u?product_code=");
+    EXPECT_EQ(TShopifyConfig::TrackingId(), "UA-12345678-01");
+
+    TShopifyConfig::Reset();
+    FDir.write(QStringLiteral("config.json"),
+               R"({"SiteUrl":"http://www.velmora.com","UpdateUrl":"https://www.velmora.com/u",)"
+               R"("TrackingId":"12345678"})");
+    FLog->Take();
+    TAppSettings::ResetInstance(FDir.path());
+    AppSettings();
+    EXPECT_EQ(TShopifyConfig::SiteUrl(), TShopifyConfig::DefaultSiteUrl);
+    EXPECT_EQ(TShopifyConfig::UpdateUrl(), TShopifyConfig::DefaultUpdateUrl);
+    EXPECT_EQ(TShopifyConfig::TrackingId(), TShopifyConfig::DefaultTrackingId);
+    EXPECT_EQ(FLog->TakeLevel(Warning).size(), 3);
+}

@@ -1,0 +1,13 @@
+// The program: registers the classes of the layers, then hands the whole life
+// of the application to the composition root.
+
+#include "Shopify.API.Payload.Types.h"
+#include "Shopify.Core.h"
+#include "Shopify.Shell.h"
+
+int main(int argc, char** argv)
+{
+    registerPayloads();
+    registerShellClasses();
+    return TCore::Run(argc, argv);
+}

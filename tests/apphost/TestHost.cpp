@@ -1,0 +1,338 @@
+// The application as the start-up tests run it: the real composition root and
+// services over stand-in windows, each child process one run of the program.
+// What the stand-ins see goes to standard output, one line per event:
+//
+//     CORE api=<0|1> data=<0|1> tasks=<0|1>  the core's services while the main window is made
+//     SPLASH show | SPLASH hide | SPLASH text <text>
+//     RUNMODE FirstRun|Settings|Data          the run mode broadcast
+//     SERVICES ok | SERVICES missing <names>  the services registered at that moment
+//     ACTIVATE <connection name>              a store connection was activated
+//     RECONNECT <store name>                  the cache database is being reopened
+//     NOTICE <title>|<text>                   a notice reached the display
+//     CLICKED <name>                          TMessageNotification after a notice was clicked
+//     TASK page | TASK freed                  the stand-in cache task
+//     SYNC released <exception class>         a worker's main-thread call was refused
+//
+// Usage: crateline_test_host [--no-main-view] [--script=<name>]; the scripts,
+// run once the run mode is known, are listed at RunScript.
+
+#include "Qz.FMX.Platform.h"
+#include "Qz.Notification.h"
+#include "Qz.Services.h"
+#include "Qz.SystemInfo.h"
+#include "Qz.Threading.h"
+#include "Shopify.API.Connection.h"
+#include "Shopify.API.Payload.Types.h"
+#include "Shopify.CacheManager.h"
+#include "Shopify.Core.h"
+#include "Shopify.Messaging.h"
+#include "Shopify.MutationController.h"
+#include "Shopify.Settings.h"
+#include "Shopify.Shell.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QMetaObject>
+#include <QtCore/QPointer>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QWidget>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+QString GScript;
+QPointer<QWidget> GMainView;
+
+void Print(const QString& ALine)
+{
+    static std::mutex lock;
+    const std::lock_guard guard(lock);
+    std::fputs(qPrintable(ALine + u'\n'), stdout);
+    std::fflush(stdout);
+}
+
+void CloseMainViewLater()
+{
+    if (GMainView)
+        QMetaObject::invokeMethod(GMainView, &QWidget::close, Qt::QueuedConnection);
+}
+
+QString RunModeName(TAppRunMode AMode)
+{
+    switch (AMode) {
+    case TAppRunMode::FirstRun:
+        return QStringLiteral("FirstRun");
+    case TAppRunMode::Settings:
+        return QStringLiteral("Settings");
+    case TAppRunMode::Data:
+        return QStringLiteral("Data");
+    }
+    return QString();
+}
+
+class TStandInSplash : public ISplash
+{
+public:
+    void ShowSplash() override { Print(QStringLiteral("SPLASH show")); }
+    void HideSplash() override { Print(QStringLiteral("SPLASH hide")); }
+    void ShowAbout() override { }
+    void UpdateMessage(const QString& AMessage) override
+    {
+        Print(QStringLiteral("SPLASH text ") + AMessage);
+    }
+    void UpdatePosition(qint64) override { }
+};
+
+class TStandInChrome : public IMainViewCtrls
+{
+public:
+    void SetTitleArea(QWidget*) override { }
+    void SetSizeGrip(QSizeGrip*) override { }
+    void SetSystemClose(QAbstractButton*) override { }
+    void SetSystemMax(QAbstractButton*) override { }
+    void SetSystemMin(QAbstractButton*) override { }
+    void SetSystemRes(QAbstractButton*) override { }
+};
+
+class TStandInNotificationCenter : public TQzNotificationCenterBase
+{
+public:
+    ~TStandInNotificationCenter() override { StopLoop(); }
+
+    QString NotificationCenterID() const override { return QStringLiteral("StandIn"); }
+    std::unique_ptr<TQzNotification> CreateNotification() const override
+    {
+        return std::make_unique<TQzNotification>();
+    }
+    void Cancel(const QString&) override { }
+    void CancelAll() override { }
+
+protected:
+    void DoShow(TQzNotification& ANotification) override
+    {
+        Print(QStringLiteral("NOTICE %1|%2").arg(ANotification.Title(), ANotification.Text()));
+        if (GScript == u"mutation-error") {
+            // The user clicks it.
+            DoClick(ANotification.Name());
+            CloseMainViewLater();
+        }
+    }
+};
+
+class TTestDataApp : public TDataApp
+{
+public:
+    using TDataApp::TDataApp;
+
+    void Reconnect() override
+    {
+        Print(QStringLiteral("RECONNECT ") + AppSettings()->GetActiveStoreName());
+        TDataApp::Reconnect();
+    }
+};
+
+// Asks the store for its shop again and again; after the first answer the
+// second store connection is activated.
+class TStandInCacheTask : public TCacheTask
+{
+public:
+    ~TStandInCacheTask() override { Print(QStringLiteral("TASK freed")); }
+
+    QString GetName() const override { return QStringLiteral("stand_in_cache_task"); }
+    TCacheTaskGroup GetGroup() const override { return TCacheTaskGroups::Products; }
+
+protected:
+    QString BuildQuery() override { return QStringLiteral("{ shop { id } }"); }
+    bool DoUpdateCacheData(const QJsonObject&) override
+    {
+        if (!FPaged.exchange(true)) {
+            Print(QStringLiteral("TASK page"));
+            TMainThread::Queue([] {
+                AppSettings()->Activate(AppSettings()->GetItem(1)->ConfigName());
+                CloseMainViewLater();
+            });
+        }
+        QThread::msleep(20);
+        return true;
+    }
+
+private:
+    std::atomic<bool> FPaged {false};
+};
+
+QString MissingServices()
+{
+    QStringList missing;
+    const auto check = [&missing](const QString& AName, bool APresent) {
+        if (!APresent)
+            missing.append(AName);
+    };
+    const auto platform = [](const QUuid& AId) {
+        return TPlatformServicesHelper::HSupportsPlatformService(AId);
+    };
+    std::shared_ptr<IQzSystemInfo> systemInfo;
+    std::shared_ptr<ILoggingService> logger;
+    check(QStringLiteral("IQzSystemInfo"), TQzServices::Supports(IQzSystemInfo::IID(), systemInfo));
+    check(QStringLiteral("ILoggingService"),
+          TQzServices::Supports(ILoggingService::IID(), logger)
+              && platform(ILoggingService::IID()));
+    check(QStringLiteral("IMainViewCtrls"), platform(IMainViewCtrls::IID()));
+    check(QStringLiteral("ISplash"), platform(ISplash::IID()));
+    check(QStringLiteral("IQzNotificationCenter"),
+          platform(IQzNotificationCenter::IID()) && Core->GetNotificationCenter());
+    check(QStringLiteral("IThrottleManager"), platform(IThrottleManager::IID()));
+    check(QStringLiteral("ICacheManager"), platform(ICacheManager::IID()));
+    check(QStringLiteral("ITaskManager"), platform(ITaskManager::IID()) && Core->GetTaskManager());
+    check(QStringLiteral("IMutationController"),
+          platform(IMutationController::IID()) && Core->GetMutationController());
+    check(QStringLiteral("IDataConnection"),
+          platform(IDataConnection::IID()) && Core->GetDataConnection());
+    check(QStringLiteral("IShopifyConnection"),
+          platform(IShopifyConnection::IID()) && Core->GetApiConnection());
+    return missing.join(u' ');
+}
+
+void AddProductUpdate(const QString& ATitle)
+{
+    const std::shared_ptr<IMutationController> controller = Core->GetMutationController();
+    std::unique_ptr<TMutationItem> item = controller->CreateMutation();
+    const QString id = QStringLiteral("gid://shopify/Product/1001");
+    item->SetMutationName(QStringLiteral("productUpdate"));
+    item->SetID(TShopifyID(id));
+    item->SetInputQuery(
+        QStringLiteral("mutation productUpdate($input: ProductInput!) { productUpdate(input: "
+                       "$input) { product { id title } userErrors { field message } } }"));
+    item->SetInputVariable(QStringLiteral(R"({"input":{"id":"%1","title":"%2"}})").arg(id, ATitle));
+    controller->AddMutation(std::move(item));
+}
+
+class TStandInMainView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TStandInMainView()
+    {
+        Print(QStringLiteral("CORE api=%1 data=%2 tasks=%3")
+                  .arg(Core->GetApiConnection() ? 1 : 0)
+                  .arg(Core->GetDataConnection() ? 1 : 0)
+                  .arg(Core->GetTaskManager() ? 1 : 0));
+        TMessageManager& messages = TMessageManager::DefaultManager();
+        FRunAppID = messages.SubscribeToMessage<TMessageRunApp>(
+            [this](const TMessageRunApp& AMessage) { RunScript(AMessage.Value()); });
+        FNotificationID = messages.SubscribeToMessage<TMessageNotification>(
+            [](const TMessageNotification& AMessage) {
+                Print(QStringLiteral("CLICKED ") + AMessage.Value());
+            });
+        FActivateID = messages.SubscribeToMessage<TMessageConfigActivate>(
+            [](const TMessageConfigActivate& AMessage) {
+                Print(QStringLiteral("ACTIVATE ") + AMessage.Value()->ConfigName());
+            });
+        GMainView = this;
+    }
+
+    ~TStandInMainView() override
+    {
+        TMessageManager& messages = TMessageManager::DefaultManager();
+        messages.Unsubscribe<TMessageRunApp>(FRunAppID);
+        messages.Unsubscribe<TMessageConfigActivate>(FActivateID);
+        messages.Unsubscribe<TMessageNotification>(FNotificationID);
+    }
+
+protected:
+    bool event(QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::User)
+            throw EAbort(QStringLiteral("stand-in failure in an event handler"));
+        return QWidget::event(AEvent);
+    }
+
+    void closeEvent(QCloseEvent* AEvent) override
+    {
+        if (GScript == u"late-sync")
+            QThreadPool::globalInstance()->start([] {
+                for (;;) {
+                    try {
+                        TMainThread::Synchronize([] {});
+                    } catch (const Exception& E) {
+                        Print(QStringLiteral("SYNC released ") + E.ClassName());
+                        return;
+                    }
+                    QThread::msleep(2);
+                }
+            });
+        QWidget::closeEvent(AEvent);
+    }
+
+private:
+    // close (the default): close once the run mode is known; stay: stay open;
+    // raise: an event handler and a queued call raise, then close;
+    // mutation-error: in Data mode send a product update, click the first notice, close;
+    // mutation-at-close: in Data mode queue two product updates and close at once;
+    // switch-store: in Data mode run a cache task, switch to the second connection
+    // after its first page, close; late-sync: close, a worker then keeps calling
+    // the main thread.
+    void RunScript(TAppRunMode AMode)
+    {
+        Print(QStringLiteral("RUNMODE ") + RunModeName(AMode));
+        const QString missing = MissingServices();
+        Print(missing.isEmpty() ? QStringLiteral("SERVICES ok")
+                                : QStringLiteral("SERVICES missing ") + missing);
+        const bool dataMode = AMode == TAppRunMode::Data;
+        if (GScript == u"stay")
+            return;
+        if (GScript == u"raise") {
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+            TMainThread::Queue(
+                [] { throw EAbort(QStringLiteral("stand-in failure in a queued call")); });
+        } else if (GScript == u"mutation-error" && dataMode) {
+            AddProductUpdate(QStringLiteral("Renamed"));
+            return;
+        } else if (GScript == u"mutation-at-close" && dataMode) {
+            AddProductUpdate(QStringLiteral("First"));
+            AddProductUpdate(QStringLiteral("Second"));
+        } else if (GScript == u"switch-store" && dataMode) {
+            std::shared_ptr<ICacheManager> cacheManager;
+            TPlatformServicesHelper::HSupportsPlatformService(ICacheManager::IID(), cacheManager);
+            cacheManager->AddTask(std::make_unique<TStandInCacheTask>(), true);
+            return;
+        }
+        CloseMainViewLater();
+    }
+
+    TMessageManager::TSubscriptionID FRunAppID = 0;
+    TMessageManager::TSubscriptionID FActivateID = 0;
+    TMessageManager::TSubscriptionID FNotificationID = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool mainView = true;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == u"--no-main-view")
+            mainView = false;
+        else if (argument.startsWith(u"--script="))
+            GScript = argument.mid(9);
+    }
+
+    registerPayloads();
+    registerShellClasses();
+    TCore::RegisterDataApp<TTestDataApp>();
+    TCore::RegisterSplash(TServiceClass<ISplash>::Of<TStandInSplash>());
+    TCore::RegisterMainViewCtrls(TServiceClass<IMainViewCtrls>::Of<TStandInChrome>());
+    TCore::RegisterNotificationCenter(
+        TServiceClass<IQzNotificationCenter>::Of<TStandInNotificationCenter>());
+    if (mainView)
+        TCore::RegisterMainView<TStandInMainView>();
+    return TCore::Run(argc, argv);
+}
+
+#include "TestHost.moc"

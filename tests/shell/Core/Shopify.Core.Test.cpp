@@ -1,0 +1,521 @@
+// The composition root runs in a child process per case (the test host over
+// stand-in windows), with its own home folder, settings file, configuration
+// and log, against the fake store: the core and its services are process-wide,
+// and exit codes and logs are then those of a real run.
+
+#include "FakeStore.h"
+#include "QtPrinters.h"
+#include "Qz.Data.SQLite.h"
+#include "Shopify.Settings.h"
+#include "TestTempDir.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int RunTimeoutMs = 60000;
+const QString WrongToken = QStringLiteral("shpat_not_the_store_token");
+const QString OtherStore = QStringLiteral("other-store");
+
+// A loopback port that nothing listens on: bound, read, closed.
+quint16 ClosedPort()
+{
+    const int socketId = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(socketId);
+    return ntohs(address.sin_port);
+}
+
+// What one run of the program left behind.
+struct THostRun
+{
+    int ExitCode = -1;
+    bool Finished = false;
+    // The stand-ins' lines on standard output.
+    QStringList Out;
+    QString Errors;
+    // The log file's lines without their time stamps ("[INFO ] - text"); an
+    // empty entry is an empty line.
+    QStringList Log;
+
+    // The output lines that begin with APrefix, without it.
+    QStringList Lines(const QString& APrefix) const
+    {
+        QStringList result;
+        for (const QString& line : Out)
+            if (line.startsWith(APrefix))
+                result.append(line.mid(APrefix.size()));
+        return result;
+    }
+    QStringList LogLevel(const QString& ATag) const
+    {
+        QStringList result;
+        for (const QString& line : Log)
+            if (line.startsWith(ATag + QStringLiteral(" - ")))
+                result.append(line.mid(ATag.size() + 3));
+        return result;
+    }
+    QString Trace() const
+    {
+        return QStringLiteral("output:\n%1\nerrors:\n%2\nlog:\n%3")
+            .arg(Out.join(u'\n'), Errors, Log.join(u'\n'));
+    }
+};
+
+// The program in a child process, with HOME at the test's folder.
+class THostProcess
+{
+public:
+    THostProcess(const QString& AHome, const QStringList& AArgs)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), AHome);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FProcess.setProcessEnvironment(environment);
+        FProcess.start(QStringLiteral(CRATELINE_TEST_HOST), AArgs);
+        FProcess.waitForStarted();
+    }
+    ~THostProcess()
+    {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.kill();
+            FProcess.waitForFinished();
+        }
+    }
+    THostProcess(const THostProcess&) = delete;
+    THostProcess& operator=(const THostProcess&) = delete;
+
+    // Waits until the program has written the line.
+    bool WaitForLine(const QString& ALine)
+    {
+        const QByteArray needle = ALine.toUtf8() + '\n';
+        while (!FOut.startsWith(needle) && !FOut.contains('\n' + needle)) {
+            if (!FProcess.waitForReadyRead(RunTimeoutMs))
+                return false;
+            FOut += FProcess.readAllStandardOutput();
+        }
+        return true;
+    }
+
+    void Terminate() { FProcess.terminate(); }
+
+    THostRun Finish(const QString& AAppFolder)
+    {
+        THostRun run;
+        run.Finished = FProcess.waitForFinished(RunTimeoutMs);
+        if (!run.Finished) {
+            FProcess.kill();
+            FProcess.waitForFinished();
+        }
+        run.ExitCode = FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+        FOut += FProcess.readAllStandardOutput();
+        run.Out = QString::fromUtf8(FOut).split(u'\n', Qt::SkipEmptyParts);
+        run.Errors = QString::fromUtf8(FProcess.readAllStandardError());
+        const QStringList logs
+            = QDir(AAppFolder + QStringLiteral("/Logs")).entryList({QStringLiteral("*.log")});
+        if (!logs.isEmpty()) {
+            QFile file(AAppFolder + QStringLiteral("/Logs/") + logs.first());
+            file.open(QIODevice::ReadOnly);
+            QString text = QString::fromUtf8(file.readAll());
+            if (text.startsWith(QChar(0xFEFF)))
+                text.remove(0, 1);
+            QStringList lines = text.split(u'\n');
+            lines.removeLast(); // after the last line break
+            for (QString& line : lines)
+                line = line.mid(24); // "dd.MM.yyyy HH:mm:ss.zzz "
+            run.Log = lines;
+        }
+        return run;
+    }
+
+private:
+    QProcess FProcess;
+    QByteArray FOut;
+};
+
+struct TConnection
+{
+    QString Name;
+    QString StoreName;
+    QString Token;
+};
+
+class CoreStartTest : public FakeStoreTest
+{
+public:
+    QString AppFolder() const
+    {
+        return FHome.filePath(QStringLiteral("Velmora/Crateline for Shopify"));
+    }
+    QString AppFile(const QString& ARelative) const { return AppFolder() + u'/' + ARelative; }
+
+    // The configuration file points the store domain at ADomain (the fake
+    // store's when empty).
+    void WriteConfig(const QString& ADomain = QString()) const
+    {
+        const QJsonObject config {{"StoreDomain", ADomain.isEmpty() ? store().domain() : ADomain}};
+        FHome.write(QStringLiteral("Velmora/Crateline for Shopify/config.json"),
+                    QJsonDocument(config).toJson());
+    }
+
+    void WriteSettings(const QList<TConnection>& AConnections, const QString& AActive) const
+    {
+        QDir().mkpath(AppFolder());
+        TAppSettings settings(AppFile(QStringLiteral("settings.dat")));
+        for (const TConnection& connection : AConnections) {
+            TConfigItem* item = settings.CreateItem();
+            item->SetConfigName(connection.Name);
+            item->SetStoreName(connection.StoreName);
+            item->SetApiKey(QStringLiteral("api-key"));
+            item->SetApiPass(connection.Token);
+        }
+        if (!AActive.isEmpty())
+            settings.Activate(AActive);
+        settings.SaveSattings();
+    }
+
+    // The usual store: one active connection to the fake store.
+    void WriteActiveStore(const QString& AToken = QString()) const
+    {
+        WriteConfig();
+        WriteSettings({{QStringLiteral("Shop"), store().storeName(),
+                        AToken.isEmpty() ? store().token() : AToken}},
+                      QStringLiteral("Shop"));
+    }
+
+    THostRun Run(const QStringList& AArgs = {}) const
+    {
+        THostProcess process(FHome.path(), AArgs);
+        return process.Finish(AppFolder());
+    }
+
+    QString DatabaseFile(const QString& AStoreName) const
+    {
+        return AppFile(QStringLiteral("Data/") + AStoreName + QStringLiteral(".db"));
+    }
+
+    // The schema version in the store's cache database; -1 without a file.
+    int DatabaseVersion(const QString& AStoreName) const
+    {
+        if (!QFileInfo::exists(DatabaseFile(AStoreName)))
+            return -1;
+        TSQLiteConnection database;
+        database.Open(DatabaseFile(AStoreName));
+        const TSQLiteResult result = database.Query(
+            QStringLiteral("SELECT value FROM configuration WHERE name = 'version'"));
+        return result.Rows.isEmpty() ? 0 : result.Rows.first().first().toInt();
+    }
+
+    // The requests of the store's API (control requests are not logged).
+    QList<QJsonObject> ApiRequests() const { return store().requestLog(); }
+
+    TestTempDir FHome;
+};
+
+} // namespace
+
+TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
+{
+    const struct TCase
+    {
+        const char* Name;
+        std::function<void(CoreStartTest&)> Prepare;
+        QString RunMode;
+        std::function<void(const CoreStartTest&, const THostRun&)> Check;
+    } cases[] = {
+        {"no settings", [](CoreStartTest& t) { t.WriteConfig(); }, "FirstRun",
+         [](const CoreStartTest& t, const THostRun& run) {
+             EXPECT_TRUE(t.ApiRequests().isEmpty());
+             EXPECT_TRUE(QDir(t.AppFile("Data")).entryList({"*.db"}).isEmpty());
+             // The image cache was pointed nowhere.
+             EXPECT_FALSE(QFileInfo::exists(t.AppFile("Cache")));
+             EXPECT_TRUE(run.Lines("NOTICE ").isEmpty());
+         }},
+        {"connections, none active",
+         [](CoreStartTest& t) {
+             t.WriteConfig();
+             t.WriteSettings({{"First", t.store().storeName(), t.store().token()},
+                              {"Second", OtherStore, t.store().token()}},
+                             QString());
+         },
+         "Settings",
+         [](const CoreStartTest& t, const THostRun& run) {
+             EXPECT_EQ(run.Lines("ACTIVATE "), QStringList({"First"}));
+             EXPECT_TRUE(t.ApiRequests().isEmpty());
+             EXPECT_EQ(t.DatabaseVersion(t.store().storeName()), 4);
+             EXPECT_EQ(t.DatabaseVersion(OtherStore), -1);
+         }},
+        {"active, token refused", [](CoreStartTest& t) { t.WriteActiveStore(WrongToken); },
+         "Settings",
+         [](const CoreStartTest& t, const THostRun& run) {
+             const QList<QJsonObject> requests = t.ApiRequests();
+             ASSERT_EQ(requests.size(), 1);
+             EXPECT_EQ(requests[0]["status"].toInt(), 401);
+             EXPECT_EQ(requests[0]["headers"]["x-shopify-access-token"].toString(), WrongToken);
+             EXPECT_EQ(t.DatabaseVersion(t.store().storeName()), -1);
+             EXPECT_TRUE(
+                 QFileInfo(t.AppFile("Cache/" + t.store().storeName() + "/Images")).isDir());
+             EXPECT_TRUE(run.Lines("NOTICE ").isEmpty());
+         }},
+        {"active, store port closed",
+         [](CoreStartTest& t) {
+             t.WriteActiveStore();
+             t.WriteConfig(QStringLiteral("localhost:%1").arg(ClosedPort()));
+         },
+         "Settings",
+         [](const CoreStartTest& t, const THostRun& run) {
+             EXPECT_EQ(t.DatabaseVersion(t.store().storeName()), -1);
+             // A store that cannot be reached is said so.
+             const QStringList notices = run.Lines("NOTICE ");
+             ASSERT_EQ(notices.size(), 1);
+             EXPECT_TRUE(notices[0].startsWith("Error|The store cannot be reached: "))
+                 << notices[0].toStdString();
+         }},
+        {"active, store answers", [](CoreStartTest& t) { t.WriteActiveStore(); }, "Data",
+         [](const CoreStartTest& t, const THostRun& run) {
+             const QList<QJsonObject> requests = t.ApiRequests();
+             ASSERT_EQ(requests.size(), 1);
+             EXPECT_EQ(requests[0]["rootFields"].toArray(), QJsonArray({"shop"}));
+             EXPECT_EQ(t.DatabaseVersion(t.store().storeName()), 4);
+             EXPECT_EQ(run.Lines("RECONNECT "), QStringList({t.store().storeName()}));
+         }},
+        {"active, database unreadable",
+         [](CoreStartTest& t) {
+             t.WriteActiveStore();
+             t.FHome.write("Velmora/Crateline for Shopify/Data/" + t.store().storeName() + ".db",
+                           QByteArray(4096, 'x'));
+         },
+         "Settings",
+         [](const CoreStartTest& t, const THostRun& run) {
+             EXPECT_EQ(t.ApiRequests().size(), 1);
+             const QStringList notices = run.Lines("NOTICE ");
+             ASSERT_EQ(notices.size(), 1);
+             EXPECT_TRUE(notices[0].startsWith("Error|The cache database"))
+                 << notices[0].toStdString();
+             // The file is left as it was for the user to deal with.
+             EXPECT_EQ(t.FHome.read("Velmora/Crateline for Shopify/Data/" + t.store().storeName()
+                                    + ".db"),
+                       QByteArray(4096, 'x'));
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        QDir(FHome.path()).removeRecursively();
+        QDir().mkpath(FHome.path());
+        c.Prepare(*this);
+        const QByteArray settingsBefore = FHome.read("Velmora/Crateline for Shopify/settings.dat");
+
+        const THostRun run = Run();
+        SCOPED_TRACE(run.Trace().toStdString());
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_EQ(run.Lines("RUNMODE "), QStringList({c.RunMode}));
+        EXPECT_EQ(run.Lines("SERVICES "), QStringList({"ok"}));
+        // Before the forms exist the core has its task manager but no connections yet.
+        EXPECT_EQ(run.Lines("CORE "), QStringList({"api=0 data=0 tasks=1"}));
+        // The splash shows from the start and is gone once the run mode is known.
+        ASSERT_GE(run.Out.size(), 2);
+        EXPECT_EQ(run.Out.first(), "SPLASH show");
+        EXPECT_EQ(run.Out.value(1), "SPLASH text Initializing...");
+        EXPECT_EQ(run.Lines("SPLASH hide").size(), 1);
+        EXPECT_GT(run.Out.indexOf("SPLASH hide"), run.Out.indexOf("RUNMODE " + c.RunMode));
+        // Starting never writes the settings file.
+        EXPECT_EQ(FHome.read("Velmora/Crateline for Shopify/settings.dat"), settingsBefore);
+        c.Check(*this, run);
+    }
+}
+
+TEST_F(CoreStartTest, LogOpensAndClosesWithItsBannersAndShutsDownInOrder)
+{
+    WriteActiveStore();
+    const THostRun run = Run();
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_EQ(run.ExitCode, 0);
+
+    const QString banner(49, u'*');
+    const QString host = QFileInfo(QStringLiteral(CRATELINE_TEST_HOST)).fileName();
+    const QStringList start {
+        "",
+        "[INFO ] - " + banner,
+        "[INFO ] - STARTING [" + QFileInfo(QStringLiteral(CRATELINE_TEST_HOST)).absoluteFilePath()
+            + "] ",
+        "[INFO ] - OS: ",
+        "[INFO ] - CPU frequency: ",
+        "[INFO ] - System memory: ",
+        "[INFO ] - User: ",
+        "[INFO ] - App ver.: [",
+        "[INFO ] - " + host + " initializing...",
+        "",
+    };
+    ASSERT_GE(run.Log.size(), start.size());
+    for (int i = 0; i < start.size(); ++i)
+        EXPECT_TRUE(start[i].isEmpty() ? run.Log[i].isEmpty() : run.Log[i].startsWith(start[i]))
+            << i << ": " << run.Log[i].toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(R"(^\[INFO \] - CPU frequency: \d+ Mhz$)").match(run.Log[4]).hasMatch());
+    EXPECT_TRUE(QRegularExpression(R"(^\[INFO \] - System memory: \d+ Mb, Available: \d+ Mb$)")
+                    .match(run.Log[5])
+                    .hasMatch());
+    EXPECT_TRUE(run.Log[7].endsWith("]"));
+
+    const QStringList shutdown {
+        "[INFO ] - TCore.Finallize",
+        "[INFO ] - TCore.UnRegisterOnRunAppServices",
+        "[INFO ] - \"TDataApp\" DataModuleDestroy",
+        "[INFO ] - \"TDataApp\" DataModuleDestroy complete",
+        "[INFO ] - TCore.UnRegisterAppServices",
+        "[INFO ] - TCore.UnRegister ITaskManager",
+        "[INFO ] - TCore.UnRegister IGridThumbsManager",
+        "[INFO ] - TCore.UnRegister IQzNotificationCenter",
+        "[INFO ] - TCore.UnRegister IFormSysCtrl",
+        "[INFO ] - TCore.UnRegister ILoggingService",
+        "[INFO ] - " + host + " finalizing...",
+        "[INFO ] - " + banner,
+        "",
+    };
+    const int finallize = run.Log.indexOf(shutdown.first());
+    ASSERT_GE(finallize, 0);
+    EXPECT_EQ(run.Log.mid(finallize), shutdown);
+    EXPECT_TRUE(run.LogLevel("[ERROR]").isEmpty());
+    EXPECT_TRUE(run.LogLevel("[EXCEP]").isEmpty());
+}
+
+TEST_F(CoreStartTest, MutationErrorOnAWorkerIsLoggedOnceAndShownOnceAndANoticeClickIsAnnounced)
+{
+    WriteActiveStore();
+    store().scriptUserErrors(
+        QStringLiteral("productUpdate"),
+        QJsonArray {QJsonObject {{"field", QJsonArray {"title"}}, {"message", "Title is taken"}}});
+    const THostRun run = Run({QStringLiteral("--script=mutation-error")});
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Lines("NOTICE "), QStringList({"Error|Title is taken"}));
+    EXPECT_EQ(run.LogLevel("[ERROR]"), QStringList({"Mutation error: Title is taken"}));
+    // A click on the notice is logged and announced.
+    EXPECT_EQ(run.Lines("CLICKED "), QStringList({""}));
+    EXPECT_TRUE(run.LogLevel("[INFO ]").contains("Notification click: "));
+}
+
+TEST_F(CoreStartTest, MutationQueuedAtCloseIsSentBeforeTheConnectionGoes)
+{
+    WriteActiveStore();
+    // The first update is slow to answer, so that the second is still queued
+    // when the window has closed and shutdown begins.
+    store().queueFault(QJsonObject());
+    store().queueFault(FakeFault::delay(1000));
+    const THostRun run = Run({QStringLiteral("--script=mutation-at-close")});
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_EQ(run.ExitCode, 0);
+    const QList<QJsonObject> requests = ApiRequests();
+    ASSERT_EQ(requests.size(), 3);
+    for (const int i : {1, 2}) {
+        EXPECT_EQ(requests[i]["rootFields"].toArray(), QJsonArray({"productUpdate"}));
+        EXPECT_EQ(requests[i]["status"].toInt(), 200);
+    }
+    EXPECT_EQ(requests[2]["variables"]["input"]["title"].toString(), "Second");
+    EXPECT_TRUE(run.LogLevel("[ERROR]").isEmpty());
+    EXPECT_TRUE(run.LogLevel("[EXCEP]").isEmpty());
+}
+
+TEST_F(CoreStartTest, StoreSwitchStopsTheCacheTasksBeforeTheDatabaseIsReopened)
+{
+    WriteConfig();
+    WriteSettings({{QStringLiteral("Shop"), store().storeName(), store().token()},
+                   {QStringLiteral("Other"), OtherStore, store().token()}},
+                  QStringLiteral("Shop"));
+    const THostRun run = Run({QStringLiteral("--script=switch-store")});
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_EQ(run.ExitCode, 0);
+    const qsizetype freed = run.Out.indexOf("TASK freed");
+    const qsizetype reopened = run.Out.indexOf("RECONNECT " + OtherStore);
+    ASSERT_GE(run.Out.indexOf("TASK page"), 0);
+    ASSERT_GE(freed, 0);
+    ASSERT_GE(reopened, 0);
+    EXPECT_LT(run.Out.indexOf("ACTIVATE Other"), freed);
+    EXPECT_LT(freed, reopened);
+    EXPECT_EQ(DatabaseVersion(OtherStore), 4);
+    EXPECT_TRUE(QFileInfo(AppFile("Cache/" + OtherStore + "/Images")).isDir());
+}
+
+TEST_F(CoreStartTest, TerminationSignalClosesTheMainWindowAndShutsDownInOrder)
+{
+    WriteActiveStore();
+    THostProcess process(FHome.path(), {QStringLiteral("--script=stay")});
+    ASSERT_TRUE(process.WaitForLine(QStringLiteral("SERVICES ok")));
+    process.Terminate();
+    const THostRun run = process.Finish(AppFolder());
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(run.LogLevel("[INFO ]").contains(
+        "TCore: termination requested (SIGTERM); closing the main window"));
+    EXPECT_EQ(run.Log.mid(run.Log.size() - 3),
+              QStringList({"[INFO ] - " + QFileInfo(QStringLiteral(CRATELINE_TEST_HOST)).fileName()
+                               + " finalizing...",
+                           "[INFO ] - " + QString(49, u'*'), ""}));
+}
+
+TEST_F(CoreStartTest, ExceptionsThatReachTheEventLoopAreLoggedAndTheApplicationGoesOn)
+{
+    WriteConfig();
+    const THostRun run = Run({QStringLiteral("--script=raise")});
+    SCOPED_TRACE(run.Trace().toStdString());
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.LogLevel("[EXCEP]"),
+              QStringList({"Exception EAbort message: stand-in failure in an event handler (in "
+                           "TCore.OnAppException TStandInMainView)",
+                           "Exception EAbort message: stand-in failure in a queued call (in "
+                           "TCore.OnAppException )"}));
+    EXPECT_TRUE(run.Lines("NOTICE ").isEmpty());
+}
+
+TEST_F(CoreStartTest, WorkerStillCallingTheMainThreadAtShutdownIsReleased)
+{
+    WriteConfig();
+    const THostRun run = Run({QStringLiteral("--script=late-sync")});
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    const QStringList released = run.Lines("SYNC released ");
+    ASSERT_EQ(released.size(), 1);
+    EXPECT_TRUE(released[0] == "EAbort" || released[0] == "EInvalidOperation")
+        << released[0].toStdString();
+}
+
+TEST_F(CoreStartTest, WithoutAMainViewTheApplicationEndsAfterStartUp)
+{
+    WriteActiveStore();
+    const THostRun run = Run({QStringLiteral("--no-main-view")});
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.LogLevel("[WARNG]"),
+              QStringList({"TCore: no main view is registered; the application ends after "
+                           "start-up"}));
+    EXPECT_TRUE(run.Errors.contains("has no main window in this build"));
+    // Start-up ran all the same: the store was tested and its cache opened.
+    EXPECT_EQ(ApiRequests().size(), 1);
+    EXPECT_EQ(DatabaseVersion(store().storeName()), 4);
+    EXPECT_EQ(run.Lines("SPLASH hide").size(), 1);
+}
