@@ -7,9 +7,8 @@
 // TPathIcons) scaled to fit its own rectangle, centred, at any size and device
 // pixel ratio. It fills the path (even-odd rule) in its "fill" colour when
 // one is set (qproperty-fill in the sheet), otherwise in the text colour of
-// the kit control it belongs to, so an icon follows its control's look
-// (hover and pressed colours included). It lets mouse events through to its
-// control.
+// the kit control it belongs to (the sheet's "color" of that control), so an
+// icon takes its control's look. It lets mouse events through to its control.
 //
 // TStylePathHelper gives a control the icon of a name: the "ImgPath" part
 // gets the data and is shown only when there is some, and the part
