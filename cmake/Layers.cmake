@@ -70,7 +70,8 @@ endfunction()
 # crateline_add_test(<target> <folder> LIBS <libs...> [GUI])
 #
 # One GoogleTest binary per layer from every .cpp (and test resources .qrc)
-# below tests/<folder>. GUI binaries run with the offscreen platform plugin.
+# below tests/<folder>. GUI binaries run with the offscreen platform plugin
+# and link the widget test tooling (CratelineGuiTestSupport).
 function(crateline_add_test target folder)
     cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
     set(root ${CMAKE_SOURCE_DIR}/tests/${folder})
@@ -96,6 +97,7 @@ function(crateline_add_test target folder)
     if(ARG_GUI)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
         target_compile_definitions(${target} PRIVATE CRATELINE_TEST_GUI)
+        target_link_libraries(${target} PRIVATE CratelineGuiTestSupport)
     endif()
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60

@@ -1,7 +1,10 @@
 // Entry point of every test binary: GoogleTest under a Qt application object,
 // so that event loops, timers and queued calls behave as in the application.
+// Widget binaries use the application's widget style, Fusion, so that their
+// pictures look as the application does on every desktop.
 #ifdef CRATELINE_TEST_GUI
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QStyleFactory>
 using TestApplication = QApplication;
 #else
 #include <QtCore/QCoreApplication>
@@ -20,5 +23,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     TestApplication app(argc, argv);
+#ifdef CRATELINE_TEST_GUI
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+#endif
     return RUN_ALL_TESTS();
 }

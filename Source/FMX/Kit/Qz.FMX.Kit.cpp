@@ -1,0 +1,49 @@
+#include "Qz.FMX.Kit.h"
+
+#include "Qz.FMX.Controls.h"
+#include "Qz.FMX.StyleBook.h"
+
+#include <QtCore/QHash>
+
+#include <algorithm>
+
+namespace {
+
+QHash<QString, TKitClassRegistry::TFactory>& Factories()
+{
+    static QHash<QString, TKitClassRegistry::TFactory> factories;
+    return factories;
+}
+
+} // namespace
+
+void registerKitClasses()
+{
+    // Declares the resource's initialiser, so called in the global namespace.
+    Q_INIT_RESOURCE(QzFMX);
+    TKitClassRegistry::Register<TQzStyleBook>();
+    TKitClassRegistry::Register<TQzStyledControl>();
+}
+
+void TKitClassRegistry::Register(const QString& AClassName, TFactory AFactory)
+{
+    Factories().insert(AClassName, std::move(AFactory));
+}
+
+bool TKitClassRegistry::IsRegistered(const QString& AClassName)
+{
+    return Factories().contains(AClassName);
+}
+
+QStringList TKitClassRegistry::ClassNames()
+{
+    QStringList names = Factories().keys();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QObject* TKitClassRegistry::Create(const QString& AClassName, QObject* AOwner)
+{
+    const auto factory = Factories().constFind(AClassName);
+    return factory == Factories().cend() ? nullptr : (*factory)(AOwner);
+}
