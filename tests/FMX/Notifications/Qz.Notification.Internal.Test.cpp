@@ -181,7 +181,7 @@ TEST_F(ToastDisplayTest, AReusedToastCountsDownAgainAndItsNeighboursMakeRoom)
 {
     TFormNotification* sync = Show(u"Sending"_s, u"sync"_s);
     TFormNotification* above = Show(u"Saved"_s);
-    QTest::qWait(50);
+    QTest::qWait(300);
     const int remaining = sync->StopShowTimer().remainingTime();
     auto* arc = Part<TStyleShape>(*sync, u"CountDown"_s);
     EXPECT_LT(arc->EndAngle(), 360);
@@ -191,7 +191,7 @@ TEST_F(ToastDisplayTest, AReusedToastCountsDownAgainAndItsNeighboursMakeRoom)
     EXPECT_EQ(arc->EndAngle(), 360);
     EXPECT_EQ(sync->TimeToShow(), 60000);
 
-    // It grew at its top; the stack is laid out again from the bottom.
+    // It grew down from its top; the stack is laid out again from the bottom.
     const int height = sync->height();
     ASSERT_GT(height, 70);
     const int syncTop = 800 - (height - 2);
@@ -218,7 +218,8 @@ TEST_F(ToastDisplayTest, ClosingAToastSlidesTheOnesAboveDown)
 TEST_F(ToastDisplayTest, ADraggedToastStaysWhereItWasPut)
 {
     TFormNotification* first = Show(u"first"_s);
-    const QPointer<TFormNotification> dragged = Show(u"second"_s, {}, TMsgDlgType::mtWarning, 200);
+    const QPointer<TFormNotification> dragged
+        = Show(u"Low stock"_s, u"stock"_s, TMsgDlgType::mtWarning, 200);
     DragByHeader(*dragged, QPoint(-300, -200));
 
     const QRect place(300, 464, 200, 70);
@@ -229,6 +230,13 @@ TEST_F(ToastDisplayTest, ADraggedToastStaysWhereItWasPut)
     QTest::qWait(400); // twice its display time
     ASSERT_FALSE(dragged.isNull());
     EXPECT_TRUE(dragged->isVisible());
+
+    // Updated, it still waits to be closed by hand, where it is.
+    Show(u"Lower stock"_s, u"stock"_s, TMsgDlgType::mtWarning, 200);
+    EXPECT_EQ(TextLabel(*dragged).text(), u"Lower stock"_s);
+    EXPECT_FALSE(dragged->StopShowTimer().isActive());
+    EXPECT_FALSE(Part<TStyleShape>(*dragged, u"CountDown"_s)->Shown());
+    EXPECT_EQ(dragged->geometry(), place);
 
     // The next toast stacks above the newest one not moved by the user.
     TFormNotification* next = Show(u"third"_s);
