@@ -1,5 +1,6 @@
 #include "Shopify.CacheTask.Paged.h"
 
+#include "Qz.FMX.Analytics.Google.h"
 #include "Qz.FMX.Platform.h"
 #include "Qz.GraphQL.h"
 #include "Qz.JSON.h"
@@ -19,7 +20,10 @@ std::mutex& SenderLock()
 
 TPagedCacheTask::TCountRangeEventSender& Sender()
 {
-    static TPagedCacheTask::TCountRangeEventSender sender;
+    static TPagedCacheTask::TCountRangeEventSender sender
+        = [](const QString& ACountName, int AValue) {
+              GoogleAnalyticTracker().SendCountRangeEvent(ACountName, AValue);
+          };
     return sender;
 }
 

@@ -38,11 +38,12 @@ class TPagedCacheTask : public TCacheTask
 {
 public:
     // Sends a count-range event of the usage statistics: the count's name and
-    // the count. The composition root wires it to the statistics tracker.
+    // the count.
     using TCountRangeEventSender = std::function<void(const QString& ACountName, int AValue)>;
 
-    // Where the completed tasks send their final counts; nothing is sent
-    // while none is set. Set it on the main thread before tasks run.
+    // Where the completed tasks send their final counts: the application's
+    // statistics tracker unless another sender is set; nothing is sent while
+    // an empty one is set. Set it on the main thread before tasks run.
     static void SetCountRangeEventSender(TCountRangeEventSender ASender);
 
 protected:

@@ -1,5 +1,6 @@
 #include "Shopify.Core.h"
 
+#include "Qz.FMX.Analytics.Google.h"
 #include "Qz.Logger.FileStream.h"
 #include "Qz.Logs.h"
 #include "Qz.Services.h"
@@ -477,6 +478,7 @@ bool TCore::Finallize()
     // The changes still queued are sent while the store connection is there.
     ShutDownMutationController();
     FreeModelFactory();
+    FinalizeGoogleAnalyticTracker();
 
     UnRegisterOnRunAppServices();
     FDataApp.reset();

@@ -1,11 +1,20 @@
 #include "Shopify.Shell.h"
 
+#include "Qz.FMX.Kit.h"
+#include "Qz.Notification.Internal.h"
 #include "Shopify.Core.h"
 #include "Shopify.Data.App.h"
 #include "Shopify.Environment.h"
+#include "Shopify.GoogleAnalytics.h"
+#include "Shopify.Grid.Thumbs.h"
 
 void registerShellClasses()
 {
+    registerKitClasses();
     RegisterAppEnvironment<TShopifyEnvironment>();
+    registerStatisticsTracker();
     TCore::RegisterDataApp<TDataApp>();
+    TCore::RegisterNotificationCenter(
+        TServiceClass<IQzNotificationCenter>::Of<TQzNotificationCenterInternal>());
+    TCore::RegisterGridThumbsManager(TServiceClass<IGridThumbsManager>::Of<TGridThumbsManager>());
 }

@@ -1,6 +1,9 @@
 #include "Qz.FMX.Kit.h"
 
 #include "Qz.FMX.Controls.h"
+#include "Qz.FMX.Form.Notification.h"
+#include "Qz.FMX.Forms.h"
+#include "Qz.FMX.Graphics.h"
 #include "Qz.FMX.StyleBook.h"
 
 #include <QtCore/QHash>
@@ -23,6 +26,9 @@ void registerKitClasses()
     Q_INIT_RESOURCE(QzFMX);
     TKitClassRegistry::Register<TQzStyleBook>();
     TKitClassRegistry::Register<TQzStyledControl>();
+    TQzScreenService::Register();
+    TFontService::Install();
+    TFormNotification::RegisterStyles();
 }
 
 void TKitClassRegistry::Register(const QString& AClassName, TFactory AFactory)
