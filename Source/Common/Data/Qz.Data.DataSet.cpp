@@ -1,8 +1,8 @@
 #include "Qz.Data.DataSet.h"
 
+#include "Qz.SysUtils.h"
 #include "Qz.Variants.h"
 
-#include <QtCore/QLocale>
 #include <QtCore/QtEndian>
 
 #include <algorithm>
@@ -341,7 +341,7 @@ QString TField::ValueToText(const QVariant& value)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Float:
     case QMetaType::Double:
-        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        return QzFloatToStr(value.toDouble());
     case QMetaType::QDateTime:
         // Stored as local time: the text carries no zone, and is read back
         // as local time.

@@ -509,18 +509,6 @@ QChar FirstSeparator(const QString& QtPattern, QChar Default)
 // ---------------------------------------------------------------------------
 // Numbers.
 
-QString ShortestText(double Value, QChar DecimalSeparator)
-{
-    if (std::isnan(Value))
-        return QStringLiteral("NAN");
-    if (std::isinf(Value))
-        return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    QString text = QLocale::c().toString(Value, 'f', QLocale::FloatingPointShortest);
-    if (DecimalSeparator != u'.')
-        text.replace(u'.', DecimalSeparator);
-    return text;
-}
-
 double RoundCurrency(double Value)
 {
     return std::round(Value * 10000.0) / 10000.0;
@@ -864,7 +852,7 @@ QDateTime TFormatSettings::StrToDateTimeDef(const QString& Text, const QDateTime
 
 QString TFormatSettings::FloatToStr(double Value) const
 {
-    return ShortestText(Value, DecimalSeparator);
+    return QzFloatToStr(Value, DecimalSeparator);
 }
 
 double TFormatSettings::StrToFloat(const QString& Text) const
@@ -888,7 +876,7 @@ bool TFormatSettings::TryStrToFloat(const QString& Text, double& Value) const
 
 QString TFormatSettings::CurrToStr(double Value) const
 {
-    return ShortestText(RoundCurrency(Value), DecimalSeparator);
+    return QzFloatToStr(RoundCurrency(Value), DecimalSeparator);
 }
 
 double TFormatSettings::StrToCurr(const QString& Text) const
