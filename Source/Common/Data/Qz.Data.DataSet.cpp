@@ -261,6 +261,11 @@ bool TField::IsNull() const
     return HasNoData(Value());
 }
 
+bool TField::CanModify() const
+{
+    return FDataSet.Active() && FDataSet.CanModify() && FDataSet.CanModifyField(Index());
+}
+
 QString TField::AsString() const
 {
     return ValueToText(Value());
@@ -1005,6 +1010,9 @@ void TDataSet::SetFieldValue(int fieldIndex, const QVariant& value)
 {
     CheckEditing();
     TField& field = Field(fieldIndex);
+    if (!CanModifyField(fieldIndex))
+        throw EDatabaseError(
+            QStringLiteral("Field '%1' cannot be modified").arg(field.FieldName()));
     FBuffer[fieldIndex] = TField::ConvertValue(value, field.DataType());
     FAssigned[size_t(fieldIndex)] = true;
     FModified = true;

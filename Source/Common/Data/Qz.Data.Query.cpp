@@ -9,7 +9,6 @@ namespace {
 
 const QString RowIdColumn = QStringLiteral("__rowid");
 
-// "SELECT <columns> FROM <table> [WHERE <condition>]", parts as written.
 struct TSimpleSelect
 {
     QString Table;
@@ -114,8 +113,36 @@ TFDCommand::TFDCommand(TSQLiteConnection* connection)
 {
 }
 
+TFDCommand::TFDCommand(const TFDCommand& other)
+    : FConnection(other.FConnection)
+    , FCommandText(other.FCommandText)
+    , FParams(other.FParams)
+{
+}
+
+TFDCommand& TFDCommand::operator=(const TFDCommand& other)
+{
+    if (this != &other) {
+        SetConnection(other.FConnection);
+        SetCommandText(other.FCommandText);
+        FParams = other.FParams;
+    }
+    return *this;
+}
+
+TFDCommand::~TFDCommand() = default;
+
+void TFDCommand::SetConnection(TSQLiteConnection* connection)
+{
+    if (connection != FConnection)
+        FStatement.reset();
+    FConnection = connection;
+}
+
 void TFDCommand::SetCommandText(const QString& commandText)
 {
+    if (commandText != FCommandText)
+        FStatement.reset();
     FCommandText = commandText;
     FParams.UpdateFromSQL(commandText);
 }
@@ -124,7 +151,9 @@ int TFDCommand::Execute()
 {
     if (!FConnection)
         throw EDatabaseError(QStringLiteral("Connection is not set"));
-    return FConnection->ExecSQL(FCommandText, FParams);
+    if (!FStatement)
+        FStatement = std::make_unique<TSQLiteStatement>(*FConnection, FCommandText);
+    return FStatement->Execute(FParams);
 }
 
 // ---------------------------------------------------------------------------
@@ -135,17 +164,34 @@ TFDQuery::TFDQuery(QObject* parent)
 {
 }
 
+TFDQuery::~TFDQuery() = default;
+
 void TFDQuery::SetConnection(TSQLiteConnection* connection)
 {
     CheckInactive();
+    if (connection != FConnection)
+        DropStatement();
     FConnection = connection;
 }
 
 void TFDQuery::SetSQL(const QString& sql)
 {
     CheckInactive();
+    if (sql != FSQL) {
+        DropStatement();
+        FTableSelect.reset();
+        if (const std::optional<TSimpleSelect> select = ParseSimpleSelect(sql))
+            FTableSelect = TTableSelect {select->Table, select->Columns, select->Where};
+    }
     FSQL = sql;
     FParams.UpdateFromSQL(sql);
+}
+
+void TFDQuery::DropStatement()
+{
+    FStatement.reset();
+    FTableKeys.clear();
+    FTableKeysOpenCount = 0;
 }
 
 void TFDQuery::SetRecsSkip(int recsSkip)
@@ -165,21 +211,15 @@ TSQLiteConnection& TFDQuery::CheckConnection() const
     return *FConnection;
 }
 
-void TFDQuery::InternalOpen()
+QString TFDQuery::SelectText(bool paged) const
 {
-    TSQLiteConnection& connection = CheckConnection();
-    if (FSQL.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("Command text must not be empty"));
-
-    const std::optional<TSimpleSelect> select = ParseSimpleSelect(FSQL);
-    const bool paged = FRecsSkip > 0 || FRecsMax >= 0;
     QString sql;
-    if (select) {
+    if (FTableSelect) {
         sql = QStringLiteral("SELECT rowid AS %1, %2 FROM %3")
-                  .arg(SQLiteQuoteIdentifier(RowIdColumn), select->Columns,
-                       SQLiteQuoteIdentifier(select->Table));
-        if (!select->Where.isEmpty())
-            sql += QStringLiteral(" WHERE ") + select->Where;
+                  .arg(SQLiteQuoteIdentifier(RowIdColumn), FTableSelect->Columns,
+                       SQLiteQuoteIdentifier(FTableSelect->Table));
+        if (!FTableSelect->Where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + FTableSelect->Where;
         sql += QStringLiteral(" ORDER BY rowid");
         if (paged)
             sql += QStringLiteral(" LIMIT :__limit OFFSET :__offset");
@@ -188,14 +228,37 @@ void TFDQuery::InternalOpen()
         if (paged)
             sql = QStringLiteral("SELECT * FROM (%1) LIMIT :__limit OFFSET :__offset").arg(sql);
     }
+    return sql;
+}
+
+const QStringList& TFDQuery::TableKeys(TSQLiteConnection& connection)
+{
+    const quint64 openCount = connection.OpenCount();
+    if (FTableKeysOpenCount != openCount) {
+        FTableKeys = connection.KeyColumns(FTableSelect->Table);
+        FTableKeysOpenCount = openCount;
+    }
+    return FTableKeys;
+}
+
+void TFDQuery::InternalOpen()
+{
+    TSQLiteConnection& connection = CheckConnection();
+    if (FSQL.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Command text must not be empty"));
+
+    const bool paged = FRecsSkip > 0 || FRecsMax >= 0;
+    const QString sql = SelectText(paged);
+    if (!FStatement || FStatement->SQL() != sql || FStatement->Connection() != &connection)
+        FStatement = std::make_unique<TSQLiteStatement>(connection, sql);
     TFDParams params = FParams;
     if (paged) {
         params.Add(QStringLiteral("__limit")).SetValue(qint64(FRecsMax));
         params.Add(QStringLiteral("__offset")).SetValue(qint64(FRecsSkip));
     }
-    const TSQLiteResult result = connection.Query(sql, params);
+    const TSQLiteResult result = FStatement->Fetch(params);
 
-    const int firstColumn = select ? 1 : 0;
+    const int firstColumn = FTableSelect ? 1 : 0;
     QList<int> columnOfField;
     if (FieldCount() == 0) {
         FDefaultFields = true;
@@ -214,23 +277,36 @@ void TFDQuery::InternalOpen()
         }
     }
 
+    QList<TFieldType> types;
+    for (const TField* field : Fields())
+        types.append(field->DataType());
     for (const QVariantList& row : result.Rows) {
         QVariantList values;
         values.reserve(FieldCount());
         for (int i = 0; i < FieldCount(); ++i) {
             const int column = columnOfField[i];
-            values.append(column < 0 ? VarNull() : LoadValue(row[column], Field(i).DataType()));
+            values.append(column < 0 ? VarNull() : LoadValue(row[column], types[i]));
         }
-        const quint64 id = AddLoadedRecord(values);
-        if (select)
+        const quint64 id = AddLoadedRecord(std::move(values));
+        if (FTableSelect)
             FRowIds.insert(id, row[0].toLongLong());
     }
 
-    if (select) {
-        FUpdateTable = select->Table;
-        for (const TSQLiteTableColumn& column : connection.TableColumns(FUpdateTable))
-            FTableColumns.append(column.Name);
-        FKeyFields = connection.KeyColumns(FUpdateTable);
+    if (!FTableSelect)
+        return;
+    // A field writes the table column it reads as it stands; an expression
+    // has no such column.
+    for (int i = 0; i < FieldCount(); ++i) {
+        const int column = columnOfField[i];
+        const bool direct
+            = column >= 0 && SameNameText(result.Columns[column].OriginTable, FTableSelect->Table);
+        FFieldColumns.append(direct ? result.Columns[column].OriginColumn : QString());
+    }
+    const bool writable = std::any_of(FFieldColumns.cbegin(), FFieldColumns.cend(),
+                                      [](const QString& column) { return !column.isEmpty(); });
+    if (writable) {
+        FUpdateTable = FTableSelect->Table;
+        FKeyFields = TableKeys(connection);
     }
 }
 
@@ -239,7 +315,7 @@ void TFDQuery::InternalClose()
     FRowIds.clear();
     FUpdateTable.clear();
     FKeyFields.clear();
-    FTableColumns.clear();
+    FFieldColumns.clear();
     if (FDefaultFields) {
         while (FieldCount() > 0)
             RemoveField(Field(FieldCount() - 1));
@@ -247,17 +323,17 @@ void TFDQuery::InternalClose()
     }
 }
 
-bool TFDQuery::IsTableColumn(const QString& name) const
+bool TFDQuery::CanModifyField(int fieldIndex) const
 {
-    return std::any_of(FTableColumns.cbegin(), FTableColumns.cend(),
-                       [&name](const QString& column) { return SameNameText(column, name); });
+    return fieldIndex >= 0 && fieldIndex < FFieldColumns.size()
+        && !FFieldColumns[fieldIndex].isEmpty();
 }
 
 void TFDQuery::InternalPost(TPostData& data)
 {
     QList<int> fields;
     for (int i = 0; i < FieldCount(); ++i) {
-        if (!data.Assigned[size_t(i)] || !IsTableColumn(Field(i).FieldName()))
+        if (!data.Assigned[size_t(i)] || !CanModifyField(i))
             continue;
         if (!data.Inserting && VarIsSame(data.OldValues.value(i), data.NewValues.value(i)))
             continue;
@@ -277,7 +353,7 @@ void TFDQuery::InsertRecord(TPostData& data, const QList<int>& fields)
     QStringList names;
     TFDParams params;
     for (qsizetype k = 0; k < fields.size(); ++k) {
-        const QString name = Field(fields[k]).FieldName();
+        const QString& name = FFieldColumns[fields[k]];
         const QString param = QStringLiteral("p%1").arg(k);
         names.append(name);
         columns.append(SQLiteQuoteIdentifier(name));
@@ -326,7 +402,9 @@ void TFDQuery::InsertRecord(TPostData& data, const QList<int>& fields)
     const QVariantList& row = result.Rows.first();
     FRowIds.insert(data.RecordId, row[0].toLongLong());
     for (int i = 0; i < FieldCount(); ++i) {
-        const int column = result.ColumnIndex(Field(i).FieldName());
+        if (!CanModifyField(i))
+            continue;
+        const int column = result.ColumnIndex(FFieldColumns[i]);
         if (column > 0)
             data.NewValues[i] = LoadValue(row[column], Field(i).DataType());
     }
@@ -340,8 +418,8 @@ void TFDQuery::UpdateRecord(TPostData& data, const QList<int>& fields)
     TFDParams params;
     for (qsizetype k = 0; k < fields.size(); ++k) {
         const QString param = QStringLiteral("p%1").arg(k);
-        assignments.append(QStringLiteral("%1 = :%2")
-                               .arg(SQLiteQuoteIdentifier(Field(fields[k]).FieldName()), param));
+        assignments.append(
+            QStringLiteral("%1 = :%2").arg(SQLiteQuoteIdentifier(FFieldColumns[fields[k]]), param));
         params.Add(param).SetValue(data.NewValues[fields[k]]);
     }
     params.Add(RowIdColumn).SetValue(FRowIds.value(data.RecordId));
