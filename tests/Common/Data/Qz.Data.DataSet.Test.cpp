@@ -202,6 +202,37 @@ TEST_F(DataSetTest, ValuesTakeTheFieldsType)
     EXPECT_EQ(d.AsDateTime(), when);
     EXPECT_EQ(d.AsString(), QStringLiteral("2023-04-05 06:07:08.009"));
     EXPECT_THROW(d.SetValue(QStringLiteral("yesterday")), EConvertError);
+    // The stored form and its shorter forms, read by position; anything else
+    // read as ISO 8601 or refused.
+    const struct
+    {
+        const char* Text;
+        QDateTime Value;
+    } texts[] = {
+        {"2023-04-05 06:07:08.009", when},
+        {"2023-04-05 06:07:08", QDateTime({2023, 4, 5}, {6, 7, 8})},
+        {"2023-04-05 06:07", QDateTime({2023, 4, 5}, {6, 7})},
+        {" 2023-04-05 ", QDateTime({2023, 4, 5}, {0, 0})},
+        {"2023-04-05T06:07:08.009", when},
+        {"2023-04-05T04:07:08.009Z", QDateTime({2023, 4, 5}, {4, 7, 8, 9}, Qt::UTC)},
+        {"2023-02-29 06:07:08.009", QDateTime()},
+        {"2023-13-05 06:07:08.009", QDateTime()},
+        {"2023-04-05 06:61:08.009", QDateTime()},
+        {"2023-04-05 06:07:08.0x9", QDateTime()},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.Text);
+        if (!t.Value.isValid()) {
+            EXPECT_THROW(d.SetValue(QString::fromLatin1(t.Text)), EConvertError);
+            continue;
+        }
+        d.SetValue(QString::fromLatin1(t.Text));
+        EXPECT_EQ(d.AsDateTime(), t.Value);
+    }
+    d.SetValue(QVariant::fromValue(quint8(0)));
+    EXPECT_TRUE(d.IsNull()) << "the day count 0 is the empty date";
+    d.SetValue(45000.5);
+    EXPECT_EQ(d.AsString(), QStringLiteral("2023-03-15 12:00:00.000"));
 
     s.SetValue(7);
     EXPECT_EQ(s.Value(), QVariant(QStringLiteral("7")));
