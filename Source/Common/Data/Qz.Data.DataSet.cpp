@@ -406,8 +406,14 @@ QVariant TField::ConvertValue(const QVariant& value, TFieldType type)
     if (HasNoData(value))
         return value;
     const TValueKind kind = KindOf(type);
+    const int typeId = value.typeId();
+    // Values of the field's own kind, as most values read from a file are.
+    if ((kind == TValueKind::Text && typeId == QMetaType::QString)
+        || (kind == TValueKind::Int64 && typeId == QMetaType::LongLong)
+        || (kind == TValueKind::Real && typeId == QMetaType::Double))
+        return value;
     // A blank text clears a field that does not hold text.
-    if (value.typeId() == QMetaType::QString && kind != TValueKind::Text && kind != TValueKind::Any
+    if (typeId == QMetaType::QString && kind != TValueKind::Text && kind != TValueKind::Any
         && value.toString().trimmed().isEmpty())
         return VarNull();
     switch (kind) {

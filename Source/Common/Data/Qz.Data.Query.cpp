@@ -256,7 +256,7 @@ void TFDQuery::InternalOpen()
         params.Add(QStringLiteral("__limit")).SetValue(qint64(FRecsMax));
         params.Add(QStringLiteral("__offset")).SetValue(qint64(FRecsSkip));
     }
-    const TSQLiteResult result = FStatement->Fetch(params);
+    TSQLiteResult result = FStatement->Fetch(params);
 
     const int firstColumn = FTableSelect ? 1 : 0;
     QList<int> columnOfField;
@@ -280,16 +280,26 @@ void TFDQuery::InternalOpen()
     QList<TFieldType> types;
     for (const TField* field : Fields())
         types.append(field->DataType());
-    for (const QVariantList& row : result.Rows) {
+    // A row read in the field order of the result, as default fields are,
+    // becomes the record itself.
+    const bool sameOrder = FDefaultFields && firstColumn == 0;
+    for (QVariantList& row : result.Rows) {
+        const qint64 rowId = FTableSelect ? row[0].toLongLong() : 0;
         QVariantList values;
-        values.reserve(FieldCount());
-        for (int i = 0; i < FieldCount(); ++i) {
-            const int column = columnOfField[i];
-            values.append(column < 0 ? VarNull() : LoadValue(row[column], types[i]));
+        if (sameOrder) {
+            values = std::move(row);
+            for (int i = 0; i < FieldCount(); ++i)
+                values[i] = LoadValue(values[i], types[i]);
+        } else {
+            values.reserve(FieldCount());
+            for (int i = 0; i < FieldCount(); ++i) {
+                const int column = columnOfField[i];
+                values.append(column < 0 ? VarNull() : LoadValue(row[column], types[i]));
+            }
         }
         const quint64 id = AddLoadedRecord(std::move(values));
         if (FTableSelect)
-            FRowIds.insert(id, row[0].toLongLong());
+            FRowIds.insert(id, rowId);
     }
 
     if (!FTableSelect)
