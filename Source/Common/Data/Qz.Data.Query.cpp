@@ -9,13 +9,6 @@ namespace {
 
 const QString RowIdColumn = QStringLiteral("__rowid");
 
-struct TSimpleSelect
-{
-    QString Table;
-    QString Columns;
-    QString Where;
-};
-
 bool IsWord(const TSQLToken& token, QLatin1StringView word)
 {
     return token.Kind == TSQLToken::TKind::Word
@@ -25,64 +18,6 @@ bool IsWord(const TSQLToken& token, QLatin1StringView word)
 bool IsSymbol(const TSQLToken& token, char16_t symbol)
 {
     return token.Kind == TSQLToken::TKind::Symbol && token.Text == QChar(symbol);
-}
-
-std::optional<TSimpleSelect> ParseSimpleSelect(const QString& sql)
-{
-    QList<TSQLToken> tokens = SQLiteTokens(sql);
-    while (!tokens.isEmpty() && IsSymbol(tokens.last(), u';'))
-        tokens.removeLast();
-    if (tokens.size() < 4 || !IsWord(tokens[0], QLatin1StringView("SELECT"))
-        || IsWord(tokens[1], QLatin1StringView("DISTINCT"))
-        || IsWord(tokens[1], QLatin1StringView("ALL")))
-        return std::nullopt;
-
-    static const QStringList clauses {
-        QStringLiteral("ORDER"),  QStringLiteral("GROUP"),     QStringLiteral("LIMIT"),
-        QStringLiteral("UNION"),  QStringLiteral("EXCEPT"),    QStringLiteral("INTERSECT"),
-        QStringLiteral("JOIN"),   QStringLiteral("WINDOW"),    QStringLiteral("HAVING"),
-        QStringLiteral("VALUES"), QStringLiteral("RETURNING"), QStringLiteral("SELECT")};
-    int depth = 0;
-    qsizetype from = -1;
-    qsizetype where = -1;
-    for (qsizetype i = 1; i < tokens.size(); ++i) {
-        const TSQLToken& token = tokens[i];
-        if (IsSymbol(token, u'('))
-            ++depth;
-        else if (IsSymbol(token, u')'))
-            --depth;
-        if (depth != 0)
-            continue;
-        if (IsSymbol(token, u',') && from >= 0)
-            return std::nullopt;
-        if (token.Kind != TSQLToken::TKind::Word)
-            continue;
-        if (clauses.contains(token.Text, Qt::CaseInsensitive))
-            return std::nullopt;
-        if (from < 0 && IsWord(token, QLatin1StringView("FROM")))
-            from = i;
-        else if (from >= 0 && where < 0 && IsWord(token, QLatin1StringView("WHERE")))
-            where = i;
-    }
-    if (from < 2 || from + 1 >= tokens.size())
-        return std::nullopt;
-    const TSQLToken& table = tokens[from + 1];
-    if (table.Kind != TSQLToken::TKind::Word && table.Kind != TSQLToken::TKind::QuotedName)
-        return std::nullopt;
-    const qsizetype afterTable = from + 2;
-    if (afterTable < tokens.size() && (where != afterTable || where + 1 >= tokens.size()))
-        return std::nullopt;
-
-    TSimpleSelect select;
-    select.Table = table.Text;
-    select.Columns
-        = sql.mid(tokens[1].Position, tokens[from].Position - tokens[1].Position).trimmed();
-    if (where >= 0) {
-        const qsizetype start = tokens[where + 1].Position;
-        const qsizetype end = tokens.last().Position + tokens.last().Length;
-        select.Where = sql.mid(start, end - start);
-    }
-    return select;
 }
 
 QString WithoutStatementEnd(QString sql)
@@ -159,6 +94,64 @@ int TFDCommand::Execute()
 // ---------------------------------------------------------------------------
 // TFDQuery
 
+std::optional<TFDQuery::TTableSelect> TFDQuery::ParseTableSelect(const QString& sql)
+{
+    QList<TSQLToken> tokens = SQLiteTokens(sql);
+    while (!tokens.isEmpty() && IsSymbol(tokens.last(), u';'))
+        tokens.removeLast();
+    if (tokens.size() < 4 || !IsWord(tokens[0], QLatin1StringView("SELECT"))
+        || IsWord(tokens[1], QLatin1StringView("DISTINCT"))
+        || IsWord(tokens[1], QLatin1StringView("ALL")))
+        return std::nullopt;
+
+    static const QStringList clauses {
+        QStringLiteral("ORDER"),  QStringLiteral("GROUP"),     QStringLiteral("LIMIT"),
+        QStringLiteral("UNION"),  QStringLiteral("EXCEPT"),    QStringLiteral("INTERSECT"),
+        QStringLiteral("JOIN"),   QStringLiteral("WINDOW"),    QStringLiteral("HAVING"),
+        QStringLiteral("VALUES"), QStringLiteral("RETURNING"), QStringLiteral("SELECT")};
+    int depth = 0;
+    qsizetype from = -1;
+    qsizetype where = -1;
+    for (qsizetype i = 1; i < tokens.size(); ++i) {
+        const TSQLToken& token = tokens[i];
+        if (IsSymbol(token, u'('))
+            ++depth;
+        else if (IsSymbol(token, u')'))
+            --depth;
+        if (depth != 0)
+            continue;
+        if (IsSymbol(token, u',') && from >= 0)
+            return std::nullopt;
+        if (token.Kind != TSQLToken::TKind::Word)
+            continue;
+        if (clauses.contains(token.Text, Qt::CaseInsensitive))
+            return std::nullopt;
+        if (from < 0 && IsWord(token, QLatin1StringView("FROM")))
+            from = i;
+        else if (from >= 0 && where < 0 && IsWord(token, QLatin1StringView("WHERE")))
+            where = i;
+    }
+    if (from < 2 || from + 1 >= tokens.size())
+        return std::nullopt;
+    const TSQLToken& table = tokens[from + 1];
+    if (table.Kind != TSQLToken::TKind::Word && table.Kind != TSQLToken::TKind::QuotedName)
+        return std::nullopt;
+    const qsizetype afterTable = from + 2;
+    if (afterTable < tokens.size() && (where != afterTable || where + 1 >= tokens.size()))
+        return std::nullopt;
+
+    TTableSelect select;
+    select.Table = table.Text;
+    select.Columns
+        = sql.mid(tokens[1].Position, tokens[from].Position - tokens[1].Position).trimmed();
+    if (where >= 0) {
+        const qsizetype start = tokens[where + 1].Position;
+        const qsizetype end = tokens.last().Position + tokens.last().Length;
+        select.Where = sql.mid(start, end - start);
+    }
+    return select;
+}
+
 TFDQuery::TFDQuery(QObject* parent)
     : TDataSet(parent)
 {
@@ -179,9 +172,7 @@ void TFDQuery::SetSQL(const QString& sql)
     CheckInactive();
     if (sql != FSQL) {
         DropStatement();
-        FTableSelect.reset();
-        if (const std::optional<TSimpleSelect> select = ParseSimpleSelect(sql))
-            FTableSelect = TTableSelect {select->Table, select->Columns, select->Where};
+        FTableSelect = ParseTableSelect(sql);
     }
     FSQL = sql;
     FParams.UpdateFromSQL(sql);

@@ -118,6 +118,7 @@ private:
         QString Where;
     };
 
+    static std::optional<TTableSelect> ParseTableSelect(const QString& sql);
     TSQLiteConnection& CheckConnection() const;
     QString SelectText(bool paged) const;
     // The key columns of the update table, read once per file.
