@@ -5,8 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <ctime>
+#include <dlfcn.h>
 #include <string>
 #include <vector>
+
+// Counts how often the C library is asked to look at the time zone again
+// (each time it looks at the zone file), whoever asks.
+namespace {
+std::atomic<int> GZoneLookups {0};
+} // namespace
+
+extern "C" void tzset() noexcept
+{
+    using TTzSet = void (*)();
+    static const auto next = reinterpret_cast<TTzSet>(dlsym(RTLD_NEXT, "tzset"));
+    ++GZoneLookups;
+    next();
+}
 
 namespace {
 
@@ -237,6 +254,26 @@ TEST_F(DataSetTest, ValuesTakeTheFieldsType)
     s.SetValue(7);
     EXPECT_EQ(s.Value(), QVariant(QStringLiteral("7")));
     QLocale::setDefault(previous);
+}
+
+TEST_F(DataSetTest, StoredDateTimesAreConvertedWithoutAskingTheZoneForEachValue)
+{
+    Table.Append();
+    TField& created = Table.FieldByName(QStringLiteral("created"));
+    const int before = GZoneLookups;
+    constexpr int Values = 1000;
+    for (int i = 0; i < Values; ++i) {
+        // Two days of values, as a page of products holds.
+        const QString text = QStringLiteral("2023-04-0%1 %2:%3:%4.%5")
+                                 .arg(5 + i % 2)
+                                 .arg(i % 24, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                 .arg((i * 7) % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 1000, 3, 10, QLatin1Char('0'));
+        created.SetValue(text);
+        ASSERT_EQ(created.AsString(), text);
+    }
+    EXPECT_LT(GZoneLookups - before, 50) << "a few look-ups a day, never one a value";
 }
 
 TEST_F(DataSetTest, DeleteLeavesTheCursorOnTheRecordThatMovedUp)
