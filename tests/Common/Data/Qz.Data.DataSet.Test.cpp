@@ -11,18 +11,29 @@
 #include <string>
 #include <vector>
 
-// Counts how often the C library is asked to look at the time zone again
-// (each time it looks at the zone file), whoever asks.
+// Counts the calls that make the C library look at the time zone file again
+// (tzset, and mktime, which calls it), whoever makes them.
 namespace {
 std::atomic<int> GZoneLookups {0};
+
+template <typename TFunction> TFunction NextDefinition(const char* name)
+{
+    return reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, name));
+}
 } // namespace
 
 extern "C" void tzset() noexcept
 {
-    using TTzSet = void (*)();
-    static const auto next = reinterpret_cast<TTzSet>(dlsym(RTLD_NEXT, "tzset"));
+    static const auto next = NextDefinition<void (*)()>("tzset");
     ++GZoneLookups;
     next();
+}
+
+extern "C" time_t mktime(tm* time) noexcept
+{
+    static const auto next = NextDefinition<time_t (*)(tm*)>("mktime");
+    ++GZoneLookups;
+    return next(time);
 }
 
 namespace {
