@@ -256,17 +256,17 @@ private:
     QString FFileName;
     quint64 FOpenCount = 0;
     bool FInTransaction = false;
-    // Every statement prepared on this connection, and the kept ones of
-    // Query and ExecSQL, the most recently used first.
+    // Every statement prepared on this connection, wherever it is kept.
     std::vector<TSQLiteStatement*> FStatements;
+    // The statements of Query and ExecSQL, the most recently used first.
     std::vector<std::unique_ptr<TSQLiteStatement>> FCache;
 };
 
 // One statement, prepared once and run any number of times. Each run takes
 // the connection's lock, binds every parameter of the statement by name from
 // the list, steps the statement to its end and resets it. A statement is
-// used by one thread at a time; it must not outlive its connection's use
-// (a connection destroyed first leaves it unusable, not dangling).
+// used by one thread at a time. A connection destroyed before its statements
+// leaves them unusable (Connection() is null), never dangling.
 class TSQLiteStatement
 {
 public:
