@@ -135,23 +135,35 @@ QString TFileAppSettingsStorage::FileName() const
 void TFileAppSettingsStorage::DoLoadSettings()
 {
     FAppSettings->Clear();
+    FReadError.clear();
     const QString fileName = FileName();
     if (!QFileInfo::exists(fileName)) {
         Log::i(QStringLiteral("No settings file at %1: no store connections yet").arg(fileName));
         return;
     }
 
+    // A file that cannot be read may well hold the user's connections: it
+    // stays where it is, and the next start reads it once it can be read.
+    QByteArray bytes;
+    {
+        QFile file(fileName);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+            FReadError = file.errorString();
+            const QString message
+                = QStringLiteral(
+                      "The settings file %1 cannot be read: %2. It is left as it is, and "
+                      "the application starts without its store connections.")
+                      .arg(QDir::toNativeSeparators(fileName), FReadError);
+            Log::e(message);
+            throw EInOutError(message);
+        }
+    }
+
     QString activeConfig;
     QStringList skipped;
-    QByteArray bytes;
     try {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw ESettingsFileError(file.errorString());
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw ESettingsFileError(file.errorString());
-
         const QJsonObject root = QzParseJsonObject(DecodeText(bytes).toUtf8());
         const QJsonValue list = root.value(KeyConfigList);
         if (!list.isUndefined() && !list.isArray())
@@ -235,6 +247,11 @@ void TFileAppSettingsStorage::SetCorruptFileAside(const QString& AFileName, cons
 
 void TFileAppSettingsStorage::DoSaveSettings()
 {
+    const QString fileName = FileName();
+    if (!FReadError.isEmpty())
+        throw EInOutError(QStringLiteral("The settings file %1 could not be read (%2) and is not "
+                                         "replaced, so that its store connections are not lost")
+                              .arg(QDir::toNativeSeparators(fileName), FReadError));
     TJsonValue root = TJsonValue::Object();
     root.Add(KeyActiveConfig, FAppSettings->GetActiveConfigName());
     TJsonValue list = TJsonValue::Array();
@@ -244,14 +261,15 @@ void TFileAppSettingsStorage::DoSaveSettings()
     // Plain ASCII by construction.
     const QByteArray bytes = root.ToJsonString().toLatin1();
 
-    const QString fileName = FileName();
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
     // The temporary file is made private before the tokens reach it; the
-    // rename then gives the settings file the same mode.
+    // rename then gives the settings file the same mode. The buffer is
+    // flushed before the commit: commit does not see an error of the writes
+    // it makes itself, and would put a cut-off file in place of the old one.
     const bool written = file.open(QIODevice::WriteOnly)
         && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && file.write(bytes) == bytes.size() && file.commit();
+        && file.write(bytes) == bytes.size() && file.flush() && file.commit();
     if (!written) {
         const QString reason = file.errorString();
         file.cancelWriting();
@@ -293,7 +311,11 @@ std::shared_ptr<TAppSettings> TAppSettings::Instance()
         GInstance = created;
     }
     TAppConfigFile::Load(folder + ConfigFileName);
-    created->LoadSettings();
+    try {
+        created->LoadSettings();
+    } catch (const EInOutError&) {
+        // Kept in LoadError for the start-up to show.
+    }
     return created;
 }
 
@@ -312,7 +334,13 @@ std::shared_ptr<TAppSettings> AppSettings()
 
 void TAppSettings::LoadSettings()
 {
-    FSettingsStorage->LoadSettings();
+    FLoadError.clear();
+    try {
+        FSettingsStorage->LoadSettings();
+    } catch (const EInOutError& E) {
+        FLoadError = E.Message();
+        throw;
+    }
 }
 
 void TAppSettings::SaveSattings()

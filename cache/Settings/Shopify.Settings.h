@@ -14,11 +14,14 @@
 // active (a name of blanks counts as none). ApiKey and ApiPass, the access
 // token, are enciphered by the string cipher under TShopifyCryptor's key and
 // vector. The file is written atomically (a temporary file renamed over it)
-// with mode 0600; reading decodes it by its byte-order mark (UTF-8 without
-// one). A settings file that cannot be read or is not what this application
-// writes is renamed aside ("settings.dat.corrupt", then ".corrupt.1", ...)
-// and logged, and the application starts without connections; nothing of it
-// is overwritten.
+// with mode 0600, so that a failed save leaves the previous file whole;
+// reading decodes it by its byte-order mark (UTF-8 without one). A settings
+// file whose content is not what this application writes is renamed aside
+// ("settings.dat.corrupt", then ".corrupt.1", ...) and logged, and the
+// application starts without connections; nothing of it is overwritten. A
+// file that cannot be read at all (no permission, an I/O error) is left where
+// it is and the error reported to the caller to show; until a load reads it,
+// saving refuses to replace it, so that its connections are not lost.
 //
 // The cipher's key and vector and the store domain have built-in defaults
 // (TShopifyConfig), as has the address usage statistics are posted to
@@ -146,16 +149,19 @@ public:
     TFileAppSettingsStorage(TAppSettings* AAppSettings, const QString& AFileName);
 
     QString FileName() const;
+    // Why the last load could not read the file; empty when it was read or missing.
+    const QString& ReadError() const { return FReadError; }
 
 protected:
     // Replaces the connections with those of the file and activates its
     // active one. A missing file leaves no connections; a file that cannot be
-    // read or parsed is set aside and logged, leaving no connections. A
-    // connection whose store name is unusable is left out and logged, and a
-    // copy of the file is kept aside. Raises nothing for any of these.
+    // parsed is set aside and logged, leaving no connections. A connection
+    // whose store name is unusable is left out and logged, and a copy of the
+    // file is kept aside. A file that exists but cannot be read is left where
+    // it is: no connections, and EInOutError naming the file and the cause.
     void DoLoadSettings() override;
-    // Raises EInOutError when the file cannot be written; the previous file
-    // is then left as it was.
+    // Raises EInOutError when the file cannot be written, and when the last
+    // load could not read it; the previous file is then left as it was.
     void DoSaveSettings() override;
 
 private:
@@ -170,6 +176,7 @@ private:
                              const std::function<bool(const QString&)>& AStopAt = {});
 
     QString FFileName;
+    QString FReadError;
 };
 
 class IAppSettings : public virtual IInterface
@@ -192,16 +199,24 @@ public:
     TAppSettings& operator=(const TAppSettings&) = delete;
 
     // The application's settings: created on first use, which reads
-    // "config.json" and then the settings file. Main thread.
+    // "config.json" and then the settings file. A settings file that cannot
+    // be read leaves them empty and its error in LoadError, to be shown.
+    // Main thread.
     static std::shared_ptr<TAppSettings> Instance();
     // Drops the application's settings; the next Instance() creates them anew
     // from the files in AFolder (the application folder when empty). Tests
     // point the application's settings at a temporary folder this way.
     static void ResetInstance(const QString& AFolder = QString());
 
+    // Raises EInOutError, leaving no connections, when the settings file
+    // exists but cannot be read.
     void LoadSettings();
-    // Raises EInOutError when the file cannot be written.
+    // Raises EInOutError when the file cannot be written, or could not be
+    // read by the last load.
     void SaveSattings();
+    // The error of the last load that could not read the settings file, as
+    // LoadSettings raised it; empty when the file was read or is missing.
+    const QString& LoadError() const { return FLoadError; }
 
     // Removes every connection; none is active afterwards.
     void Clear() override;
@@ -242,6 +257,7 @@ private:
     TConfigItem* FActiveConfig = nullptr;
     std::unique_ptr<TAppSettingsStorage> FSettingsStorage;
     std::vector<std::unique_ptr<TConfigItem>> FItems;
+    QString FLoadError;
     bool FDisableEvents = false;
 };
 

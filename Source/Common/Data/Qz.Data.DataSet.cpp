@@ -1,8 +1,9 @@
 #include "Qz.Data.DataSet.h"
 
+#include "Qz.SysUtils.Values.h"
+#include "Qz.SysUtils.h"
 #include "Qz.Variants.h"
 
-#include <QtCore/QLocale>
 #include <QtCore/QtEndian>
 
 #include <algorithm>
@@ -141,17 +142,53 @@ double ToReal(const QVariant& value)
     ConvertFailed(value, "floating point value");
 }
 
-QDateTime ParseDateTime(const QString& text)
+// Reads the fixed positions of "yyyy-MM-dd HH:mm:ss.zzz" and of its shorter
+// forms "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm" and "yyyy-MM-dd", the
+// texts the cache stores; false for any other text.
+bool ParseStoredDateTime(QStringView text, QDate& date, QTime& time)
 {
-    static const QStringList formats {
-        TField::DateTimeFormat.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-        QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd")};
-    for (const QString& format : formats) {
-        const QDateTime result = QDateTime::fromString(text, format);
-        if (result.isValid())
-            return result;
-    }
-    return QDateTime::fromString(text, Qt::ISODateWithMs);
+    const qsizetype size = text.size();
+    if (size != 10 && size != 16 && size != 19 && size != 23)
+        return false;
+    const auto number = [&text](qsizetype at, int count, int& value) {
+        value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    if (!number(0, 4, year) || text[4] != u'-' || !number(5, 2, month) || text[7] != u'-'
+        || !number(8, 2, day))
+        return false;
+    if (size > 10
+        && (text[10] != u' ' || !number(11, 2, hour) || text[13] != u':' || !number(14, 2, minute)))
+        return false;
+    if (size > 16 && (text[16] != u':' || !number(17, 2, second)))
+        return false;
+    if (size > 19 && (text[19] != u'.' || !number(20, 3, msec)))
+        return false;
+    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second, msec))
+        return false;
+    date = QDate(year, month, day);
+    time = QTime(hour, minute, second, msec);
+    return true;
+}
+
+// The local date and time of a text: the stored form, else ISO 8601 (a time
+// zone in it is converted to local time).
+bool ParseDateTime(const QString& text, QDate& date, QTime& time)
+{
+    if (ParseStoredDateTime(text, date, time))
+        return true;
+    const QDateTime iso = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!iso.isValid())
+        return false;
+    TLocalTime::ToLocal(iso, date, time);
+    return true;
 }
 
 QTime ParseTime(const QString& text)
@@ -166,31 +203,94 @@ QTime ParseTime(const QString& text)
     return QTime();
 }
 
+// "yyyy-MM-dd HH:mm:ss.zzz" of a local date and time.
+QString StoredDateTimeText(const QDate& date, const QTime& time)
+{
+    const int year = date.year();
+    if (year < 0 || year > 9999)
+        return QDateTime(date, time).toString(TField::DateTimeFormat);
+    QString text(23, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto put = [&out](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            out[i] = QChar(u'0' + value % 10);
+            value /= 10;
+        }
+        out += digits;
+    };
+    const auto sep = [&out](char16_t c) {
+        *out++ = QChar(c);
+    };
+    put(year, 4);
+    sep(u'-');
+    put(date.month(), 2);
+    sep(u'-');
+    put(date.day(), 2);
+    sep(u' ');
+    put(time.hour(), 2);
+    sep(u':');
+    put(time.minute(), 2);
+    sep(u':');
+    put(time.second(), 2);
+    sep(u'.');
+    put(time.msec(), 3);
+    return text;
+}
+
+// Date and time kinds share one rule of the empty value (see
+// TDateTimeHelper::IsEmpty): a null or invalid value, day zero at midnight
+// and the day count 0 are all empty, and a field holds Null for them.
 QVariant ToDateKind(const QVariant& value, TValueKind kind)
 {
     const int typeId = value.typeId();
-    QDateTime dateTime;
+    QDate date;
     QTime time;
-    if (typeId == QMetaType::QDateTime) {
-        dateTime = value.toDateTime();
+    bool hasDate = true;
+    if (VarTypeIsOrdinal(typeId) || VarTypeIsFloat(typeId)) {
+        const double days = value.toDouble();
+        if (days == 0)
+            return VarNull();
+        const QDateTime dateTime = TDateTimeHelper::FromDayCount(days);
+        if (dateTime.isNull())
+            ConvertFailed(value, "date and time");
+        date = dateTime.date();
+        time = dateTime.time();
+    } else if (typeId == QMetaType::QDateTime) {
+        const QDateTime dateTime = value.toDateTime();
+        if (TDateTimeHelper::IsEmpty(dateTime))
+            return VarNull();
+        if (kind == TValueKind::DateTime)
+            return dateTime;
+        date = dateTime.date();
         time = dateTime.time();
     } else if (typeId == QMetaType::QDate) {
-        dateTime = value.toDate().startOfDay();
+        date = value.toDate();
         time = QTime(0, 0);
     } else if (typeId == QMetaType::QTime) {
         time = value.toTime();
+        if (!time.isValid())
+            return VarNull();
+        hasDate = false;
     } else if (typeId == QMetaType::QString) {
         const QString text = value.toString().trimmed();
-        dateTime = ParseDateTime(text);
-        time = dateTime.isValid() ? dateTime.time() : ParseTime(text);
+        if (!ParseDateTime(text, date, time)) {
+            time = ParseTime(text);
+            if (!time.isValid())
+                ConvertFailed(value, "date and time");
+            hasDate = false;
+        }
+    } else {
+        ConvertFailed(value, "date and time");
     }
-    if (kind == TValueKind::Time && time.isValid())
+    if (hasDate && TDateTimeHelper::IsEmpty(QDateTime(date, time, Qt::UTC)))
+        return VarNull();
+    if (kind == TValueKind::Time)
         return time;
-    if (kind == TValueKind::Date && dateTime.isValid())
-        return dateTime.date();
-    if (kind == TValueKind::DateTime && dateTime.isValid())
-        return dateTime;
-    ConvertFailed(value, "date and time");
+    if (!hasDate)
+        ConvertFailed(value, "date and time");
+    if (kind == TValueKind::Date)
+        return date;
+    return TLocalTime::FromLocal(date, time);
 }
 
 QByteArray BookmarkOf(quint64 id)
@@ -261,6 +361,11 @@ bool TField::IsNull() const
     return HasNoData(Value());
 }
 
+bool TField::CanModify() const
+{
+    return FDataSet.Active() && FDataSet.CanModify() && FDataSet.CanModifyField(Index());
+}
+
 QString TField::AsString() const
 {
     return ValueToText(Value());
@@ -301,8 +406,14 @@ QVariant TField::ConvertValue(const QVariant& value, TFieldType type)
     if (HasNoData(value))
         return value;
     const TValueKind kind = KindOf(type);
+    const int typeId = value.typeId();
+    // Values of the field's own kind, as most values read from a file are.
+    if ((kind == TValueKind::Text && typeId == QMetaType::QString)
+        || (kind == TValueKind::Int64 && typeId == QMetaType::LongLong)
+        || (kind == TValueKind::Real && typeId == QMetaType::Double))
+        return value;
     // A blank text clears a field that does not hold text.
-    if (value.typeId() == QMetaType::QString && kind != TValueKind::Text && kind != TValueKind::Any
+    if (typeId == QMetaType::QString && kind != TValueKind::Text && kind != TValueKind::Any
         && value.toString().trimmed().isEmpty())
         return VarNull();
     switch (kind) {
@@ -341,11 +452,18 @@ QString TField::ValueToText(const QVariant& value)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Float:
     case QMetaType::Double:
-        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
-    case QMetaType::QDateTime:
+        return QzFloatToStr(value.toDouble());
+    case QMetaType::QDateTime: {
         // Stored as local time: the text carries no zone, and is read back
         // as local time.
-        return value.toDateTime().toLocalTime().toString(DateTimeFormat);
+        const QDateTime dateTime = value.toDateTime();
+        if (TDateTimeHelper::IsEmpty(dateTime))
+            return QString();
+        QDate date;
+        QTime time;
+        TLocalTime::ToLocal(dateTime, date, time);
+        return StoredDateTimeText(date, time);
+    }
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime:
@@ -353,6 +471,12 @@ QString TField::ValueToText(const QVariant& value)
     case QMetaType::QByteArray:
         return QString::fromUtf8(value.toByteArray());
     default:
+        // Integers in decimal: QVariant writes 8-bit integers as characters.
+        if (VarTypeIsOrdinal(value.typeId())) {
+            return value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::UInt
+                ? QString::number(value.toULongLong())
+                : QString::number(value.toLongLong());
+        }
         return value.toString();
     }
 }
@@ -1005,6 +1129,9 @@ void TDataSet::SetFieldValue(int fieldIndex, const QVariant& value)
 {
     CheckEditing();
     TField& field = Field(fieldIndex);
+    if (!CanModifyField(fieldIndex))
+        throw EDatabaseError(
+            QStringLiteral("Field '%1' cannot be modified").arg(field.FieldName()));
     FBuffer[fieldIndex] = TField::ConvertValue(value, field.DataType());
     FAssigned[size_t(fieldIndex)] = true;
     FModified = true;

@@ -116,6 +116,12 @@ public:
     // No data: Null or Empty.
     bool IsNull() const;
 
+    // Whether an edit of this field can be stored: false on a dataset that
+    // cannot be modified, and for a field its dataset cannot write (a query
+    // column that is no table column as it stands). SetValue of such a field
+    // raises EDatabaseError.
+    bool CanModify() const;
+
     // Typed reads: Null gives the empty text, 0, false or an invalid date-time.
     QString AsString() const;
     int AsInteger() const;
@@ -380,6 +386,9 @@ protected:
     virtual void InternalClose() { }
     // Raises when the dataset cannot be modified.
     void CheckCanModify() const;
+    // Whether the store of the dataset can write the field; asked only while
+    // the dataset is open and can be modified.
+    virtual bool CanModifyField(int fieldIndex) const { return true; }
     // Stores a posted record; raising keeps the dataset in its edit state.
     virtual void InternalPost(TPostData& data) { }
     // Removes a record from the store; raising keeps the record.

@@ -170,7 +170,8 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const TDataModelColumn& column = FColumns[index.column()];
-    if (column.ReadOnly || FFieldIndexes[index.column()] < 0 || !DataSet()->CanModify())
+    if (column.ReadOnly || FFieldIndexes[index.column()] < 0
+        || !DataSet()->Field(FFieldIndexes[index.column()]).CanModify())
         return result;
     return result | (column.CheckBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }

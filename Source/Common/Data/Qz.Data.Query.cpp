@@ -9,14 +9,6 @@ namespace {
 
 const QString RowIdColumn = QStringLiteral("__rowid");
 
-// "SELECT <columns> FROM <table> [WHERE <condition>]", parts as written.
-struct TSimpleSelect
-{
-    QString Table;
-    QString Columns;
-    QString Where;
-};
-
 bool IsWord(const TSQLToken& token, QLatin1StringView word)
 {
     return token.Kind == TSQLToken::TKind::Word
@@ -28,7 +20,81 @@ bool IsSymbol(const TSQLToken& token, char16_t symbol)
     return token.Kind == TSQLToken::TKind::Symbol && token.Text == QChar(symbol);
 }
 
-std::optional<TSimpleSelect> ParseSimpleSelect(const QString& sql)
+QString WithoutStatementEnd(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(u';'))
+        sql = sql.chopped(1).trimmed();
+    return sql;
+}
+
+// Values read back keep their stored form when they do not fit the field.
+QVariant LoadValue(const QVariant& value, TFieldType type)
+{
+    try {
+        return TField::ConvertValue(value, type);
+    } catch (const EConvertError&) {
+        return value;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TFDCommand
+
+TFDCommand::TFDCommand(TSQLiteConnection* connection)
+    : FConnection(connection)
+{
+}
+
+TFDCommand::TFDCommand(const TFDCommand& other)
+    : FConnection(other.FConnection)
+    , FCommandText(other.FCommandText)
+    , FParams(other.FParams)
+{
+}
+
+TFDCommand& TFDCommand::operator=(const TFDCommand& other)
+{
+    if (this != &other) {
+        SetConnection(other.FConnection);
+        SetCommandText(other.FCommandText);
+        FParams = other.FParams;
+    }
+    return *this;
+}
+
+TFDCommand::~TFDCommand() = default;
+
+void TFDCommand::SetConnection(TSQLiteConnection* connection)
+{
+    if (connection != FConnection)
+        FStatement.reset();
+    FConnection = connection;
+}
+
+void TFDCommand::SetCommandText(const QString& commandText)
+{
+    if (commandText != FCommandText)
+        FStatement.reset();
+    FCommandText = commandText;
+    FParams.UpdateFromSQL(commandText);
+}
+
+int TFDCommand::Execute()
+{
+    if (!FConnection)
+        throw EDatabaseError(QStringLiteral("Connection is not set"));
+    if (!FStatement)
+        FStatement = std::make_unique<TSQLiteStatement>(*FConnection, FCommandText);
+    return FStatement->Execute(FParams);
+}
+
+// ---------------------------------------------------------------------------
+// TFDQuery
+
+std::optional<TFDQuery::TTableSelect> TFDQuery::ParseTableSelect(const QString& sql)
 {
     QList<TSQLToken> tokens = SQLiteTokens(sql);
     while (!tokens.isEmpty() && IsSymbol(tokens.last(), u';'))
@@ -74,7 +140,7 @@ std::optional<TSimpleSelect> ParseSimpleSelect(const QString& sql)
     if (afterTable < tokens.size() && (where != afterTable || where + 1 >= tokens.size()))
         return std::nullopt;
 
-    TSimpleSelect select;
+    TTableSelect select;
     select.Table = table.Text;
     select.Columns
         = sql.mid(tokens[1].Position, tokens[from].Position - tokens[1].Position).trimmed();
@@ -86,66 +152,37 @@ std::optional<TSimpleSelect> ParseSimpleSelect(const QString& sql)
     return select;
 }
 
-QString WithoutStatementEnd(QString sql)
-{
-    sql = sql.trimmed();
-    while (sql.endsWith(u';'))
-        sql = sql.chopped(1).trimmed();
-    return sql;
-}
-
-// Values read back keep their stored form when they do not fit the field.
-QVariant LoadValue(const QVariant& value, TFieldType type)
-{
-    try {
-        return TField::ConvertValue(value, type);
-    } catch (const EConvertError&) {
-        return value;
-    }
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------
-// TFDCommand
-
-TFDCommand::TFDCommand(TSQLiteConnection* connection)
-    : FConnection(connection)
-{
-}
-
-void TFDCommand::SetCommandText(const QString& commandText)
-{
-    FCommandText = commandText;
-    FParams.UpdateFromSQL(commandText);
-}
-
-int TFDCommand::Execute()
-{
-    if (!FConnection)
-        throw EDatabaseError(QStringLiteral("Connection is not set"));
-    return FConnection->ExecSQL(FCommandText, FParams);
-}
-
-// ---------------------------------------------------------------------------
-// TFDQuery
-
 TFDQuery::TFDQuery(QObject* parent)
     : TDataSet(parent)
 {
 }
 
+TFDQuery::~TFDQuery() = default;
+
 void TFDQuery::SetConnection(TSQLiteConnection* connection)
 {
     CheckInactive();
+    if (connection != FConnection)
+        DropStatement();
     FConnection = connection;
 }
 
 void TFDQuery::SetSQL(const QString& sql)
 {
     CheckInactive();
+    if (sql != FSQL) {
+        DropStatement();
+        FTableSelect = ParseTableSelect(sql);
+    }
     FSQL = sql;
     FParams.UpdateFromSQL(sql);
+}
+
+void TFDQuery::DropStatement()
+{
+    FStatement.reset();
+    FTableKeys.clear();
+    FTableKeysOpenCount = 0;
 }
 
 void TFDQuery::SetRecsSkip(int recsSkip)
@@ -165,21 +202,15 @@ TSQLiteConnection& TFDQuery::CheckConnection() const
     return *FConnection;
 }
 
-void TFDQuery::InternalOpen()
+QString TFDQuery::SelectText(bool paged) const
 {
-    TSQLiteConnection& connection = CheckConnection();
-    if (FSQL.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("Command text must not be empty"));
-
-    const std::optional<TSimpleSelect> select = ParseSimpleSelect(FSQL);
-    const bool paged = FRecsSkip > 0 || FRecsMax >= 0;
     QString sql;
-    if (select) {
+    if (FTableSelect) {
         sql = QStringLiteral("SELECT rowid AS %1, %2 FROM %3")
-                  .arg(SQLiteQuoteIdentifier(RowIdColumn), select->Columns,
-                       SQLiteQuoteIdentifier(select->Table));
-        if (!select->Where.isEmpty())
-            sql += QStringLiteral(" WHERE ") + select->Where;
+                  .arg(SQLiteQuoteIdentifier(RowIdColumn), FTableSelect->Columns,
+                       SQLiteQuoteIdentifier(FTableSelect->Table));
+        if (!FTableSelect->Where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + FTableSelect->Where;
         sql += QStringLiteral(" ORDER BY rowid");
         if (paged)
             sql += QStringLiteral(" LIMIT :__limit OFFSET :__offset");
@@ -188,14 +219,37 @@ void TFDQuery::InternalOpen()
         if (paged)
             sql = QStringLiteral("SELECT * FROM (%1) LIMIT :__limit OFFSET :__offset").arg(sql);
     }
+    return sql;
+}
+
+const QStringList& TFDQuery::TableKeys(TSQLiteConnection& connection)
+{
+    const quint64 openCount = connection.OpenCount();
+    if (FTableKeysOpenCount != openCount) {
+        FTableKeys = connection.KeyColumns(FTableSelect->Table);
+        FTableKeysOpenCount = openCount;
+    }
+    return FTableKeys;
+}
+
+void TFDQuery::InternalOpen()
+{
+    TSQLiteConnection& connection = CheckConnection();
+    if (FSQL.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Command text must not be empty"));
+
+    const bool paged = FRecsSkip > 0 || FRecsMax >= 0;
+    const QString sql = SelectText(paged);
+    if (!FStatement || FStatement->SQL() != sql || FStatement->Connection() != &connection)
+        FStatement = std::make_unique<TSQLiteStatement>(connection, sql);
     TFDParams params = FParams;
     if (paged) {
         params.Add(QStringLiteral("__limit")).SetValue(qint64(FRecsMax));
         params.Add(QStringLiteral("__offset")).SetValue(qint64(FRecsSkip));
     }
-    const TSQLiteResult result = connection.Query(sql, params);
+    TSQLiteResult result = FStatement->Fetch(params);
 
-    const int firstColumn = select ? 1 : 0;
+    const int firstColumn = FTableSelect ? 1 : 0;
     QList<int> columnOfField;
     if (FieldCount() == 0) {
         FDefaultFields = true;
@@ -214,23 +268,46 @@ void TFDQuery::InternalOpen()
         }
     }
 
-    for (const QVariantList& row : result.Rows) {
+    QList<TFieldType> types;
+    for (const TField* field : Fields())
+        types.append(field->DataType());
+    // A row read in the field order of the result, as default fields are,
+    // becomes the record itself.
+    const bool sameOrder = FDefaultFields && firstColumn == 0;
+    for (QVariantList& row : result.Rows) {
+        const qint64 rowId = FTableSelect ? row[0].toLongLong() : 0;
         QVariantList values;
-        values.reserve(FieldCount());
-        for (int i = 0; i < FieldCount(); ++i) {
-            const int column = columnOfField[i];
-            values.append(column < 0 ? VarNull() : LoadValue(row[column], Field(i).DataType()));
+        if (sameOrder) {
+            values = std::move(row);
+            for (int i = 0; i < FieldCount(); ++i)
+                values[i] = LoadValue(values[i], types[i]);
+        } else {
+            values.reserve(FieldCount());
+            for (int i = 0; i < FieldCount(); ++i) {
+                const int column = columnOfField[i];
+                values.append(column < 0 ? VarNull() : LoadValue(row[column], types[i]));
+            }
         }
-        const quint64 id = AddLoadedRecord(values);
-        if (select)
-            FRowIds.insert(id, row[0].toLongLong());
+        const quint64 id = AddLoadedRecord(std::move(values));
+        if (FTableSelect)
+            FRowIds.insert(id, rowId);
     }
 
-    if (select) {
-        FUpdateTable = select->Table;
-        for (const TSQLiteTableColumn& column : connection.TableColumns(FUpdateTable))
-            FTableColumns.append(column.Name);
-        FKeyFields = connection.KeyColumns(FUpdateTable);
+    if (!FTableSelect)
+        return;
+    // A field writes the table column it reads as it stands; an expression
+    // has no such column.
+    for (int i = 0; i < FieldCount(); ++i) {
+        const int column = columnOfField[i];
+        const bool direct
+            = column >= 0 && SameNameText(result.Columns[column].OriginTable, FTableSelect->Table);
+        FFieldColumns.append(direct ? result.Columns[column].OriginColumn : QString());
+    }
+    const bool writable = std::any_of(FFieldColumns.cbegin(), FFieldColumns.cend(),
+                                      [](const QString& column) { return !column.isEmpty(); });
+    if (writable) {
+        FUpdateTable = FTableSelect->Table;
+        FKeyFields = TableKeys(connection);
     }
 }
 
@@ -239,7 +316,7 @@ void TFDQuery::InternalClose()
     FRowIds.clear();
     FUpdateTable.clear();
     FKeyFields.clear();
-    FTableColumns.clear();
+    FFieldColumns.clear();
     if (FDefaultFields) {
         while (FieldCount() > 0)
             RemoveField(Field(FieldCount() - 1));
@@ -247,17 +324,17 @@ void TFDQuery::InternalClose()
     }
 }
 
-bool TFDQuery::IsTableColumn(const QString& name) const
+bool TFDQuery::CanModifyField(int fieldIndex) const
 {
-    return std::any_of(FTableColumns.cbegin(), FTableColumns.cend(),
-                       [&name](const QString& column) { return SameNameText(column, name); });
+    return fieldIndex >= 0 && fieldIndex < FFieldColumns.size()
+        && !FFieldColumns[fieldIndex].isEmpty();
 }
 
 void TFDQuery::InternalPost(TPostData& data)
 {
     QList<int> fields;
     for (int i = 0; i < FieldCount(); ++i) {
-        if (!data.Assigned[size_t(i)] || !IsTableColumn(Field(i).FieldName()))
+        if (!data.Assigned[size_t(i)] || !CanModifyField(i))
             continue;
         if (!data.Inserting && VarIsSame(data.OldValues.value(i), data.NewValues.value(i)))
             continue;
@@ -277,7 +354,7 @@ void TFDQuery::InsertRecord(TPostData& data, const QList<int>& fields)
     QStringList names;
     TFDParams params;
     for (qsizetype k = 0; k < fields.size(); ++k) {
-        const QString name = Field(fields[k]).FieldName();
+        const QString& name = FFieldColumns[fields[k]];
         const QString param = QStringLiteral("p%1").arg(k);
         names.append(name);
         columns.append(SQLiteQuoteIdentifier(name));
@@ -326,7 +403,9 @@ void TFDQuery::InsertRecord(TPostData& data, const QList<int>& fields)
     const QVariantList& row = result.Rows.first();
     FRowIds.insert(data.RecordId, row[0].toLongLong());
     for (int i = 0; i < FieldCount(); ++i) {
-        const int column = result.ColumnIndex(Field(i).FieldName());
+        if (!CanModifyField(i))
+            continue;
+        const int column = result.ColumnIndex(FFieldColumns[i]);
         if (column > 0)
             data.NewValues[i] = LoadValue(row[column], Field(i).DataType());
     }
@@ -340,8 +419,8 @@ void TFDQuery::UpdateRecord(TPostData& data, const QList<int>& fields)
     TFDParams params;
     for (qsizetype k = 0; k < fields.size(); ++k) {
         const QString param = QStringLiteral("p%1").arg(k);
-        assignments.append(QStringLiteral("%1 = :%2")
-                               .arg(SQLiteQuoteIdentifier(Field(fields[k]).FieldName()), param));
+        assignments.append(
+            QStringLiteral("%1 = :%2").arg(SQLiteQuoteIdentifier(FFieldColumns[fields[k]]), param));
         params.Add(param).SetValue(data.NewValues[fields[k]]);
     }
     params.Add(RowIdColumn).SetValue(FRowIds.value(data.RecordId));

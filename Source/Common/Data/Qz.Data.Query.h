@@ -2,13 +2,18 @@
 
 // Statements and queries on a TSQLiteConnection.
 //
-// TFDCommand runs one statement with typed, named parameters.
+// TFDCommand runs one statement with typed, named parameters. It prepares
+// the statement on its first Execute and keeps it while its text and
+// connection stay the same, so that a loop of Execute calls (one per row of
+// a page) prepares once.
 //
 // TFDQuery is a dataset over a SELECT. Its rows are read in whole when it
-// opens. A SELECT of the plain form "SELECT <columns> FROM <table> [WHERE
-// <condition>]" is a table query: its rows come in rowid order, paged with
-// RecsSkip and RecsMax (LIMIT and OFFSET), each row keeps its rowid out of
-// sight, and the dataset writes through to the table:
+// opens; it keeps its prepared SELECT while its text and connection stay the
+// same, so that reading page after page prepares once. A SELECT of the plain
+// form "SELECT <columns> FROM <table> [WHERE <condition>]" is a table query:
+// its rows come in rowid order, paged with RecsSkip and RecsMax (LIMIT and
+// OFFSET), each row keeps its rowid out of sight, and the dataset writes
+// through to the table:
 //   - Post of an edited row updates the changed columns of that rowid;
 //   - Post of a new row inserts the assigned columns, and when they hold the
 //     table's key (primary key, else first UNIQUE constraint) updates the
@@ -17,8 +22,11 @@
 //     column defaults included (another record already showing that row
 //     keeps its values until the query is opened again);
 //   - Delete deletes that rowid.
-// Fields that are not columns of the table are not written. Any other SELECT
-// gives a read-only dataset.
+// Only a field that reads a column of the table as it stands is written,
+// under its own name or an alias ("title AS name" writes title). Any other
+// field (an expression such as "upper(title) AS title", or a field the
+// SELECT does not fill) cannot be modified: its CanModify is false and
+// setting it raises. Any other SELECT gives a read-only dataset.
 
 #include "Qz.Data.DataSet.h"
 #include "Qz.Data.SQLite.h"
@@ -27,13 +35,20 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <memory>
+#include <optional>
+
 class TFDCommand
 {
 public:
     explicit TFDCommand(TSQLiteConnection* connection = nullptr);
+    // A copy has the same connection, text and parameters; it prepares its own statement.
+    TFDCommand(const TFDCommand& other);
+    TFDCommand& operator=(const TFDCommand& other);
+    ~TFDCommand();
 
     TSQLiteConnection* Connection() const { return FConnection; }
-    void SetConnection(TSQLiteConnection* connection) { FConnection = connection; }
+    void SetConnection(TSQLiteConnection* connection);
 
     const QString& CommandText() const { return FCommandText; }
     // Also makes Params hold the parameters of the text.
@@ -50,6 +65,7 @@ private:
     TSQLiteConnection* FConnection;
     QString FCommandText;
     TFDParams FParams;
+    std::unique_ptr<TSQLiteStatement> FStatement;
 };
 
 class TFDQuery : public TDataSet
@@ -58,6 +74,7 @@ class TFDQuery : public TDataSet
 
 public:
     explicit TFDQuery(QObject* parent = nullptr);
+    ~TFDQuery() override;
 
     TSQLiteConnection* Connection() const { return FConnection; }
     void SetConnection(TSQLiteConnection* connection);
@@ -87,25 +104,43 @@ public:
 protected:
     void InternalOpen() override;
     void InternalClose() override;
+    bool CanModifyField(int fieldIndex) const override;
 
     void InternalPost(TPostData& data) override;
     void InternalDelete(quint64 recordId, const QVariantList& values) override;
 
 private:
+    // "SELECT <columns> FROM <table> [WHERE <condition>]", parts as written.
+    struct TTableSelect
+    {
+        QString Table;
+        QString Columns;
+        QString Where;
+    };
+
+    static std::optional<TTableSelect> ParseTableSelect(const QString& sql);
     TSQLiteConnection& CheckConnection() const;
-    bool IsTableColumn(const QString& name) const;
+    QString SelectText(bool paged) const;
+    // The key columns of the update table, read once per file.
+    const QStringList& TableKeys(TSQLiteConnection& connection);
+    void DropStatement();
     void InsertRecord(TPostData& data, const QList<int>& fields);
     void UpdateRecord(TPostData& data, const QList<int>& fields);
 
     TSQLiteConnection* FConnection = nullptr;
     QString FSQL;
+    std::optional<TTableSelect> FTableSelect;
     TFDParams FParams;
     int FRecsSkip = 0;
     int FRecsMax = -1;
+    std::unique_ptr<TSQLiteStatement> FStatement;
+    QStringList FTableKeys;
+    quint64 FTableKeysOpenCount = 0;
     // Fields made from the result's columns, removed again on close.
     bool FDefaultFields = false;
     QString FUpdateTable;
     QStringList FKeyFields;
-    QStringList FTableColumns;
+    // For each field, the table column it writes; empty for none.
+    QStringList FFieldColumns;
     QHash<quint64, qint64> FRowIds;
 };

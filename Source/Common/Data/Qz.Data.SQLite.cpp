@@ -1,9 +1,11 @@
 #include "Qz.Data.SQLite.h"
 
 #include "Qz.Logs.h"
+#include "Qz.Threading.h"
 #include "Qz.Variants.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 
 #include <algorithm>
 #include <climits>
@@ -46,8 +48,8 @@ QVariant ColumnValue(sqlite3_stmt* statement, int column)
     case SQLITE_FLOAT:
         return sqlite3_column_double(statement, column);
     case SQLITE_TEXT: {
-        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
-        return QString::fromUtf16(text, sqlite3_column_bytes16(statement, column) / 2);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
     }
     case SQLITE_BLOB: {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
@@ -337,6 +339,74 @@ int TSQLiteResult::ColumnIndex(const QString& name) const
 // ---------------------------------------------------------------------------
 // TSQLiteConnection
 
+bool TSQLiteConnection::TLock::TryTake(std::thread::id thread, bool mainThread)
+{
+    if (FDepth > 0 && FOwner == thread) {
+        ++FDepth;
+        return true;
+    }
+    if (FDepth > 0 || (!mainThread && FMainThreadWaiting > 0))
+        return false;
+    FOwner = thread;
+    FDepth = 1;
+    return true;
+}
+
+void TSQLiteConnection::TLock::lock()
+{
+    const std::thread::id thread = std::this_thread::get_id();
+    if (!TMainThread::IsMainThread()) {
+        std::unique_lock guard(FMutex);
+        FReleased.wait(guard, [&] { return TryTake(thread, false); });
+        return;
+    }
+    {
+        const std::lock_guard guard(FMutex);
+        if (TryTake(thread, true))
+            return;
+        ++FMainThreadWaiting;
+    }
+    // The holder may be a worker that waits for the main thread: run its
+    // calls while waiting, as every main-thread wait does.
+    bool taken = false;
+    const auto leave = qScopeGuard([&] {
+        if (taken)
+            return;
+        const std::lock_guard guard(FMutex);
+        --FMainThreadWaiting;
+        FReleased.notify_all();
+    });
+    TMainThread::WaitFor([&] {
+        const std::lock_guard guard(FMutex);
+        taken = TryTake(thread, true);
+        if (taken)
+            --FMainThreadWaiting;
+        return taken;
+    });
+}
+
+bool TSQLiteConnection::TLock::try_lock()
+{
+    const std::lock_guard guard(FMutex);
+    return TryTake(std::this_thread::get_id(), TMainThread::IsMainThread());
+}
+
+void TSQLiteConnection::TLock::unlock()
+{
+    bool mainThreadWaiting = false;
+    {
+        const std::lock_guard guard(FMutex);
+        if (--FDepth > 0)
+            return;
+        FOwner = std::thread::id();
+        mainThreadWaiting = FMainThreadWaiting > 0;
+    }
+    if (mainThreadWaiting)
+        TMainThread::WakeWaiters();
+    else
+        FReleased.notify_all();
+}
+
 TSQLiteConnection::TSQLiteConnection() = default;
 
 TSQLiteConnection::~TSQLiteConnection()
@@ -346,11 +416,16 @@ TSQLiteConnection::~TSQLiteConnection()
     } catch (const std::exception& e) {
         Log::Exception(e, QStringLiteral("TSQLiteConnection.Destroy"));
     }
+    // Statements still held elsewhere are left without a connection.
+    std::lock_guard guard(FLock);
+    for (TSQLiteStatement* statement : FStatements)
+        statement->FConnection = nullptr;
+    FStatements.clear();
 }
 
 void TSQLiteConnection::Open(const QString& fileName)
 {
-    std::lock_guard guard(FMutex);
+    std::lock_guard guard(FLock);
     Close();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db,
@@ -365,11 +440,12 @@ void TSQLiteConnection::Open(const QString& fileName)
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     FDb = db;
     FFileName = fileName;
+    ++FOpenCount;
 }
 
 void TSQLiteConnection::Close()
 {
-    std::lock_guard guard(FMutex);
+    std::lock_guard guard(FLock);
     if (!FDb)
         return;
     if (FInTransaction) {
@@ -379,6 +455,9 @@ void TSQLiteConnection::Close()
             Log::Exception(e, QStringLiteral("TSQLiteConnection.Close"));
         }
     }
+    FCache.clear();
+    for (TSQLiteStatement* statement : FStatements)
+        statement->Finalize();
     sqlite3_close_v2(FDb);
     FDb = nullptr;
     FFileName.clear();
@@ -386,14 +465,20 @@ void TSQLiteConnection::Close()
 
 bool TSQLiteConnection::Connected() const
 {
-    std::lock_guard guard(FMutex);
+    std::lock_guard guard(FLock);
     return FDb != nullptr;
 }
 
 QString TSQLiteConnection::FileName() const
 {
-    std::lock_guard guard(FMutex);
+    std::lock_guard guard(FLock);
     return FFileName;
+}
+
+quint64 TSQLiteConnection::OpenCount() const
+{
+    std::lock_guard guard(FLock);
+    return FOpenCount;
 }
 
 sqlite3* TSQLiteConnection::Handle() const
@@ -409,75 +494,84 @@ void TSQLiteConnection::Exec(const char* sql)
     Check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
 }
 
+TSQLiteStatement& TSQLiteConnection::CachedStatement(const QString& sql)
+{
+    const auto found = std::find_if(FCache.begin(), FCache.end(), [&sql](const auto& statement) {
+        return statement->SQL() == sql;
+    });
+    if (found != FCache.end()) {
+        std::rotate(FCache.begin(), found, found + 1);
+    } else {
+        FCache.insert(FCache.begin(), std::make_unique<TSQLiteStatement>(*this, sql));
+        if (FCache.size() > size_t(CachedStatements))
+            FCache.pop_back();
+    }
+    return *FCache.front();
+}
+
 TSQLiteResult TSQLiteConnection::Query(const QString& sql, const TFDParams& params)
 {
-    TSQLiteStatement statement(*this, sql);
-    statement.Bind(params);
-    return statement.Fetch();
+    std::lock_guard guard(FLock);
+    return CachedStatement(sql).Fetch(params);
 }
 
 int TSQLiteConnection::ExecSQL(const QString& sql, const TFDParams& params)
 {
-    TSQLiteStatement statement(*this, sql);
-    statement.Bind(params);
-    return statement.Execute();
+    std::lock_guard guard(FLock);
+    return CachedStatement(sql).Execute(params);
 }
 
 void TSQLiteConnection::ExecScript(const QString& script)
 {
-    std::lock_guard guard(FMutex);
+    std::lock_guard guard(FLock);
     Exec(script.toUtf8().constData());
 }
 
 void TSQLiteConnection::StartTransaction()
 {
-    FMutex.lock();
+    FLock.lock();
     try {
         if (FInTransaction)
             throw EDatabaseError(QStringLiteral("A transaction is already active"));
-        Exec("BEGIN");
+        CachedStatement(QStringLiteral("BEGIN")).Execute();
         FInTransaction = true;
     } catch (...) {
-        FMutex.unlock();
+        FLock.unlock();
         throw;
     }
 }
 
 void TSQLiteConnection::Commit()
 {
-    std::lock_guard guard(FMutex);
+    std::lock_guard guard(FLock);
     if (!FInTransaction)
         throw EDatabaseError(QStringLiteral("No transaction is active"));
-    Exec("COMMIT");
-    EndTransaction(nullptr);
+    CachedStatement(QStringLiteral("COMMIT")).Execute();
+    EndTransaction(false);
 }
 
 void TSQLiteConnection::Rollback()
 {
-    std::lock_guard guard(FMutex);
+    std::lock_guard guard(FLock);
     if (!FInTransaction)
         return;
-    EndTransaction("ROLLBACK");
+    EndTransaction(true);
 }
 
-void TSQLiteConnection::EndTransaction(const char* sql)
+void TSQLiteConnection::EndTransaction(bool rollback)
 {
     // Releases the lock StartTransaction took, also when the rollback fails:
     // SQLite has then ended the transaction itself or the connection is lost.
     FInTransaction = false;
-    struct TRelease
-    {
-        std::recursive_mutex& Mutex;
-        ~TRelease() { Mutex.unlock(); }
-    } release {FMutex};
-    if (sql && FDb && !sqlite3_get_autocommit(FDb))
-        Exec(sql);
+    const auto release = qScopeGuard([this] { FLock.unlock(); });
+    if (rollback && FDb && !sqlite3_get_autocommit(FDb))
+        CachedStatement(QStringLiteral("ROLLBACK")).Execute();
 }
 
 bool TSQLiteConnection::InTransaction() const
 {
     // Another thread holding the lock means no transaction of this thread.
-    std::unique_lock lock(FMutex, std::try_to_lock);
+    std::unique_lock lock(FLock, std::try_to_lock);
     return lock.owns_lock() && FInTransaction;
 }
 
@@ -549,14 +643,34 @@ QStringList TSQLiteConnection::KeyColumns(const QString& tableName)
 // TSQLiteStatement
 
 TSQLiteStatement::TSQLiteStatement(TSQLiteConnection& connection, const QString& sql)
-    : FLock(connection.FMutex)
-    , FConnection(connection)
+    : FConnection(&connection)
+    , FSQL(sql)
+    , FText(sql.toUtf8())
 {
-    sqlite3* db = FConnection.Handle();
-    const QByteArray text = sql.toUtf8();
+    std::lock_guard guard(connection.FLock);
+    Prepare();
+    connection.FStatements.push_back(this);
+}
+
+TSQLiteStatement::~TSQLiteStatement()
+{
+    if (!FConnection)
+        return;
+    std::lock_guard guard(FConnection->FLock);
+    Finalize();
+    std::erase(FConnection->FStatements, this);
+}
+
+void TSQLiteStatement::Prepare()
+{
+    sqlite3* db = FConnection->Handle();
     const char* tail = nullptr;
-    Check(db, sqlite3_prepare_v2(db, text.constData(), int(text.size()), &FStatement, &tail));
-    if (!FStatement)
+    sqlite3_stmt* statement = nullptr;
+    Check(db,
+          sqlite3_prepare_v3(db, FText.constData(), int(FText.size()), SQLITE_PREPARE_PERSISTENT,
+                             &statement, &tail));
+    auto failed = qScopeGuard([&statement] { sqlite3_finalize(statement); });
+    if (!statement)
         throw EDatabaseError(QStringLiteral("Command text must not be empty"));
     // Only blanks, comments and semicolons may follow the statement.
     while (tail && *tail) {
@@ -565,67 +679,92 @@ TSQLiteStatement::TSQLiteStatement(TSQLiteConnection& connection, const QString&
         const int rc = sqlite3_prepare_v2(db, tail, -1, &next, &rest);
         if (next) {
             sqlite3_finalize(next);
-            sqlite3_finalize(FStatement);
-            FStatement = nullptr;
             throw EDatabaseError(QStringLiteral("Only one statement can be prepared at a time"));
         }
-        if (rc != SQLITE_OK) {
-            // Text after the statement that is no statement at all is a
-            // mistake too, never silently dropped.
-            sqlite3_finalize(FStatement);
-            FStatement = nullptr;
-            Check(db, rc);
-        }
+        // Text after the statement that is no statement at all is a mistake
+        // too, never silently dropped.
+        Check(db, rc);
         if (rest == tail)
             break;
         tail = rest;
     }
+    failed.dismiss();
+    FStatement = statement;
+    FColumnsPreparedAs = -1;
+    FParamNames.clear();
+    const int count = sqlite3_bind_parameter_count(FStatement);
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(FStatement, i);
+        FParamNames.append(name && name[0] == ':' ? QString::fromUtf8(name + 1) : QString());
+    }
+    FParamPositions.assign(size_t(count), -1);
 }
 
-TSQLiteStatement::~TSQLiteStatement()
+void TSQLiteStatement::Finalize()
 {
     sqlite3_finalize(FStatement);
+    FStatement = nullptr;
 }
 
 QStringList TSQLiteStatement::ParameterNames() const
 {
-    QStringList names;
-    const int count = sqlite3_bind_parameter_count(FStatement);
-    for (int i = 1; i <= count; ++i) {
-        const char* name = sqlite3_bind_parameter_name(FStatement, i);
-        names.append(name ? QString::fromUtf8(name + 1) : QString());
-    }
-    return names;
+    return FParamNames;
+}
+
+template <typename TRun> auto TSQLiteStatement::Run(const TFDParams& params, TRun&& run)
+{
+    if (!FConnection)
+        throw EDatabaseError(QStringLiteral("The database connection is not open"));
+    std::lock_guard guard(FConnection->FLock);
+    sqlite3* db = FConnection->Handle();
+    if (!FStatement)
+        Prepare();
+    // Left reset after every run, so that it holds no read lock on the file.
+    const auto reset = qScopeGuard([this] { sqlite3_reset(FStatement); });
+    Bind(params);
+    return run(db);
 }
 
 void TSQLiteStatement::Bind(const TFDParams& params)
 {
-    sqlite3* db = FConnection.Handle();
-    const int count = sqlite3_bind_parameter_count(FStatement);
-    for (int i = 1; i <= count; ++i) {
-        const char* name = sqlite3_bind_parameter_name(FStatement, i);
-        if (!name || name[0] != ':')
+    sqlite3* db = FConnection->Handle();
+    for (int i = 0; i < FParamNames.size(); ++i) {
+        const QString& name = FParamNames[i];
+        if (name.isEmpty())
             throw EDatabaseError(QStringLiteral("Only named parameters (:name) are supported"));
-        const QString paramName = QString::fromUtf8(name + 1);
-        BindValue(db, FStatement, i, params.ParamByName(paramName));
+        // The list of the last run usually has the parameter at the same place.
+        int& position = FParamPositions[size_t(i)];
+        const TFDParam* param = position >= 0 && position < params.Count()
+                && SameNameText(params[position].Name(), name)
+            ? &params[position]
+            : nullptr;
+        if (!param) {
+            param = &params.ParamByName(name);
+            for (position = 0; &params[position] != param; ++position) { }
+        }
+        BindValue(db, FStatement, i + 1, *param);
     }
 }
 
-int TSQLiteStatement::Execute()
+int TSQLiteStatement::Execute(const TFDParams& params)
 {
-    sqlite3* db = FConnection.Handle();
-    int rc = SQLITE_ROW;
-    while (rc == SQLITE_ROW)
-        rc = sqlite3_step(FStatement);
-    if (rc != SQLITE_DONE)
-        RaiseError(db);
-    return sqlite3_changes(db);
+    return Run(params, [this](sqlite3* db) {
+        int rc = SQLITE_ROW;
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(FStatement);
+        if (rc != SQLITE_DONE)
+            RaiseError(db);
+        return sqlite3_changes(db);
+    });
 }
 
-TSQLiteResult TSQLiteStatement::Fetch()
+const QList<TSQLiteColumn>& TSQLiteStatement::Columns()
 {
-    sqlite3* db = FConnection.Handle();
-    TSQLiteResult result;
+    // SQLite prepares a statement again by itself when the schema changed.
+    const int prepared = sqlite3_stmt_status(FStatement, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (prepared == FColumnsPreparedAs)
+        return FColumns;
+    FColumns.clear();
     const int count = sqlite3_column_count(FStatement);
     for (int i = 0; i < count; ++i) {
         TSQLiteColumn column;
@@ -634,31 +773,44 @@ TSQLiteResult TSQLiteStatement::Fetch()
         const TSQLiteTypeInfo info = SQLiteDeclaredType(column.DeclaredType);
         column.FieldType = info.FieldType;
         column.Size = info.Size;
-        result.Columns.append(column);
+        column.OriginTable = QString::fromUtf8(sqlite3_column_table_name(FStatement, i));
+        column.OriginColumn = QString::fromUtf8(sqlite3_column_origin_name(FStatement, i));
+        FColumns.append(column);
     }
-    int rc = SQLITE_OK;
-    while ((rc = sqlite3_step(FStatement)) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(count);
-        for (int i = 0; i < count; ++i)
-            row.append(ColumnValue(FStatement, i));
-        result.Rows.append(row);
-    }
-    if (rc != SQLITE_DONE)
-        RaiseError(db);
-    for (int i = 0; i < count; ++i) {
-        TSQLiteColumn& column = result.Columns[i];
-        if (column.FieldType != TFieldType::Unknown)
-            continue;
-        column.FieldType = TFieldType::WideMemo;
-        for (const QVariantList& row : std::as_const(result.Rows)) {
-            if (!VarIsNull(row[i])) {
-                column.FieldType = FieldTypeOfValue(row[i]);
-                break;
+    FColumnsPreparedAs = prepared;
+    return FColumns;
+}
+
+TSQLiteResult TSQLiteStatement::Fetch(const TFDParams& params)
+{
+    return Run(params, [this](sqlite3* db) {
+        TSQLiteResult result;
+        result.Columns = Columns();
+        const int count = int(result.Columns.size());
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(FStatement)) == SQLITE_ROW) {
+            QVariantList row;
+            row.reserve(count);
+            for (int i = 0; i < count; ++i)
+                row.append(ColumnValue(FStatement, i));
+            result.Rows.append(std::move(row));
+        }
+        if (rc != SQLITE_DONE)
+            RaiseError(db);
+        for (int i = 0; i < count; ++i) {
+            TSQLiteColumn& column = result.Columns[i];
+            if (column.FieldType != TFieldType::Unknown)
+                continue;
+            column.FieldType = TFieldType::WideMemo;
+            for (const QVariantList& row : std::as_const(result.Rows)) {
+                if (!VarIsNull(row[i])) {
+                    column.FieldType = FieldTypeOfValue(row[i]);
+                    break;
+                }
             }
         }
-    }
-    return result;
+        return result;
+    });
 }
 
 // ---------------------------------------------------------------------------

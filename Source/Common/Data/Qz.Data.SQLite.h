@@ -4,11 +4,19 @@
 // scripts and transactions.
 //
 // A connection may be shared by several threads. It holds one recursive
-// mutex: a statement holds it from prepare to finalize (its rows are read in
-// whole before it lets go), and a transaction holds it from StartTransaction
-// to Commit or Rollback. So a statement of one thread never runs inside
-// another thread's transaction and is never committed or rolled back with it.
-// Other processes on the same file are waited for up to BusyTimeoutMs.
+// lock: a statement holds it for each run (bind, step to the end, reset; its
+// rows are read in whole before it lets go), and a transaction holds it from
+// StartTransaction to Commit or Rollback. So a statement of one thread never
+// runs inside another thread's transaction and is never committed or rolled
+// back with it. The main thread waits for the lock the way it waits for any
+// worker: it runs pending main-thread calls meanwhile, so a worker that holds
+// a transaction and waits for the main thread cannot deadlock it. Other
+// processes on the same file are waited for up to BusyTimeoutMs.
+//
+// Statements are prepared once and run many times: TSQLiteStatement keeps
+// its prepared form, and Query and ExecSQL keep the statements of the texts
+// they ran last. Closing the connection finalizes every statement; a kept
+// statement is prepared again on its next run, on the file open then.
 //
 // Values reach SQLite only as bound parameters (":name" in the text).
 
@@ -19,6 +27,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -132,13 +141,17 @@ struct TSQLiteTypeInfo
 TSQLiteTypeInfo SQLiteDeclaredType(const QString& declaredType);
 
 // A column of a result. Without a declared type (expressions) the field type
-// follows the kind of the column's first non-NULL value.
+// follows the kind of the column's first non-NULL value. A column that reads
+// a table column as it stands (also under another name: "title AS name")
+// names that table and column; an expression ("upper(title)") names none.
 struct TSQLiteColumn
 {
     QString Name;
     QString DeclaredType;
     TFieldType FieldType = TFieldType::Unknown;
     int Size = 0;
+    QString OriginTable;
+    QString OriginColumn;
 };
 
 // A column of a table as declared.
@@ -160,10 +173,15 @@ struct TSQLiteResult
     int ColumnIndex(const QString& name) const;
 };
 
+class TSQLiteStatement;
+
 class TSQLiteConnection
 {
 public:
     static constexpr int BusyTimeoutMs = 5000;
+    // How many of the texts run last through Query and ExecSQL keep their
+    // prepared statements.
+    static constexpr int CachedStatements = 16;
 
     TSQLiteConnection();
     TSQLiteConnection(const TSQLiteConnection&) = delete;
@@ -172,10 +190,13 @@ public:
 
     // Opens the file, creating it when missing; an open file is closed first.
     void Open(const QString& fileName);
-    // Rolls back a transaction still open, then closes.
+    // Rolls back a transaction still open, finalizes every statement, then closes.
     void Close();
     bool Connected() const;
     QString FileName() const;
+    // Counts the files opened on this connection: what was read of the open
+    // file's schema holds while the number stays the same.
+    quint64 OpenCount() const;
 
     TSQLiteResult Query(const QString& sql, const TFDParams& params = TFDParams());
     // Returns the number of rows the statement changed.
@@ -202,41 +223,94 @@ public:
 private:
     friend class TSQLiteStatement;
 
+    // The connection's recursive lock. A worker waits for it plainly and
+    // stands back while the main thread waits, so that a worker that runs
+    // transaction after transaction cannot keep the main thread out. The
+    // main thread waits through TMainThread::WaitFor.
+    class TLock
+    {
+    public:
+        void lock();
+        bool try_lock();
+        void unlock();
+
+    private:
+        // Guarded by FMutex.
+        bool TryTake(std::thread::id thread, bool mainThread);
+
+        std::mutex FMutex;
+        std::condition_variable FReleased;
+        std::thread::id FOwner;
+        int FDepth = 0;
+        int FMainThreadWaiting = 0;
+    };
+
     sqlite3* Handle() const;
     void Exec(const char* sql);
-    void EndTransaction(const char* sql);
+    void EndTransaction(bool rollback);
+    // The kept statement of the text, prepared when missing. Lock held.
+    TSQLiteStatement& CachedStatement(const QString& sql);
 
-    mutable std::recursive_mutex FMutex;
+    mutable TLock FLock;
     sqlite3* FDb = nullptr;
     QString FFileName;
+    quint64 FOpenCount = 0;
     bool FInTransaction = false;
+    // Every statement prepared on this connection, wherever it is kept.
+    std::vector<TSQLiteStatement*> FStatements;
+    // The statements of Query and ExecSQL, the most recently used first.
+    std::vector<std::unique_ptr<TSQLiteStatement>> FCache;
 };
 
-// One prepared statement. It holds the connection's lock for its whole life.
+// One statement, prepared once and run any number of times. Each run takes
+// the connection's lock, binds every parameter of the statement by name from
+// the list, steps the statement to its end and resets it. A statement is
+// used by one thread at a time. A connection destroyed before its statements
+// leaves them unusable (Connection() is null), never dangling.
 class TSQLiteStatement
 {
 public:
-    // Raises EDatabaseError for an empty text or more than one statement.
+    // Prepares the text. Raises EDatabaseError for an empty text or more
+    // than one statement, ESQLiteError for a text SQLite refuses.
     TSQLiteStatement(TSQLiteConnection& connection, const QString& sql);
     TSQLiteStatement(const TSQLiteStatement&) = delete;
     TSQLiteStatement& operator=(const TSQLiteStatement&) = delete;
     ~TSQLiteStatement();
 
+    const QString& SQL() const { return FSQL; }
+    // Null once the connection has been destroyed.
+    TSQLiteConnection* Connection() const { return FConnection; }
+
     // Names of the statement's parameters without the colon.
     QStringList ParameterNames() const;
-    // Binds every parameter of the statement by name; raises EDatabaseError
-    // for a parameter the list lacks, for a "?" parameter, and for a text
-    // longer than its parameter's size.
-    void Bind(const TFDParams& params);
     // Runs the statement to its end; returns the number of rows it changed.
-    int Execute();
+    // Binding raises EDatabaseError for a parameter the list lacks, for a
+    // "?" parameter, and for a text longer than its parameter's size.
+    int Execute(const TFDParams& params = TFDParams());
     // Runs the statement and reads every row.
-    TSQLiteResult Fetch();
+    TSQLiteResult Fetch(const TFDParams& params = TFDParams());
 
 private:
-    std::unique_lock<std::recursive_mutex> FLock;
-    TSQLiteConnection& FConnection;
+    friend class TSQLiteConnection;
+
+    // Lock held for each of these.
+    void Prepare();
+    void Finalize();
+    void Bind(const TFDParams& params);
+    const QList<TSQLiteColumn>& Columns();
+    template <typename TRun> auto Run(const TFDParams& params, TRun&& run);
+
+    TSQLiteConnection* FConnection;
+    QString FSQL;
+    QByteArray FText;
     sqlite3_stmt* FStatement = nullptr;
+    // What the last run found, so that the next run of the same shape finds
+    // it at once: the columns, and for each parameter of the statement its
+    // name and its position in the parameter list.
+    QList<TSQLiteColumn> FColumns;
+    int FColumnsPreparedAs = -1;
+    QStringList FParamNames;
+    std::vector<int> FParamPositions;
 };
 
 // Scope guard of a transaction: started by the constructor, rolled back by

@@ -13,24 +13,7 @@
 
 namespace {
 
-constexpr qint64 MSecsPerDay = 24 * 60 * 60 * 1000;
-
-const QDateTime& DayZero()
-{
-    static const QDateTime dayZero(QDate(1899, 12, 30), QTime(0, 0));
-    return dayZero;
-}
-
-// The classic day count: whole days from day zero, the fraction (always
-// counted forward) the time of day.
-QDateTime DaysToDateTime(double days)
-{
-    if (!std::isfinite(days))
-        return QDateTime();
-    const double whole = std::trunc(days);
-    const qint64 msecs = qRound64(std::fabs(days - whole) * double(MSecsPerDay));
-    return DayZero().addDays(qint64(whole)).addMSecs(msecs);
-}
+const QDate DayZero(1899, 12, 30);
 
 // What an entity holds for a dataset field's current value: a null date,
 // time or date-time becomes the integer 0, everything else stays as it is.
@@ -122,20 +105,19 @@ QDateTime TEntityField::AsDate() const
 {
     switch (FValue.typeId()) {
     case QMetaType::QDateTime:
-        return FValue.toDateTime();
     case QMetaType::QDate:
-        return FValue.toDate().startOfDay();
-    case QMetaType::QTime:
-        return QDateTime(DayZero().date(), FValue.toTime());
     case QMetaType::QString:
         try {
             return TField::ConvertValue(FValue, TFieldType::DateTime).toDateTime();
         } catch (const EConvertError&) {
             return QDateTime();
         }
+    case QMetaType::QTime:
+        return TLocalTime::FromLocal(DayZero, FValue.toTime());
     default:
+        // A day count; the null date of a row is the count 0, the empty date.
         if (VarIsOrdinal(FValue) || VarTypeIsFloat(FValue.typeId()))
-            return DaysToDateTime(FValue.toDouble());
+            return TDateTimeHelper::FromDayCount(FValue.toDouble());
         return QDateTime();
     }
 }

@@ -17,7 +17,9 @@
 // A null date, time or date-time column read from a dataset becomes the
 // integer 0 in an entity, whether the entity is made from the row or the row
 // is assigned to an existing entity, so that a null date compares equal to
-// itself across a snapshot.
+// itself across a snapshot. That 0 is the day count of the empty date: it
+// reads back through AsDate as the empty date-time, and written into a date
+// field or parameter it stores Null.
 //
 // Entities and lists are used by one thread at a time.
 
@@ -80,7 +82,9 @@ public:
     QString AsString() const;
     // A date-time value as it is; a date at midnight; a time or a number of
     // days counted from day zero (30 December 1899); a text in the data
-    // layer's date-time form or ISO 8601. The null QDateTime for anything
+    // layer's date-time form or ISO 8601. The empty date-time (the null
+    // QDateTime) for the null date of a row (the day count 0), for an empty
+    // date-time of any form (TDateTimeHelper::IsEmpty) and for anything
     // else, Empty and Null included.
     QDateTime AsDate() const;
 

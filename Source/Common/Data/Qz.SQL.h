@@ -7,6 +7,7 @@
 // (In(QStringList{":id0", ":id1"})), never from pasted user data.
 
 #include "Qz.SysUtils.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 

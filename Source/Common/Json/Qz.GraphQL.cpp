@@ -2,6 +2,7 @@
 
 #include "Qz.SysUtils.h"
 
+#include <cmath>
 #include <utility>
 
 // ---------------------------------------------------------------------------
@@ -107,7 +108,10 @@ TGraphQLFloat::TGraphQLFloat(double AValue)
 
 QString TGraphQLFloat::GetValue() const
 {
-    return QString::number(FValue, 'g', QLocale::FloatingPointShortest);
+    // GraphQL has no NaN or infinity either.
+    if (!std::isfinite(FValue))
+        return QStringLiteral("null");
+    return QzFloatToStr(FValue);
 }
 
 // ---------------------------------------------------------------------------

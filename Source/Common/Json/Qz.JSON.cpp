@@ -1,8 +1,9 @@
 #include "Qz.JSON.h"
 
+#include "Qz.SysUtils.h"
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QLocale>
 #include <QtCore/QStringList>
 
 #include <cmath>
@@ -343,12 +344,12 @@ QString NumberText(const QString& AWritten)
     return AWritten;
 }
 
-// Shortest text that reads back as the same double; JSON has no NaN or infinity.
+// JSON has no NaN or infinity.
 QString NumberText(double AValue)
 {
     if (!std::isfinite(AValue))
         return QStringLiteral("null");
-    return QString::number(AValue, 'g', QLocale::FloatingPointShortest);
+    return QzFloatToStr(AValue);
 }
 
 void WriteQuoted(QString& AOut, const QString& AText)

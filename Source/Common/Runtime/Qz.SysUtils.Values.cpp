@@ -9,7 +9,10 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryFile>
 
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -17,6 +20,89 @@
 namespace {
 
 const QDate DayZero(1899, 12, 30);
+const QDate EpochDay(1970, 1, 1);
+constexpr qint64 MSecsPerDay = 24 * 60 * 60 * 1000;
+// Day counts beyond about 27 million years are no date QDate can add up to.
+constexpr double MaxDayCount = 1e10;
+
+qint64 FloorDiv(qint64 A, qint64 B)
+{
+    return A / B - (A % B != 0 && (A < 0) != (B < 0) ? 1 : 0);
+}
+
+// The local zone's offsets from UTC by day, kept for one thread. Asking the
+// C library costs a look at the zone file for every value; a day's offset is
+// asked twice (at its start and its end) and kept when both agree. A day
+// whose offset changes is marked, and its values are converted one by one.
+class TLocalOffsets
+{
+public:
+    // The offset in seconds in force all through the local day (Julian day
+    // number); nothing on a day the offset changes.
+    std::optional<int> ForLocalDay(qint64 JulianDay)
+    {
+        TEntry& entry = Lookup(FLocalDays, JulianDay);
+        if (entry.Day != JulianDay) {
+            const QDate date = QDate::fromJulianDay(JulianDay);
+            Fill(entry, JulianDay, QDateTime(date, QTime(0, 0), Qt::LocalTime),
+                 QDateTime(date, QTime(23, 59, 59, 999), Qt::LocalTime));
+        }
+        return entry.Uniform ? std::optional<int>(entry.Offset) : std::nullopt;
+    }
+
+    // The same for a day of UTC (days since 1 January 1970).
+    std::optional<int> ForUtcDay(qint64 Day)
+    {
+        TEntry& entry = Lookup(FUtcDays, Day);
+        if (entry.Day != Day) {
+            Fill(entry, Day, QDateTime::fromMSecsSinceEpoch(Day * MSecsPerDay, Qt::LocalTime),
+                 QDateTime::fromMSecsSinceEpoch((Day + 1) * MSecsPerDay - 1, Qt::LocalTime));
+        }
+        return entry.Uniform ? std::optional<int>(entry.Offset) : std::nullopt;
+    }
+
+private:
+    struct TEntry
+    {
+        qint64 Day = std::numeric_limits<qint64>::min();
+        int Offset = 0;
+        bool Uniform = false;
+    };
+    using TTable = std::array<TEntry, 64>;
+
+    TEntry& Lookup(TTable& ATable, qint64 Day)
+    {
+        // Offsets change when the zone does, with the TZ variable or the
+        // system's zone file; both are looked at again now and then.
+        const char* zone = std::getenv("TZ");
+        const auto now = std::chrono::steady_clock::now();
+        if (zone != FZone || now - FFilledAt > std::chrono::minutes(1)) {
+            FLocalDays = TTable();
+            FUtcDays = TTable();
+            FZone = zone;
+            FFilledAt = now;
+        }
+        return ATable[size_t(Day) % ATable.size()];
+    }
+
+    static void Fill(TEntry& AEntry, qint64 Day, const QDateTime& Start, const QDateTime& End)
+    {
+        AEntry.Day = Day;
+        AEntry.Offset = Start.offsetFromUtc();
+        AEntry.Uniform = Start.isValid() && End.isValid() && End.offsetFromUtc() == AEntry.Offset;
+    }
+
+    TTable FLocalDays;
+    TTable FUtcDays;
+    const char* FZone = nullptr;
+    std::chrono::steady_clock::time_point FFilledAt;
+};
+
+TLocalOffsets& LocalOffsets()
+{
+    thread_local TLocalOffsets offsets;
+    return offsets;
+}
 
 // Removes code units up to U+0020 from both ends.
 QString PlainTrim(const QString& S)
@@ -509,18 +595,6 @@ QChar FirstSeparator(const QString& QtPattern, QChar Default)
 // ---------------------------------------------------------------------------
 // Numbers.
 
-QString ShortestText(double Value, QChar DecimalSeparator)
-{
-    if (std::isnan(Value))
-        return QStringLiteral("NAN");
-    if (std::isinf(Value))
-        return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    QString text = QLocale::c().toString(Value, 'f', QLocale::FloatingPointShortest);
-    if (DecimalSeparator != u'.')
-        text.replace(u'.', DecimalSeparator);
-    return text;
-}
-
 double RoundCurrency(double Value)
 {
     return std::round(Value * 10000.0) / 10000.0;
@@ -864,7 +938,7 @@ QDateTime TFormatSettings::StrToDateTimeDef(const QString& Text, const QDateTime
 
 QString TFormatSettings::FloatToStr(double Value) const
 {
-    return ShortestText(Value, DecimalSeparator);
+    return QzFloatToStr(Value, DecimalSeparator);
 }
 
 double TFormatSettings::StrToFloat(const QString& Text) const
@@ -888,7 +962,7 @@ bool TFormatSettings::TryStrToFloat(const QString& Text, double& Value) const
 
 QString TFormatSettings::CurrToStr(double Value) const
 {
-    return ShortestText(RoundCurrency(Value), DecimalSeparator);
+    return QzFloatToStr(RoundCurrency(Value), DecimalSeparator);
 }
 
 double TFormatSettings::StrToCurr(const QString& Text) const
@@ -941,6 +1015,61 @@ bool TFormatSettings::TryFixDateFormat(const QString& Text, QString& Fixed) cons
 
 // ---------------------------------------------------------------------------
 // Date and time helpers
+
+bool TDateTimeHelper::IsEmpty(const QDateTime& Value)
+{
+    return !Value.isValid()
+        || (Value.date() == DayZero && Value.time().msecsSinceStartOfDay() == 0);
+}
+
+QDateTime TDateTimeHelper::FromDayCount(double Days)
+{
+    if (!std::isfinite(Days) || Days == 0 || std::fabs(Days) > MaxDayCount)
+        return QDateTime();
+    const double whole = std::trunc(Days);
+    const qint64 msecs = qRound64(std::fabs(Days - whole) * double(MSecsPerDay));
+    const QDate date = DayZero.addDays(qint64(whole) + msecs / MSecsPerDay);
+    return TLocalTime::FromLocal(date, QTime::fromMSecsSinceStartOfDay(int(msecs % MSecsPerDay)));
+}
+
+// ---------------------------------------------------------------------------
+
+QDateTime TLocalTime::FromLocal(const QDate& Date, const QTime& Time)
+{
+    if (!Date.isValid() || !Time.isValid())
+        return QDateTime();
+    if (const std::optional<int> offset = LocalOffsets().ForLocalDay(Date.toJulianDay()))
+        return QDateTime(Date, Time, Qt::OffsetFromUTC, *offset);
+    const QDateTime local(Date, Time, Qt::LocalTime);
+    return QDateTime::fromMSecsSinceEpoch(local.toMSecsSinceEpoch(), Qt::OffsetFromUTC,
+                                          local.offsetFromUtc());
+}
+
+void TLocalTime::ToLocal(const QDateTime& Value, QDate& Date, QTime& Time)
+{
+    if (!Value.isValid()) {
+        Date = QDate();
+        Time = QTime();
+        return;
+    }
+    // A local date-time holds its local fields already.
+    if (Value.timeSpec() == Qt::LocalTime) {
+        Date = Value.date();
+        Time = Value.time();
+        return;
+    }
+    const qint64 utc = Value.toMSecsSinceEpoch();
+    if (const std::optional<int> offset = LocalOffsets().ForUtcDay(FloorDiv(utc, MSecsPerDay))) {
+        const qint64 local = utc + qint64(*offset) * 1000;
+        Date = EpochDay.addDays(FloorDiv(local, MSecsPerDay));
+        Time = QTime::fromMSecsSinceStartOfDay(
+            int(local - FloorDiv(local, MSecsPerDay) * MSecsPerDay));
+        return;
+    }
+    const QDateTime local = Value.toLocalTime();
+    Date = local.date();
+    Time = local.time();
+}
 
 QDateTime TDateTimeHelper::Create(int Year, int Month, int Day)
 {

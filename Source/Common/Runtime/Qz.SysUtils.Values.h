@@ -9,7 +9,10 @@
 // Date-time values are QDateTime (local time unless a helper says otherwise),
 // dates QDate and times QTime. The empty date-time is the null QDateTime; where
 // a value without a date must still be shown or stored, day zero of the
-// classic day-count calendar (30 December 1899) stands in for it.
+// classic day-count calendar (30 December 1899) stands in for it. One rule
+// tells an empty date-time everywhere (value helpers, entities, datasets,
+// statement parameters): the null or invalid QDateTime, day zero at midnight
+// and the day count 0 are all empty.
 //
 // Currency amounts are doubles rounded to four decimal places, the precision
 // of the classic fixed-point currency type.
@@ -45,7 +48,12 @@ struct TTimeStamp
 struct TDateTimeHelper
 {
     static QDateTime Create(int Year, int Month, int Day);
-    static bool IsEmpty(const QDateTime& Value) { return Value.isNull(); }
+    // The null or invalid QDateTime, or day zero (30 December 1899) at midnight.
+    static bool IsEmpty(const QDateTime& Value);
+    // A classic day count: whole days from day zero, the fraction (counted
+    // forward also before day zero) the local time of day. 0 gives the empty
+    // date-time, and so does a count that is no date.
+    static QDateTime FromDayCount(double Days);
     static QString ToString(const QDateTime& Value);
     static QString ToString(const QDateTime& Value, const TFormatSettings& FormatSettings);
     static QString ToStringDef(const QDateTime& Value, const QString& Default);
@@ -72,6 +80,22 @@ struct TDateTimeHelper
     static bool TryParseISO8601(const QString& Text, QDateTime& Value, bool ReturnUTC = true);
     // Raises EConvertError "'%s' is not a valid date and time".
     static QDateTime ParseISO8601(const QString& Text, bool ReturnUTC = true);
+};
+
+// Conversions between the local time of the system's time zone and moments,
+// for the many date-time values that the cache stores as local time. The
+// offset from UTC is asked of the system once per day and kept (per thread,
+// for a minute, and until the TZ variable changes); only days on which the
+// offset changes are converted value by value.
+struct TLocalTime
+{
+    // The moment the local wall clock shows as Date and Time, carrying the
+    // local offset then (Qt::OffsetFromUTC), so that date() and time() give
+    // the local date and time back. A time the clock skips is read as Qt
+    // reads it. Invalid for an invalid date or time.
+    static QDateTime FromLocal(const QDate& Date, const QTime& Time);
+    // The local date and time of a moment; both invalid for an invalid value.
+    static void ToLocal(const QDateTime& Value, QDate& Date, QTime& Time);
 };
 
 struct TDateHelper

@@ -204,7 +204,6 @@ template <typename T> std::optional<T> ParseInteger(const QString& s)
     return T(value);
 }
 
-
 std::optional<bool> ParseBoolean(const QString& s)
 {
     if (const auto number = QzParseFloat(s, u'.'))
@@ -1653,7 +1652,7 @@ QString TQzStringHelper::Parse(bool Value)
 
 QString TQzStringHelper::Parse(double Value)
 {
-    return FormatGeneral(Value, 15, TFormatSettings::Invariant());
+    return TFormatSettings::Invariant().FloatToStr(Value);
 }
 
 bool TQzStringHelper::ToBoolean(const QString& S)
@@ -1731,6 +1730,18 @@ QString TQzStringHelper::HRandom09(int Length)
 {
     static const TCharArray chars = CharRange(u'0', u'9');
     return RandomFrom(Length, chars);
+}
+
+QString QzFloatToStr(double Value, QChar DecimalSeparator)
+{
+    if (std::isnan(Value))
+        return QStringLiteral("NAN");
+    if (std::isinf(Value))
+        return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    QString text = QLocale::c().toString(Value, 'f', QLocale::FloatingPointShortest);
+    if (DecimalSeparator != u'.')
+        text.replace(u'.', DecimalSeparator);
+    return text;
 }
 
 std::optional<double> QzParseFloat(const QString& s, QChar DecimalSeparator)

@@ -121,6 +121,13 @@ struct TFormatSettings
 // the text is not such a number or overflows.
 std::optional<double> QzParseFloat(const QString& Text, QChar DecimalSeparator);
 
+// The one text of a double that every writer uses (format settings, JSON,
+// GraphQL, SQL literals): the shortest decimal that reads back as the same
+// value, in positional notation without an exponent or grouping ("1000000",
+// "0.0000001", "12.5"), negative zero as "0"; "NAN", "INF" and "-INF" for the
+// values that have no decimal.
+QString QzFloatToStr(double Value, QChar DecimalSeparator = u'.');
+
 enum TReplaceFlag
 {
     rfReplaceAll = 0x1,

@@ -1,5 +1,6 @@
 #include "Qz.Variants.h"
 
+#include "Qz.SysUtils.h"
 #include "Qz.System.h"
 
 #include <QtCore/QString>
@@ -122,7 +123,7 @@ QString VarToText(const QVariant& value)
     if (typeId == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (VarTypeIsFloat(typeId))
-        return QString::number(value.toDouble(), 'g', 15);
+        return QzFloatToStr(value.toDouble());
     return value.toString();
 }
 

@@ -5,8 +5,36 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <ctime>
+#include <dlfcn.h>
 #include <string>
 #include <vector>
+
+// Counts the calls that make the C library look at the time zone file again
+// (tzset, and mktime, which calls it), whoever makes them.
+namespace {
+std::atomic<int> GZoneLookups {0};
+
+template <typename TFunction> TFunction NextDefinition(const char* name)
+{
+    return reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" void tzset() noexcept
+{
+    static const auto next = NextDefinition<void (*)()>("tzset");
+    ++GZoneLookups;
+    next();
+}
+
+extern "C" time_t mktime(tm* time) noexcept
+{
+    static const auto next = NextDefinition<time_t (*)(tm*)>("mktime");
+    ++GZoneLookups;
+    return next(time);
+}
 
 namespace {
 
@@ -202,10 +230,61 @@ TEST_F(DataSetTest, ValuesTakeTheFieldsType)
     EXPECT_EQ(d.AsDateTime(), when);
     EXPECT_EQ(d.AsString(), QStringLiteral("2023-04-05 06:07:08.009"));
     EXPECT_THROW(d.SetValue(QStringLiteral("yesterday")), EConvertError);
+    // The stored form and its shorter forms, read by position; anything else
+    // read as ISO 8601 or refused.
+    const struct
+    {
+        const char* Text;
+        QDateTime Value;
+    } texts[] = {
+        {"2023-04-05 06:07:08.009", when},
+        {"2023-04-05 06:07:08", QDateTime({2023, 4, 5}, {6, 7, 8})},
+        {"2023-04-05 06:07", QDateTime({2023, 4, 5}, {6, 7})},
+        {" 2023-04-05 ", QDateTime({2023, 4, 5}, {0, 0})},
+        {"2023-04-05T06:07:08.009", when},
+        {"2023-04-05T04:07:08.009Z", QDateTime({2023, 4, 5}, {4, 7, 8, 9}, Qt::UTC)},
+        {"2023-02-29 06:07:08.009", QDateTime()},
+        {"2023-13-05 06:07:08.009", QDateTime()},
+        {"2023-04-05 06:61:08.009", QDateTime()},
+        {"2023-04-05 06:07:08.0x9", QDateTime()},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.Text);
+        if (!t.Value.isValid()) {
+            EXPECT_THROW(d.SetValue(QString::fromLatin1(t.Text)), EConvertError);
+            continue;
+        }
+        d.SetValue(QString::fromLatin1(t.Text));
+        EXPECT_EQ(d.AsDateTime(), t.Value);
+    }
+    d.SetValue(QVariant::fromValue(quint8(0)));
+    EXPECT_TRUE(d.IsNull()) << "the day count 0 is the empty date";
+    d.SetValue(45000.5);
+    EXPECT_EQ(d.AsString(), QStringLiteral("2023-03-15 12:00:00.000"));
 
     s.SetValue(7);
     EXPECT_EQ(s.Value(), QVariant(QStringLiteral("7")));
     QLocale::setDefault(previous);
+}
+
+TEST_F(DataSetTest, StoredDateTimesAreConvertedWithoutAskingTheZoneForEachValue)
+{
+    Table.Append();
+    TField& created = Table.FieldByName(QStringLiteral("created"));
+    const int before = GZoneLookups;
+    constexpr int Values = 1000;
+    for (int i = 0; i < Values; ++i) {
+        // Two days of values, as a page of products holds.
+        const QString text = QStringLiteral("2023-04-0%1 %2:%3:%4.%5")
+                                 .arg(5 + i % 2)
+                                 .arg(i % 24, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                 .arg((i * 7) % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 1000, 3, 10, QLatin1Char('0'));
+        created.SetValue(text);
+        ASSERT_EQ(created.AsString(), text);
+    }
+    EXPECT_LT(GZoneLookups - before, 50) << "a few look-ups a day, never one a value";
 }
 
 TEST_F(DataSetTest, DeleteLeavesTheCursorOnTheRecordThatMovedUp)

@@ -280,6 +280,16 @@ TEST_F(DataModelQueryTest, ReadOnlyQueryOffersNoEditing)
     EXPECT_EQ(failed.count(), 0);
 }
 
+TEST_F(DataModelQueryTest, ComputedColumnsAreNotOfferedForEditing)
+{
+    Open(QStringLiteral("SELECT id, qty * 2 AS qty, tracked FROM stock"));
+    EXPECT_TRUE(Model->flags(Model->index(0, 0)).testFlag(Qt::ItemIsEditable));
+    EXPECT_FALSE(Model->flags(Model->index(0, 1)).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(Model->flags(Model->index(0, 2)).testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_FALSE(Model->setData(Model->index(0, 1), 5));
+    EXPECT_EQ(Query.State(), TDataSetState::Browse);
+}
+
 TEST_F(DataModelQueryTest, RowChangeThatCannotWriteKeepsTheEditAndReports)
 {
     Open(QStringLiteral("SELECT * FROM stock"));

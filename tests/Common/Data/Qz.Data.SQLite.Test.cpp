@@ -2,15 +2,54 @@
 #include "Qz.Data.Query.h"
 #include "Qz.Data.SQLite.h"
 #include "Qz.FireDAC.h"
+#include "Qz.Threading.h"
 #include "Qz.Variants.h"
 #include "TestTempDir.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <dlfcn.h>
+#include <sqlite3.h>
 #include <thread>
+
+// Counts the statements SQLite prepares in this process, at the library's own
+// entry points, whichever layer asks for them.
+namespace {
+std::atomic<int> GPrepared {0};
+
+template <typename TPrepare> TPrepare NextDefinition(const char* name)
+{
+    return reinterpret_cast<TPrepare>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" int sqlite3_prepare_v2(sqlite3* db, const char* sql, int bytes, sqlite3_stmt** statement,
+                                  const char** tail)
+{
+    using TPrepare = int (*)(sqlite3*, const char*, int, sqlite3_stmt**, const char**);
+    static const TPrepare next = NextDefinition<TPrepare>("sqlite3_prepare_v2");
+    const int rc = next(db, sql, bytes, statement, tail);
+    if (*statement)
+        ++GPrepared;
+    return rc;
+}
+
+extern "C" int sqlite3_prepare_v3(sqlite3* db, const char* sql, int bytes, unsigned int flags,
+                                  sqlite3_stmt** statement, const char** tail)
+{
+    using TPrepare
+        = int (*)(sqlite3*, const char*, int, unsigned int, sqlite3_stmt**, const char**);
+    static const TPrepare next = NextDefinition<TPrepare>("sqlite3_prepare_v3");
+    const int rc = next(db, sql, bytes, flags, statement, tail);
+    if (*statement)
+        ++GPrepared;
+    return rc;
+}
 
 namespace {
 
@@ -411,4 +450,175 @@ TEST_F(SQLiteTest, TransactionOnOneThreadNeverAbsorbsAnotherThreadsStatement)
     EXPECT_EQ(ReadBack(QStringLiteral("SELECT title FROM products"))[0][0].toString(),
               QStringLiteral("v%1").arg(Updates));
     EXPECT_EQ(ReadBack(QStringLiteral("SELECT COUNT(*) FROM pages"))[0][0].toLongLong(), 0);
+}
+
+TEST_F(SQLiteTest, OnlyColumnsThatReadATableColumnAreWrittenThrough)
+{
+    InsertProduct(QStringLiteral("p1"), QStringLiteral("One"), QStringLiteral("acme"));
+    const auto query = OpenQuery(QStringLiteral("SELECT id, title AS name, upper(title) AS title, "
+                                                "vendor || '!' AS shout FROM products"));
+    const struct
+    {
+        const char* Field;
+        bool CanModify;
+    } cases[] = {{"id", true}, {"name", true}, {"title", false}, {"shout", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(query->FieldByName(QString::fromLatin1(c.Field)).CanModify(), c.CanModify)
+            << c.Field;
+
+    // An alias writes the column it reads; an expression refuses the edit and
+    // leaves the record's other edits pending.
+    query->Edit();
+    query->FieldByName(QStringLiteral("name")).SetValue(QStringLiteral("Renamed"));
+    for (const char* field : {"title", "shout"}) {
+        try {
+            query->FieldByName(QString::fromLatin1(field)).SetValue(QStringLiteral("X"));
+            FAIL() << "an edit of " << field << " was taken";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Field '%1' cannot be modified").arg(field));
+        }
+    }
+    query->Post();
+    EXPECT_EQ(ReadBack(QStringLiteral("SELECT id, title, vendor FROM products")),
+              (QList<QVariantList> {
+                  {QStringLiteral("p1"), QStringLiteral("Renamed"), QStringLiteral("acme")}}));
+
+    // A new record is written through the alias too and shows what was stored.
+    query->Append();
+    query->FieldByName(QStringLiteral("id")).SetValue(QStringLiteral("p2"));
+    query->FieldByName(QStringLiteral("name")).SetValue(QStringLiteral("Two"));
+    query->Post();
+    EXPECT_EQ(query->FieldByName(QStringLiteral("name")).AsString(), QStringLiteral("Two"));
+    EXPECT_EQ(ReadBack(QStringLiteral("SELECT title FROM products WHERE id = 'p2'")),
+              (QList<QVariantList> {{QStringLiteral("Two")}}));
+
+    // Rows that read no table column as it stands have nowhere to write.
+    const auto computed = OpenQuery(QStringLiteral("SELECT upper(title) AS title FROM products"));
+    EXPECT_FALSE(computed->CanModify());
+    EXPECT_FALSE(computed->FieldByName(QStringLiteral("title")).CanModify());
+    EXPECT_THROW(computed->Edit(), EDatabaseError);
+}
+
+TEST_F(SQLiteTest, APageIsWrittenAndReadWithOneStatementPreparedOnce)
+{
+    // One upsert per row and a page per transaction, as the cache writes a page.
+    TFDCommand upsert(&Db);
+    upsert.SetCommandText(QStringLiteral(
+        "INSERT INTO products (id, title, totalInventory) VALUES (:id, :title, :stock) "
+        "ON CONFLICT (id) DO UPDATE SET title = excluded.title, "
+        "totalInventory = excluded.totalInventory"));
+    constexpr int PageSize = 250;
+    const auto writePage = [&](int page) {
+        const int before = GPrepared;
+        TSQLiteTransaction transaction(Db);
+        for (int row = 0; row < PageSize; ++row) {
+            upsert.ParamByName(QStringLiteral("id")).SetValue(QStringLiteral("p%1").arg(row));
+            upsert.ParamByName(QStringLiteral("title"))
+                .SetValue(QStringLiteral("page %1 row %2").arg(page).arg(row));
+            upsert.ParamByName(QStringLiteral("stock")).SetValue(page * 1000 + row);
+            EXPECT_EQ(upsert.Execute(), 1);
+        }
+        transaction.Commit();
+        return GPrepared - before;
+    };
+    // The upsert once, and the transaction's own statements.
+    EXPECT_LE(writePage(0), 3);
+    EXPECT_EQ(writePage(1), 0);
+    EXPECT_EQ(
+        ReadBack(QStringLiteral(
+            "SELECT COUNT(*), MIN(totalInventory), MAX(totalInventory) FROM products")),
+        (QList<QVariantList> {{qint64(PageSize), qint64(1000), qint64(1000 + PageSize - 1)}}));
+
+    // Reading page after page prepares nothing after the first page, and
+    // neither do row edits of the same columns.
+    TFDQuery query;
+    query.SetConnection(&Db);
+    query.SetSQL(QStringLiteral("SELECT * FROM products WHERE totalInventory >= :low"));
+    query.ParamByName(QStringLiteral("low")).SetValue(0);
+    query.SetRecsMax(50);
+    query.Open();
+    query.Close();
+    const int before = GPrepared;
+    QStringList firstIds;
+    for (int skip = 0; skip < PageSize; skip += 50) {
+        query.SetRecsSkip(skip);
+        query.Open();
+        ASSERT_EQ(query.RecordCount(), 50);
+        firstIds.append(query.FieldByName(QStringLiteral("id")).AsString());
+        for (query.First(); !query.Eof(); query.Next()) {
+            query.Edit();
+            query.FieldByName(QStringLiteral("handle"))
+                .SetValue(query.FieldByName("id").AsString());
+            query.Post();
+        }
+        query.Close();
+    }
+    EXPECT_EQ(firstIds,
+              (QStringList {QStringLiteral("p0"), QStringLiteral("p50"), QStringLiteral("p100"),
+                            QStringLiteral("p150"), QStringLiteral("p200")}));
+    EXPECT_LE(GPrepared - before, 1) << "the UPDATE of the edits, once";
+    EXPECT_EQ(ReadBack(QStringLiteral("SELECT COUNT(*) FROM products WHERE handle = id")),
+              (QList<QVariantList> {{qint64(PageSize)}}));
+}
+
+TEST_F(SQLiteTest, KeptStatementsRunOnTheFileOpenNow)
+{
+    TFDCommand insert(&Db);
+    insert.SetCommandText(QStringLiteral("INSERT INTO products (id) VALUES (:id)"));
+    insert.ParamByName(QStringLiteral("id")).SetValue(QStringLiteral("old"));
+    insert.Execute();
+    const auto query = OpenQuery(QStringLiteral("SELECT id FROM products"));
+    query->Close();
+
+    Db.Close();
+    EXPECT_THROW(insert.Execute(), EDatabaseError);
+    const QString next = Dir.filePath(QStringLiteral("next.db"));
+    Db.Open(next);
+    Db.ExecScript(QString::fromLatin1(Schema));
+    insert.ParamByName(QStringLiteral("id")).SetValue(QStringLiteral("new"));
+    insert.Execute();
+    query->Open();
+    ASSERT_EQ(query->RecordCount(), 1);
+    EXPECT_EQ(query->FieldByName(QStringLiteral("id")).AsString(), QStringLiteral("new"));
+    EXPECT_EQ(ReadBack(QStringLiteral("SELECT id FROM products")),
+              (QList<QVariantList> {{QStringLiteral("old")}}));
+
+    // A statement that outlives its connection is left unusable, not dangling.
+    auto connection = std::make_unique<TSQLiteConnection>();
+    connection->Open(next);
+    TSQLiteStatement statement(*connection, QStringLiteral("SELECT COUNT(*) FROM products"));
+    EXPECT_EQ(statement.Fetch().Rows, (QList<QVariantList> {{qint64(1)}}));
+    connection.reset();
+    EXPECT_EQ(statement.Connection(), nullptr);
+    EXPECT_THROW(statement.Fetch(), EDatabaseError);
+}
+
+TEST_F(SQLiteTest, MainThreadRunsPendingCallsWhileItWaitsForTheConnection)
+{
+    // A worker holds a page transaction and waits for the main thread, which
+    // needs the connection meanwhile.
+    std::atomic<bool> holding {false};
+    std::atomic<bool> served {false};
+    std::atomic<bool> gaveUp {false};
+    std::thread worker([&] {
+        TSQLiteTransaction transaction(Db);
+        InsertProduct(QStringLiteral("p1"), QStringLiteral("from the worker"));
+        holding = true;
+        TMainThread::Queue([&served] { served = true; });
+        // Only so that a deadlock fails the test instead of hanging it.
+        const QDeadlineTimer deadlock(std::chrono::seconds(30));
+        while (!served && !deadlock.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gaveUp = !served;
+        transaction.Commit();
+    });
+    while (!holding)
+        std::this_thread::yield();
+    const QList<QVariantList> rows = Db.Query(QStringLiteral("SELECT title FROM products")).Rows;
+    worker.join();
+    TMainThread::ProcessPendingCalls();
+
+    EXPECT_FALSE(gaveUp) << "the main thread blocked while the worker waited for it";
+    EXPECT_EQ(rows, (QList<QVariantList> {{QStringLiteral("from the worker")}}))
+        << "the main thread's statement ran after the worker's transaction";
 }

@@ -2,6 +2,8 @@
 #include "Qz.Data.Query.h"
 #include "Qz.Data.SQLite.h"
 #include "Qz.Entity.h"
+#include "Qz.FireDAC.h"
+#include "Qz.SysUtils.Values.h"
 #include "Qz.Variants.h"
 #include "TestTempDir.h"
 
@@ -191,6 +193,63 @@ TEST_F(EntityTest, UnchangedProductFromTheCacheFileStaysUnmodified)
     EXPECT_EQ(ModifiedNames(snapshot), QStringList {QStringLiteral("tags")});
 }
 
+TEST(EntityDateTest, AClearedDateRoundTripsAsEmptyThroughDataSetsAndTheCacheFile)
+{
+    const TestTempDir dir;
+    TSQLiteConnection db;
+    db.Open(dir.filePath(QStringLiteral("store.db")));
+    db.ExecScript(QStringLiteral(
+        "CREATE TABLE products (id NVARCHAR2 PRIMARY KEY NOT NULL, publishedAt DATETIME);"
+        "INSERT INTO products VALUES ('p1', '2024-03-01 09:30:00.000')"));
+    TFDQuery query;
+    query.SetConnection(&db);
+    query.SetSQL(QStringLiteral("SELECT * FROM products"));
+    query.Open();
+
+    // The user clears the date; the snapshot taken before marks it.
+    TEntityBase edited(QStringLiteral("products"), query);
+    query.Edit();
+    query.FieldByName(PublishedAt).Clear();
+    query.Post();
+    edited.Assign(query);
+    const TEntityField& cleared = *edited.FieldValue(PublishedAt);
+    ASSERT_TRUE(cleared.IsModified());
+    EXPECT_TRUE(cleared.AsDate().isNull());
+    EXPECT_TRUE(TDateTimeHelper::IsEmpty(edited.GetValueAsDate(PublishedAt)));
+    EXPECT_EQ(TDateTimeHelper::ToStringDef(cleared.AsDate(), QString()), QString());
+    EXPECT_EQ(TField::ValueToText(cleared.Value()), QStringLiteral("0"));
+
+    // The entity's value written back as a cache model writes a modified
+    // field: through a typed and an untyped parameter, and into a view table.
+    TFDCommand update(&db);
+    update.SetCommandText(
+        QStringLiteral("UPDATE products SET publishedAt = :publishedAt WHERE id = :id"));
+    update.ParamByName(Id).SetValue(QStringLiteral("p1"));
+    for (const TFieldType type : {TFieldType::DateTime, TFieldType::Unknown}) {
+        SCOPED_TRACE(int(type));
+        db.ExecSQL(QStringLiteral("UPDATE products SET publishedAt = '2024-03-01 09:30:00.000'"));
+        TFDParamHelper::SetProperties(update.ParamByName(PublishedAt), type)
+            .SetValue(cleared.Value());
+        EXPECT_EQ(update.Execute(), 1);
+        query.Close();
+        query.Open();
+        EXPECT_TRUE(query.FieldByName(PublishedAt).IsNull());
+        EXPECT_EQ(query.FieldByName(PublishedAt).AsString(), QString());
+        const TEntityBase reread(QStringLiteral("products"), query);
+        EXPECT_TRUE(TDateTimeHelper::IsEmpty(reread.GetValueAsDate(PublishedAt)));
+    }
+    TFDMemTable view;
+    view.CreateField(PublishedAt, TFieldType::DateTime);
+    view.Open();
+    view.Append();
+    for (const QVariant& empty : {cleared.Value(), QVariant(QDateTime()),
+                                  QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0)))}) {
+        view.Field(0).SetValue(QDateTime(QDate(2024, 3, 1), QTime(9, 30)));
+        view.Field(0).SetValue(empty);
+        EXPECT_TRUE(VarIsNull(view.Field(0).Value())) << empty.typeName();
+    }
+}
+
 TEST(EntityFieldTest, ChangeTest)
 {
     struct TCase
@@ -286,9 +345,10 @@ TEST(EntityFieldTest, TypedReadsAndDates)
     EXPECT_EQ(field.AsString(), QString());
     EXPECT_FALSE(field.AsDate().isValid());
 
-    // Day numbers count from 30 December 1899; texts read as the cache writes them.
+    // Day numbers count from 30 December 1899, whose 0 (the null date of a
+    // row) is the empty date; texts read as the cache writes them.
     field.SetFieldValue(QVariant::fromValue(quint8(0)));
-    EXPECT_EQ(field.AsDate(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_TRUE(field.AsDate().isNull());
     field.SetFieldValue(45000.5);
     EXPECT_EQ(field.AsDate(), QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
     field.SetFieldValue(QStringLiteral("2024-01-02 03:04:05.000"));

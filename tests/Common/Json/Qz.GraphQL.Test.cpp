@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -715,6 +716,10 @@ TEST(GraphQLTest, NodesPrintTheirOwnText)
     EXPECT_EQ(object.ToString(), "node(id: 1) { a -3 }"); // printing a plain object keeps it
 
     EXPECT_EQ(TGraphQLFloat(1.5).GetValue(), "1.5");
+    // Decimal notation, never an exponent.
+    EXPECT_EQ(TGraphQLFloat(1000000).GetValue(), "1000000");
+    EXPECT_EQ(TGraphQLFloat(-2.5e-7).GetValue(), "-0.00000025");
+    EXPECT_EQ(TGraphQLFloat(std::nan("")).GetValue(), "null");
     EXPECT_EQ(TGraphQLBoolean(true).GetValue(), "true");
     EXPECT_EQ(TGraphQLDirective(TGQLDirectiveName("skip"), TGQLParam("p")).GetValue(),
               " @skip(if: $p)");

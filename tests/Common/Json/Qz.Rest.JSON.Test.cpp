@@ -715,6 +715,8 @@ TEST(JsonWriterTest, KeepsInsertionOrderAndWritesPlainAscii)
     numbers.Append(std::numeric_limits<qint64>::min());
     numbers.Append(std::numeric_limits<quint64>::max());
     numbers.Append(1e20);
+    numbers.Append(1000000.0);
+    numbers.Append(-1.5e-7);
     numbers.Append(-0.1);
     numbers.Append(std::nan(""));
     EXPECT_THROW(numbers.Add(QStringLiteral("x"), 1), EJSONException);
@@ -722,12 +724,14 @@ TEST(JsonWriterTest, KeepsInsertionOrderAndWritesPlainAscii)
     object.Add(QStringLiteral("none"), TJsonValue());
     object.Add(QStringLiteral("empty"), TJsonValue::Object());
 
-    EXPECT_EQ(object.ToJsonString(),
-              QStringLiteral(R"({"zeta":"a\"b\\c/d","alpha":"\u0001\u000A\u0009)") + QChar(0x7F)
-                  + QStringLiteral(
-                      R"(\u00E9\uD83D\uDE00","k\u00E9y":true,)"
-                      R"("numbers":[-9223372036854775808,18446744073709551615,1e+20,-0.1,null],)"
-                      R"("none":null,"empty":{}})"));
+    EXPECT_EQ(
+        object.ToJsonString(),
+        QStringLiteral(R"({"zeta":"a\"b\\c/d","alpha":"\u0001\u000A\u0009)") + QChar(0x7F)
+            + QStringLiteral(
+                R"(\u00E9\uD83D\uDE00","k\u00E9y":true,)"
+                R"("numbers":[-9223372036854775808,18446744073709551615,100000000000000000000,1000000,)"
+                R"(-0.00000015,-0.1,null],)"
+                R"("none":null,"empty":{}})"));
 }
 
 TEST(JsonWriterTest, ParsedValuesKeepExactIntegers)

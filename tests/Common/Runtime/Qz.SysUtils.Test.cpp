@@ -1,3 +1,4 @@
+#include "Qz.SysUtils.Values.h"
 #include "Qz.SysUtils.h"
 
 #include <QtCore/QLocale>
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <string>
 
 using S = TQzStringHelper;
@@ -256,9 +258,32 @@ TEST(StringHelperTest, ParsesBooleansAndWritesValues)
     EXPECT_EQ(S::Parse(-12), "-12");
     EXPECT_EQ(S::Parse(qint64(1) << 40), "1099511627776");
     EXPECT_EQ(S::Parse(0.1), "0.1");
-    EXPECT_EQ(S::Parse(1e20), "1E20");
-    EXPECT_EQ(S::Parse(-1.5e-7), "-1.5E-7");
     EXPECT_EQ(S::Join(",", QVariantList {1, "a", 2.5, true, QChar(u'z')}), "1,a,2.5,-1,z");
+}
+
+TEST(StringHelperTest, FloatsAreWrittenAsTheShortestExactDecimalEverywhere)
+{
+    const struct
+    {
+        double Value;
+        const char* Text;
+    } cases[] = {
+        {1000000, "1000000"},
+        {1e20, "100000000000000000000"},
+        {-1.5e-7, "-0.00000015"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {12.5, "12.5"},
+        {-0.0, "0"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(QzFloatToStr(c.Value), c.Text);
+        EXPECT_EQ(TQzStringHelper::Parse(c.Value), c.Text);
+        EXPECT_EQ(TInvariantConvertion::FloatToStr(c.Value), c.Text);
+    }
+    EXPECT_EQ(QzFloatToStr(-1.5e-7, u','), "-0,00000015");
 }
 
 TEST(StringHelperTest, TrimRemovesOnlyCodeUnitsUpToBlank)

@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -368,8 +369,14 @@ TEST(DateTimeTextTest, LocaleSettingsReadTheirOwnTexts)
 TEST(DateTimeTextTest, HelpersOnDateTimes)
 {
     EXPECT_EQ(TDateTimeHelper::Create(2022, 3, 14), QDateTime({2022, 3, 14}, {0, 0}));
+    // One rule of the empty date-time: null, or day zero of the day count at midnight.
     EXPECT_TRUE(TDateTimeHelper::IsEmpty(QDateTime()));
+    EXPECT_TRUE(TDateTimeHelper::IsEmpty(QDateTime({1899, 12, 30}, {0, 0})));
+    EXPECT_FALSE(TDateTimeHelper::IsEmpty(QDateTime({1899, 12, 30}, {0, 0, 1})));
     EXPECT_FALSE(TDateTimeHelper::IsEmpty(TDateTimeHelper::Create(2022, 3, 14)));
+    EXPECT_TRUE(TDateTimeHelper::FromDayCount(0).isNull());
+    EXPECT_EQ(TDateTimeHelper::FromDayCount(45000.5), QDateTime({2023, 3, 15}, {12, 0}));
+    EXPECT_EQ(TDateTimeHelper::FromDayCount(-1.25), QDateTime({1899, 12, 29}, {6, 0}));
     EXPECT_EQ(TDateTimeHelper::DayOfWeek(TDateTimeHelper::Create(2022, 3, 13)), 1); // Sunday
     EXPECT_EQ(TDateTimeHelper::DayOfWeek(TDateTimeHelper::Create(2022, 3, 19)), 7); // Saturday
     EXPECT_EQ(TDateTimeHelper::IncMonth(TDateTimeHelper::Create(2022, 1, 31), 1),
@@ -379,6 +386,45 @@ TEST(DateTimeTextTest, HelpersOnDateTimes)
     const TTimeStamp stamp = TDateTimeHelper::ToTimeStamp(QDateTime({1, 1, 2}, {0, 0, 1}));
     EXPECT_EQ(stamp.Date, 2);
     EXPECT_EQ(stamp.Time, 1000);
+}
+
+TEST(LocalTimeTest, ConvertsLocalTimesAcrossDaylightSavingSwitches)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const auto restore = qScopeGuard([&zone] { qputenv("TZ", zone); });
+    // Central Europe: one hour ahead of UTC, two in summer; the clock goes
+    // forward at 02:00 on 31 March 2024 and back at 03:00 on 27 October 2024.
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    const struct
+    {
+        QDateTime Local;
+        QDateTime Utc;
+    } cases[] = {
+        {{{2024, 1, 15}, {12, 0}}, {{2024, 1, 15}, {11, 0}, Qt::UTC}},
+        {{{2024, 7, 15}, {12, 0, 0, 5}}, {{2024, 7, 15}, {10, 0, 0, 5}, Qt::UTC}},
+        {{{2024, 3, 31}, {1, 30}}, {{2024, 3, 31}, {0, 30}, Qt::UTC}},
+        {{{2024, 3, 31}, {3, 30}}, {{2024, 3, 31}, {1, 30}, Qt::UTC}},
+        {{{2024, 10, 27}, {1, 30}}, {{2024, 10, 26}, {23, 30}, Qt::UTC}},
+        {{{2024, 10, 27}, {12, 0}}, {{2024, 10, 27}, {11, 0}, Qt::UTC}},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(s(c.Local.toString(Qt::ISODateWithMs)));
+            const QDateTime moment = TLocalTime::FromLocal(c.Local.date(), c.Local.time());
+            EXPECT_EQ(moment.toMSecsSinceEpoch(), c.Utc.toMSecsSinceEpoch());
+            EXPECT_EQ(moment.date(), c.Local.date());
+            EXPECT_EQ(moment.time(), c.Local.time());
+            QDate date;
+            QTime time;
+            TLocalTime::ToLocal(c.Utc, date, time);
+            EXPECT_EQ(QDateTime(date, time), c.Local);
+        }
+    }
+
+    // Another zone is noticed at once.
+    qputenv("TZ", "XYZ+3");
+    EXPECT_EQ(TLocalTime::FromLocal({2024, 1, 15}, {12, 0}).toUTC(),
+              QDateTime({2024, 1, 15}, {15, 0}, Qt::UTC));
 }
 
 TEST(DateTimeTextTest, WritesAndReadsIso8601)

@@ -18,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -475,6 +479,97 @@ TEST_F(SettingsTest, UnusableFileLoadsAsEmptyAndIsKeptAside)
         EXPECT_EQ(FDir.read(aside), c.Bytes);
         QFile::remove(SettingsFile());
     }
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeReadIsLeftWhereItIsAndReported)
+{
+    const QByteArray saved
+        = R"({"ActiveConfig":"Shop","ConfigList":[{"ConfigName":"Shop","StoreName":"shop",)"
+          R"("ApiKey":"","ApiPass":"","ShowIDs":false}]})";
+    const struct
+    {
+        const char* Case;
+        std::function<void()> Make;
+        std::function<void()> Undo;
+        bool Applies;
+    } cases[] = {
+        {"a folder in its place", [this] { QDir(FDir.path()).mkdir("settings.dat"); },
+         [this] { QDir(FDir.path()).rmdir("settings.dat"); }, true},
+        {"no permission to read",
+         [&] {
+             FDir.write(QStringLiteral("settings.dat"), saved);
+             QFile(SettingsFile()).setPermissions(QFileDevice::WriteOwner);
+         },
+         [this] { QFile::remove(SettingsFile()); },
+         // The superuser reads any file.
+         ::geteuid() != 0},
+    };
+    for (const auto& c : cases) {
+        if (!c.Applies)
+            continue;
+        SCOPED_TRACE(c.Case);
+        c.Make();
+        const QStringList before = QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden);
+        TAppSettings settings(SettingsFile());
+        AddConnection(settings, "Stale");
+        try {
+            settings.LoadSettings();
+            FAIL() << "an unreadable file loaded";
+        } catch (const EInOutError& e) {
+            EXPECT_TRUE(e.Message().contains(SettingsFile())) << e.Message().toStdString();
+            EXPECT_EQ(settings.LoadError(), e.Message());
+        }
+        EXPECT_EQ(settings.GetCount(), 0);
+        EXPECT_EQ(FLog->TakeLevel(Error).size(), 1);
+
+        // Nothing is renamed, and a save does not replace what could not be read.
+        AddConnection(settings, "New");
+        EXPECT_THROW(settings.SaveSattings(), EInOutError);
+        EXPECT_EQ(QDir(FDir.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+
+        // The application's settings start empty with the error to show.
+        TAppSettings::ResetInstance(FDir.path());
+        EXPECT_EQ(AppSettings()->GetCount(), 0);
+        EXPECT_EQ(AppSettings()->LoadError(), settings.LoadError());
+        TAppSettings::ResetInstance();
+        FLog->Take();
+        c.Undo();
+    }
+}
+
+TEST_F(SettingsTest, AFailedSaveLeavesThePreviousFileIntact)
+{
+    TAppSettings settings(SettingsFile());
+    AddConnection(settings, "Shop", QStringLiteral("shop"), ApiKey, Token);
+    settings.SaveSattings();
+    const QByteArray previous = FDir.read(QStringLiteral("settings.dat"));
+
+    // Files may grow no larger than the previous one: the next save fails
+    // while writing, as on a full disk (the superuser is held to it too).
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit restored = limit;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(previous.size());
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    AddConnection(settings, "Second shop", QStringLiteral("second"), ApiKey, Token);
+    bool failed = false;
+    try {
+        settings.SaveSattings();
+    } catch (const EInOutError&) {
+        failed = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &restored);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(FDir.read(QStringLiteral("settings.dat")), previous);
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList {QStringLiteral("settings.dat")})
+        << "no temporary file is left beside it";
+    TAppSettings loaded(SettingsFile());
+    loaded.LoadSettings();
+    EXPECT_EQ(Names(loaded), QStringList {QStringLiteral("Shop")});
 }
 
 TEST_F(SettingsTest, AConnectionWithAnUnusableStoreNameIsLeftOutAndTheFileKept)
