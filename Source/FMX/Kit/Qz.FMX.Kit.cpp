@@ -1,6 +1,8 @@
 #include "Qz.FMX.Kit.h"
 
 #include "Qz.FMX.Controls.h"
+#include "Qz.FMX.Grid.Columns.h"
+#include "Qz.FMX.Grid.Style.h"
 #include "Qz.FMX.StyleBook.h"
 
 #include <QtCore/QHash>
@@ -23,6 +25,9 @@ void registerKitClasses()
     Q_INIT_RESOURCE(QzFMX);
     TKitClassRegistry::Register<TQzStyleBook>();
     TKitClassRegistry::Register<TQzStyledControl>();
+    TKitClassRegistry::Register<TStyledGrid>();
+    TGridColumnStyles::Register<TStringColumn>(QStringLiteral("StringColumn"));
+    TGridColumnStyles::Register<TCheckColumn>(QStringLiteral("CheckColumn"));
 }
 
 void TKitClassRegistry::Register(const QString& AClassName, TFactory AFactory)
