@@ -510,6 +510,8 @@ void TStyledGrid::setModel(QAbstractItemModel* AModel)
             connect(AModel, &QAbstractItemModel::columnsRemoved, this, sync),
             connect(AModel, &QAbstractItemModel::columnsMoved, this, sync),
             connect(AModel, &QAbstractItemModel::headerDataChanged, this, sync),
+            // The view has gone over to an empty model by then.
+            connect(AModel, &QObject::destroyed, this, sync),
         };
     }
     SyncColumns();
@@ -708,8 +710,12 @@ void TStyledGrid::ApplyStyle()
         FHeaderFilterRow->hide();
         AddStylePart(FHeaderFilterRow);
     } else if (!FHeaderFilter && FHeaderFilterRow) {
+        // Deleted later, as one of its edits may be what led here; taken off
+        // the header and out of the parts now.
         FFilterItems.clear();
         FHeaderFilterRow->hide();
+        FHeaderFilterRow->setParent(nullptr);
+        FHeaderFilterRow->setObjectName(QString());
         FHeaderFilterRow->deleteLater();
         FHeaderFilterRow = nullptr;
         updateGeometries();

@@ -101,6 +101,25 @@ void ExpectModelOrder(const TStyledGrid& AGrid, const QList<int>& AModelColumns)
 
 } // namespace
 
+TEST(StyledGridTest, MadeByNameWithItsColumnStyles)
+{
+    TestProducts products;
+    QWidget form;
+    auto* grid = qobject_cast<TStyledGrid*>(TKitClassRegistry::Create(u"TStyledGrid"_s, &form));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->parentWidget(), &form);
+    EXPECT_EQ(grid->StyleLookup(), u"styledgridstyle"_s);
+    EXPECT_EQ(TGridColumnStyles::Names(), QStringList({u"CheckColumn"_s, u"StringColumn"_s}));
+
+    // An unknown style draws text.
+    grid->setModel(&products.Model);
+    grid->Columns(0)->SetColumnStyle(u"ColumnThumb"_s);
+    EXPECT_NE(qobject_cast<TStringColumn*>(grid->Columns(0)->Delegate()), nullptr);
+    EXPECT_EQ(grid->itemDelegateForColumn(0), grid->Columns(0)->Delegate());
+    grid->Columns(0)->SetColumnStyle(u"CheckColumn"_s);
+    EXPECT_NE(qobject_cast<TCheckColumn*>(grid->Columns(0)->Delegate()), nullptr);
+}
+
 TEST(StyledGridTest, RowHeight)
 {
     const auto minimum = qScopeGuard([] { TStyledGrid::MinRowHeight = 21; });
@@ -480,6 +499,24 @@ TEST(StyledGridTest, FilterRowOnlyWhereTheSheetAsksForIt)
         EXPECT_EQ(grid->GetHeaderFilterItem(0), nullptr);
         EXPECT_EQ(grid->Header()->TitleHeight(), grid->Header()->height());
     }
+
+    // A sheet that comes later gives a grid on screen its filter row at the
+    // next paint, and takes it away when it goes.
+    TestProducts products;
+    const auto grid = ShowGrid(&products.Model);
+    grid->SetStyleData(
+        u"OnFilterChanged"_s,
+        QVariant::fromValue(TStyledGrid::TFilterChangedEvent([](TStyledGrid&, TColumn&) {})));
+    {
+        const TestStyleSheet sheet(u"TStyledGrid { qproperty-headerFilter: true; }"_s);
+        TestShots::Write(*grid, u"fmx_grid_filter_row_later"_s);
+        ASSERT_NE(grid->FindStyleResource(u"header_filter"_s), nullptr);
+        EXPECT_TRUE(grid->FindStyleResource(u"header_filter"_s)->isVisible());
+        EXPECT_NE(grid->GetHeaderFilterItem(3), nullptr);
+    }
+    TestShots::Write(*grid, u"fmx_grid_filter_row_gone"_s);
+    EXPECT_EQ(grid->FindStyleResource(u"header_filter"_s), nullptr);
+    EXPECT_EQ(grid->Header()->TitleHeight(), grid->Header()->height());
 }
 
 TEST(StyledGridTest, FilterEditReportsItsColumn)
