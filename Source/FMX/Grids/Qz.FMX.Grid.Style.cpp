@@ -41,6 +41,23 @@ const QString CFilterChangedKey = QStringLiteral("OnFilterChanged");
 const QString CAutoWidthKey = QStringLiteral("autowidth");
 const QString CColumnResizeKey = QStringLiteral("on_column_resize");
 
+// Counts a change the grid itself makes to the header's sections, for as
+// long as it lasts: the header's signals then report nothing the user did.
+class TSectionUpdate
+{
+public:
+    explicit TSectionUpdate(int& ACount)
+        : FCount(ACount)
+    {
+        ++FCount;
+    }
+    ~TSectionUpdate() { --FCount; }
+    Q_DISABLE_COPY_MOVE(TSectionUpdate)
+
+private:
+    int& FCount;
+};
+
 // The button that opens the column chooser: three bars in its text colour.
 class TGridMenuButton : public QToolButton
 {
@@ -751,8 +768,7 @@ void TStyledGrid::SyncColumns()
 
 void TStyledGrid::RebuildColumns(const QStringList& ACaptions)
 {
-    ++FSectionUpdate;
-    const auto done = qScopeGuard([this] { --FSectionUpdate; });
+    const TSectionUpdate update(FSectionUpdate);
     for (TColumn* column : std::as_const(FColumns)) {
         if (column->FDelegate) {
             setItemDelegateForColumn(column->FModelColumn, nullptr);
@@ -794,8 +810,7 @@ void TStyledGrid::ApplyColumnVisible(TColumn& AColumn)
         return;
     {
         // Qt hides a section by sizing it to 0 first: that is no new width.
-        ++FSectionUpdate;
-        const auto done = qScopeGuard([this] { --FSectionUpdate; });
+        const TSectionUpdate update(FSectionUpdate);
         FHeader->setSectionHidden(logical, !AColumn.FVisible);
         if (AColumn.FVisible)
             FHeader->resizeSection(logical, AColumn.FWidth);
@@ -808,15 +823,13 @@ void TStyledGrid::ApplyColumnWidth(TColumn& AColumn)
     const int logical = AColumn.FModelColumn;
     if (!AColumn.FVisible || logical >= FHeader->count())
         return;
-    ++FSectionUpdate;
-    const auto done = qScopeGuard([this] { --FSectionUpdate; });
+    const TSectionUpdate update(FSectionUpdate);
     FHeader->resizeSection(logical, AColumn.FWidth);
 }
 
 void TStyledGrid::ApplyColumnOrder()
 {
-    ++FSectionUpdate;
-    const auto done = qScopeGuard([this] { --FSectionUpdate; });
+    const TSectionUpdate update(FSectionUpdate);
     for (int i = 0; i < FColumns.size(); ++i) {
         const int visual = FHeader->visualIndex(FColumns.at(i)->FModelColumn);
         if (visual >= 0 && visual != i)
@@ -858,8 +871,7 @@ void TStyledGrid::SectionResized(int ALogicalIndex, int AOldSize, int ANewSize)
         }
         size = qMax(0, size);
         if (size != ANewSize) {
-            ++FSectionUpdate;
-            const auto done = qScopeGuard([this] { --FSectionUpdate; });
+            const TSectionUpdate update(FSectionUpdate);
             FHeader->resizeSection(ALogicalIndex, size);
         }
     }

@@ -452,6 +452,9 @@ TEST(StyledGridTest, CheckCellCommitsWhenClicked)
         EXPECT_EQ(TCheckColumn::IsChecked(cell), c.changes);
         click();
         EXPECT_EQ(products.Table.RecordValue(1, 2), QVariant(false));
+        grid->setCurrentIndex(cell);
+        QTest::keyClick(grid.get(), Qt::Key_Space);
+        EXPECT_EQ(products.Table.RecordValue(1, 2), QVariant(c.changes));
         EXPECT_EQ(grid->findChildren<QLineEdit*>().size(), 0) << "no inline editor";
     }
 }
