@@ -254,10 +254,12 @@ TEST(StyledGridTest, ColumnResizeHandlerSeesTheUsersDrags)
     EXPECT_EQ(title.Width(), 800);
     EXPECT_EQ(grid->Header()->sectionSize(title.ModelColumn()), 800);
 
-    // A width set in code is no drag.
+    // A width set in code is no drag, through the column or the view.
     asked.clear();
     title.SetWidth(120);
+    grid->setColumnWidth(title.ModelColumn(), 130);
     EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(title.Width(), 130);
 
     grid->SetModelData(u"on_column_resize"_s, 42);
     EXPECT_FALSE(grid->ModelData(u"on_column_resize"_s).isValid());
