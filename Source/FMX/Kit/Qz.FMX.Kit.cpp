@@ -4,6 +4,8 @@
 #include "Qz.FMX.Form.Notification.h"
 #include "Qz.FMX.Forms.h"
 #include "Qz.FMX.Graphics.h"
+#include "Qz.FMX.Grid.Columns.h"
+#include "Qz.FMX.Grid.Style.h"
 #include "Qz.FMX.StyleBook.h"
 
 #include <QtCore/QHash>
@@ -29,6 +31,9 @@ void registerKitClasses()
     TQzScreenService::Register();
     TFontService::Install();
     TFormNotification::RegisterStyles();
+    TKitClassRegistry::Register<TStyledGrid>();
+    TGridColumnStyles::Register<TStringColumn>(QStringLiteral("StringColumn"));
+    TGridColumnStyles::Register<TCheckColumn>(QStringLiteral("CheckColumn"));
 }
 
 void TKitClassRegistry::Register(const QString& AClassName, TFactory AFactory)

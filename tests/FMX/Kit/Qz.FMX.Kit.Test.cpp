@@ -21,7 +21,7 @@ TEST(KitTest, RegistrationBringsTheSheetAndTheClassesByName)
     EXPECT_TRUE(sheet.readAll().contains("TStyleShape"));
 
     EXPECT_EQ(TKitClassRegistry::ClassNames(),
-              QStringList({u"TQzStyleBook"_s, u"TQzStyledControl"_s}));
+              QStringList({u"TQzStyleBook"_s, u"TQzStyledControl"_s, u"TStyledGrid"_s}));
 
     QWidget form;
     auto* control
