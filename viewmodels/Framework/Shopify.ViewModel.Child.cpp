@@ -198,7 +198,15 @@ void TViewModelChild::PopulateData(const QJsonObject& AData)
         : static_cast<TDataSet&>(GetViewData());
     if (!target.Active())
         return;
-    PopulateFromResponse(AData, target);
+    try {
+        PopulateFromResponse(AData, target);
+    } catch (...) {
+        // The rows written before the error stay and are shown; the one
+        // being written is dropped, never posted half-written.
+        target.Cancel();
+        CopyCacheToView();
+        throw;
+    }
     CopyCacheToView();
 }
 
@@ -273,8 +281,13 @@ void TViewModelChild::StartStoreQuery()
     const TQzAliveFlag alive = FAlive;
     const std::shared_ptr<TQzTask> task = TQzTask::Create([this, alive, connection, query,
                                                            variables] {
+        // The view model may be freed meanwhile: its calls are skipped then,
+        // so that a late answer does not wait for a main thread that may be
+        // shutting down.
         try {
             GetData(connection, query, variables, [this, &alive](const QJsonObject& AData) {
+                if (!alive->load())
+                    return;
                 TMainThread::Synchronize([this, &alive, &AData] {
                     if (alive->load())
                         PopulateData(AData);
@@ -285,6 +298,8 @@ void TViewModelChild::StartStoreQuery()
         } catch (...) {
             Log::e(QStringLiteral("TViewModelChild.GetData: an unknown error ended the request"));
         }
+        if (!alive->load())
+            return;
         try {
             TMainThread::Synchronize([this, &alive] {
                 if (alive->load())

@@ -31,6 +31,8 @@ class TTestProducts : public TViewModelChild
 {
 public:
     int CacheTaskRequests = 0;
+    // Writing the node of this place (from 0) raises halfway.
+    int FailingNode = -1;
 
     TFilterCriteriaProduct& Filter()
     {
@@ -80,20 +82,20 @@ protected:
         if (AData.contains("products")) {
             const QJsonObject page = AData["products"].toObject();
             const QJsonArray edges = page["edges"].toArray();
-            for (const QJsonValue& edge : edges)
-                WriteNode(edge["node"].toObject(), ATarget);
+            for (int place = 0; place < edges.size(); ++place)
+                WriteNode(edges[place]["node"].toObject(), ATarget, place == FailingNode);
             const QJsonObject pageInfo = page["pageInfo"].toObject();
             GetPagination().AddNextPage(TPaginationPage(
                 pageInfo["hasNextPage"].toBool(), pageInfo["hasPreviousPage"].toBool(),
                 edges.isEmpty() ? QString() : edges.last()["cursor"].toString()));
         } else {
             for (const QJsonValue& node : AData["nodes"].toArray())
-                WriteNode(node.toObject(), ATarget);
+                WriteNode(node.toObject(), ATarget, false);
         }
     }
 
 private:
-    static void WriteNode(const QJsonObject& ANode, TDataSet& ATarget)
+    static void WriteNode(const QJsonObject& ANode, TDataSet& ATarget, bool AFail)
     {
         const QString id = ANode["id"].toString();
         if (ATarget.Locate("id", id))
@@ -102,6 +104,8 @@ private:
             ATarget.Append();
         if (TField* image = ATarget.FindField("image"))
             image->SetValue(id);
+        if (AFail)
+            throw EDatabaseError("the row could not be written");
         for (const char* name : {"id", "title", "handle", "status", "vendor"})
             ATarget.FieldByName(name).SetValue(ANode[name].toString());
         QStringList tags;
@@ -444,22 +448,31 @@ TEST_F(ViewModelChildTest, AFailedQueryStillEndsTheRefresh)
     {
         const char* Name;
         QJsonObject Fault;
+        int FailingNode;
         TLogLevel Level;
         QString Line;
         int Rows;
     } cases[] = {
-        {"a status other than 2xx", FakeFault::status(500), 3, "Internal Server Error", 0},
-        {"errors beside the data", FakeFault::errorsWithData("Field trouble"),
+        {"a status other than 2xx", FakeFault::status(500), -1, 3, "Internal Server Error", 0},
+        {"errors beside the data", FakeFault::errorsWithData("Field trouble"), -1,
          TTestLogRecorder::Error, "Response Error Message: Field trouble", 50},
-        {"a dropped connection", FakeFault::drop(), TTestLogRecorder::Exception,
+        {"a dropped connection", FakeFault::drop(), -1, TTestLogRecorder::Exception,
          "(in TViewModelChild.GetData)", 0},
+        {"a row that cannot be written",
+         {},
+         3,
+         TTestLogRecorder::Exception,
+         "Exception EDatabaseError message: the row could not be written",
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         store().reset();
         FDatabase.Exec("DELETE FROM products");
         Make();
-        store().queueFault(c.Fault);
+        FViewModel->FailingNode = c.FailingNode;
+        if (!c.Fault.isEmpty())
+            store().queueFault(c.Fault);
         FLogRecorder->Take();
 
         FViewModel->Refresh();
