@@ -95,7 +95,7 @@ void TViewModelChild::DoRefresh(const TModelArgs& Args)
         }
         FPagination->ResetPages();
     } catch (...) {
-        // Whatever went wrong, the view must not stay frozen and empty-handed.
+        // The refresh ends whatever went wrong: bound controls repaint again.
         FForceRefresh = storeQuery;
         EndRefresh();
         throw;

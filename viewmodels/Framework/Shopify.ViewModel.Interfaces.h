@@ -50,8 +50,9 @@ public:
     // Save when there are changes.
     virtual void AutoProcessChanges() = 0;
     // Posts the row being edited and sends what changed to the cache and the
-    // store; message 8. An error of the cache or the store reaches the caller,
-    // and the view model can save and cancel again afterwards.
+    // store (queued); message 8. An error raised while saving reaches the
+    // caller, without message 8; the view model saves and cancels as before
+    // afterwards, and a later save of the same row sends its changes again.
     virtual void Save() = 0;
     // Drops the pending edits; message 8.
     virtual void Cancel() = 0;
