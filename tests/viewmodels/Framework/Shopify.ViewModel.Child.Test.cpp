@@ -25,6 +25,8 @@
 
 namespace {
 
+constexpr TLogLevel Warning = 3;
+
 // A list of products over the products table of the cache: the shape of a
 // list view model, with as little of its own as will do.
 class TTestProducts : public TViewModelChild
@@ -453,7 +455,8 @@ TEST_F(ViewModelChildTest, AFailedQueryStillEndsTheRefresh)
         QString Line;
         int Rows;
     } cases[] = {
-        {"a status other than 2xx", FakeFault::status(500), -1, 3, "Internal Server Error", 0},
+        {"a status other than 2xx", FakeFault::status(500), -1, Warning, "Internal Server Error",
+         0},
         {"errors beside the data", FakeFault::errorsWithData("Field trouble"), -1,
          TTestLogRecorder::Error, "Response Error Message: Field trouble", 50},
         {"a dropped connection", FakeFault::drop(), -1, TTestLogRecorder::Exception,
