@@ -94,7 +94,8 @@ public:
     // The model registered under T's class name, or nullptr when the model
     // registered there is of another class that happens to have that name.
     // When none is registered: nullptr, or with ACreate a new T that is
-    // registered and returned.
+    // registered and returned; a class built in two steps (one with an
+    // AfterConstruction, such as a view model) is completed first.
     template <std::derived_from<TModelAbstract> T>
     requires std::default_initializable<T> T* GetModel(bool ACreate)
     {
@@ -104,6 +105,8 @@ public:
         if (!ACreate)
             return nullptr;
         auto created = std::make_unique<T>();
+        if constexpr (requires(T & AModel) { AModel.AfterConstruction(); })
+            created->AfterConstruction();
         T* result = created.get();
         FItems.emplace(className, std::move(created));
         return result;

@@ -54,6 +54,24 @@ struct TSkipChange
     bool CanUpdate() const { return FSkipChange == 0; }
 };
 
+// DisableUpdate for the life of a scope: the guard is released however the
+// scope is left, an exception included.
+class TSkipChangeScope
+{
+public:
+    explicit TSkipChangeScope(TSkipChange& AGuard)
+        : FGuard(AGuard)
+    {
+        FGuard.DisableUpdate();
+    }
+    ~TSkipChangeScope() { FGuard.EnableUpdate(); }
+    TSkipChangeScope(const TSkipChangeScope&) = delete;
+    TSkipChangeScope& operator=(const TSkipChangeScope&) = delete;
+
+private:
+    TSkipChange& FGuard;
+};
+
 // Component operations over QObject. A component's name is its objectName and
 // its owner its parent. A top-level window (a widget without parent) counts as
 // owned by the application object, as forms are, so its path starts with the

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 std::string s(const QString& Text)
@@ -59,6 +61,22 @@ TEST(ClassesTest, SkipChangeNeverGoesBelowZero)
     guard.EnableUpdate();
     guard.DisableUpdate();
     EXPECT_FALSE(guard.CanUpdate());
+}
+
+TEST(ClassesTest, SkipChangeScopeReleasesTheGuardHoweverItIsLeft)
+{
+    TSkipChange guard;
+    {
+        const TSkipChangeScope outer(guard);
+        EXPECT_FALSE(guard.CanUpdate());
+        try {
+            const TSkipChangeScope inner(guard);
+            throw std::runtime_error("raised inside the scope");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(guard.FSkipChange, 1);
+    }
+    EXPECT_TRUE(guard.CanUpdate());
 }
 
 TEST(ClassesTest, ComponentNamesAreNormalized)

@@ -65,6 +65,17 @@ public:
     }
 };
 
+// Built in two steps, as view models are.
+class TModelC : public TTrackedModel
+{
+public:
+    TModelC()
+        : TTrackedModel(QStringLiteral("C"))
+    {
+    }
+    void AfterConstruction() { GEvents.append(Label() + " completed"); }
+};
+
 } // namespace
 
 // A class of another part of the program that happens to share TModelA's name.
@@ -125,6 +136,13 @@ TEST(ModelFactoryTest, Cases)
          },
          {"TModelA"},
          {"A freed"}},
+        {"GetModel completes a model built in two steps once",
+         [](TModelFactory& f) {
+             TModelC* first = f.GetModel<TModelC>(true);
+             EXPECT_EQ(f.GetModel<TModelC>(true), first);
+         },
+         {},
+         {"C completed", "C freed"}},
         {"GetModel without create on an empty factory registers nothing",
          [](TModelFactory& f) { EXPECT_EQ(f.GetModel<TModelA>(false), nullptr); },
          {},

@@ -1,0 +1,132 @@
+#include "Shopify.ViewModel.Changes.h"
+
+#include "Qz.DB.h"
+#include "Qz.SysUtils.h"
+#include "Shopify.Constants.h"
+
+TViewModelChanges::~TViewModelChanges()
+{
+    if (FViewData) {
+        FViewData->BeforeEdit = nullptr;
+        FViewData->AfterEdit = nullptr;
+        FViewData->AfterScroll = nullptr;
+        FViewData->Close();
+    }
+}
+
+void TViewModelChanges::AfterConstruction()
+{
+    TViewModel::AfterConstruction();
+    FActiveEntity = CreateActiveEntity();
+    FViewData = CreateViewData();
+    QzAssert(FActiveEntity && FViewData,
+             ClassName() + QStringLiteral(" made no active entity or no view table"));
+
+    FViewData->AfterScroll = [this](TDataSet&) {
+        ResetActiveEntity();
+    };
+    FViewData->BeforeEdit = [this](TDataSet& ADataSet) {
+        FActiveEntity->Clear();
+        FActiveEntity->SetData(ADataSet);
+    };
+    FViewData->AfterEdit = [this](TDataSet&) {
+        SendMessage(TViewModelMessages::CEditBegan);
+    };
+}
+
+QString TViewModelChanges::GetActiveID() const
+{
+    const QString keyField = ReadableKeyField();
+    return keyField.isEmpty() ? QString() : FViewData->FieldByName(keyField).AsString();
+}
+
+TFDMemTable& TViewModelChanges::GetViewData() const
+{
+    return *FViewData;
+}
+
+bool TViewModelChanges::HasChanges() const
+{
+    return TDataSetStateHelper::IsEditing(FViewData->State()) || HasPendingChanges();
+}
+
+void TViewModelChanges::AutoProcessChanges()
+{
+    if (HasChanges())
+        Save();
+}
+
+void TViewModelChanges::Save()
+{
+    if (!FPostChange.CanUpdate())
+        return;
+    const TSkipChangeScope guard(FPostChange);
+    if (TDataSetStateHelper::IsEditing(FViewData->State()))
+        FViewData->Post();
+    FActiveEntity->Assign(*FViewData);
+    ApplyChanges(*FActiveEntity);
+    FActiveEntity->SetIsModified(false);
+    SendMessage(TViewModelMessages::CChangesDone);
+}
+
+void TViewModelChanges::Cancel()
+{
+    if (!FPostChange.CanUpdate())
+        return;
+    const TSkipChangeScope guard(FPostChange);
+    DoCancel();
+    SendMessage(TViewModelMessages::CChangesDone);
+}
+
+QList<TShopifyID> TViewModelChanges::GetKeyValues() const
+{
+    const QString keyField = ReadableKeyField();
+    if (keyField.isEmpty())
+        return {};
+    const QStringList values = GetFieldValues(*FViewData, keyField);
+    return QList<TShopifyID>(values.cbegin(), values.cend());
+}
+
+QStringList TViewModelChanges::GetFieldValues(TDataSet& ADataSet, const QString& AFieldName)
+{
+    const TField& field = ADataSet.FieldByName(AFieldName);
+    QStringList values;
+    TQzDataSetHelper::HIterate(ADataSet, [&field, &values](TDataSet&) {
+        if (!field.IsNull())
+            values.append(field.AsString());
+    });
+    return values;
+}
+
+std::unique_ptr<TEntityBase> TViewModelChanges::CreateActiveEntity() const
+{
+    return std::make_unique<TEntityBase>();
+}
+
+void TViewModelChanges::ResetActiveEntity()
+{
+    FActiveEntity->Clear();
+}
+
+bool TViewModelChanges::HasPendingChanges() const
+{
+    return false;
+}
+
+void TViewModelChanges::DoCancel()
+{
+    FViewData->Cancel();
+}
+
+QString TViewModelChanges::GetKeyFieldName() const
+{
+    return Tfn::Id;
+}
+
+QString TViewModelChanges::ReadableKeyField() const
+{
+    const QString keyField = TQzStringHelper::Trim(GetKeyFieldName());
+    if (keyField.isEmpty() || !FViewData->Active() || FViewData->IsEmpty())
+        return QString();
+    return keyField;
+}

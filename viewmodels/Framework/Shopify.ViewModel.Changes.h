@@ -1,0 +1,84 @@
+#pragma once
+
+// A view model with a view table that the user edits: the base of the detail
+// view models and, through TViewModelChild, of the list view models.
+//
+// A descendant declares its view table in CreateViewData (fields created with
+// TQzDataSetHelper::HCreateField on a new TFDMemTable) and says in
+// ApplyChanges where a saved row goes. The view model watches the table:
+// when a row enters edit mode it takes a copy of the unedited row (the active
+// entity) and sends message 7; moving to another row drops that copy. Save
+// posts the row, assigns it to the copy, so that exactly the changed fields
+// are marked, and hands the copy to ApplyChanges; then message 8. Save and
+// Cancel do nothing when entered again while one of them runs (from a
+// handler of message 8, say), and an error raised while saving reaches the
+// caller without leaving them blocked.
+//
+// The view table's BeforeEdit, AfterEdit and AfterScroll events belong to
+// this class. Main thread only.
+
+#include "Qz.Classes.h"
+#include "Qz.Data.DataSet.h"
+#include "Qz.Entity.h"
+#include "Shopify.Types.h"
+#include "Shopify.ViewModel.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+class TViewModelChanges : public TViewModel, public virtual IViewModelChanges
+{
+public:
+    TViewModelChanges() = default;
+    ~TViewModelChanges() override;
+
+    // Creates the active entity and the view table and watches the table.
+    void AfterConstruction() override;
+
+    QString GetActiveID() const override;
+    TFDMemTable& GetViewData() const override;
+    bool HasChanges() const override;
+    void AutoProcessChanges() override;
+    void Save() override;
+    void Cancel() override;
+
+    bool IsModified() const { return HasChanges(); }
+
+    // The key of every row of the view table, in row order, nulls left out;
+    // none without a key field or rows.
+    QList<TShopifyID> GetKeyValues() const;
+    // The text of the field in every row of the dataset that holds a value,
+    // in row order. A missing field raises EDatabaseError. Bound controls
+    // stay quiet and the cursor goes back where it was.
+    static QStringList GetFieldValues(TDataSet& ADataSet, const QString& AFieldName);
+
+protected:
+    // The class of the active entity; a plain TEntityBase here.
+    virtual std::unique_ptr<TEntityBase> CreateActiveEntity() const;
+    // The view table with its fields; it need not be open.
+    virtual std::unique_ptr<TFDMemTable> CreateViewData() const = 0;
+    // Empties the active entity; runs whenever the table's cursor moves.
+    virtual void ResetActiveEntity();
+    // Changes that wait to be saved besides the row being edited; none here.
+    virtual bool HasPendingChanges() const;
+    // Writes a saved row. AEntity holds the row's fields; those the user
+    // changed are marked modified (none when nothing changed).
+    virtual void ApplyChanges(TEntityBase& AEntity) = 0;
+    // What Cancel drops: the row being edited here.
+    virtual void DoCancel();
+    // The field that identifies a row; "id" here.
+    virtual QString GetKeyFieldName() const;
+
+private:
+    // The key field's name when the view table has rows to read it from;
+    // empty otherwise.
+    QString ReadableKeyField() const;
+
+    // A copy of the current row as it was before the edit in progress.
+    std::unique_ptr<TEntityBase> FActiveEntity;
+    std::unique_ptr<TFDMemTable> FViewData;
+    TSkipChange FPostChange;
+};

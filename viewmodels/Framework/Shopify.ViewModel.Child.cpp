@@ -1,0 +1,344 @@
+#include "Shopify.ViewModel.Child.h"
+
+#include "Qz.FMX.Platform.h"
+#include "Qz.Logs.h"
+#include "Shopify.API.GraphQL.Client.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QScopeGuard>
+
+#include <exception>
+#include <utility>
+
+TViewModelChild::~TViewModelChild()
+{
+    FAlive->store(false);
+    TMessageManager& manager = TMessageManager::DefaultManager();
+    manager.Unsubscribe(FDataRefreshClass, FDataRefreshSubscription);
+    manager.Unsubscribe(FCountChangeClass, FCountChangeSubscription);
+}
+
+void TViewModelChild::AfterConstruction()
+{
+    TViewModelChanges::AfterConstruction();
+    if (const TClassOf<TModelCacheData> cacheDataClass = GetCacheDataClass();
+        !cacheDataClass.IsEmpty())
+        FCacheData = cacheDataClass.Create();
+    FApiMutation = GetApiMutationClass().Create();
+    FFilterCriteria = GetFilterCriteriaClass().Create();
+    FPagination = std::make_unique<TPaginations>();
+    FPagination->SetOnChangePage([this] { DoChangePage(); });
+
+    FCountChangeClass = GetCountChangeMessageClass();
+    FDataRefreshClass = GetDataRefreshMessageClass();
+    TMessageManager& manager = TMessageManager::DefaultManager();
+    const auto listener = [this](const TMessageBase& AMessage) {
+        DoAppMessage(AMessage);
+    };
+    FCountChangeSubscription = manager.SubscribeToMessage(FCountChangeClass, listener);
+    FDataRefreshSubscription = manager.SubscribeToMessage(FDataRefreshClass, listener);
+
+    DoInitialize();
+}
+
+TPaginations& TViewModelChild::GetPagination() const
+{
+    return *FPagination;
+}
+
+TShopifyFilterCriteria& TViewModelChild::GetFilterCriteria() const
+{
+    return *FFilterCriteria;
+}
+
+void TViewModelChild::AddChild(IViewModel* AChild)
+{
+    if (auto* child = dynamic_cast<TViewModelChanges*>(AChild))
+        FChilds.append(child);
+}
+
+void TViewModelChild::RemoveChild(IViewModel* AChild)
+{
+    if (auto* child = dynamic_cast<TViewModelChanges*>(AChild))
+        FChilds.removeOne(child);
+}
+
+void TViewModelChild::ActivateView()
+{
+    DoActivateView();
+}
+
+void TViewModelChild::DoRefresh(const TModelArgs& Args)
+{
+    if (FRefreshTask)
+        return;
+    AutoProcessChanges();
+    BeginRefresh();
+    bool storeQuery = true;
+    try {
+        FFilterCriteria->GetNodeIDs().clear();
+        LoadCachePage();
+        storeQuery = !FCacheData || !FCacheData->HasData();
+        bool reloadData = false;
+        TModelParamsHelper::ParseArgsReloadData(Args, reloadData);
+        if (!storeQuery && reloadData) {
+            storeQuery = true;
+            for (const QString& id : GetFieldValues(FCacheData->GetCachedData(), GetKeyFieldName()))
+                FFilterCriteria->GetNodeIDs().append(id);
+        }
+        if (!storeQuery)
+            CopyCacheToView();
+        FForceRefresh = storeQuery;
+        if (storeQuery) {
+            StartStoreQuery();
+            return;
+        }
+        FPagination->ResetPages();
+    } catch (...) {
+        // The refresh ends whatever went wrong: bound controls repaint again.
+        FForceRefresh = storeQuery;
+        EndRefresh();
+        throw;
+    }
+    EndRefresh();
+}
+
+bool TViewModelChild::HasPendingChanges() const
+{
+    for (const TViewModelChanges* child : FChilds) {
+        if (child->HasChanges())
+            return true;
+    }
+    return false;
+}
+
+void TViewModelChild::ApplyChanges(TEntityBase& AEntity)
+{
+    if (AEntity.IsModified()) {
+        if (FCacheData)
+            FCacheData->Update(&AEntity);
+        FApiMutation->Update(&AEntity);
+    }
+    // A child's save may reach back here (a frame removing its view model);
+    // go by the children of now.
+    const QList<TViewModelChanges*> childs = FChilds;
+    for (TViewModelChanges* child : childs) {
+        if (child->HasChanges())
+            child->Save();
+    }
+}
+
+void TViewModelChild::DoCancel()
+{
+    TViewModelChanges::DoCancel();
+    const QList<TViewModelChanges*> childs = FChilds;
+    for (TViewModelChanges* child : childs) {
+        if (child->HasChanges())
+            child->Cancel();
+    }
+}
+
+void TViewModelChild::InitCacheTask()
+{
+    FInitCacheTask = true;
+}
+
+void TViewModelChild::BeginRefresh()
+{
+    SendMessage(TViewModelMessages::CBeginRefresh);
+    TFDMemTable& viewData = GetViewData();
+    viewData.DisableControls();
+    viewData.Close();
+    viewData.Open();
+}
+
+void TViewModelChild::EndRefresh()
+{
+    TFDMemTable& viewData = GetViewData();
+    if (!viewData.Active())
+        viewData.Open();
+    viewData.First();
+    viewData.EnableControls();
+    SendMessage(TViewModelMessages::CEndRefresh);
+    SendMessage(TViewModelMessages::CViewDataChanged,
+                std::make_unique<TValueMessage<bool>>(FForceRefresh));
+    if (!FInitCacheTask)
+        InitCacheTask();
+}
+
+TClassOf<TModelCacheData> TViewModelChild::GetCacheDataClass() const
+{
+    return TClassOf<TModelCacheData>::Of<TModelCacheData>();
+}
+
+TClassOf<TModelApiMutation> TViewModelChild::GetApiMutationClass() const
+{
+    return TClassOf<TModelApiMutation>::Of<TModelApiMutation>();
+}
+
+std::type_index TViewModelChild::GetCountChangeMessageClass() const
+{
+    return typeid(TMessageCountChange);
+}
+
+std::type_index TViewModelChild::GetDataRefreshMessageClass() const
+{
+    return typeid(TMessageDataRefresh);
+}
+
+TClassOf<TShopifyFilterCriteria> TViewModelChild::GetFilterCriteriaClass() const
+{
+    return TClassOf<TShopifyFilterCriteria>::Of<TShopifyFilterCriteria>();
+}
+
+void TViewModelChild::PopulateData(const QJsonObject& AData)
+{
+    TDataSet& target = FQueryToCache && FCacheData
+        ? static_cast<TDataSet&>(FCacheData->GetCachedData())
+        : static_cast<TDataSet&>(GetViewData());
+    if (!target.Active())
+        return;
+    try {
+        PopulateFromResponse(AData, target);
+    } catch (...) {
+        // The rows written before the error stay and are shown; the one
+        // being written is dropped, never posted half-written.
+        target.Cancel();
+        CopyCacheToView();
+        throw;
+    }
+    CopyCacheToView();
+}
+
+void TViewModelChild::LoadCachePage()
+{
+    if (!FCacheData)
+        return;
+    FCacheData->Clear();
+    if (FFilterCriteria->GetCanUseCache())
+        FCacheData->Refresh({{TModelArgNames::PageIndex, FPagination->GetPageIndex()},
+                             {TModelArgNames::RecCount, FFilterCriteria->GetRecCount()}});
+}
+
+void TViewModelChild::CopyCacheToView()
+{
+    if (!FCacheData || !FCacheData->HasData())
+        return;
+    TFDMemTable& viewData = GetViewData();
+    viewData.Close();
+    viewData.Open();
+    viewData.BeginBatch();
+    {
+        const auto endBatch = qScopeGuard([&viewData] { viewData.EndBatch(); });
+        FCacheData->CopyDataSetTo(viewData);
+    }
+    FCacheData->Clear();
+}
+
+void TViewModelChild::DoChangePage()
+{
+    if (QCoreApplication::closingDown())
+        return;
+    AutoProcessChanges();
+    FFilterCriteria->SetCursor(FPagination->GetPageAfterCursor());
+    Refresh();
+}
+
+void TViewModelChild::DoAppMessage(const TMessageBase& AMessage)
+{
+    const std::type_index messageClass = typeid(AMessage);
+    if (messageClass == FCountChangeClass) {
+        if (const auto* countChange = dynamic_cast<const TMessageCountChange*>(&AMessage))
+            RunOnMainThread(
+                [this, count = countChange->Value()] { FPagination->SetItemsCount(count); });
+    } else if (messageClass == FDataRefreshClass) {
+        RunOnMainThread([this] {
+            FPagination->Reset();
+            FFilterCriteria->Reset();
+            Refresh();
+        });
+    }
+}
+
+void TViewModelChild::RunOnMainThread(std::function<void()> AProc)
+{
+    if (TMainThread::IsMainThread())
+        AProc();
+    else
+        TMainThread::Queue(FAlive, std::move(AProc));
+}
+
+void TViewModelChild::StartStoreQuery()
+{
+    std::shared_ptr<IShopifyConnection> connection;
+    TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
+    // The filter is main-thread data that the filter panels change: its texts
+    // are taken now.
+    const QString query = FFilterCriteria->BuildQuery();
+    const QString variables = FFilterCriteria->BuildQueryVariables();
+    FQueryToCache = FCacheData && FFilterCriteria->GetCanUseCache();
+
+    const TQzAliveFlag alive = FAlive;
+    const std::shared_ptr<TQzTask> task = TQzTask::Create([this, alive, connection, query,
+                                                           variables] {
+        // The view model may be freed meanwhile: its calls are skipped then,
+        // so that a late answer does not wait for a main thread that may be
+        // shutting down.
+        try {
+            GetData(connection, query, variables, [this, &alive](const QJsonObject& AData) {
+                if (!alive->load())
+                    return;
+                TMainThread::Synchronize([this, &alive, &AData] {
+                    if (alive->load())
+                        PopulateData(AData);
+                });
+            });
+        } catch (const std::exception& E) {
+            Log::Exception(E, QStringLiteral("TViewModelChild.GetData"));
+        } catch (...) {
+            Log::e(QStringLiteral("TViewModelChild.GetData: an unknown error ended the request"));
+        }
+        if (!alive->load())
+            return;
+        try {
+            TMainThread::Synchronize([this, &alive] {
+                if (alive->load())
+                    EndStoreQuery();
+            });
+        } catch (const std::exception& E) {
+            Log::Exception(E, QStringLiteral("TViewModelChild.EndRefresh"));
+        }
+    });
+    FRefreshTask = task;
+    task->Start();
+}
+
+void TViewModelChild::GetData(const std::shared_ptr<IShopifyConnection>& AConnection,
+                              const QString& AQuery, const QString& AVariables,
+                              const std::function<void(const QJsonObject&)>& APopulate)
+{
+    if (!AConnection) {
+        Log::w(QStringLiteral("TViewModelChild.GetData: Service IShopifyConnection not found"));
+        return;
+    }
+    const std::unique_ptr<TGraphQlClient> client = TApiClient::Create<TGraphQlClient>(AConnection);
+    client->GetRequest().SetRequestBody(AQuery);
+    client->GetRequest().SetRequestVariables(AVariables);
+    client->Execute();
+    const TGraphQLResponse& response = client->GetResponse();
+    if (!response.IsSuccessful()) {
+        Log::w(response.GetStatusText());
+        return;
+    }
+    if (response.HasErrors())
+        Log::e(QStringLiteral("Response Error Message: ") + response.GetErrorMessage());
+    if (const QJsonObject* data = response.GetData())
+        APopulate(*data);
+}
+
+void TViewModelChild::EndStoreQuery()
+{
+    // Cleared also when EndRefresh raises, so that the next refresh runs.
+    const auto clearTask = qScopeGuard([this] { FRefreshTask.reset(); });
+    EndRefresh();
+}

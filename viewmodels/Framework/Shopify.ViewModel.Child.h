@@ -1,0 +1,170 @@
+#pragma once
+
+// The view model of a list screen (products, collections, locations): one
+// page of rows in the view table, from the cache table while the list's
+// filter allows it, otherwise from the store.
+//
+// A descendant chooses its companions through the class queries (cache model,
+// mutation model, filter criteria, the messages that announce a new row count
+// and a new filter), declares its view table (TViewModelChanges) and writes
+// the rows of a store answer in PopulateFromResponse.
+//
+// A refresh (DoRefresh): pending edits are saved; message 4; the view table
+// empties and its bound controls stop repainting; then
+//   - the page (PageIndex, RecCount) comes from the cache model when the
+//     filter allows the cache, the cache holds that page and "ReloadData" is
+//     not asked: the rows are copied into the view table, and the refresh
+//     ends before DoRefresh returns;
+//   - otherwise the store is asked, on a pool thread: for the page after the
+//     filter's cursor, or, with "ReloadData" over a cached page, for exactly
+//     that page's rows by id. Back on the main thread the answer's rows go
+//     into the cache table (then into the view table) for an unfiltered list,
+//     straight into the view table for a filtered one. A refresh asked for
+//     while the store query runs is dropped.
+// Every refresh ends with EndRefresh: controls repaint, message 5, message 6
+// with whether the store was asked; the first one to end asks for the cache
+// task (InitCacheTask).
+//
+// Threads: everything runs on the main thread except the store request. The
+// filter's document and variables are read on the main thread before the
+// request starts; the answer is applied on the main thread, the pool thread
+// waiting, and only while the view model lives (it may be freed while its
+// request runs). The row-count and filter messages may arrive on any thread;
+// what they change is changed on the main thread.
+
+#include "Qz.API.Types.h"
+#include "Qz.Messaging.h"
+#include "Qz.Threading.h"
+#include "Shopify.FilterCriteria.h"
+#include "Shopify.Messaging.h"
+#include "Shopify.Model.API.h"
+#include "Shopify.Model.CacheData.h"
+#include "Shopify.Pagination.h"
+#include "Shopify.ViewModel.Changes.h"
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <typeindex>
+
+class IShopifyConnection;
+
+class TViewModelChild : public TViewModelChanges, public virtual IViewModelChild
+{
+public:
+    TViewModelChild() = default;
+    // A store request still running is left to end on its own; its answer is
+    // not applied.
+    ~TViewModelChild() override;
+
+    // Creates the companions, subscribes to the row-count and filter
+    // messages, then DoInitialize.
+    void AfterConstruction() override;
+
+    TPaginations& GetPagination() const override;
+    TShopifyFilterCriteria& GetFilterCriteria() const override;
+    void AddChild(IViewModel* AChild) override;
+    void RemoveChild(IViewModel* AChild) override;
+
+    // The screen has come into view.
+    void ActivateView();
+
+    // The cache model; null for a list without one.
+    TModelCacheData* GetCacheData() const { return FCacheData.get(); }
+    TModelApiMutation& GetApiMutation() const { return *FApiMutation; }
+
+protected:
+    void DoRefresh(const TModelArgs& Args) override;
+    // A child has changes.
+    bool HasPendingChanges() const override;
+    // A changed row goes to the cache model, then to the mutation model; then
+    // every child with changes is saved, in the order they were added.
+    void ApplyChanges(TEntityBase& AEntity) override;
+    // The row being edited, then every child with changes.
+    void DoCancel() override;
+
+    // The end of construction; nothing here.
+    virtual void DoInitialize() { }
+    // Runs each time the screen comes into view; nothing here.
+    virtual void DoActivateView() { }
+    // Asks for the background task that fills the cache table; here only
+    // notes that it was asked for. An override calls the inherited one.
+    virtual void InitCacheTask();
+    // Message 4; bound controls stop repainting; the view table empties.
+    virtual void BeginRefresh();
+    // The view table opened on its first row; controls repaint; message 5,
+    // message 6 with the store flag; the first time, InitCacheTask.
+    virtual void EndRefresh();
+    // Main thread: writes the rows of a store answer's data into ATarget (the
+    // cache model's query of an unfiltered list, the view table of a filtered
+    // one): one row per node, updated when ATarget holds its id, appended
+    // otherwise; a page's flags and last cursor go to the pagination
+    // (AddNextPage). The answer holds the list's connection for a page, or
+    // "nodes" for a reload by id.
+    virtual void PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget) = 0;
+
+    // The companions. A list without a cache model gives an empty class.
+    virtual TClassOf<TModelCacheData> GetCacheDataClass() const;
+    virtual TClassOf<TModelApiMutation> GetApiMutationClass() const;
+    // The exact class of the message (a TMessageCountChange) that carries the
+    // cache table's new row count.
+    virtual std::type_index GetCountChangeMessageClass() const;
+    // The exact class of the message that asks for the list to be read again
+    // after a change of its filter.
+    virtual std::type_index GetDataRefreshMessageClass() const;
+    virtual TClassOf<TShopifyFilterCriteria> GetFilterCriteriaClass() const;
+
+    // The cache task has been asked for.
+    bool GetInitCacheTask() const { return FInitCacheTask; }
+    // The last refresh asked the store.
+    bool GetForceRefresh() const { return FForceRefresh; }
+
+private:
+    // Main thread: a store answer's data written and shown.
+    void PopulateData(const QJsonObject& AData);
+    // Main thread: the page of the cache table, when the filter allows it.
+    void LoadCachePage();
+    // Main thread: the cache model's rows become the view table's.
+    void CopyCacheToView();
+    // The pagination moved to another page.
+    void DoChangePage();
+    // A row-count or filter message, in the sender's thread.
+    void DoAppMessage(const TMessageBase& AMessage);
+    // Runs AProc now on the main thread, or later there while this lives.
+    void RunOnMainThread(std::function<void()> AProc);
+
+    void StartStoreQuery();
+    // The pool thread's part: posts the document and hands the answer's data
+    // to APopulate. Failures are logged.
+    static void GetData(const std::shared_ptr<IShopifyConnection>& AConnection,
+                        const QString& AQuery, const QString& AVariables,
+                        const std::function<void(const QJsonObject&)>& APopulate);
+    // Main thread: the end of a store query.
+    void EndStoreQuery();
+
+    bool FInitCacheTask = false;
+    // Not owned; saved and cancelled with this view model.
+    QList<TViewModelChanges*> FChilds;
+    // The store query that runs; null when none does.
+    std::shared_ptr<IQzTask> FRefreshTask;
+    // The running store query asked for rows of the cache table.
+    bool FQueryToCache = false;
+    std::unique_ptr<TModelCacheData> FCacheData;
+    std::unique_ptr<TModelApiMutation> FApiMutation;
+    std::unique_ptr<TShopifyFilterCriteria> FFilterCriteria;
+    std::unique_ptr<TPaginations> FPagination;
+    bool FForceRefresh = false;
+
+    // Set once, before the subscriptions; read by DoAppMessage in any thread.
+    std::type_index FCountChangeClass = typeid(void);
+    std::type_index FDataRefreshClass = typeid(void);
+    TMessageManager::TSubscriptionID FCountChangeSubscription = 0;
+    TMessageManager::TSubscriptionID FDataRefreshSubscription = 0;
+    // False once the destructor has begun: calls on their way to the main
+    // thread are dropped.
+    std::shared_ptr<std::atomic<bool>> FAlive = std::make_shared<std::atomic<bool>>(true);
+};
