@@ -1,6 +1,10 @@
 #include "Qz.FMX.Kit.h"
 
+#include "Qz.FMX.ComboBox.h"
 #include "Qz.FMX.Controls.h"
+#include "Qz.FMX.Edit.Autocomplete.h"
+#include "Qz.FMX.LabeledContainer.h"
+#include "Qz.FMX.NumberBox.h"
 #include "Qz.FMX.StyleBook.h"
 
 #include <QtCore/QHash>
@@ -23,6 +27,11 @@ void registerKitClasses()
     Q_INIT_RESOURCE(QzFMX);
     TKitClassRegistry::Register<TQzStyleBook>();
     TKitClassRegistry::Register<TQzStyledControl>();
+    TKitClassRegistry::Register<TQzStyledComboEdit>();
+    TKitClassRegistry::Register<TStyledAutocompleteEdit>();
+    TKitClassRegistry::Register<TQzNumberBox>();
+    TKitClassRegistry::Register<TCustomLabeledContainer>();
+    TKitClassRegistry::Register<TLabeledContainer>();
 }
 
 void TKitClassRegistry::Register(const QString& AClassName, TFactory AFactory)
