@@ -2,8 +2,8 @@
 
 // Turns the mouse wheel over a widget as the window system does: the event is
 // spontaneous, so Qt gives the focus by the widgets' focus policies first and
-// passes an event that a widget leaves unhandled on to its parents. (A plain
-// sendEvent of a wheel event does neither.) Main thread only.
+// passes an event that a widget leaves unhandled on to its parents. (A wheel
+// event sent with sendEvent does neither.) Main thread only.
 
 #include <QtCore/QPoint>
 #include <QtGui/QWheelEvent>
@@ -24,7 +24,8 @@ public:
             APosition = AWidget.rect().center();
         QWheelEvent event(APosition, AWidget.mapToGlobal(APosition), QPoint(), QPoint(0, ADelta),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // sendEvent would clear the flag; the window system's path calls notify.
         QSpontaneKeyEvent::setSpontaneous(&event);
-        QApplication::sendEvent(&AWidget, &event);
+        qApp->notify(&AWidget, &event);
     }
 };
