@@ -1,6 +1,8 @@
 #include "Qz.FMX.ComboBox.h"
 
+#include "Qz.Classes.h"
 #include "Qz.FMX.EditLink.h"
+#include "Qz.FMX.EditorParts.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QWheelEvent>
@@ -122,8 +124,23 @@ bool HandleWheel(QComboBox& ACombo, QWheelEvent& AEvent,
 
 TQzComboBox::TQzComboBox(QWidget* AParent)
     : QComboBox(AParent)
+    , TStyledControl(static_cast<QWidget&>(*this))
 {
     setFocusPolicy(Qt::StrongFocus);
+    new TEditorParts(*this);
+}
+
+TQzComboBox::~TQzComboBox()
+{
+    TComponentHelper::HDestroying(this);
+}
+
+bool TQzComboBox::event(QEvent* AEvent)
+{
+    PreStyleEvent(AEvent);
+    const bool result = QComboBox::event(AEvent);
+    PostStyleEvent(AEvent);
+    return result;
 }
 
 void TQzComboBox::wheelEvent(QWheelEvent* AEvent)
@@ -137,11 +154,30 @@ void TQzComboBox::wheelEvent(QWheelEvent* AEvent)
 
 TQzStyledComboEdit::TQzStyledComboEdit(QWidget* AParent)
     : QComboBox(AParent)
+    , TStyledControl(static_cast<QWidget&>(*this))
 {
     setEditable(true);
     // Typed text is the value; it does not become an item of the list.
     setInsertPolicy(QComboBox::NoInsert);
     setFocusPolicy(Qt::StrongFocus);
+    new TEditorParts(*this);
+    // Making the line edit polished the combo before anyone could hear
+    // applyStyleLookup: the style is applied again before the first paint.
+    if (StyleState() == TStyleState::Applied)
+        NeedStyleLookup();
+}
+
+TQzStyledComboEdit::~TQzStyledComboEdit()
+{
+    TComponentHelper::HDestroying(this);
+}
+
+bool TQzStyledComboEdit::event(QEvent* AEvent)
+{
+    PreStyleEvent(AEvent);
+    const bool result = QComboBox::event(AEvent);
+    PostStyleEvent(AEvent);
+    return result;
 }
 
 void TQzStyledComboEdit::wheelEvent(QWheelEvent* AEvent)

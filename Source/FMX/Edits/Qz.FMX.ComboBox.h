@@ -23,7 +23,12 @@
 // When the control's field link is read-only or refuses to edit, the stored
 // selection is put back and nothing is emitted.
 //
+// Both are kit controls (style lookup, applyStyleLookup) whose "background"
+// and "border" parts go into their own widget sheet (TEditorParts).
+//
 // Main thread only.
+
+#include "Qz.FMX.Styles.h"
 
 #include <QtCore/QObject>
 #include <QtWidgets/QComboBox>
@@ -32,9 +37,10 @@
 
 class QWheelEvent;
 
-class TQzComboBox : public QComboBox
+class TQzComboBox : public QComboBox, public TStyledControl
 {
     Q_OBJECT
+    Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
 
 public:
     // ASender is the control; AShift the keyboard modifiers; AWheelDelta the
@@ -43,24 +49,37 @@ public:
                                                 int AWheelDelta, bool& AHandled)>;
 
     explicit TQzComboBox(QWidget* AParent = nullptr);
+    ~TQzComboBox() override;
 
     TMouseWheelEvent OnMouseWheel;
 
+signals:
+    void applyStyleLookup();
+
 protected:
+    bool event(QEvent* AEvent) override;
     void wheelEvent(QWheelEvent* AEvent) override;
+    void DoApplyStyleLookup() override { emit applyStyleLookup(); }
 };
 
-class TQzStyledComboEdit : public QComboBox
+class TQzStyledComboEdit : public QComboBox, public TStyledControl
 {
     Q_OBJECT
+    Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
 
 public:
     using TMouseWheelEvent = TQzComboBox::TMouseWheelEvent;
 
     explicit TQzStyledComboEdit(QWidget* AParent = nullptr);
+    ~TQzStyledComboEdit() override;
 
     TMouseWheelEvent OnMouseWheel;
 
+signals:
+    void applyStyleLookup();
+
 protected:
+    bool event(QEvent* AEvent) override;
     void wheelEvent(QWheelEvent* AEvent) override;
+    void DoApplyStyleLookup() override { emit applyStyleLookup(); }
 };

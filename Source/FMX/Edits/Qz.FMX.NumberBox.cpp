@@ -1,9 +1,9 @@
 #include "Qz.FMX.NumberBox.h"
 
 #include "Qz.Classes.h"
+#include "Qz.FMX.EditorParts.h"
 
 #include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyleOptionSpinBox>
@@ -18,6 +18,7 @@ TQzNumberBox::TQzNumberBox(QWidget* AParent)
     setSingleStep(1);
     // The text keeps its I-beam; the buttons show the arrow.
     setCursor(Qt::ArrowCursor);
+    new TEditorParts(*this);
 }
 
 TQzNumberBox::~TQzNumberBox()
@@ -39,15 +40,6 @@ bool TQzNumberBox::event(QEvent* AEvent)
     const bool result = QDoubleSpinBox::event(AEvent);
     PostStyleEvent(AEvent);
     return result;
-}
-
-void TQzNumberBox::paintEvent(QPaintEvent* AEvent)
-{
-    {
-        QPainter painter(this);
-        PaintStyleShapes(painter);
-    }
-    QDoubleSpinBox::paintEvent(AEvent);
 }
 
 void TQzNumberBox::initStyleOption(QStyleOptionSpinBox* AOption) const

@@ -11,7 +11,9 @@
 // - The wheel steps the value only while its model's UseMouseWheel is true;
 //   otherwise the wheel event is left unhandled and goes on to the parent.
 // - Keys step as in any spin box.
-// Its default style lookup is "numberboxstyle". The box owns its model.
+// Its default style lookup is "numberboxstyle"; its "background" and
+// "border" parts go into its own widget sheet (TEditorParts). The box owns
+// its model.
 // Defaults: range 0 ... 100, whole numbers, step 1. Main thread only.
 
 #include "Qz.FMX.Styles.h"
@@ -63,7 +65,6 @@ signals:
 
 protected:
     bool event(QEvent* AEvent) override;
-    void paintEvent(QPaintEvent* AEvent) override;
     void initStyleOption(QStyleOptionSpinBox* AOption) const override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseMoveEvent(QMouseEvent* AEvent) override;
