@@ -41,7 +41,6 @@ public:
     static TFieldEditLink* Of(const QWidget* AControl);
 
     QWidget* Control() const { return FControl; }
-    const TFieldDataLink& DataLink() const { return FDataLink; }
     TField* Field() const { return FDataLink.Field(); }
 
     // A read-only link shows the field but takes no user change.

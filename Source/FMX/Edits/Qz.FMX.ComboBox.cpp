@@ -7,7 +7,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractScrollArea>
-#include <QtWidgets/QLineEdit>
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -74,6 +75,15 @@ bool TStyledAutocompleteEdit::eventFilter(QObject* AWatched, QEvent* AEvent)
         }
     }
     return QLineEdit::eventFilter(AWatched, AEvent);
+}
+
+void TStyledAutocompleteEdit::focusOutEvent(QFocusEvent* AEvent)
+{
+    // The edit's own list takes the keyboard only to hand the keys back: the
+    // caret stays while the user types on.
+    if (AEvent->reason() == Qt::PopupFocusReason && QApplication::activePopupWidget() == FPopup)
+        return;
+    QLineEdit::focusOutEvent(AEvent);
 }
 
 void TStyledAutocompleteEdit::keyPressEvent(QKeyEvent* AEvent)

@@ -60,6 +60,7 @@ public:
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void focusOutEvent(QFocusEvent* AEvent) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
 
