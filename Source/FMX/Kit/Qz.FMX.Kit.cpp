@@ -1,11 +1,15 @@
 #include "Qz.FMX.Kit.h"
 
+#include "Qz.FMX.ComboBox.h"
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.Form.Notification.h"
 #include "Qz.FMX.Forms.h"
 #include "Qz.FMX.Graphics.h"
 #include "Qz.FMX.Grid.Columns.h"
 #include "Qz.FMX.Grid.Style.h"
+#include "Qz.FMX.Edit.Autocomplete.h"
+#include "Qz.FMX.LabeledContainer.h"
+#include "Qz.FMX.NumberBox.h"
 #include "Qz.FMX.StyleBook.h"
 
 #include <QtCore/QHash>
@@ -34,6 +38,11 @@ void registerKitClasses()
     TKitClassRegistry::Register<TStyledGrid>();
     TGridColumnStyles::Register<TStringColumn>(QStringLiteral("StringColumn"));
     TGridColumnStyles::Register<TCheckColumn>(QStringLiteral("CheckColumn"));
+    TKitClassRegistry::Register<TQzStyledComboEdit>();
+    TKitClassRegistry::Register<TStyledAutocompleteEdit>();
+    TKitClassRegistry::Register<TQzNumberBox>();
+    TKitClassRegistry::Register<TCustomLabeledContainer>();
+    TKitClassRegistry::Register<TLabeledContainer>();
 }
 
 void TKitClassRegistry::Register(const QString& AClassName, TFactory AFactory)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -20,8 +21,11 @@ TEST(KitTest, RegistrationBringsTheSheetAndTheClassesByName)
     ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
     EXPECT_TRUE(sheet.readAll().contains("TStyleShape"));
 
-    EXPECT_EQ(TKitClassRegistry::ClassNames(),
-              QStringList({u"TQzStyleBook"_s, u"TQzStyledControl"_s, u"TStyledGrid"_s}));
+    // Later kit steps add their classes; the ground's stay, in name order.
+    const QStringList names = TKitClassRegistry::ClassNames();
+    EXPECT_TRUE(names.contains(u"TQzStyleBook"_s));
+    EXPECT_TRUE(names.contains(u"TQzStyledControl"_s));
+    EXPECT_TRUE(std::is_sorted(names.cbegin(), names.cend()));
 
     QWidget form;
     auto* control

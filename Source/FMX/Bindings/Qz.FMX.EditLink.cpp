@@ -1,0 +1,129 @@
+#include "Qz.FMX.EditLink.h"
+
+#include "Qz.Logs.h"
+
+#include <QtCore/QScopedValueRollback>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+TFieldEditLink::TFieldEditLink(QWidget* AControl, TDataSource* ASource, const QString& AFieldName)
+    : QObject(AControl)
+    , FControl(AControl)
+    , FUserProperty(AControl->metaObject()->userProperty())
+{
+    QzAssert(FUserProperty.isValid(),
+             QStringLiteral("%1 has no user property to bind")
+                 .arg(QLatin1StringView(AControl->metaObject()->className())));
+    const QMetaMethod signal = UserChangeSignal(*AControl, FUserProperty);
+    const int slot = metaObject()->indexOfSlot("userChanged()");
+    connect(AControl, signal, this, metaObject()->method(slot));
+
+    FDataLink.OnDataChange = [this](TFieldDataLink&) {
+        ShowValue();
+    };
+    FDataLink.SetFieldName(AFieldName);
+    FDataLink.SetDataSource(ASource);
+}
+
+TFieldEditLink::~TFieldEditLink() = default;
+
+TFieldEditLink* TFieldEditLink::Of(const QWidget* AControl)
+{
+    return AControl ? AControl->findChild<TFieldEditLink*>(QString(), Qt::FindDirectChildrenOnly)
+                    : nullptr;
+}
+
+bool TFieldEditLink::IsReadOnly() const
+{
+    const TDataSet* dataSet = FDataLink.DataSet();
+    return FReadOnly || !FDataLink.Active() || !Field() || !dataSet->CanModify();
+}
+
+bool TFieldEditLink::Edit()
+{
+    if (IsReadOnly())
+        return false;
+    if (FDataLink.Editing())
+        return true;
+    try {
+        FDataLink.DataSet()->Edit();
+    } catch (const EAbort&) {
+        return false;
+    } catch (const std::exception& E) {
+        Log::Exception(E, QStringLiteral("TFieldEditLink.Edit"));
+        return false;
+    }
+    return FDataLink.Editing();
+}
+
+void TFieldEditLink::Reset()
+{
+    ShowValue();
+}
+
+void TFieldEditLink::userChanged()
+{
+    if (FShowing || !FControl)
+        return;
+    if (!Edit()) {
+        ShowValue();
+        return;
+    }
+    try {
+        if (!FDataLink.Modify(ControlValue()))
+            ShowValue();
+    } catch (const std::exception& E) {
+        // A value the field cannot hold (a text where a number belongs).
+        Log::Exception(E, QStringLiteral("TFieldEditLink.userChanged"));
+        ShowValue();
+    }
+}
+
+void TFieldEditLink::ShowValue()
+{
+    if (!FControl)
+        return;
+    const QScopedValueRollback showing(FShowing, true);
+    const TField* field = FDataLink.Active() ? Field() : nullptr;
+    const QVariant value = field ? field->Value() : QVariant();
+
+    // A combo box selects the item of the value, and none for a value that is
+    // not in its list, rather than keep the selection of another record.
+    if (auto* combo = qobject_cast<QComboBox*>(FControl.data())) {
+        const QString text = field ? field->AsString() : QString();
+        combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
+        if (combo->isEditable())
+            combo->setEditText(text);
+        return;
+    }
+    if (FUserProperty.metaType().id() == QMetaType::QString) {
+        FUserProperty.write(FControl, field ? field->AsString() : QString());
+        return;
+    }
+    QVariant converted = value;
+    if (!converted.isValid() || converted.isNull() || !converted.convert(FUserProperty.metaType()))
+        converted = QVariant(FUserProperty.metaType());
+    FUserProperty.write(FControl, converted);
+}
+
+QVariant TFieldEditLink::ControlValue() const
+{
+    return FUserProperty.read(FControl);
+}
+
+QMetaMethod TFieldEditLink::UserChangeSignal(const QWidget& AControl,
+                                             const QMetaProperty& AProperty)
+{
+    const QMetaObject* meta = AControl.metaObject();
+    const char* signature = nullptr;
+    if (qobject_cast<const QComboBox*>(&AControl))
+        signature = "activated(int)";
+    else if (qobject_cast<const QLineEdit*>(&AControl))
+        signature = "textEdited(QString)";
+    else if (qobject_cast<const QAbstractButton*>(&AControl))
+        signature = "clicked(bool)";
+    if (signature)
+        return meta->method(meta->indexOfSignal(signature));
+    return AProperty.notifySignal();
+}

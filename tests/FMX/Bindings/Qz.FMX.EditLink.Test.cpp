@@ -1,0 +1,169 @@
+#include "QtPrinters.h"
+#include "Qz.FMX.EditLink.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A table of two products: title, status, quantity and taxable.
+class EditLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Table.CreateField(u"title"_s, TFieldType::String);
+        Table.CreateField(u"status"_s, TFieldType::String);
+        Table.CreateField(u"quantity"_s, TFieldType::Integer);
+        Table.CreateField(u"taxable"_s, TFieldType::Boolean);
+        Table.Open();
+        AddRow(u"Summer Hat"_s, u"ACTIVE"_s, 4, true);
+        AddRow(u"Winter Scarf"_s, u"DRAFT"_s, 9, false);
+        Table.First();
+    }
+
+    void AddRow(const QString& ATitle, const QString& AStatus, int AQuantity, bool ATaxable)
+    {
+        Table.Append();
+        Table.FieldByName(u"title"_s).SetAsString(ATitle);
+        Table.FieldByName(u"status"_s).SetAsString(AStatus);
+        Table.FieldByName(u"quantity"_s).SetAsInteger(AQuantity);
+        Table.FieldByName(u"taxable"_s).SetAsBoolean(ATaxable);
+        Table.Post();
+    }
+
+    TFDMemTable Table;
+    TDataSource Source {&Table};
+};
+
+// One kind of editor: how to make it, what it shows, and a user change.
+struct TEditor
+{
+    const char* name;
+    QString field;
+    std::function<QWidget*()> create;
+    // The value the control shows, as text.
+    std::function<QString(QWidget*)> shown;
+    // Changes the control as a user does.
+    std::function<void(QWidget*)> change;
+    QString first;
+    QString second;
+    QString changed;
+};
+
+const TEditor CEditors[] = {
+    {"line edit", u"title"_s, [] { return new QLineEdit; },
+     [](QWidget* w) { return static_cast<QLineEdit*>(w)->text(); },
+     [](QWidget* w) { QTest::keyClicks(w, u"s"_s); }, u"Summer Hat"_s, u"Winter Scarf"_s,
+     u"Summer Hats"_s},
+    {"combo box", u"status"_s,
+     [] {
+         auto* combo = new QComboBox;
+         combo->addItems({u"ACTIVE"_s, u"ARCHIVED"_s, u"DRAFT"_s});
+         return combo;
+     },
+     [](QWidget* w) { return static_cast<QComboBox*>(w)->currentText(); },
+     [](QWidget* w) { QTest::keyClick(w, Qt::Key_Down); }, u"ACTIVE"_s, u"DRAFT"_s, u"ARCHIVED"_s},
+    {"spin box", u"quantity"_s, [] { return new QSpinBox; },
+     [](QWidget* w) { return QString::number(static_cast<QSpinBox*>(w)->value()); },
+     [](QWidget* w) { QTest::keyClick(w, Qt::Key_Up); }, u"4"_s, u"9"_s, u"5"_s},
+    {"check box", u"taxable"_s, [] { return new QCheckBox; },
+     [](QWidget* w) { return static_cast<QCheckBox*>(w)->isChecked() ? u"True"_s : u"False"_s; },
+     [](QWidget* w) { static_cast<QCheckBox*>(w)->click(); }, u"True"_s, u"False"_s, u"False"_s},
+};
+
+} // namespace
+
+TEST_F(EditLinkTest, ShowingNeverEditsAndAUserChangeIsStored)
+{
+    for (const TEditor& e : CEditors) {
+        SCOPED_TRACE(e.name);
+        if (Table.State() != TDataSetState::Browse)
+            Table.Cancel();
+        Table.First();
+        std::unique_ptr<QWidget> control(e.create());
+        auto* link = new TFieldEditLink(control.get(), &Source, e.field);
+        EXPECT_EQ(TFieldEditLink::Of(control.get()), link);
+        EXPECT_EQ(e.shown(control.get()), e.first);
+        Table.Next();
+        EXPECT_EQ(e.shown(control.get()), e.second);
+        EXPECT_EQ(Table.State(), TDataSetState::Browse) << "showing a value starts no edit";
+
+        Table.First();
+        e.change(control.get());
+        EXPECT_EQ(e.shown(control.get()), e.changed);
+        EXPECT_EQ(Table.State(), TDataSetState::Edit);
+        EXPECT_EQ(Table.FieldByName(e.field).AsString(), e.changed);
+    }
+}
+
+TEST_F(EditLinkTest, ALinkThatTakesNoChangeShowsTheStoredValueAgain)
+{
+    enum class TRefusal
+    {
+        ReadOnlyLink,
+        DataSetRefuses,
+        DataSetClosed
+    };
+    for (const TRefusal refusal :
+         {TRefusal::ReadOnlyLink, TRefusal::DataSetRefuses, TRefusal::DataSetClosed}) {
+        for (const TEditor& e : CEditors) {
+            SCOPED_TRACE(e.name);
+            SCOPED_TRACE(int(refusal));
+            Table.Open();
+            Table.First();
+            Table.BeforeEdit = nullptr;
+            std::unique_ptr<QWidget> control(e.create());
+            auto* link = new TFieldEditLink(control.get(), &Source, e.field);
+            QString stored = e.first;
+            switch (refusal) {
+            case TRefusal::ReadOnlyLink:
+                link->SetReadOnly(true);
+                break;
+            case TRefusal::DataSetRefuses:
+                Table.BeforeEdit = [](TDataSet&) {
+                    throw EAbort();
+                };
+                break;
+            case TRefusal::DataSetClosed:
+                Table.Close();
+                stored = e.shown(control.get());
+                break;
+            }
+            EXPECT_TRUE(link->IsReadOnly() || !link->Edit());
+
+            e.change(control.get());
+
+            EXPECT_EQ(e.shown(control.get()), stored);
+            if (Table.Active()) {
+                EXPECT_EQ(Table.State(), TDataSetState::Browse);
+                EXPECT_EQ(Table.FieldByName(e.field).AsString(), e.first);
+            }
+        }
+    }
+    Table.BeforeEdit = nullptr;
+}
+
+TEST_F(EditLinkTest, TheControlOutlivesItsDataSource)
+{
+    QLineEdit edit;
+    {
+        TDataSource source(&Table);
+        new TFieldEditLink(&edit, &source, u"title"_s);
+        EXPECT_EQ(edit.text(), u"Summer Hat"_s);
+    }
+    EXPECT_EQ(edit.text(), QString()) << "no data source, nothing to show";
+    QTest::keyClicks(&edit, u"x"_s);
+    EXPECT_EQ(edit.text(), QString());
+    EXPECT_EQ(Table.State(), TDataSetState::Browse);
+}
