@@ -21,9 +21,10 @@
 // the view table until the list is read again, and saving it writes nothing to
 // the cache and queues no mutation.
 //
-// While it lives it holds the shared sort-order model of the model factory
-// (created and filled at construction) and registers its thumbnail provider
-// with the core's thumbnail manager. Main thread only; owned by its screen.
+// At construction it fills the model factory's shared sort-order model
+// (creating it when missing), which the sort-order editor lists; while it
+// lives its thumbnail provider is registered with the core's thumbnail
+// manager. Main thread only; owned by its screen.
 
 #include "Shopify.ViewModel.Child.h"
 
