@@ -1,0 +1,119 @@
+#include "QtPrinters.h"
+#include "Shopify.ViewModel.InventoryLevels.h"
+#include "TestDetailViewModels.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Item = FakeCatalogue::inventoryItemId(400101);
+
+QString Level(int ALocation)
+{
+    return FakeCatalogue::inventoryLevelId(ALocation, 400101);
+}
+
+QString Location(int ANumber)
+{
+    return FakeCatalogue::locationId(ANumber);
+}
+
+class InventoryLevelsTest : public DetailViewModelTest
+{
+protected:
+    void Load(bool AReloadData)
+    {
+        FViewModel->Refresh({{"InventoryID", Item}, TModelParamsHelper::ReloadData(AReloadData)});
+    }
+
+    QStringList CachedLevels(const QString& AItem = Item)
+    {
+        return Rows("SELECT id, location_id, location_name, available, incoming FROM "
+                    "inventory_levels WHERE inventory_item_id = '"
+                    + AItem + "' ORDER BY rowid");
+    }
+
+    TFDMemTable& View() { return FViewModel->GetViewData(); }
+
+    std::unique_ptr<TViewModelInventoryLevels> FViewModel
+        = TViewModel::Create<TViewModelInventoryLevels>();
+    TestListenerLog FLog {*FViewModel};
+};
+
+} // namespace
+
+TEST_F(InventoryLevelsTest, TheStoresLevelsReplaceTheItemsCachedLevels)
+{
+    const QString otherItem = FakeCatalogue::inventoryItemId(400201);
+    FDatabase.Exec("INSERT INTO inventory_levels (id, inventory_item_id, location_id, "
+                   "location_name, available) VALUES ('"
+                   + Level(7005) + "', '" + Item + "', '" + Location(7005)
+                   + "', 'Old Depot', 3), ('" + FakeCatalogue::inventoryLevelId(7001, 400201)
+                   + "', '" + otherItem + "', '" + Location(7001) + "', 'Main Warehouse', 9)");
+
+    Load(true);
+    ASSERT_TRUE(FLog.WaitFor(TViewModelMessages::CViewDataChanged));
+    EXPECT_EQ(FLog.Messages(), (QList<TQzMessageID> {2, 6}));
+    EXPECT_EQ(Queries(),
+              QStringList {R"({ inventoryItem(id: ")" + Item
+                           + R"(") { id inventoryLevels(first: 100) { edges { cursor )"
+                             R"(node { id available incoming location { id name } } } } } })"});
+    const QStringList expected {
+        Level(7001) + " | " + Location(7001) + " | Main Warehouse | 0 | 0",
+        Level(7002) + " | " + Location(7002) + " | Shop Kreuzberg | 5 | 0",
+        Level(7003) + " | " + Location(7003) + " | Hamburg Depot | 10 | 0",
+        Level(7004) + " | " + Location(7004) + " | Pop-up Wien | 15 | 10",
+    };
+    EXPECT_EQ(CachedLevels(), expected);
+    EXPECT_EQ(CachedLevels(otherItem).size(), 1) << "another item's levels stay";
+    EXPECT_EQ(TViewModelChanges::GetFieldValues(View(), "location_name"),
+              (QStringList {"Main Warehouse", "Shop Kreuzberg", "Hamburg Depot", "Pop-up Wien"}));
+    EXPECT_EQ(TViewModelChanges::GetFieldValues(View(), "inventory_item_id"), QStringList(4, Item));
+    EXPECT_EQ(FViewModel->GetInventoryID(), Item);
+}
+
+TEST_F(InventoryLevelsTest, ALevelWithoutALocationIsStoredWithNulls)
+{
+    const QByteArray answer = R"({"data":{"inventoryItem":{"id":")" + Item.toUtf8()
+        + R"(","inventoryLevels":{"edges":[)"
+          R"({"cursor":"a","node":{"id":")"
+        + Level(7001).toUtf8() + R"(","available":4,"incoming":1,"location":{"id":")"
+        + Location(7001).toUtf8()
+        + R"(","name":"Main Warehouse"}}},)"
+          R"({"cursor":"b","node":{"id":"gid://shopify/InventoryLevel/9?inventory_item_id=400101",)"
+          R"("available":2,"incoming":0,"location":null}},)"
+          R"({"cursor":"c","node":{"id":"gid://shopify/InventoryLevel/8?inventory_item_id=400101",)"
+          R"("available":6,"incoming":0}}]}}}})";
+    store().queueFault(FakeFault::status(200, answer, "application/json"));
+
+    Load(false);
+    ASSERT_TRUE(FLog.WaitFor(TViewModelMessages::CViewDataChanged));
+
+    EXPECT_EQ(CachedLevels(),
+              (QStringList {Level(7001) + " | " + Location(7001) + " | Main Warehouse | 4 | 1",
+                            "gid://shopify/InventoryLevel/9?inventory_item_id=400101 | NULL | NULL "
+                            "| 2 | 0",
+                            "gid://shopify/InventoryLevel/8?inventory_item_id=400101 | NULL | NULL "
+                            "| 6 | 0"}));
+    ASSERT_EQ(View().RecordCount(), 3);
+    View().Last();
+    EXPECT_TRUE(View().FieldByName("location_id").IsNull());
+    EXPECT_TRUE(View().FieldByName("location_name").IsNull());
+}
+
+TEST_F(InventoryLevelsTest, ASavedLevelGoesToTheCacheOnly)
+{
+    Load(false);
+    ASSERT_TRUE(FLog.WaitFor(TViewModelMessages::CViewDataChanged));
+    store().reset();
+
+    View().Next();
+    View().Edit();
+    View().FieldByName("available").SetValue(8);
+    FViewModel->Save();
+
+    EXPECT_EQ(CachedLevels().value(1),
+              Level(7002) + " | " + Location(7002) + " | Shop Kreuzberg | 8 | 0");
+    EXPECT_TRUE(SentMutations().isEmpty())
+        << "the frames send quantity changes as adjustments of their own";
+}

@@ -1,0 +1,175 @@
+#include "Shopify.ViewModel.CachedDetail.h"
+
+#include "Qz.DB.h"
+#include "Qz.FMX.Platform.h"
+#include "Qz.Logs.h"
+#include "Qz.SysUtils.h"
+#include "Qz.Threading.h"
+#include "Shopify.API.Connection.h"
+#include "Shopify.Data.Connection.h"
+
+#include <QtCore/QScopeGuard>
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// Runs AProc on the main thread, the caller waiting, while the view model
+// lives. A view model that is gone is not waited for.
+void RunWhileAlive(const TQzAliveFlag& AAlive, const std::function<void()>& AProc)
+{
+    if (!AAlive->load())
+        return;
+    TMainThread::Synchronize([&AAlive, &AProc] {
+        if (AAlive->load())
+            AProc();
+    });
+}
+
+// True with the answer's member loaded into AResult; false, logged, when the
+// store gave none.
+bool PostQuery(const QString& AClassName, IShopifyConnection* AConnection, const QString& ADocument,
+               const QString& ANodeName, TShopifyObjectID& AResult)
+{
+    QString error;
+    if (!AConnection) {
+        error = QStringLiteral("Service IShopifyConnection not found");
+    } else if (AConnection->PostQuery(ADocument, ANodeName, AResult, QString(), &error)) {
+        // A member the answer gives as null loads nothing: no id.
+        if (!AResult.IsEmpty())
+            return true;
+        error.clear();
+    }
+    Log::w(QStringLiteral("%1.GetData: the store gave no \"%2\"%3")
+               .arg(AClassName, ANodeName, error.isEmpty() ? QString() : ": " + error));
+    return false;
+}
+
+} // namespace
+
+TViewModelCachedDetail::~TViewModelCachedDetail()
+{
+    FAlive->store(false);
+}
+
+void TViewModelCachedDetail::AfterConstruction()
+{
+    TViewModelChanges::AfterConstruction();
+    FCacheData = CreateCacheData();
+    FApiMutation = CreateApiMutation();
+    QzAssert(FCacheData && FApiMutation,
+             ClassName() + QStringLiteral(" made no cache model or no mutation model"));
+}
+
+void TViewModelCachedDetail::DoRefresh(const TModelArgs& Args)
+{
+    const QString recordID = TModelParams::ParseArgsValue(Args, GetRecordArgName());
+    if (TQzStringHelper::Trim(recordID).isEmpty())
+        return;
+    FRecordID = recordID;
+    ClearViewData();
+
+    FCacheData->Clear();
+    FCacheData->Refresh({{GetCacheArgName(), QString(FRecordID)}});
+    bool reloadData = false;
+    TModelParamsHelper::ParseArgsReloadData(Args, reloadData);
+    if (FCacheData->HasData() && !reloadData) {
+        CopyCacheToView();
+        EndLoad();
+        return;
+    }
+    StartStoreQuery(FRecordID);
+}
+
+void TViewModelCachedDetail::ApplyChanges(TEntityBase& AEntity)
+{
+    if (!AEntity.IsModified())
+        return;
+    FCacheData->Update(&AEntity);
+    FApiMutation->Update(&AEntity);
+}
+
+void TViewModelCachedDetail::ClearViewData()
+{
+    TFDMemTable& viewData = GetViewData();
+    viewData.Close();
+    viewData.Open();
+}
+
+void TViewModelCachedDetail::EndLoad()
+{
+    TFDMemTable& viewData = GetViewData();
+    if (!viewData.Active())
+        viewData.Open();
+    viewData.First();
+}
+
+void TViewModelCachedDetail::ReplaceCachedRows(const std::function<void(TDataSet& ARows)>& AAppend)
+{
+    TFDQuery& rows = FCacheData->GetCachedData();
+    // The rows of one record are replaced whole or not at all: half of them
+    // would be shown later as all there is.
+    std::optional<TDataTransaction> transaction;
+    if (const std::shared_ptr<IDataConnection> connection = FCacheData->GetDataConnection())
+        transaction.emplace(*connection);
+    try {
+        TQzDataSetHelper::DeleteAllRecords(rows);
+        AAppend(rows);
+    } catch (...) {
+        // The query no longer shows what the table holds once the transaction
+        // is rolled back.
+        FCacheData->Clear();
+        throw;
+    }
+    if (transaction)
+        transaction->Commit();
+}
+
+void TViewModelCachedDetail::CopyCacheToView()
+{
+    if (!FCacheData->HasData())
+        return;
+    TFDMemTable& viewData = GetViewData();
+    viewData.Close();
+    viewData.Open();
+    viewData.BeginBatch();
+    {
+        const auto endBatch = qScopeGuard([&viewData] { viewData.EndBatch(); });
+        FCacheData->CopyDataSetTo(viewData);
+    }
+    FCacheData->Clear();
+}
+
+void TViewModelCachedDetail::RunStoreQuery(const QString& ADocument, const QString& ANodeName,
+                                           TNewResult ANewResult, TPopulate APopulate)
+{
+    std::shared_ptr<IShopifyConnection> connection;
+    TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
+    const TQzAliveFlag alive = FAlive;
+    TQzTask::RunTask([this, alive, connection = std::move(connection), recordID = FRecordID,
+                      className = ClassName(), ADocument, ANodeName,
+                      ANewResult = std::move(ANewResult), APopulate = std::move(APopulate)] {
+        const std::unique_ptr<TShopifyObjectID> result = ANewResult();
+        bool loaded = false;
+        try {
+            loaded = PostQuery(className, connection.get(), ADocument, ANodeName, *result);
+        } catch (const std::exception& E) {
+            Log::Exception(E, className + QStringLiteral(".GetData"));
+            return;
+        } catch (...) {
+            Log::e(className + QStringLiteral(".GetData: an unknown error ended the request"));
+            return;
+        }
+        try {
+            if (loaded)
+                RunWhileAlive(alive, [&] { APopulate(recordID, *result); });
+            RunWhileAlive(alive, [this] { EndLoad(); });
+        } catch (const std::exception& E) {
+            Log::Exception(E, className + QStringLiteral(".PopulateData"));
+        } catch (...) {
+            Log::e(className + QStringLiteral(".PopulateData: an unknown error ended the load"));
+        }
+    });
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+// The base of the detail view models that show the rows of one record kept in
+// a table of the cache: the variants of a product, an inventory item, the
+// stock levels of an inventory item.
+//
+// A refresh names the record with a text argument (GetRecordArgName; nothing
+// happens when it is blank). The view table empties at once; then the cache
+// model is read for the record (under GetCacheArgName), and
+//   - when it holds rows and no reload ("ReloadData" = true) is asked for,
+//     they are copied into the view table and the load ends (EndLoad) before
+//     the refresh returns;
+//   - otherwise the store is asked on a pool task (StartStoreQuery, which
+//     runs RunStoreQuery). Back on the main thread, the pool task waiting, the
+//     descendant writes the answer into the cache table (ReplaceCachedRows),
+//     then shows it (CopyCacheToView); then EndLoad runs, also when the store
+//     gave no answer. An error raised on the way is logged and ends that load
+//     without EndLoad.
+// Several store queries can run at once, one per refresh; a descendant
+// applies an answer only while its record is still the one shown
+// (GetRecordID) and logs the id of one it drops.
+//
+// A saved edit goes to the cache model, then to the mutation model.
+//
+// Threads: everything runs on the main thread except the store request. An
+// answer that arrives after the view model has been freed is dropped, and its
+// pool task no longer waits for the main thread.
+
+#include "Qz.API.Types.h"
+#include "Shopify.API.Types.h"
+#include "Shopify.Model.API.h"
+#include "Shopify.Model.CacheData.h"
+#include "Shopify.Types.h"
+#include "Shopify.ViewModel.Changes.h"
+
+#include <QtCore/QString>
+
+#include <atomic>
+#include <concepts>
+#include <functional>
+#include <memory>
+
+class TViewModelCachedDetail : public TViewModelChanges
+{
+public:
+    TViewModelCachedDetail() = default;
+    // Store queries still running are left to end on their own; their answers
+    // are not applied.
+    ~TViewModelCachedDetail() override;
+
+    // Creates the cache model and the mutation model.
+    void AfterConstruction() override;
+
+    TModelCacheData& GetCacheData() const { return *FCacheData; }
+    TModelApiMutation& GetApiMutation() const { return *FApiMutation; }
+
+protected:
+    void DoRefresh(const TModelArgs& Args) override;
+    // A changed row goes to the cache model, then to the mutation model.
+    void ApplyChanges(TEntityBase& AEntity) override;
+
+    // Empties the view table.
+    virtual void ClearViewData();
+    // The end of a load: the view table open on its first row. Overrides call
+    // the inherited one first.
+    virtual void EndLoad();
+
+    virtual std::unique_ptr<TModelCacheData> CreateCacheData() const = 0;
+    virtual std::unique_ptr<TModelApiMutation> CreateApiMutation() const = 0;
+    // The refresh argument that names the record.
+    virtual QString GetRecordArgName() const = 0;
+    // The argument under which the cache model reads the record's rows.
+    virtual QString GetCacheArgName() const = 0;
+    // Asks the store for the record (RunStoreQuery).
+    virtual void StartStoreQuery(const TShopifyID& ARecordID) = 0;
+
+    // The record the last refresh named; empty before the first one.
+    const TShopifyID& GetRecordID() const { return FRecordID; }
+
+    // Posts ADocument on a pool task and loads the answer's member ANodeName
+    // into a new TResult. When the store gives one, APopulate runs on the main
+    // thread with the id of the record asked for and the result; then
+    // EndLoad. A member that is missing or null counts as no answer.
+    template <std::derived_from<TShopifyObjectID> TResult>
+    void RunStoreQuery(
+        const QString& ADocument, const QString& ANodeName,
+        std::function<void(const TShopifyID& ARecordID, const TResult& AResult)> APopulate)
+    {
+        RunStoreQuery(
+            ADocument, ANodeName, [] { return std::make_unique<TResult>(); },
+            [APopulate = std::move(APopulate)](const TShopifyID& ARecordID,
+                                               const TShopifyObjectID& AResult) {
+                APopulate(ARecordID, static_cast<const TResult&>(AResult));
+            });
+    }
+
+    // Main thread: deletes every row the cache model's query holds from the
+    // cache table, then has AAppend append the new ones to the query, all in
+    // one transaction. When that fails, nothing of it is stored: the
+    // transaction is rolled back, the cache model cleared and the error
+    // raised.
+    void ReplaceCachedRows(const std::function<void(TDataSet& ARows)>& AAppend);
+    // Main thread: when the cache model holds rows, they become the view
+    // table's (filled in one batch) and the cache model is cleared.
+    void CopyCacheToView();
+
+private:
+    using TNewResult = std::function<std::unique_ptr<TShopifyObjectID>()>;
+    using TPopulate
+        = std::function<void(const TShopifyID& ARecordID, const TShopifyObjectID& AResult)>;
+
+    void RunStoreQuery(const QString& ADocument, const QString& ANodeName, TNewResult ANewResult,
+                       TPopulate APopulate);
+
+    TShopifyID FRecordID;
+    std::unique_ptr<TModelCacheData> FCacheData;
+    std::unique_ptr<TModelApiMutation> FApiMutation;
+    // False once the destructor has begun: answers on their way are dropped.
+    std::shared_ptr<std::atomic<bool>> FAlive = std::make_shared<std::atomic<bool>>(true);
+};

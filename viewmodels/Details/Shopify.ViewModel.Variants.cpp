@@ -1,0 +1,251 @@
+#include "Shopify.ViewModel.Variants.h"
+
+#include "Qz.DB.h"
+#include "Qz.Data.Query.h"
+#include "Qz.FireDAC.h"
+#include "Qz.GraphQL.h"
+#include "Qz.Logs.h"
+#include "Shopify.API.Types.h"
+#include "Shopify.Classes.h"
+#include "Shopify.Grid.Thumbs.Product.h"
+#include "Shopify.Model.API.Variant.h"
+#include "Shopify.Model.CacheData.Variant.h"
+
+namespace {
+
+const QString GridName = QStringLiteral("DataG");
+const QString VarImageSQL = QStringLiteral(
+    "INSERT OR IGNORE INTO variant_image ( id, id_parent ) VALUES ( :id, :id_parent )");
+constexpr int FirstVariants = 100;
+
+int AsFlag(bool AValue)
+{
+    return AValue ? 1 : 0;
+}
+
+} // namespace
+
+TViewModelVariants::~TViewModelVariants()
+{
+    if (const std::shared_ptr<IGridThumbsManager> manager = FGridThumbsManager.lock())
+        manager->RemoveItem(FGridThumbs);
+}
+
+void TViewModelVariants::AfterConstruction()
+{
+    TViewModelCachedDetail::AfterConstruction();
+    FGridThumbs = TGridThumbsItem::Create<TVariantGridThumbs>(GridName);
+    if (const std::shared_ptr<IGridThumbsManager> manager
+        = Core ? Core->GetGridThumbsManager() : nullptr) {
+        manager->AddItem(FGridThumbs);
+        FGridThumbsManager = manager;
+    }
+}
+
+QString TViewModelVariants::BuildQuery(const TShopifyID& AProductID)
+{
+    return TGraphQLObject::Query(QString())
+        .EnterField(QStringLiteral("product"))
+        .AddArgument(QStringLiteral("id"), QString(AProductID))
+        .AddField(QStringLiteral("id"))
+        .EnterField(QStringLiteral("options"))
+        .AddField({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("values")})
+        .ExitField()
+        .EnterField(QStringLiteral("variants"))
+        .AddArgument(QStringLiteral("first"), FirstVariants)
+        .EnterField(QStringLiteral("edges"))
+        .AddField(QStringLiteral("cursor"))
+        .EnterField(QStringLiteral("node"))
+        .AddField({QStringLiteral("id"), QStringLiteral("sku"), QStringLiteral("title"),
+                   QStringLiteral("barcode"), QStringLiteral("displayName"),
+                   QStringLiteral("availableForSale"), QStringLiteral("inventoryQuantity"),
+                   QStringLiteral("inventoryPolicy")})
+        .EnterField(QStringLiteral("image"))
+        .AddField(QStringLiteral("id"))
+        .ExitField()
+        .EnterField(QStringLiteral("inventoryItem"))
+        .AddField({QStringLiteral("id"), QStringLiteral("requiresShipping"),
+                   QStringLiteral("tracked"), QStringLiteral("countryCodeOfOrigin"),
+                   QStringLiteral("provinceCodeOfOrigin"), QStringLiteral("harmonizedSystemCode")})
+        .EnterField(QStringLiteral("unitCost"))
+        .AddField(QStringLiteral("amount"))
+        .ExitField()
+        .ExitField()
+        .AddField({QStringLiteral("price"), QStringLiteral("compareAtPrice"),
+                   QStringLiteral("taxable"), QStringLiteral("taxCode"), QStringLiteral("weight"),
+                   QStringLiteral("weightUnit"), QStringLiteral("createdAt"),
+                   QStringLiteral("updatedAt"), QStringLiteral("position")})
+        .ExitField()
+        .ExitField()
+        .ExitField()
+        .ExitField()
+        .ToString();
+}
+
+std::unique_ptr<TEntityBase> TViewModelVariants::CreateActiveEntity() const
+{
+    return std::make_unique<TEntityVariant>();
+}
+
+std::unique_ptr<TFDMemTable> TViewModelVariants::CreateViewData() const
+{
+    auto table = std::make_unique<TFDMemTable>();
+    const auto add = [&table](const char* AName, TFieldType AType, int ASize = 0) {
+        TQzDataSetHelper::HCreateField(*table, QString::fromLatin1(AName), AType, ASize);
+    };
+    add("image", TFieldType::WideString, 64);
+    add("id", TFieldType::WideString, 64);
+    add("sku", TFieldType::WideString, 64);
+    add("title", TFieldType::WideString, 255);
+    add("barcode", TFieldType::WideString);
+    add("displayName", TFieldType::WideString, 255);
+    add("availableForSale", TFieldType::Integer);
+    add("inventoryQuantity", TFieldType::Integer);
+    add("inventoryPolicy", TFieldType::WideString, 32);
+    add("inventory_item_id", TFieldType::WideString, 64);
+    add("requiresShipping", TFieldType::Boolean);
+    add("tracked", TFieldType::Boolean);
+    add("countryCodeOfOrigin", TFieldType::WideString);
+    add("provinceCodeOfOrigin", TFieldType::WideString);
+    add("harmonizedSystemCode", TFieldType::WideString);
+    add("unitCost", TFieldType::Float);
+    add("price", TFieldType::Float);
+    add("compareAtPrice", TFieldType::Float);
+    add("taxable", TFieldType::Boolean);
+    add("taxCode", TFieldType::WideString);
+    add("weight", TFieldType::Float);
+    add("weightUnit", TFieldType::WideString);
+    add("createdAt", TFieldType::DateTime);
+    add("updatedAt", TFieldType::DateTime);
+    add("position", TFieldType::Integer);
+    return table;
+}
+
+std::unique_ptr<TModelCacheData> TViewModelVariants::CreateCacheData() const
+{
+    return std::make_unique<TModelCacheDataVariants>();
+}
+
+std::unique_ptr<TModelApiMutation> TViewModelVariants::CreateApiMutation() const
+{
+    return std::make_unique<TModelVariantApiData>();
+}
+
+QString TViewModelVariants::GetRecordArgName() const
+{
+    return TModelArgNames::ProductID;
+}
+
+QString TViewModelVariants::GetCacheArgName() const
+{
+    return TModelArgNames::ProductID;
+}
+
+void TViewModelVariants::StartStoreQuery(const TShopifyID& ARecordID)
+{
+    RunStoreQuery<TShopifyProduct>(
+        BuildQuery(ARecordID), QStringLiteral("product"),
+        [this](const TShopifyID& AProductID, const TShopifyProduct& AProduct) {
+            PopulateData(AProductID, AProduct);
+        });
+}
+
+void TViewModelVariants::EndLoad()
+{
+    TViewModelCachedDetail::EndLoad();
+    FGridThumbs->Refresh({GetProductID()});
+    SendMessage(TViewModelMessages::CViewDataChanged);
+}
+
+void TViewModelVariants::PopulateData(const TShopifyID& AProductID, const TShopifyProduct& AProduct)
+{
+    if (AProductID != GetProductID()) {
+        Log::d(QStringLiteral("TViewModelChild.PopulateData: ") + AProductID);
+        return;
+    }
+    if (!GetCacheData().GetCachedData().Active())
+        return;
+    ReplaceCachedRows([&AProduct, &AProductID](TDataSet& ARows) {
+        if (!AProduct.FVariants)
+            return;
+        for (const auto& edge : AProduct.FVariants->Edges()) {
+            if (edge && edge->FNode)
+                AppendVariant(ARows, AProductID, *edge->FNode);
+        }
+    });
+    PopulateVarImage(AProduct);
+    CopyCacheToView();
+}
+
+void TViewModelVariants::PopulateVarImage(const TShopifyProduct& AProduct)
+{
+    const std::shared_ptr<IDataConnection> connection = GetCacheData().GetDataConnection();
+    if (!connection || !AProduct.FVariants)
+        return;
+    TFDCommand command;
+    connection->AttachDataSet(&command);
+    command.SetCommandText(VarImageSQL);
+    TFDParam& id = TFDParamHelper::SetProperties(command.ParamByName(QStringLiteral("id")),
+                                                 TFieldType::WideString, 64);
+    TFDParam& idParent = TFDParamHelper::SetProperties(
+        command.ParamByName(QStringLiteral("id_parent")), TFieldType::WideString, 64);
+
+    // The pairs stored before an error are kept.
+    connection->StartTransaction();
+    try {
+        for (const auto& edge : AProduct.FVariants->Edges()) {
+            const TShopifyVariant* variant = edge ? edge->FNode.get() : nullptr;
+            if (!variant || !variant->FImage || variant->FImage->FID.IsEmpty())
+                continue;
+            try {
+                id.SetValue(QString(variant->FImage->FID));
+                idParent.SetValue(QString(variant->FID));
+                command.Execute();
+            } catch (const std::exception& E) {
+                TUtils::ExceptionLog(*this, E, QStringLiteral("PopulateVarImage"));
+            }
+        }
+    } catch (...) {
+        connection->Commit();
+        throw;
+    }
+    connection->Commit();
+}
+
+void TViewModelVariants::AppendVariant(TDataSet& ARows, const TShopifyID& AProductID,
+                                       const TShopifyVariant& AVariant)
+{
+    const auto set = [&ARows](const char* AName, const QVariant& AValue) {
+        ARows.FieldByName(QString::fromLatin1(AName)).SetValue(AValue);
+    };
+    ARows.Append();
+    set("id_parent", QString(AProductID));
+    set("id", QString(AVariant.FID));
+    set("sku", AVariant.FSku);
+    set("title", AVariant.FTitle);
+    set("barcode", AVariant.FBarcode);
+    set("displayName", AVariant.FDisplayName);
+    set("availableForSale", AsFlag(AVariant.FAvailableForSale));
+    set("inventoryQuantity", AVariant.FInventoryQuantity);
+    set("inventoryPolicy", QString(AVariant.FInventoryPolicy));
+    if (const TShopifyInventoryItem* item = AVariant.FInventoryItem.get()) {
+        set("inventory_item_id", QString(item->FID));
+        set("requiresShipping", AsFlag(item->FRequiresShipping));
+        set("tracked", AsFlag(item->FTracked));
+        set("countryCodeOfOrigin", item->FCountryCodeOfOrigin);
+        set("provinceCodeOfOrigin", item->FProvinceCodeOfOrigin);
+        set("harmonizedSystemCode", item->FHarmonizedSystemCode);
+        if (item->FUnitCost)
+            set("unitCost", item->FUnitCost->FAmount.Value());
+    }
+    set("price", AVariant.FPrice.Value());
+    set("compareAtPrice", AVariant.FCompareAtPrice.Value());
+    set("taxable", AsFlag(AVariant.FTaxable));
+    set("taxCode", AVariant.FTaxCode);
+    set("weight", AVariant.FWeight);
+    set("weightUnit", AVariant.FWeightUnit);
+    set("createdAt", AVariant.FCreatedAt);
+    set("updatedAt", AVariant.FUpdatedAt);
+    set("position", AVariant.FPosition);
+    ARows.Post();
+}
