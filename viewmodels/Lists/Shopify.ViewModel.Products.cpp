@@ -19,7 +19,6 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonValue>
-#include <QtCore/QLocale>
 
 #include <exception>
 
@@ -184,10 +183,8 @@ QString TViewModelProducts::ResumeCursor() const
         const QString text = TQzStringHelper::Trim(*part);
         if (text.isEmpty())
             continue;
-        bool ok = false;
-        number = QLocale::c().toLongLong(text, &ok);
-        if (!ok)
-            number = 0;
+        // Plain decimal digits; 0 for anything else.
+        number = text.toLongLong(nullptr, 10);
         break;
     }
     if (number <= 0)

@@ -10,6 +10,7 @@
 #include "Shopify.ViewModel.Products.h"
 #include "TestCacheDatabase.h"
 #include "TestCore.h"
+#include "TestGermanLocale.h"
 #include "TestLogRecorder.h"
 #include "TestModels.h"
 
@@ -438,6 +439,8 @@ TEST_F(ViewModelProductsTest, AProductThatCannotBeWrittenIsLoggedAndTheOthersGoO
 
 TEST_F(ViewModelProductsTest, TheResumeCursorFollowsTheProductInsertedLast)
 {
+    // The number goes in plain, never grouped as a German user's would be.
+    const TestGermanLocale german;
     Make();
     const struct
     {
