@@ -1,0 +1,529 @@
+#include "FakeStore.h"
+#include "QtPrinters.h"
+#include "Qz.FMX.Platform.h"
+#include "Shopify.CacheManager.h"
+#include "Shopify.CacheTask.Paged.h"
+#include "Shopify.FilterCriteria.Product.h"
+#include "Shopify.Grid.Thumbs.h"
+#include "Shopify.Model.Collection.Manual.h"
+#include "Shopify.Model.Product.Data.h"
+#include "Shopify.ViewModel.Products.h"
+#include "TestCacheDatabase.h"
+#include "TestCore.h"
+#include "TestGermanLocale.h"
+#include "TestLogRecorder.h"
+#include "TestModels.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Reaches what the tests drive directly and keeps every store answer.
+class TTestProducts : public TViewModelProducts
+{
+public:
+    using TViewModelProducts::ResumeCursor;
+
+    QList<QJsonObject> Answers;
+
+    void Populate(const QJsonObject& AData, TDataSet& ATarget)
+    {
+        TViewModelProducts::PopulateFromResponse(AData, ATarget);
+    }
+
+protected:
+    void PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget) override
+    {
+        Answers.append(AData);
+        TViewModelProducts::PopulateFromResponse(AData, ATarget);
+    }
+};
+
+QString ProductId(int ANumber)
+{
+    return FakeCatalogue::productId(ANumber);
+}
+
+// The store's cursor of the product with that number.
+QString CursorOf(qint64 ANumber)
+{
+    return QString::fromLatin1(
+        QStringLiteral(R"({"last_id":%1,"last_value":%1})").arg(ANumber).toLatin1().toBase64());
+}
+
+QString QueryOf(const QJsonObject& ALogEntry)
+{
+    return QJsonDocument::fromJson(ALogEntry["body"].toString().toUtf8())["query"].toString();
+}
+
+// The store's UTC text as the cache keeps it: local time, or NULL.
+QVariant LocalText(const QJsonValue& AValue)
+{
+    if (AValue.isNull())
+        return QVariant();
+    return QDateTime::fromString(AValue.toString(), Qt::ISODate)
+        .toLocalTime()
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QJsonArray NodesOf(const QJsonObject& APageAnswer)
+{
+    QJsonArray nodes;
+    for (const QJsonValue& edge : APageAnswer["products"]["edges"].toArray())
+        nodes.append(edge["node"]);
+    return nodes;
+}
+
+QString LastCursorOf(const QJsonObject& APageAnswer)
+{
+    return APageAnswer["products"]["edges"].toArray().last()["cursor"].toString();
+}
+
+// Every row of ADataSet holds what the store's node of its id says, and
+// there is a row for every node.
+void ExpectRowsMatch(TDataSet& ADataSet, const QJsonArray& ANodes)
+{
+    QHash<QString, QJsonObject> nodes;
+    for (const QJsonValue& node : ANodes)
+        nodes.insert(node["id"].toString(), node.toObject());
+    ASSERT_EQ(ADataSet.RecordCount(), nodes.size());
+    const auto field = [&ADataSet](const char* AName) -> TField& {
+        return ADataSet.FieldByName(QString::fromLatin1(AName));
+    };
+    for (ADataSet.First(); !ADataSet.Eof(); ADataSet.Next()) {
+        const QString id = field("id").AsString();
+        SCOPED_TRACE(id.toStdString());
+        const QJsonObject node = nodes.value(id);
+        ASSERT_FALSE(node.isEmpty()) << "a row the store did not send";
+        EXPECT_EQ(field("image").AsString(), id);
+        for (const char* name : {"handle", "title", "status", "productType", "vendor",
+                                 "description", "descriptionHtml"})
+            EXPECT_EQ(field(name).AsString(), node[name].toString()) << name;
+        for (const char* name :
+             {"tracksInventory", "hasOnlyDefaultVariant", "hasOutOfStockVariants", "isGiftCard"})
+            EXPECT_EQ(field(name).Value(), QVariant(node[name].toBool() ? 1 : 0)) << name;
+        for (const char* name : {"totalInventory", "totalVariants"})
+            EXPECT_EQ(field(name).AsInteger(), node[name].toInt()) << name;
+        QStringList tags;
+        for (const QJsonValue& tag : node["tags"].toArray())
+            tags.append(tag.toString());
+        EXPECT_EQ(field("tags").AsString(), tags.join(","));
+        EXPECT_EQ(field("seo_title").AsString(), node["seo"]["title"].toString());
+        EXPECT_EQ(field("seo_description").AsString(), node["seo"]["description"].toString());
+        for (const char* name : {"createdAt", "updatedAt", "publishedAt"}) {
+            if (node[name].isNull())
+                EXPECT_TRUE(field(name).IsNull()) << name;
+            else
+                EXPECT_EQ(field(name).AsDateTime(),
+                          QDateTime::fromString(node[name].toString(), Qt::ISODate))
+                    << name;
+        }
+    }
+}
+
+// The products list over a real cache file and the fake store, with a
+// thumbnail manager; no cache manager unless a test registers one.
+class ViewModelProductsTest : public FakeStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeStoreTest::SetUp();
+        FCore->SetDataConnection(FDatabase.App());
+        FCore->SetGridThumbsManager(FThumbsManager);
+        FLogRecorder->Take();
+    }
+
+    void TearDown() override
+    {
+        FListenerLog.reset();
+        FViewModel.reset();
+        if (FCacheManager) {
+            FCacheManager->Clear();
+            TPlatformServicesHelper::HRemovePlatformService(ICacheManager::IID());
+            TPagedCacheTask::SetCountRangeEventSender(nullptr);
+        }
+        store().release();
+        EXPECT_TRUE(WaitForPoolIdle());
+        // The shared lookups asked the store; the next test starts without them.
+        FreeModelFactory();
+    }
+
+    void Make()
+    {
+        FListenerLog.reset();
+        FViewModel = TViewModel::Create<TTestProducts>();
+        FListenerLog = std::make_unique<TestListenerLog>(*FViewModel);
+    }
+
+    // A new view model's refresh, ended.
+    void RefreshAndWait(const TModelArgs& AArgs = {})
+    {
+        Make();
+        RefreshAgainAndWait(AArgs);
+    }
+    // The view model's next refresh, ended.
+    void RefreshAgainAndWait(const TModelArgs& AArgs)
+    {
+        FListenerLog = std::make_unique<TestListenerLog>(*FViewModel);
+        FViewModel->Refresh(AArgs);
+        ASSERT_TRUE(FListenerLog->WaitFor(TViewModelMessages::CViewDataChanged));
+    }
+
+    // Products cached under these ids, inserted in this order.
+    void CacheIds(const QStringList& AIds)
+    {
+        for (const QString& id : AIds) {
+            TFDParams params;
+            params.Add("id").SetValue(id);
+            FDatabase.Exec("INSERT INTO products (id, updatedAt) VALUES (:id, "
+                           "'2022-01-01 00:00:00.000')",
+                           params);
+        }
+    }
+
+    // Records each row written to products from now on ("insert <id>",
+    // "update <id>").
+    void WatchWrites()
+    {
+        FDatabase.Exec("CREATE TABLE written (what TEXT)");
+        FDatabase.Exec("CREATE TRIGGER written_insert AFTER INSERT ON products BEGIN "
+                       "INSERT INTO written VALUES ('insert ' || NEW.id); END");
+        FDatabase.Exec("CREATE TRIGGER written_update AFTER UPDATE ON products BEGIN "
+                       "INSERT INTO written VALUES ('update ' || NEW.id); END");
+    }
+    QStringList TakeWrites()
+    {
+        QStringList writes;
+        for (const QVariantList& row : FDatabase.Rows("SELECT what FROM written ORDER BY rowid"))
+            writes.append(row.first().toString());
+        FDatabase.Exec("DELETE FROM written");
+        return writes;
+    }
+    QVariant Cached(const QString& AColumn, int ANumber)
+    {
+        return FDatabase.Value(QStringLiteral("SELECT %1 FROM products WHERE id = '%2'")
+                                   .arg(AColumn, ProductId(ANumber)));
+    }
+
+    // The cache model holding page 0, as the target of an unfiltered list.
+    TDataSet& CachedPage()
+    {
+        TModelCacheData& cache = *FViewModel->GetCacheData();
+        cache.Clear();
+        cache.Refresh({{TModelArgNames::PageIndex, 0}, {TModelArgNames::RecCount, 50}});
+        return cache.GetCachedData();
+    }
+
+    void RegisterCacheManager()
+    {
+        TPagedCacheTask::SetCountRangeEventSender(nullptr);
+        FCacheManager = std::make_shared<TCacheManager>();
+        TPlatformServicesHelper::HAddPlatformService<ICacheManager>(ICacheManager::IID(),
+                                                                    FCacheManager);
+    }
+
+    QList<QJsonObject> RequestsContaining(const QString& AText)
+    {
+        QList<QJsonObject> requests;
+        for (const QJsonObject& entry : store().requestLog()) {
+            if (QueryOf(entry).contains(AText))
+                requests.append(entry);
+        }
+        return requests;
+    }
+
+    TFDMemTable& View() { return FViewModel->GetViewData(); }
+
+    std::shared_ptr<TTestLogRecorder> FLogRecorder = TTestLogRecorder::Shared();
+    TTestCoreScope FCore;
+    TestStoreConnection FConnection;
+    TestCacheDatabase FDatabase;
+    std::shared_ptr<TGridThumbsManager> FThumbsManager = std::make_shared<TGridThumbsManager>();
+    std::shared_ptr<TCacheManager> FCacheManager;
+    std::unique_ptr<TTestProducts> FViewModel;
+    std::unique_ptr<TestListenerLog> FListenerLog;
+};
+
+} // namespace
+
+TEST_F(ViewModelProductsTest, TheViewTableHoldsTheProductFieldsInOrder)
+{
+    Make();
+    QStringList names;
+    for (const TField* field : View().Fields())
+        names.append(field->FieldName());
+    EXPECT_EQ(names,
+              (QStringList {"image",
+                            "id",
+                            "handle",
+                            "status",
+                            "title",
+                            "productType",
+                            "vendor",
+                            "description",
+                            "descriptionHtml",
+                            "tracksInventory",
+                            "totalInventory",
+                            "totalVariants",
+                            "hasOnlyDefaultVariant",
+                            "hasOutOfStockVariants",
+                            "isGiftCard",
+                            "seo_title",
+                            "seo_description",
+                            "tags",
+                            "createdAt",
+                            "updatedAt",
+                            "publishedAt"}));
+    EXPECT_EQ(View().FieldByName("status").Size(), 20);
+    EXPECT_EQ(View().FieldByName("publishedAt").DataType(), TFieldType::DateTime);
+}
+
+TEST_F(ViewModelProductsTest, AnEmptyCacheTakesItsFirstPageFromTheStore)
+{
+    WatchWrites();
+    RefreshAndWait();
+
+    ASSERT_EQ(FViewModel->Answers.size(), 1);
+    const QJsonObject answer = FViewModel->Answers.first();
+    QStringList inserted;
+    for (int number = 1001; number <= 1050; ++number)
+        inserted.append("insert " + ProductId(number));
+    EXPECT_EQ(TakeWrites(), inserted);
+    ExpectRowsMatch(View(), NodesOf(answer));
+
+    // The cache holds the store's values in its own forms.
+    const QJsonObject unpublished = NodesOf(answer)[9].toObject();
+    ASSERT_EQ(unpublished["id"].toString(), ProductId(1010));
+    ASSERT_TRUE(unpublished["publishedAt"].isNull());
+    EXPECT_TRUE(Cached("publishedAt", 1010).isNull());
+    EXPECT_EQ(Cached("updatedAt", 1010), LocalText(unpublished["updatedAt"]));
+    EXPECT_EQ(Cached("tags", 1010).toString(),
+              View().Lookup("id", ProductId(1010), "tags").toString());
+
+    EXPECT_EQ(FViewModel->GetPagination().GetPageCursor(0), LastCursorOf(answer));
+    EXPECT_EQ(LastCursorOf(answer), CursorOf(1050));
+}
+
+TEST_F(ViewModelProductsTest, AFilteredPageGoesToTheViewOnly)
+{
+    Make();
+    dynamic_cast<TFilterCriteriaProduct&>(FViewModel->GetFilterCriteria()).SetVendor("Oak & Iron");
+    FViewModel->Refresh();
+    ASSERT_TRUE(FListenerLog->WaitFor(TViewModelMessages::CViewDataChanged));
+
+    ASSERT_EQ(FViewModel->Answers.size(), 1);
+    const QJsonObject answer = FViewModel->Answers.first();
+    ExpectRowsMatch(View(), NodesOf(answer));
+    EXPECT_EQ(View().RecordCount(), 32);
+    EXPECT_EQ(FDatabase.Value("SELECT COUNT(*) FROM products").toInt(), 0);
+    EXPECT_EQ(FViewModel->GetPagination().GetPageCursor(0), LastCursorOf(answer));
+}
+
+TEST_F(ViewModelProductsTest, AnotherPassOfAPageWritesOnlyTheProductsThatChanged)
+{
+    RefreshAndWait();
+    const QJsonObject answer = FViewModel->Answers.first();
+    TPaginations& pagination = FViewModel->GetPagination();
+    WatchWrites();
+
+    // Nothing changed: nothing is written, yet the page and its cursor are
+    // recorded, the last product skipped or not.
+    pagination.Reset();
+    FViewModel->Populate(answer, CachedPage());
+    EXPECT_EQ(TakeWrites(), QStringList());
+    EXPECT_EQ(pagination.GetPageCursor(0), LastCursorOf(answer));
+
+    // Two rows older than the store's; the unpublished one had a publishing
+    // date, which it keeps. A row as new as the store's counts as current,
+    // whatever else it holds.
+    FDatabase.Exec(QStringLiteral("UPDATE products SET updatedAt = '2000-01-01 00:00:00.000', "
+                                  "title = 'Stale' WHERE id IN ('%1', '%2')")
+                       .arg(ProductId(1003), ProductId(1010)));
+    FDatabase.Exec(QStringLiteral("UPDATE products SET publishedAt = '2021-05-05 10:00:00.000' "
+                                  "WHERE id = '%1'")
+                       .arg(ProductId(1010)));
+    FDatabase.Exec(
+        QStringLiteral("UPDATE products SET title = 'Kept' WHERE id = '%1'").arg(ProductId(1004)));
+    TakeWrites();
+    FViewModel->Populate(answer, CachedPage());
+    EXPECT_EQ(TakeWrites(),
+              (QStringList {"update " + ProductId(1003), "update " + ProductId(1010)}));
+    EXPECT_EQ(Cached("title", 1003).toString(), NodesOf(answer)[2].toObject()["title"].toString());
+    EXPECT_EQ(Cached("updatedAt", 1010), LocalText(NodesOf(answer)[9].toObject()["updatedAt"]));
+    EXPECT_EQ(Cached("publishedAt", 1010).toString(), "2021-05-05 10:00:00.000");
+    EXPECT_EQ(Cached("title", 1004).toString(), "Kept");
+}
+
+TEST_F(ViewModelProductsTest, AReloadByIdWritesTheRowsButNoPageRecord)
+{
+    RefreshAndWait();
+    TPaginations& pagination = FViewModel->GetPagination();
+    const QString cursor = pagination.GetPageCursor(0);
+    const int pageCount = pagination.GetPageCount();
+    FDatabase.Exec(QStringLiteral("UPDATE products SET updatedAt = '2000-01-01 00:00:00.000', "
+                                  "title = 'Stale' WHERE id = '%1'")
+                       .arg(ProductId(1002)));
+    WatchWrites();
+
+    RefreshAgainAndWait({TModelParamsHelper::ReloadData(true)});
+
+    ASSERT_EQ(FViewModel->Answers.size(), 2);
+    EXPECT_TRUE(FViewModel->Answers.last().contains("nodes"));
+    EXPECT_EQ(TakeWrites(), QStringList {"update " + ProductId(1002)});
+    EXPECT_EQ(View().Lookup("id", ProductId(1002), "title").toString(),
+              NodesOf(FViewModel->Answers.first())[1].toObject()["title"].toString());
+    EXPECT_EQ(pagination.GetPageCursor(0), cursor);
+    EXPECT_EQ(pagination.GetPageCount(), pageCount);
+}
+
+TEST_F(ViewModelProductsTest, AProductThatCannotBeWrittenIsLoggedAndTheOthersGoOn)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Trigger;
+        TModelArgs Args;
+        QString Method;
+    } cases[] = {
+        {"a page", "INSERT", {}, "TViewModelProducts.DoPopulateData"},
+        {"a reload by id",
+         "UPDATE",
+         {TModelParamsHelper::ReloadData(true)},
+         "TViewModelProducts.PopulateNodesData"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FDatabase.Exec("DROP TRIGGER IF EXISTS refuse");
+        FDatabase.Exec("DELETE FROM products");
+        Make();
+        if (!c.Args.isEmpty()) {
+            // The page is cached, older than the store's.
+            RefreshAgainAndWait({});
+            FDatabase.Exec("UPDATE products SET updatedAt = '2000-01-01 00:00:00.000', "
+                           "title = 'Stale'");
+        }
+        FDatabase.Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON products WHEN NEW.id = "
+                                      "'%2' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                           .arg(c.Trigger, ProductId(1003)));
+        FLogRecorder->Take();
+
+        RefreshAgainAndWait(c.Args);
+
+        const QStringList exceptions = FLogRecorder->TakeLevel(TTestLogRecorder::Exception);
+        ASSERT_EQ(exceptions.size(), 1) << exceptions.join('\n').toStdString();
+        EXPECT_TRUE(exceptions.first().contains("refused"));
+        EXPECT_TRUE(exceptions.first().endsWith("(in " + c.Method + ")"));
+        const QJsonObject answer = FViewModel->Answers.first();
+        if (c.Args.isEmpty()) {
+            EXPECT_EQ(FDatabase.Value("SELECT COUNT(*) FROM products").toInt(), 49);
+            EXPECT_EQ(View().RecordCount(), 49);
+            EXPECT_TRUE(View().Lookup("id", ProductId(1003), "id").isNull());
+            EXPECT_EQ(FViewModel->GetPagination().GetPageCursor(0), LastCursorOf(answer));
+        } else {
+            EXPECT_EQ(Cached("title", 1003).toString(), "Stale");
+            EXPECT_EQ(
+                FDatabase.Value("SELECT COUNT(*) FROM products WHERE title = 'Stale'").toInt(), 1);
+            EXPECT_EQ(View().RecordCount(), 50);
+        }
+    }
+}
+
+TEST_F(ViewModelProductsTest, TheResumeCursorFollowsTheProductInsertedLast)
+{
+    // The number goes in plain, never grouped as a German user's would be.
+    const TestGermanLocale german;
+    Make();
+    const struct
+    {
+        QStringList Ids;
+        QString Cursor;
+    } cases[] = {
+        {{ProductId(7)}, "eyJsYXN0X2lkIjo3LCJsYXN0X3ZhbHVlIjo3fQ=="},
+        {{ProductId(7) + "/"}, "eyJsYXN0X2lkIjo3LCJsYXN0X3ZhbHVlIjo3fQ=="},
+        {{ProductId(9), ProductId(7)}, "eyJsYXN0X2lkIjo3LCJsYXN0X3ZhbHVlIjo3fQ=="},
+        {{"abc"}, ""},
+        {{}, ""},
+        {{ProductId(0)}, ""},
+        {{"gid://shopify/Product/-7"}, ""},
+        {{"gid://shopify/Product/99999999999999999999"}, ""},
+        // Long enough that a line-wrapping encoder would break it.
+        {{"gid://shopify/Product/9223372036854775807"},
+         "eyJsYXN0X2lkIjo5MjIzMzcyMDM2ODU0Nzc1ODA3LCJsYXN0X3ZhbHVlIjo5MjIzMzcyMDM2ODU0Nzc1ODA3fQ="
+         "="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Ids.join(", ").toStdString());
+        FDatabase.Exec("DELETE FROM products");
+        CacheIds(c.Ids);
+        EXPECT_EQ(FViewModel->ResumeCursor(), c.Cursor);
+    }
+}
+
+TEST_F(ViewModelProductsTest, TheCacheTaskGoesOnAfterTheCachedRowsAndItsCountsReachThePages)
+{
+    RegisterCacheManager();
+    Make();
+    FViewModel->ActivateView();
+    EXPECT_EQ(FCacheManager->GetActiveGroup(), TCacheTaskGroups::Products);
+
+    FViewModel->Refresh();
+    ASSERT_TRUE(FListenerLog->WaitFor(TViewModelMessages::CViewDataChanged));
+    const QString lastCursor = LastCursorOf(FViewModel->Answers.first());
+    EXPECT_EQ(FViewModel->ResumeCursor(), lastCursor);
+
+    // 250 products in all, announced page by page from the task's worker.
+    TPaginations& pagination = FViewModel->GetPagination();
+    ASSERT_TRUE(
+        TMainThread::WaitFor([&pagination] { return pagination.GetPageCount() == 5; }, 60000));
+    EXPECT_EQ(FDatabase.Value("SELECT COUNT(*) FROM products").toInt(), FakeCatalogue::Products);
+
+    const QList<QJsonObject> taskRequests = RequestsContaining("products(first: 100");
+    ASSERT_FALSE(taskRequests.isEmpty());
+    EXPECT_TRUE(
+        QueryOf(taskRequests.first())
+            .startsWith(QStringLiteral(R"({ products(first: 100, after: "%1") {)").arg(lastCursor)))
+        << QueryOf(taskRequests.first()).toStdString();
+}
+
+TEST_F(ViewModelProductsTest, ConstructionSharesTheLookupsRegistersTheThumbnailsAndCountsPages)
+{
+    FDatabase.Exec("WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                   "1120) INSERT INTO products (id, title) SELECT 'gid://shopify/Product/' || i, "
+                   "'Cached ' || i FROM n");
+    for (const int number : {1001, 1051}) {
+        FDatabase.Exec(QStringLiteral("INSERT INTO images (id, id_parent, originalSrc, position) "
+                                      "VALUES ('%1', '%2', 'http://127.0.0.1:9/p%3.png', 1)")
+                           .arg(FakeCatalogue::imageId(number), ProductId(number))
+                           .arg(number));
+    }
+    Make();
+
+    EXPECT_EQ(FViewModel->GetPagination().GetPageCount(), 3) << "120 cached rows";
+    EXPECT_TRUE(ModelFactory().Contains<TModelProductData>());
+    EXPECT_TRUE(ModelFactory().Contains<TModelCollectionManual>());
+    ASSERT_TRUE(WaitForPoolIdle());
+    EXPECT_EQ(RequestsContaining("productVendors(first: 250)").size(), 1);
+    EXPECT_EQ(RequestsContaining("CollectionsFind").size(), 1);
+
+    // The provider learns the image of the products on show only.
+    const std::shared_ptr<IGridThumbsItem> thumbs = FThumbsManager->FindItem("ProductG");
+    ASSERT_TRUE(thumbs);
+    const QImage* noImage = thumbs->GetThumb(ProductId(1051));
+    EXPECT_EQ(thumbs->GetThumb(ProductId(1001)), noImage);
+    FViewModel->Refresh();
+    EXPECT_NE(thumbs->GetThumb(ProductId(1001)), noImage);
+    EXPECT_EQ(thumbs->GetThumb(ProductId(1051)), noImage);
+
+    FListenerLog.reset();
+    FViewModel.reset();
+    EXPECT_FALSE(FThumbsManager->FindItem("ProductG"));
+}
