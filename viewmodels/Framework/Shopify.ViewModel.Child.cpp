@@ -2,9 +2,11 @@
 
 #include "Qz.FMX.Platform.h"
 #include "Qz.Logs.h"
+#include "Qz.SysUtils.h"
 #include "Shopify.API.GraphQL.Client.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QLocale>
 #include <QtCore/QScopeGuard>
 
 #include <exception>
@@ -341,4 +343,25 @@ void TViewModelChild::EndStoreQuery()
     // Cleared also when EndRefresh raises, so that the next refresh runs.
     const auto clearTask = qScopeGuard([this] { FRefreshTask.reset(); });
     EndRefresh();
+}
+
+QString TViewModelChild::ResumeCursorOf(const QString& ALastID)
+{
+    const QStringList parts = ALastID.split(u'/');
+    qint64 number = 0;
+    for (auto part = parts.crbegin(); part != parts.crend(); ++part) {
+        const QString text = TQzStringHelper::Trim(*part);
+        if (text.isEmpty())
+            continue;
+        bool ok = false;
+        number = QLocale::c().toLongLong(text, &ok);
+        if (!ok)
+            number = 0;
+        break;
+    }
+    if (number <= 0)
+        return QString();
+    const QString json
+        = QStringLiteral(R"({"last_id":%1,"last_value":%1})").arg(QString::number(number));
+    return QString::fromLatin1(json.toUtf8().toBase64());
 }

@@ -73,6 +73,13 @@ public:
     // The screen has come into view.
     void ActivateView();
 
+    // The cursor of a store list that resumes after the row whose id is
+    // ALastID: the number after its last "/" as {"last_id":N,"last_value":N}
+    // in Base64, on one line (a cursor broken into lines is no cursor to the
+    // store). Empty, which means the first page, when that part is no number
+    // above 0.
+    static QString ResumeCursorOf(const QString& ALastID);
+
     // The cache model; null for a list without one.
     TModelCacheData* GetCacheData() const { return FCacheData.get(); }
     TModelApiMutation& GetApiMutation() const { return *FApiMutation; }

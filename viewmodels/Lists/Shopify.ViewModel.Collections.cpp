@@ -16,7 +16,6 @@
 #include "Shopify.Services.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QLocale>
 
 #include <exception>
 
@@ -36,18 +35,6 @@ std::shared_ptr<IGridThumbsManager> ThumbsManager()
     return Core ? Core->GetGridThumbsManager() : nullptr;
 }
 
-// Base64 as the store's cursors were first written: lines of 76 characters
-// separated by CR LF.
-QString Base64Lines(const QByteArray& AData)
-{
-    constexpr qsizetype LineLength = 76;
-    const QString text = QString::fromLatin1(AData.toBase64());
-    QStringList lines;
-    for (qsizetype start = 0; start < text.size(); start += LineLength)
-        lines.append(text.mid(start, LineLength));
-    return lines.join(QStringLiteral("\r\n"));
-}
-
 } // namespace
 
 TViewModelCollections::~TViewModelCollections()
@@ -56,27 +43,6 @@ TViewModelCollections::~TViewModelCollections()
         return;
     if (const std::shared_ptr<IGridThumbsManager> manager = ThumbsManager())
         manager->RemoveItem(FGridThumbs);
-}
-
-QString TViewModelCollections::ResumeCursorOf(const QString& ALastID)
-{
-    const QStringList parts = ALastID.split(u'/');
-    qint64 number = 0;
-    for (auto part = parts.crbegin(); part != parts.crend(); ++part) {
-        const QString text = TQzStringHelper::Trim(*part);
-        if (text.isEmpty())
-            continue;
-        bool ok = false;
-        number = QLocale::c().toLongLong(text, &ok);
-        if (!ok)
-            number = 0;
-        break;
-    }
-    if (number <= 0)
-        return QString();
-    const QString json
-        = QStringLiteral(R"({"last_id":%1,"last_value":%1})").arg(QString::number(number));
-    return Base64Lines(json.toUtf8());
 }
 
 std::unique_ptr<TFDMemTable> TViewModelCollections::CreateViewData() const

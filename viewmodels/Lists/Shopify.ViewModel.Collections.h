@@ -43,13 +43,6 @@ public:
     // Takes the thumbnail provider out of the thumbnail manager.
     ~TViewModelCollections() override;
 
-    // The cursor of the store's list of collections that follows the one
-    // whose id is ALastID: the number after its last "/" as {"last_id":N,
-    // "last_value":N} in Base64 (lines of 76 characters separated by CR LF).
-    // Empty, which means the first page, when that part is not a number
-    // above 0.
-    static QString ResumeCursorOf(const QString& ALastID);
-
 protected:
     std::unique_ptr<TFDMemTable> CreateViewData() const override;
 

@@ -176,23 +176,7 @@ QString TViewModelProducts::ResumeCursor() const
     const std::shared_ptr<IDataConnection> database = CacheDatabase();
     if (!database)
         return QString();
-    const QStringList parts
-        = database->GetLastTableFieldValue(Ttn::Products, QStringLiteral("id")).split(u'/');
-    qint64 number = 0;
-    for (auto part = parts.crbegin(); part != parts.crend(); ++part) {
-        const QString text = TQzStringHelper::Trim(*part);
-        if (text.isEmpty())
-            continue;
-        // Plain decimal digits; 0 for anything else.
-        number = text.toLongLong(nullptr, 10);
-        break;
-    }
-    if (number <= 0)
-        return QString();
-    // One line: a cursor broken into lines is no cursor to the store.
-    const QString digits = QString::number(number);
-    return QString::fromLatin1(
-        QStringLiteral(R"({"last_id":%1,"last_value":%1})").arg(digits).toUtf8().toBase64());
+    return ResumeCursorOf(database->GetLastTableFieldValue(Ttn::Products, QStringLiteral("id")));
 }
 
 void TViewModelProducts::DoPopulateData(const QJsonObject& AConnection, TDataSet& ATarget)

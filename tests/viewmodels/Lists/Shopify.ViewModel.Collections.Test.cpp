@@ -252,13 +252,11 @@ TEST_F(ViewModelCollectionsTest, ResumeCursorStartsAfterTheNumberOfTheLastId)
         {"gid://shopify/Collection/-4", ""},
         {"gid://shopify/Collection/x7", ""},
         {"", ""},
-        // Long cursors break into lines of 76 characters.
-        {"gid://shopify/Collection/9223372036854775807",
-         longest.left(76) + "\r\n" + longest.mid(76)},
+        // Long cursors stay on one line.
+        {"gid://shopify/Collection/9223372036854775807", longest},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TViewModelCollections::ResumeCursorOf(c.LastId), c.Cursor)
-            << c.LastId.toStdString();
+        EXPECT_EQ(TViewModelChild::ResumeCursorOf(c.LastId), c.Cursor) << c.LastId.toStdString();
 }
 
 TEST_F(ViewModelCollectionsTest, TheFirstRefreshStartsTheCacheTaskAfterTheLastCachedCollection)
@@ -272,7 +270,7 @@ TEST_F(ViewModelCollectionsTest, TheFirstRefreshStartsTheCacheTaskAfterTheLastCa
     // for again from the same place.
     const QList<QJsonObject> taskPages = StoreRequests("{ collections(first: 100");
     ASSERT_FALSE(taskPages.isEmpty());
-    const QString cursor = TViewModelCollections::ResumeCursorOf(CollectionId(5050));
+    const QString cursor = TViewModelChild::ResumeCursorOf(CollectionId(5050));
     for (const QJsonObject& page : taskPages)
         EXPECT_TRUE(QueryOf(page).contains("after: \"" + cursor + "\""))
             << QueryOf(page).toStdString();
