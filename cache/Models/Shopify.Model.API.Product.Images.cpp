@@ -13,7 +13,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -25,6 +25,19 @@ QString StatusReason(const THTTPResponse& AResponse)
     const QString text = AResponse.GetStatusText();
     const QString code = QString::number(qint32(AResponse.GetStatusCode()));
     return text.isEmpty() ? code : code + u' ' + text;
+}
+
+// The core's mutation controller; null, logged, when there is none.
+std::shared_ptr<IMutationController> MutationController(const QString& AMutationName,
+                                                        const TShopifyID& AProductID)
+{
+    std::shared_ptr<IMutationController> controller
+        = Core ? Core->GetMutationController() : nullptr;
+    if (!controller)
+        Log::w(QStringLiteral("TModelProductImagesApiData: no mutation controller, %1 of %2 not "
+                              "sent")
+                   .arg(AMutationName, AProductID));
+    return controller;
 }
 
 // ": detail", or nothing for an empty detail.
@@ -43,6 +56,10 @@ TModelProductImagesApiData::~TModelProductImagesApiData() = default;
 
 void TModelProductImagesApiData::AddImages(const TShopifyID& AProdID, const QStringList& AFiles)
 {
+    const std::shared_ptr<IMutationController> controller
+        = MutationController(TProductAppendImagesMutation::CStagedUploadsName, AProdID);
+    if (!controller)
+        return;
     auto item = std::make_unique<TProductAppendImagesMutation>();
     item->SetID(AProdID);
     item->SetFiles(AFiles);
@@ -51,7 +68,7 @@ void TModelProductImagesApiData::AddImages(const TShopifyID& AProdID, const QStr
             if (!alive.expired())
                 DoImagesAdded(APayload);
         });
-    Queue(std::move(item));
+    controller->AddMutation(std::move(item));
 }
 
 void TModelProductImagesApiData::RemoveImage(const TShopifyID& AProdID,
@@ -60,13 +77,9 @@ void TModelProductImagesApiData::RemoveImage(const TShopifyID& AProdID,
     if (AProdID.IsEmpty() || AImageIDs.isEmpty())
         return;
     const std::shared_ptr<IMutationController> controller
-        = Core ? Core->GetMutationController() : nullptr;
-    if (!controller) {
-        Log::w(QStringLiteral("TModelProductImagesApiData: no mutation controller, %1 of %2 not "
-                              "sent")
-                   .arg(CDeleteMutationName, AProdID));
+        = MutationController(CDeleteMutationName, AProdID);
+    if (!controller)
         return;
-    }
     TJsonValue imageIds = TJsonValue::Array();
     for (const TShopifyID& id : AImageIDs)
         imageIds.Append(QString(id));
@@ -138,19 +151,6 @@ void TModelProductImagesApiData::DoImagesDeleted(TShopifyMutation& ASender,
     const auto* payload = dynamic_cast<const TShopifyProductDeleteImagesPayload*>(&APayload);
     if (payload && FOnImagesDeleted)
         FOnImagesDeleted(ASender, payload->GetDeletedImageIds());
-}
-
-bool TModelProductImagesApiData::Queue(std::unique_ptr<TMutationItem> AItem)
-{
-    const std::shared_ptr<IMutationController> controller
-        = Core ? Core->GetMutationController() : nullptr;
-    if (!controller) {
-        Log::w(QStringLiteral("TModelProductImagesApiData: no mutation controller, %1 of %2 not "
-                              "sent")
-                   .arg(AItem->MutationName(), AItem->ID()));
-        return false;
-    }
-    return controller->AddMutation(std::move(AItem));
 }
 
 // --- TProductAppendImagesMutation ---------------------------------------------
@@ -245,8 +245,7 @@ void TProductAppendImagesMutation::DoExecute()
                     AppendImages(*connection, uploaded);
             }
         } else {
-            DoError(QStringLiteral("The store gave no place to upload the images to, nothing was "
-                                   "uploaded")
+            DoError(QStringLiteral("The store gave no upload targets, no image was uploaded")
                     + Detail(error));
         }
     }
@@ -285,7 +284,7 @@ TProductAppendImagesMutation::Upload(const TShopifyStagedUploadsCreatePayload& A
         const TShopifyStagedTargets* target
             = index < qsizetype(targets.size()) ? targets[std::size_t(index)].get() : nullptr;
         if (!target || target->FUrl.isEmpty()) {
-            failed.append(file.Name + QStringLiteral(" (the store gave no place to upload it to)"));
+            failed.append(file.Name + QStringLiteral(" (no upload target from the store)"));
             continue;
         }
         QFile source(file.Path);

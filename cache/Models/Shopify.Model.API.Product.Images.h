@@ -67,9 +67,6 @@ public:
 private:
     void DoImagesAdded(TShopifyPayload& APayload);
     void DoImagesDeleted(TShopifyMutation& ASender, TShopifyPayload& APayload);
-    // Hands the item to the core's mutation controller; false, logged, when
-    // there is none or it takes no more items.
-    static bool Queue(std::unique_ptr<TMutationItem> AItem);
 
     TImagesAddedEvent FOnComlate;
     TMutationImageDeletedEvent FOnImagesDeleted;

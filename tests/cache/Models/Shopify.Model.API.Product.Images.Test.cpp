@@ -318,9 +318,7 @@ TEST_F(ProductImagesApiDataTest, ARefusedStagingIsReportedAndSendsNothingElse)
     EXPECT_TRUE(Requests("productAppendImages").isEmpty());
     EXPECT_TRUE(store().uploadsStatus()["uploads"].toArray().isEmpty());
     EXPECT_TRUE(FAdded.isEmpty());
-    EXPECT_EQ(
-        Errors(),
-        QStringList {"The store gave no place to upload the images to, nothing was uploaded"});
+    EXPECT_EQ(Errors(), QStringList {"The store gave no upload targets, no image was uploaded"});
 }
 
 TEST_F(ProductImagesApiDataTest, EventsAfterTheModelIsGoneDoNothing)
