@@ -60,6 +60,8 @@ QString TViewModelProductImages::GetImagesQuery()
         .EnterField(QStringLiteral("edges"))
         .AddField(QStringLiteral("cursor"))
         .EnterField(QStringLiteral("node"))
+        // The sized source as a leaf with its arguments written out: an
+        // entered field without subfields would print a blank of its own.
         .AddField({QStringLiteral("id"), QStringLiteral("altText"), QStringLiteral("width"),
                    QStringLiteral("height"), QStringLiteral("originalSrc"),
                    QStringLiteral("transformedSrc(maxWidth: 300, maxHeight: 300)")})
