@@ -8,8 +8,6 @@
 #include "Shopify.API.Connection.h"
 #include "Shopify.Data.Connection.h"
 
-#include <QtCore/QScopeGuard>
-
 #include <exception>
 #include <optional>
 #include <utility>
@@ -93,22 +91,25 @@ void TViewModelCachedDetail::ApplyChanges(TEntityBase& AEntity)
 
 void TViewModelCachedDetail::ClearViewData()
 {
-    TFDMemTable& viewData = GetViewData();
-    viewData.Close();
-    viewData.Open();
+    EmptyViewData();
 }
 
 void TViewModelCachedDetail::EndLoad()
 {
-    TFDMemTable& viewData = GetViewData();
-    if (!viewData.Active())
-        viewData.Open();
-    viewData.First();
+    OpenViewDataAtFirst();
 }
 
-void TViewModelCachedDetail::ReplaceCachedRows(const std::function<void(TDataSet& ARows)>& AAppend)
+bool TViewModelCachedDetail::ReplaceCachedRows(const TShopifyID& ARecordID,
+                                               const QString& ADroppedLog,
+                                               const std::function<void(TDataSet& ARows)>& AAppend)
 {
+    if (ARecordID != FRecordID) {
+        Log::d(ADroppedLog + ARecordID);
+        return false;
+    }
     TFDQuery& rows = FCacheData->GetCachedData();
+    if (!rows.Active())
+        return false;
     // The rows of one record are replaced whole or not at all: half of them
     // would be shown later as all there is.
     std::optional<TDataTransaction> transaction;
@@ -125,21 +126,12 @@ void TViewModelCachedDetail::ReplaceCachedRows(const std::function<void(TDataSet
     }
     if (transaction)
         transaction->Commit();
+    return true;
 }
 
 void TViewModelCachedDetail::CopyCacheToView()
 {
-    if (!FCacheData->HasData())
-        return;
-    TFDMemTable& viewData = GetViewData();
-    viewData.Close();
-    viewData.Open();
-    viewData.BeginBatch();
-    {
-        const auto endBatch = qScopeGuard([&viewData] { viewData.EndBatch(); });
-        FCacheData->CopyDataSetTo(viewData);
-    }
-    FCacheData->Clear();
+    MoveCachedRowsToView(*FCacheData);
 }
 
 void TViewModelCachedDetail::RunStoreQuery(const QString& ADocument, const QString& ANodeName,

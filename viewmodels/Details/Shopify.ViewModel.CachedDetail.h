@@ -16,9 +16,9 @@
 //     then shows it (CopyCacheToView); then EndLoad runs, also when the store
 //     gave no answer. An error raised on the way is logged and ends that load
 //     without EndLoad.
-// Several store queries can run at once, one per refresh; a descendant
-// applies an answer only while its record is still the one shown
-// (GetRecordID) and logs the id of one it drops.
+// Several store queries can run at once, one per refresh; an answer is
+// applied only while its record is still the one shown (GetRecordID), and
+// the id of one that is dropped is logged.
 //
 // A saved edit goes to the cache model, then to the mutation model.
 //
@@ -94,12 +94,16 @@ protected:
             });
     }
 
-    // Main thread: deletes every row the cache model's query holds from the
-    // cache table, then has AAppend append the new ones to the query, all in
-    // one transaction. When that fails, nothing of it is stored: the
-    // transaction is rolled back, the cache model cleared and the error
-    // raised.
-    void ReplaceCachedRows(const std::function<void(TDataSet& ARows)>& AAppend);
+    // Main thread: stores the store's rows of ARecordID. An answer for a
+    // record that is no longer the one shown is dropped, logged at the debug
+    // level as ADroppedLog followed by its id; nothing is stored either while
+    // the cache model's query is closed. Otherwise every row the query holds
+    // is deleted from the cache table, then AAppend appends the new ones to
+    // the query, all in one transaction, and the result is true. When that
+    // fails, nothing of it is stored: the transaction is rolled back, the
+    // cache model cleared and the error raised.
+    bool ReplaceCachedRows(const TShopifyID& ARecordID, const QString& ADroppedLog,
+                           const std::function<void(TDataSet& ARows)>& AAppend);
     // Main thread: when the cache model holds rows, they become the view
     // table's (filled in one batch) and the cache model is cleared.
     void CopyCacheToView();

@@ -2,10 +2,10 @@
 
 #include "Qz.DB.h"
 #include "Qz.GraphQL.h"
-#include "Qz.Logs.h"
 #include "Shopify.API.Types.h"
 #include "Shopify.Model.API.InventoryItem.h"
 #include "Shopify.Model.CacheData.InventoryItem.h"
+#include "Shopify.ViewModel.Variants.h"
 
 QString TViewModelInventoryItem::BuildQuery(const TShopifyID& AID)
 {
@@ -25,34 +25,13 @@ std::unique_ptr<TEntityBase> TViewModelInventoryItem::CreateActiveEntity() const
 std::unique_ptr<TFDMemTable> TViewModelInventoryItem::CreateViewData() const
 {
     auto table = std::make_unique<TFDMemTable>();
-    const auto add = [&table](const char* AName, TFieldType AType, int ASize = 0) {
-        TQzDataSetHelper::HCreateField(*table, QString::fromLatin1(AName), AType, ASize);
-    };
-    add("id", TFieldType::WideString, 64);
-    add("variant_id", TFieldType::WideString, 64);
-    add("countryCodeOfOrigin", TFieldType::WideString);
-    add("sku", TFieldType::WideString, 64);
-    add("title", TFieldType::WideString, 255);
-    add("barcode", TFieldType::WideString);
-    add("displayName", TFieldType::WideString, 255);
-    add("availableForSale", TFieldType::Integer);
-    add("inventoryQuantity", TFieldType::Integer);
-    add("inventoryPolicy", TFieldType::WideString, 32);
-    add("inventory_item_id", TFieldType::WideString, 64);
-    add("requiresShipping", TFieldType::Boolean);
-    add("tracked", TFieldType::Boolean);
-    add("provinceCodeOfOrigin", TFieldType::WideString);
-    add("harmonizedSystemCode", TFieldType::WideString);
-    add("unitCost", TFieldType::Float);
-    add("price", TFieldType::Float);
-    add("compareAtPrice", TFieldType::Float);
-    add("taxable", TFieldType::Boolean);
-    add("taxCode", TFieldType::WideString);
-    add("weight", TFieldType::Float);
-    add("weightUnit", TFieldType::WideString);
-    add("createdAt", TFieldType::DateTime);
-    add("updatedAt", TFieldType::DateTime);
-    add("position", TFieldType::Integer);
+    TQzDataSetHelper::HCreateField(*table, QStringLiteral("id"), TFieldType::WideString, 64);
+    TQzDataSetHelper::HCreateField(*table, QStringLiteral("variant_id"), TFieldType::WideString,
+                                   64);
+    TQzDataSetHelper::HCreateField(*table, QStringLiteral("countryCodeOfOrigin"),
+                                   TFieldType::WideString);
+    // The rest of a variant row, left null.
+    TViewModelVariants::AddVariantFields(*table);
     return table;
 }
 
@@ -88,19 +67,14 @@ void TViewModelInventoryItem::StartStoreQuery(const TShopifyID& ARecordID)
 void TViewModelInventoryItem::PopulateData(const TShopifyID& AID,
                                            const TShopifyInventoryItem& AItem)
 {
-    if (AID != GetID()) {
-        Log::d(QStringLiteral("TViewModelChild.PopulateData: ") + AID);
-        return;
-    }
-    if (!GetCacheData().GetCachedData().Active())
-        return;
-    ReplaceCachedRows([&AItem](TDataSet& ARows) {
+    const auto appendItem = [&AItem](TDataSet& ARows) {
         ARows.Append();
         ARows.FieldByName(QStringLiteral("variant_id")).SetValue(QString());
         ARows.FieldByName(QStringLiteral("id")).SetValue(QString(AItem.FID));
         ARows.FieldByName(QStringLiteral("countryCodeOfOrigin"))
             .SetValue(AItem.FCountryCodeOfOrigin);
         ARows.Post();
-    });
-    CopyCacheToView();
+    };
+    if (ReplaceCachedRows(AID, QStringLiteral("TViewModelChild.PopulateData: "), appendItem))
+        CopyCacheToView();
 }

@@ -2,7 +2,6 @@
 
 #include "Qz.DB.h"
 #include "Qz.GraphQL.h"
-#include "Qz.Logs.h"
 #include "Shopify.API.Types.h"
 #include "Shopify.Model.API.InventoryLevels.h"
 #include "Shopify.Model.CacheData.InventoryLevels.h"
@@ -88,13 +87,7 @@ void TViewModelInventoryLevels::EndLoad()
 void TViewModelInventoryLevels::PopulateData(const TShopifyID& AInventoryID,
                                              const TShopifyInventoryItem& AItem)
 {
-    if (AInventoryID != GetInventoryID()) {
-        Log::d(QStringLiteral("TViewModelInventoryLevels.PopulateData: ") + AInventoryID);
-        return;
-    }
-    if (!GetCacheData().GetCachedData().Active())
-        return;
-    ReplaceCachedRows([&AItem, &AInventoryID](TDataSet& ARows) {
+    const auto appendLevels = [&AItem, &AInventoryID](TDataSet& ARows) {
         if (!AItem.FInventoryLevels)
             return;
         const QString idField = QStringLiteral("id");
@@ -121,6 +114,8 @@ void TViewModelInventoryLevels::PopulateData(const TShopifyID& AInventoryID,
             }
             ARows.Post();
         }
-    });
-    CopyCacheToView();
+    };
+    if (ReplaceCachedRows(AInventoryID, QStringLiteral("TViewModelInventoryLevels.PopulateData: "),
+                          appendLevels))
+        CopyCacheToView();
 }

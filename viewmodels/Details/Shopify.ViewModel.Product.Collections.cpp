@@ -109,17 +109,12 @@ void TViewModelProductCollections::DoCancel()
 
 void TViewModelProductCollections::ClearViewData()
 {
-    TFDMemTable& view = GetViewData();
-    view.Close();
-    view.Open();
+    EmptyViewData();
 }
 
 void TViewModelProductCollections::EndLoad()
 {
-    TFDMemTable& view = GetViewData();
-    if (!view.Active())
-        view.Open();
-    view.First();
+    OpenViewDataAtFirst();
     SendMessage(TViewModelMessages::CViewDataChanged);
 }
 

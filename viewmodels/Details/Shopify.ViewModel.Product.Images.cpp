@@ -128,17 +128,12 @@ void TViewModelProductImages::ApplyChanges(TEntityBase& /*AEntity*/) { }
 
 void TViewModelProductImages::ClearViewData()
 {
-    TFDMemTable& view = GetViewData();
-    view.Close();
-    view.Open();
+    EmptyViewData();
 }
 
 void TViewModelProductImages::EndLoad()
 {
-    TFDMemTable& view = GetViewData();
-    if (!view.Active())
-        view.Open();
-    view.First();
+    OpenViewDataAtFirst();
     SendMessage(TViewModelMessages::CViewDataChanged);
 }
 

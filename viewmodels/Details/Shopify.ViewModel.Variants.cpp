@@ -4,7 +4,6 @@
 #include "Qz.Data.Query.h"
 #include "Qz.FireDAC.h"
 #include "Qz.GraphQL.h"
-#include "Qz.Logs.h"
 #include "Shopify.API.Types.h"
 #include "Shopify.Classes.h"
 #include "Shopify.Grid.Thumbs.Product.h"
@@ -87,37 +86,52 @@ std::unique_ptr<TEntityBase> TViewModelVariants::CreateActiveEntity() const
     return std::make_unique<TEntityVariant>();
 }
 
+void TViewModelVariants::AddVariantFields(TFDMemTable& ATable)
+{
+    struct TVariantField
+    {
+        const char* Name;
+        TFieldType Type;
+        int Size;
+    };
+    static constexpr TVariantField fields[] = {
+        {"id", TFieldType::WideString, 64},
+        {"sku", TFieldType::WideString, 64},
+        {"title", TFieldType::WideString, 255},
+        {"barcode", TFieldType::WideString, 0},
+        {"displayName", TFieldType::WideString, 255},
+        {"availableForSale", TFieldType::Integer, 0},
+        {"inventoryQuantity", TFieldType::Integer, 0},
+        {"inventoryPolicy", TFieldType::WideString, 32},
+        {"inventory_item_id", TFieldType::WideString, 64},
+        {"requiresShipping", TFieldType::Boolean, 0},
+        {"tracked", TFieldType::Boolean, 0},
+        {"countryCodeOfOrigin", TFieldType::WideString, 0},
+        {"provinceCodeOfOrigin", TFieldType::WideString, 0},
+        {"harmonizedSystemCode", TFieldType::WideString, 0},
+        {"unitCost", TFieldType::Float, 0},
+        {"price", TFieldType::Float, 0},
+        {"compareAtPrice", TFieldType::Float, 0},
+        {"taxable", TFieldType::Boolean, 0},
+        {"taxCode", TFieldType::WideString, 0},
+        {"weight", TFieldType::Float, 0},
+        {"weightUnit", TFieldType::WideString, 0},
+        {"createdAt", TFieldType::DateTime, 0},
+        {"updatedAt", TFieldType::DateTime, 0},
+        {"position", TFieldType::Integer, 0},
+    };
+    for (const TVariantField& field : fields) {
+        const QString name = QString::fromLatin1(field.Name);
+        if (!ATable.FindField(name))
+            TQzDataSetHelper::HCreateField(ATable, name, field.Type, field.Size);
+    }
+}
+
 std::unique_ptr<TFDMemTable> TViewModelVariants::CreateViewData() const
 {
     auto table = std::make_unique<TFDMemTable>();
-    const auto add = [&table](const char* AName, TFieldType AType, int ASize = 0) {
-        TQzDataSetHelper::HCreateField(*table, QString::fromLatin1(AName), AType, ASize);
-    };
-    add("image", TFieldType::WideString, 64);
-    add("id", TFieldType::WideString, 64);
-    add("sku", TFieldType::WideString, 64);
-    add("title", TFieldType::WideString, 255);
-    add("barcode", TFieldType::WideString);
-    add("displayName", TFieldType::WideString, 255);
-    add("availableForSale", TFieldType::Integer);
-    add("inventoryQuantity", TFieldType::Integer);
-    add("inventoryPolicy", TFieldType::WideString, 32);
-    add("inventory_item_id", TFieldType::WideString, 64);
-    add("requiresShipping", TFieldType::Boolean);
-    add("tracked", TFieldType::Boolean);
-    add("countryCodeOfOrigin", TFieldType::WideString);
-    add("provinceCodeOfOrigin", TFieldType::WideString);
-    add("harmonizedSystemCode", TFieldType::WideString);
-    add("unitCost", TFieldType::Float);
-    add("price", TFieldType::Float);
-    add("compareAtPrice", TFieldType::Float);
-    add("taxable", TFieldType::Boolean);
-    add("taxCode", TFieldType::WideString);
-    add("weight", TFieldType::Float);
-    add("weightUnit", TFieldType::WideString);
-    add("createdAt", TFieldType::DateTime);
-    add("updatedAt", TFieldType::DateTime);
-    add("position", TFieldType::Integer);
+    TQzDataSetHelper::HCreateField(*table, QStringLiteral("image"), TFieldType::WideString, 64);
+    AddVariantFields(*table);
     return table;
 }
 
@@ -159,20 +173,17 @@ void TViewModelVariants::EndLoad()
 
 void TViewModelVariants::PopulateData(const TShopifyID& AProductID, const TShopifyProduct& AProduct)
 {
-    if (AProductID != GetProductID()) {
-        Log::d(QStringLiteral("TViewModelChild.PopulateData: ") + AProductID);
-        return;
-    }
-    if (!GetCacheData().GetCachedData().Active())
-        return;
-    ReplaceCachedRows([&AProduct, &AProductID](TDataSet& ARows) {
+    const auto appendVariants = [&AProduct, &AProductID](TDataSet& ARows) {
         if (!AProduct.FVariants)
             return;
         for (const auto& edge : AProduct.FVariants->Edges()) {
             if (edge && edge->FNode)
                 AppendVariant(ARows, AProductID, *edge->FNode);
         }
-    });
+    };
+    if (!ReplaceCachedRows(AProductID, QStringLiteral("TViewModelChild.PopulateData: "),
+                           appendVariants))
+        return;
     PopulateVarImage(AProduct);
     CopyCacheToView();
 }

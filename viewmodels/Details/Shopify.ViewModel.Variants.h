@@ -56,6 +56,8 @@ public:
 
     // The document that asks the store for the product's variants.
     static QString BuildQuery(const TShopifyID& AProductID);
+    // Adds the fields of a variant row that ATable lacks, in their order.
+    static void AddVariantFields(TFDMemTable& ATable);
 
 protected:
     std::unique_ptr<TEntityBase> CreateActiveEntity() const override;

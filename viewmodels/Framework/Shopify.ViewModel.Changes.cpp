@@ -3,6 +3,9 @@
 #include "Qz.DB.h"
 #include "Qz.SysUtils.h"
 #include "Shopify.Constants.h"
+#include "Shopify.Model.CacheData.h"
+
+#include <QtCore/QScopeGuard>
 
 TViewModelChanges::~TViewModelChanges()
 {
@@ -121,6 +124,33 @@ void TViewModelChanges::DoCancel()
 QString TViewModelChanges::GetKeyFieldName() const
 {
     return Tfn::Id;
+}
+
+void TViewModelChanges::EmptyViewData()
+{
+    FViewData->Close();
+    FViewData->Open();
+}
+
+void TViewModelChanges::OpenViewDataAtFirst()
+{
+    if (!FViewData->Active())
+        FViewData->Open();
+    FViewData->First();
+}
+
+void TViewModelChanges::MoveCachedRowsToView(TModelCacheData& ACacheData)
+{
+    if (!ACacheData.HasData())
+        return;
+    EmptyViewData();
+    TFDMemTable& viewData = GetViewData();
+    viewData.BeginBatch();
+    {
+        const auto endBatch = qScopeGuard([&viewData] { viewData.EndBatch(); });
+        ACacheData.CopyDataSetTo(viewData);
+    }
+    ACacheData.Clear();
 }
 
 QString TViewModelChanges::ReadableKeyField() const

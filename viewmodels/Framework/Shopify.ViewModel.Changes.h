@@ -29,6 +29,8 @@
 
 #include <memory>
 
+class TModelCacheData;
+
 class TViewModelChanges : public TViewModel, public virtual IViewModelChanges
 {
 public:
@@ -71,6 +73,14 @@ protected:
     virtual void DoCancel();
     // The field that identifies a row; "id" here.
     virtual QString GetKeyFieldName() const;
+
+    // The view table open and empty.
+    void EmptyViewData();
+    // The view table open on its first row.
+    void OpenViewDataAtFirst();
+    // When ACacheData holds rows, they become the view table's (filled in one
+    // batch) and ACacheData is cleared; otherwise nothing changes.
+    void MoveCachedRowsToView(TModelCacheData& ACacheData);
 
 private:
     // The key field's name when the view table has rows to read it from;

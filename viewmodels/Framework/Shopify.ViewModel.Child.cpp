@@ -148,19 +148,14 @@ void TViewModelChild::InitCacheTask()
 void TViewModelChild::BeginRefresh()
 {
     SendMessage(TViewModelMessages::CBeginRefresh);
-    TFDMemTable& viewData = GetViewData();
-    viewData.DisableControls();
-    viewData.Close();
-    viewData.Open();
+    GetViewData().DisableControls();
+    EmptyViewData();
 }
 
 void TViewModelChild::EndRefresh()
 {
-    TFDMemTable& viewData = GetViewData();
-    if (!viewData.Active())
-        viewData.Open();
-    viewData.First();
-    viewData.EnableControls();
+    OpenViewDataAtFirst();
+    GetViewData().EnableControls();
     SendMessage(TViewModelMessages::CEndRefresh);
     SendMessage(TViewModelMessages::CViewDataChanged,
                 std::make_unique<TValueMessage<bool>>(FForceRefresh));
@@ -224,17 +219,8 @@ void TViewModelChild::LoadCachePage()
 
 void TViewModelChild::CopyCacheToView()
 {
-    if (!FCacheData || !FCacheData->HasData())
-        return;
-    TFDMemTable& viewData = GetViewData();
-    viewData.Close();
-    viewData.Open();
-    viewData.BeginBatch();
-    {
-        const auto endBatch = qScopeGuard([&viewData] { viewData.EndBatch(); });
-        FCacheData->CopyDataSetTo(viewData);
-    }
-    FCacheData->Clear();
+    if (FCacheData)
+        MoveCachedRowsToView(*FCacheData);
 }
 
 void TViewModelChild::DoChangePage()

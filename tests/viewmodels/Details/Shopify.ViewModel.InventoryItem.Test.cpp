@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "Shopify.ViewModel.InventoryItem.h"
+#include "Shopify.ViewModel.Variants.h"
 #include "TestDetailViewModels.h"
 
 #include <gtest/gtest.h>
@@ -72,4 +73,31 @@ TEST_F(InventoryItemTest, ASavedItemGoesToTheCacheAndTheStore)
     EXPECT_EQ(mutations[0]["rootFields"].toArray(), QJsonArray {"inventoryItemUpdate"});
     EXPECT_EQ(mutations[0]["variables"].toObject(),
               (QJsonObject {{"id", Item}, {"input", QJsonObject {{"countryCodeOfOrigin", "AT"}}}}));
+}
+
+TEST_F(InventoryItemTest, TheViewHasTheItemsFieldsFirstThenThoseOfAVariantRow)
+{
+    const QStringList names
+        = QStringLiteral("id variant_id countryCodeOfOrigin sku title barcode displayName "
+                         "availableForSale inventoryQuantity inventoryPolicy "
+                         "inventory_item_id requiresShipping tracked provinceCodeOfOrigin "
+                         "harmonizedSystemCode unitCost price compareAtPrice taxable "
+                         "taxCode weight weightUnit createdAt updatedAt position")
+              .split(u' ');
+    QStringList viewNames;
+    for (const TField* field : View().Fields())
+        viewNames.append(field->FieldName());
+    EXPECT_EQ(viewNames, names);
+
+    const auto variants = TViewModel::Create<TViewModelVariants>();
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const TField& field = View().FieldByName(name);
+        if (const TField* variantField = variants->GetViewData().FindField(name)) {
+            EXPECT_EQ(field.DataType(), variantField->DataType());
+            EXPECT_EQ(field.Size(), variantField->Size());
+        } else {
+            EXPECT_EQ(name, "variant_id");
+        }
+    }
 }
