@@ -1,36 +1,13 @@
 #include "Shopify.Grid.Thumbs.Collection.h"
 
-#include "Qz.Data.SQLite.h"
 #include "Shopify.CacheTask.Images.h"
-#include "Shopify.Classes.h"
 #include "Shopify.Messaging.h"
 
 void TCollectionGridThumbs::LoadUrls()
 {
-    TFDParams params;
-    QString sql;
-    if (!RefreshIDs().isEmpty()) {
-        // One row per collection; the ids are bound, never pasted.
-        const QString images
-            = TShopifySqlBuilderHelper::New()
-                  .Select()
-                  .Fields({QStringLiteral("id"), QStringLiteral("id_parent"),
-                           QStringLiteral("originalSrc"), QStringLiteral("transformedSrc")})
-                  .From()
-                  .Table(QStringLiteral("collection_image"))
-                  .Where()
-                  .Field(QStringLiteral("id_parent"))
-                  .In(BindIDs(RefreshIDs(), params))
-                  .ToString();
-        sql = TShopifySqlBuilderHelper::New()
-                  .Select()
-                  .AllFields()
-                  .FromSelect(images)
-                  .GroupBy()
-                  .Field(QStringLiteral("id_parent"))
-                  .ToString();
-    }
-    LoadThumbNames(sql, params, QStringLiteral("collection_image"), QStringLiteral("id"));
+    LoadParentImages(QStringLiteral("collection_image"),
+                     {QStringLiteral("id"), QStringLiteral("id_parent"),
+                      QStringLiteral("originalSrc"), QStringLiteral("transformedSrc")});
 }
 
 void TCollectionGridThumbs::RequestUrls(const QStringList& AIDs)

@@ -7,33 +7,11 @@
 
 void TProductGridThumbs::LoadUrls()
 {
-    TFDParams params;
-    QString sql;
-    if (!RefreshIDs().isEmpty()) {
-        // One row per product; the ids are bound, never pasted.
-        const QString images
-            = TShopifySqlBuilderHelper::New()
-                  .Select()
-                  .Fields({QStringLiteral("id"), QStringLiteral("id_parent"),
-                           QStringLiteral("position"), QStringLiteral("originalSrc"),
-                           QStringLiteral("transformedSrc")})
-                  .From()
-                  .Table(QStringLiteral("images"))
-                  .Where()
-                  .Field(QStringLiteral("id_parent"))
-                  .In(BindIDs(RefreshIDs(), params))
-                  .OrderBy()
-                  .Field(QStringLiteral("position"))
-                  .ToString();
-        sql = TShopifySqlBuilderHelper::New()
-                  .Select()
-                  .AllFields()
-                  .FromSelect(images)
-                  .GroupBy()
-                  .Field(QStringLiteral("id_parent"))
-                  .ToString();
-    }
-    LoadThumbNames(sql, params, QStringLiteral("images"), QStringLiteral("id"));
+    // A product's first image by position.
+    LoadParentImages(QStringLiteral("images"),
+                     {QStringLiteral("id"), QStringLiteral("id_parent"), QStringLiteral("position"),
+                      QStringLiteral("originalSrc"), QStringLiteral("transformedSrc")},
+                     QStringLiteral("position"));
 }
 
 void TProductGridThumbs::RequestUrls(const QStringList& AIDs)

@@ -149,6 +149,35 @@ void TGridThumbsItem::LoadThumbNames(const QString& ASQL, const TFDParams& APara
     }
 }
 
+void TGridThumbsItem::LoadParentImages(const QString& ATableName, const QStringList& AFields,
+                                       const QString& AOrderField)
+{
+    TFDParams params;
+    QString sql;
+    if (!FRefreshIDs.isEmpty()) {
+        // One row per record; the ids are bound, never pasted.
+        const QString parentField = QStringLiteral("id_parent");
+        TShopifySqlBuilderHelper images = TShopifySqlBuilderHelper::New();
+        images.Select()
+            .Fields(AFields)
+            .From()
+            .Table(ATableName)
+            .Where()
+            .Field(parentField)
+            .In(BindIDs(FRefreshIDs, params));
+        if (!AOrderField.isEmpty())
+            images.OrderBy().Field(AOrderField);
+        sql = TShopifySqlBuilderHelper::New()
+                  .Select()
+                  .AllFields()
+                  .FromSelect(images.ToString())
+                  .GroupBy()
+                  .Field(parentField)
+                  .ToString();
+    }
+    LoadThumbNames(sql, params, ATableName, QStringLiteral("id"));
+}
+
 QStringList TGridThumbsItem::BindIDs(const QList<TShopifyID>& AIDs, TFDParams& AParams)
 {
     QStringList placeholders;

@@ -112,6 +112,12 @@ protected:
     // leaves no URL.
     void LoadThumbNames(const QString& ASQL, const TFDParams& AParams, const QString& ATableName,
                         const QString& AKeyField);
+    // LoadThumbNames of one image row of ATableName per id of RefreshIDs:
+    // of the rows whose id_parent is one of the ids, AFields, ordered by
+    // AOrderField when one is given, then grouped by id_parent. No ids, no
+    // query.
+    void LoadParentImages(const QString& ATableName, const QStringList& AFields,
+                          const QString& AOrderField = QString());
     // Adds a parameter per id (id0, id1, ...) and returns their placeholders.
     static QStringList BindIDs(const QList<TShopifyID>& AIDs, TFDParams& AParams);
     // Hands the ids to the running image cache task of that name, or, when
