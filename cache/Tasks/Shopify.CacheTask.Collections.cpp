@@ -19,7 +19,7 @@ QStringList TCollectionCacheTask::GetColumns() const
             QStringLiteral("updatedAt")};
 }
 
-void TCollectionCacheTask::AddNodeFields(TGraphQLObject& ANode) const
+void TCollectionCacheTask::AddCollectionFields(TGraphQLObject& ANode)
 {
     ANode
         .AddField({QStringLiteral("id"), QStringLiteral("handle"), QStringLiteral("title"),
@@ -36,6 +36,11 @@ void TCollectionCacheTask::AddNodeFields(TGraphQLObject& ANode) const
         .ExitField()
         .AddField({QStringLiteral("productsCount"), QStringLiteral("sortOrder"),
                    QStringLiteral("updatedAt")});
+}
+
+void TCollectionCacheTask::AddNodeFields(TGraphQLObject& ANode) const
+{
+    AddCollectionFields(ANode);
 }
 
 TPagedCacheTask::TPageResult TCollectionCacheTask::WriteRows(const QJsonObject& AConnection,

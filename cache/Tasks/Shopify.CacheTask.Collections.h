@@ -17,6 +17,11 @@ public:
     QString GetName() const override { return QStringLiteral("collection_cache_task"); }
     TCacheTaskGroup GetGroup() const override { return TCacheTaskGroups::Collections; }
 
+    // The fields asked of the store for each collection: what a row of the
+    // collections table holds. The collections list asks for the same, since
+    // its unfiltered pages are written into that table.
+    static void AddCollectionFields(TGraphQLObject& ANode);
+
 protected:
     QString GetConnectionName() const override { return QStringLiteral("collections"); }
     TTableName GetTableName() const override { return QStringLiteral("collections"); }

@@ -2,28 +2,10 @@
 
 #include "Qz.GraphQL.h"
 #include "Qz.SysUtils.h"
+#include "Shopify.CacheTask.Collections.h"
 #include "Shopify.FilterCriteria.Lists.h"
 
 namespace {
-
-void CollectionDataFields(TGraphQLObject& AFragment)
-{
-    AFragment
-        .AddField({QStringLiteral("id"), QStringLiteral("handle"), QStringLiteral("title"),
-                   QStringLiteral("description"), QStringLiteral("descriptionHtml")})
-        .EnterField(QStringLiteral("seo"))
-        .AddField({QStringLiteral("title"), QStringLiteral("description")})
-        .ExitField()
-        .EnterField(QStringLiteral("ruleSet"))
-        .AddField(QStringLiteral("appliedDisjunctively"))
-        .EnterField(QStringLiteral("rules"))
-        .AddField(
-            {QStringLiteral("column"), QStringLiteral("relation"), QStringLiteral("condition")})
-        .ExitField()
-        .ExitField()
-        .AddField({QStringLiteral("productsCount"), QStringLiteral("sortOrder"),
-                   QStringLiteral("updatedAt")});
-}
 
 // The store's name for the kind the panel offers; empty for anything else.
 QString CollectionType(const QString& AType)
@@ -54,6 +36,7 @@ QString TFilterCriteriaCollections::GetQueryArgs() const
 
 QString TFilterCriteriaCollections::DoBuildQuery() const
 {
-    return TFilterCriteriaLists::BuildFragmentQuery(
-        *this, QStringLiteral("collections"), QStringLiteral("Collection"), CollectionDataFields);
+    return TFilterCriteriaLists::BuildFragmentQuery(*this, QStringLiteral("collections"),
+                                                    QStringLiteral("Collection"),
+                                                    TCollectionCacheTask::AddCollectionFields);
 }
