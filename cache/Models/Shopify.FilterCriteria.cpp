@@ -1,6 +1,30 @@
 #include "Shopify.FilterCriteria.h"
 
+#include "Qz.GraphQL.h"
 #include "Qz.JSON.h"
+#include "Qz.SysUtils.h"
+
+void TShopifyFilterCriteria::AddPageArguments(TGraphQLObject& AList) const
+{
+    AList.AddArgument(QStringLiteral("first"), qint32(FRecCount));
+    if (HasCursor())
+        AList.AddArgument(QStringLiteral("after"), FCursor);
+    const QString search = GetQueryArgs();
+    if (!TQzStringHelper::IsEmptyWT(search))
+        AList.AddArgument(QStringLiteral("query"), search);
+}
+
+void TShopifyFilterCriteria::AddPageSelection(TGraphQLObject& AList,
+                                              const std::function<void(TGraphQLObject&)>& ANode)
+{
+    AList.EnterField(QStringLiteral("pageInfo"))
+        .AddField({QStringLiteral("hasNextPage"), QStringLiteral("hasPreviousPage")})
+        .ExitField()
+        .EnterField(QStringLiteral("edges"))
+        .AddField(QStringLiteral("cursor"))
+        .EnterField(QStringLiteral("node"))
+        .Add(ANode);
+}
 
 QString TShopifyFilterCriteria::DoBuildQueryVariables() const
 {

@@ -11,6 +11,10 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <functional>
+
+class TGraphQLObject;
+
 class TShopifyFilterCriteria : public TQzObject
 {
 public:
@@ -33,6 +37,15 @@ public:
     void Reset() { DoReset(); }
     // A cursor is set; a cursor of blanks counts.
     bool HasCursor() const { return !FCursor.isEmpty(); }
+
+    // The arguments of a page, in this order: first (the page size), after
+    // (the cursor, only when there is one) and query (GetQueryArgs,
+    // untrimmed, only when its trimmed text is not empty).
+    void AddPageArguments(TGraphQLObject& AList) const;
+    // The selection of a page of a list:
+    // pageInfo { hasNextPage hasPreviousPage } edges { cursor node { ANode } }
+    static void AddPageSelection(TGraphQLObject& AList,
+                                 const std::function<void(TGraphQLObject&)>& ANode);
 
     // The list may be served from the cache table: no filter field is set.
     virtual bool GetCanUseCache() const { return true; }

@@ -12,9 +12,7 @@ QString TModelInventoryItemApiData::GetDocument()
         .EnterField(CMutationName)
         .AddArgument(QStringLiteral("id"), TGQLParam(QStringLiteral("id")))
         .AddArgument(QStringLiteral("input"), TGQLParam(QStringLiteral("input")))
-        .EnterField(QStringLiteral("userErrors"))
-        .AddField({QStringLiteral("field"), QStringLiteral("message")})
-        .ExitField()
+        .Add(AddUserErrors)
         .ExitField()
         .ToString();
 }

@@ -1,6 +1,7 @@
 #include "Shopify.Model.API.QueryProducts.h"
 
 #include "Qz.SysUtils.h"
+#include "Shopify.FilterCriteria.h"
 
 namespace {
 
@@ -10,33 +11,27 @@ using TProducts = TShopifyConnectionObj<TShopifyProduct>;
 
 QString TModelQueryProducts::BuildQuery(const QString& AQueryArg, const TShopifyID& AColID)
 {
-    auto query = TGraphQLObject::Query(QString());
-    query.EnterField(QStringLiteral("products"))
+    const auto productFields = [&AColID](TGraphQLObject& ANode) {
+        ANode.AddField({QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("status")});
+        if (!AColID.isEmpty()) {
+            ANode.EnterField(QStringLiteral("inCollection"))
+                .AddArgument(QStringLiteral("id"), QString(AColID))
+                .ExitField();
+        }
+        ANode.EnterField(QStringLiteral("featuredImage"))
+            .AddField(QStringLiteral("id"))
+            .EnterField(QStringLiteral("transformedSrc"))
+            .AddArgument(QStringLiteral("maxWidth"), 80)
+            .AddArgument(QStringLiteral("maxHeight"), 80);
+    };
+    return TGraphQLObject::Query(QString())
+        .EnterField(QStringLiteral("products"))
         .AddArgument(QStringLiteral("first"), CMaxProducts)
         .AddArgument(QStringLiteral("query"), AQueryArg)
-        .EnterField(QStringLiteral("pageInfo"))
-        .AddField({QStringLiteral("hasNextPage"), QStringLiteral("hasPreviousPage")})
-        .ExitField()
-        .EnterField(QStringLiteral("edges"))
-        .AddField(QStringLiteral("cursor"))
-        .EnterField(QStringLiteral("node"))
-        .AddField({QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("status")});
-    if (!AColID.isEmpty()) {
-        query.EnterField(QStringLiteral("inCollection"))
-            .AddArgument(QStringLiteral("id"), QString(AColID))
-            .ExitField();
-    }
-    query.EnterField(QStringLiteral("featuredImage"))
-        .AddField(QStringLiteral("id"))
-        .EnterField(QStringLiteral("transformedSrc"))
-        .AddArgument(QStringLiteral("maxWidth"), 80)
-        .AddArgument(QStringLiteral("maxHeight"), 80)
-        .ExitField()
-        .ExitField()
-        .ExitField()
-        .ExitField()
-        .ExitField();
-    return std::move(query).ToString();
+        .Add([&productFields](TGraphQLObject& AList) {
+            TShopifyFilterCriteria::AddPageSelection(AList, productFields);
+        })
+        .ToString();
 }
 
 void TModelQueryProducts::DoRefresh(const TModelArgs& Args)

@@ -10,6 +10,21 @@ bool TModelApiMutation::Update(const TEntityBase* AEntity)
     return DoUpdate(AEntity);
 }
 
+void TModelApiMutation::AddUserErrors(TGraphQLObject& AMutationField)
+{
+    AMutationField.EnterField(QStringLiteral("userErrors"))
+        .AddField({QStringLiteral("field"), QStringLiteral("message")});
+}
+
+std::function<void(TGraphQLObject&)>
+TModelApiMutation::PayloadSelection(const QString& AResultField, const QString& AFragment)
+{
+    return [AResultField, AFragment](TGraphQLObject& AMutationField) {
+        AMutationField.EnterField(AResultField).AddFragment(AFragment);
+        AddUserErrors(AMutationField);
+    };
+}
+
 void TModelApiMutation::DoRefresh(const TModelArgs& /*Args*/) { }
 
 bool TModelApiMutation::DoUpdate(const TEntityBase* /*AEntity*/)

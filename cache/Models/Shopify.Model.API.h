@@ -19,6 +19,8 @@
 
 #include <QtCore/QString>
 
+#include <functional>
+
 class TModelApiMutation : public TModelBase
 {
 public:
@@ -26,6 +28,15 @@ public:
     // queued. Returns without waiting for the store (it may wait while the
     // controller's queue is full).
     bool Update(const TEntityBase* AEntity);
+
+    // Pieces of mutation documents, for Add on the mutation's field.
+    // userErrors { field message }: the store's objections to the input.
+    static void AddUserErrors(TGraphQLObject& AMutationField);
+    // AResultField { ...AFragment } userErrors { field message }: the changed
+    // object, through a fragment defined after the mutation, and the user
+    // errors.
+    static std::function<void(TGraphQLObject&)> PayloadSelection(const QString& AResultField,
+                                                                 const QString& AFragment);
 
 protected:
     // A mutation model loads nothing.

@@ -2,6 +2,7 @@
 
 #include "Qz.GraphQL.h"
 #include "Shopify.API.Types.h"
+#include "Shopify.FilterCriteria.h"
 #include "Shopify.Messaging.h"
 
 #include <algorithm>
@@ -48,15 +49,12 @@ QString TModelCollectionManual::BuildQuery()
         .ExitField()
         .EnterFragmentDefinition(QStringLiteral("CollectionFragment"),
                                  QStringLiteral("CollectionConnection"))
-        .EnterField(QStringLiteral("pageInfo"))
-        .AddField({QStringLiteral("hasNextPage"), QStringLiteral("hasPreviousPage")})
-        .ExitField()
-        .EnterField(QStringLiteral("edges"))
-        .AddField(QStringLiteral("cursor"))
-        .EnterField(QStringLiteral("node"))
-        .AddField({QStringLiteral("id"), QStringLiteral("handle"), QStringLiteral("title")})
-        .ExitField()
-        .ExitField()
+        .Add([](TGraphQLObject& AConnection) {
+            TShopifyFilterCriteria::AddPageSelection(AConnection, [](TGraphQLObject& ANode) {
+                ANode.AddField(
+                    {QStringLiteral("id"), QStringLiteral("handle"), QStringLiteral("title")});
+            });
+        })
         .ExitFragmentDefinition()
         .ToString();
 }

@@ -3,6 +3,7 @@
 #include "Qz.DB.h"
 #include "Qz.GraphQL.h"
 #include "Shopify.API.Types.h"
+#include "Shopify.FilterCriteria.h"
 
 namespace {
 
@@ -33,20 +34,14 @@ QString TModelCollectionProducts::BuildQuery(const TShopifyID& ACollectionID)
         .AddField({IdField, TitleField, QStringLiteral("productsCount")})
         .EnterField(QStringLiteral("products"))
         .AddArgument(QStringLiteral("first"), CMaxProducts)
-        .EnterField(QStringLiteral("pageInfo"))
-        .AddField({QStringLiteral("hasNextPage"), QStringLiteral("hasPreviousPage")})
-        .ExitField()
-        .EnterField(QStringLiteral("edges"))
-        .AddField(QStringLiteral("cursor"))
-        .EnterField(QStringLiteral("node"))
-        .AddField({IdField, TitleField, StatusField})
-        .EnterField(FeaturedImageField)
-        .AddField({IdField, QStringLiteral("transformedSrc(maxWidth: 80, maxHeight: 80)")})
-        .ExitField()
-        .ExitField()
-        .ExitField()
-        .ExitField()
-        .ExitField()
+        .Add([](TGraphQLObject& AList) {
+            TShopifyFilterCriteria::AddPageSelection(AList, [](TGraphQLObject& ANode) {
+                ANode.AddField({IdField, TitleField, StatusField})
+                    .EnterField(FeaturedImageField)
+                    .AddField(
+                        {IdField, QStringLiteral("transformedSrc(maxWidth: 80, maxHeight: 80)")});
+            });
+        })
         .ToString();
 }
 

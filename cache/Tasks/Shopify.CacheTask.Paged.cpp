@@ -37,19 +37,14 @@ void TPagedCacheTask::SetCountRangeEventSender(TCountRangeEventSender ASender)
 
 QString TPagedCacheTask::BuildQuery()
 {
-    auto query = TGraphQLObject::Query(QString());
-    query.EnterField(GetConnectionName())
-        .AddArgument(QStringLiteral("first"), GetFilter().GetRecCount());
-    if (GetFilter().HasCursor())
-        query.AddArgument(QStringLiteral("after"), GetFilter().GetCursor());
-    query.EnterField(QStringLiteral("pageInfo"))
-        .AddField({QStringLiteral("hasNextPage"), QStringLiteral("hasPreviousPage")})
-        .ExitField()
-        .EnterField(QStringLiteral("edges"))
-        .AddField(QStringLiteral("cursor"))
-        .EnterField(QStringLiteral("node"))
-        .Add([this](TGraphQLObject& ANode) { AddNodeFields(ANode); });
-    return std::move(query).ToString();
+    return TGraphQLObject::Query(QString())
+        .EnterField(GetConnectionName())
+        .Add([this](TGraphQLObject& AList) {
+            GetFilter().AddPageArguments(AList);
+            TShopifyFilterCriteria::AddPageSelection(
+                AList, [this](TGraphQLObject& ANode) { AddNodeFields(ANode); });
+        })
+        .ToString();
 }
 
 bool TPagedCacheTask::DoUpdateCacheData(const QJsonObject& AData)

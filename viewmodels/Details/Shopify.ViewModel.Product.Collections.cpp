@@ -4,6 +4,7 @@
 #include "Qz.FMX.Platform.h"
 #include "Qz.GraphQL.h"
 #include "Shopify.API.Types.h"
+#include "Shopify.FilterCriteria.h"
 #include "Shopify.Model.API.Product.h"
 
 #include <QtCore/QScopeGuard>
@@ -41,17 +42,11 @@ QString TViewModelProductCollections::GetCollectionsQuery(const TShopifyID& APro
         .AddField({IdField, TitleField})
         .EnterField(QStringLiteral("collections"))
         .AddArgument(QStringLiteral("first"), CCollectionCount)
-        .EnterField(QStringLiteral("pageInfo"))
-        .AddField({QStringLiteral("hasNextPage"), QStringLiteral("hasPreviousPage")})
-        .ExitField()
-        .EnterField(QStringLiteral("edges"))
-        .AddField(QStringLiteral("cursor"))
-        .EnterField(QStringLiteral("node"))
-        .AddField({IdField, QStringLiteral("handle"), TitleField})
-        .ExitField()
-        .ExitField()
-        .ExitField()
-        .ExitField()
+        .Add([](TGraphQLObject& AList) {
+            TShopifyFilterCriteria::AddPageSelection(AList, [](TGraphQLObject& ANode) {
+                ANode.AddField({IdField, QStringLiteral("handle"), TitleField});
+            });
+        })
         .ToString();
 }
 

@@ -17,28 +17,6 @@ void TFilterCriteriaLists::AppendTerm(QString& AText, const QString& AName, cons
     AText += AName + QLatin1String(":\"") + AValue + QLatin1String("\" ");
 }
 
-void TFilterCriteriaLists::AddPageArguments(TGraphQLObject& AList,
-                                            const TShopifyFilterCriteria& ACriteria)
-{
-    AList.AddArgument(QStringLiteral("first"), qint32(ACriteria.GetRecCount()));
-    if (ACriteria.HasCursor())
-        AList.AddArgument(QStringLiteral("after"), ACriteria.GetCursor());
-    const QString search = ACriteria.GetQueryArgs();
-    if (!TQzStringHelper::IsEmptyWT(search))
-        AList.AddArgument(QStringLiteral("query"), search);
-}
-
-void TFilterCriteriaLists::AddPageSelection(TGraphQLObject& AList, const TSelection& ANode)
-{
-    AList.EnterField(QStringLiteral("pageInfo"))
-        .AddField({QStringLiteral("hasNextPage"), QStringLiteral("hasPreviousPage")})
-        .ExitField()
-        .EnterField(QStringLiteral("edges"))
-        .AddField(QStringLiteral("cursor"))
-        .EnterField(QStringLiteral("node"))
-        .Add(ANode);
-}
-
 QString TFilterCriteriaLists::BuildFragmentQuery(const TShopifyFilterCriteria& ACriteria,
                                                  const QString& AListField,
                                                  const QString& ATypeName,
@@ -55,8 +33,9 @@ QString TFilterCriteriaLists::BuildFragmentQuery(const TShopifyFilterCriteria& A
             .AddFragment(fragment);
     } else {
         query.EnterField(AListField).Add([&](TGraphQLObject& AList) {
-            AddPageArguments(AList, ACriteria);
-            AddPageSelection(AList, [&](TGraphQLObject& ANode) { ANode.AddFragment(fragment); });
+            ACriteria.AddPageArguments(AList);
+            TShopifyFilterCriteria::AddPageSelection(
+                AList, [&](TGraphQLObject& ANode) { ANode.AddFragment(fragment); });
         });
     }
     return std::move(query)

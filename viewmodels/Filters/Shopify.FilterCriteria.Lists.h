@@ -1,8 +1,9 @@
 #pragma once
 
 // What the filter criteria of the list screens (products, collections,
-// locations) share: the parts of the store's search text and the pieces of
-// the GraphQL document of one list page. Stateless.
+// locations) share: the parts of the store's search text and the document
+// of a list read through a fragment (the arguments and selection of a page
+// come from TShopifyFilterCriteria). Stateless.
 
 #include "Shopify.FilterCriteria.h"
 
@@ -25,13 +26,6 @@ public:
     // `name:"value" ` when the value is not empty after trimming. The value
     // goes in as entered: untrimmed, quotes inside left as they are.
     static void AppendTerm(QString& AText, const QString& AName, const QString& AValue);
-
-    // The arguments of a page, in this order: first (the page size), after
-    // (the cursor, only when there is one) and query (the search text,
-    // untrimmed, only when its trimmed text is not empty).
-    static void AddPageArguments(TGraphQLObject& AList, const TShopifyFilterCriteria& ACriteria);
-    // pageInfo { hasNextPage hasPreviousPage } edges { cursor node { ANode } }
-    static void AddPageSelection(TGraphQLObject& AList, const TSelection& ANode);
 
     // The document of a list whose rows are read through the fragment
     // "<ATypeName>Data": without node ids a page of AListField, with them

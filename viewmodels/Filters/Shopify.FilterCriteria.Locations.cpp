@@ -41,13 +41,13 @@ QString TFilterCriteriaLocations::DoBuildQuery() const
     return TGraphQLObject::Query(QString())
         .EnterField(QStringLiteral("locations"))
         .Add([this](TGraphQLObject& AList) {
-            TFilterCriteriaLists::AddPageArguments(AList, *this);
+            AddPageArguments(AList);
             // A false flag is left out rather than sent as false.
             if (FIncludeInactive)
                 AList.AddArgument(QStringLiteral("includeInactive"), true);
             if (FIncludeLegacy)
                 AList.AddArgument(QStringLiteral("includeLegacy"), true);
-            TFilterCriteriaLists::AddPageSelection(AList, LocationFields);
+            AddPageSelection(AList, LocationFields);
         })
         .ToString();
 }
