@@ -2,11 +2,9 @@
 
 #include "Qz.FMX.Style.Shapes.h"
 
-#include <QtGui/QPainter>
 #include <QtGui/QWindow>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QStyle>
-#include <QtWidgets/QStyleOption>
 
 namespace {
 
@@ -191,8 +189,7 @@ bool TStyledControlHelper::HIsCustomStyleLookup(const TStyledControl* AControl)
 // --- TQzStyledControl ----------------------------------------------------------
 
 TQzStyledControl::TQzStyledControl(QWidget* AParent)
-    : QWidget(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
 {
 }
 
@@ -224,23 +221,4 @@ bool TQzStyledControl::HitTest() const
 void TQzStyledControl::SetHitTest(bool AValue)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, !AValue);
-}
-
-bool TQzStyledControl::event(QEvent* AEvent)
-{
-    PreStyleEvent(AEvent);
-    const bool result = QWidget::event(AEvent);
-    PostStyleEvent(AEvent);
-    return result;
-}
-
-void TQzStyledControl::paintEvent(QPaintEvent* AEvent)
-{
-    Q_UNUSED(AEvent)
-    QPainter painter(this);
-    // The sheet's background and border of the control itself.
-    QStyleOption option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    PaintStyleShapes(painter);
 }

@@ -75,7 +75,7 @@ struct TStyledControlHelper : TControlHelper
 // background and border of its lookup, then the shapes of its parts (built by
 // the builder registered for its lookup), then its children. Panels and icons
 // whose look is named by a style lookup. Default lookup "qzstyledcontrolstyle".
-class TQzStyledControl : public QWidget, public TStyledControl
+class TQzStyledControl : public TStyledWidget<QWidget>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -100,8 +100,6 @@ signals:
     void applyStyleLookup();
 
 protected:
-    bool event(QEvent* AEvent) override;
-    void paintEvent(QPaintEvent* AEvent) override;
     void DoApplyStyleLookup() override { emit applyStyleLookup(); }
 
 private:

@@ -122,8 +122,7 @@ bool HandleWheel(QComboBox& ACombo, QWheelEvent& AEvent,
 // TQzComboBox
 
 TQzComboBox::TQzComboBox(QWidget* AParent)
-    : QComboBox(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
 {
     setFocusPolicy(Qt::StrongFocus);
     new TEditorParts(*this);
@@ -132,14 +131,6 @@ TQzComboBox::TQzComboBox(QWidget* AParent)
 TQzComboBox::~TQzComboBox()
 {
     TComponentHelper::HDestroying(this);
-}
-
-bool TQzComboBox::event(QEvent* AEvent)
-{
-    PreStyleEvent(AEvent);
-    const bool result = QComboBox::event(AEvent);
-    PostStyleEvent(AEvent);
-    return result;
 }
 
 void TQzComboBox::wheelEvent(QWheelEvent* AEvent)
@@ -152,8 +143,7 @@ void TQzComboBox::wheelEvent(QWheelEvent* AEvent)
 // TQzStyledComboEdit
 
 TQzStyledComboEdit::TQzStyledComboEdit(QWidget* AParent)
-    : QComboBox(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
 {
     setEditable(true);
     // Typed text is the value; it does not become an item of the list.
@@ -169,14 +159,6 @@ TQzStyledComboEdit::TQzStyledComboEdit(QWidget* AParent)
 TQzStyledComboEdit::~TQzStyledComboEdit()
 {
     TComponentHelper::HDestroying(this);
-}
-
-bool TQzStyledComboEdit::event(QEvent* AEvent)
-{
-    PreStyleEvent(AEvent);
-    const bool result = QComboBox::event(AEvent);
-    PostStyleEvent(AEvent);
-    return result;
 }
 
 void TQzStyledComboEdit::wheelEvent(QWheelEvent* AEvent)

@@ -37,7 +37,7 @@
 
 class QWheelEvent;
 
-class TQzComboBox : public QComboBox, public TStyledControl
+class TQzComboBox : public TStyledWidget<QComboBox>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -57,12 +57,11 @@ signals:
     void applyStyleLookup();
 
 protected:
-    bool event(QEvent* AEvent) override;
     void wheelEvent(QWheelEvent* AEvent) override;
     void DoApplyStyleLookup() override { emit applyStyleLookup(); }
 };
 
-class TQzStyledComboEdit : public QComboBox, public TStyledControl
+class TQzStyledComboEdit : public TStyledWidget<QComboBox>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -79,7 +78,6 @@ signals:
     void applyStyleLookup();
 
 protected:
-    bool event(QEvent* AEvent) override;
     void wheelEvent(QWheelEvent* AEvent) override;
     void DoApplyStyleLookup() override { emit applyStyleLookup(); }
 };

@@ -4,10 +4,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QScopedValueRollback>
-#include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QStyle>
-#include <QtWidgets/QStyleOption>
 
 #include <cmath>
 
@@ -32,8 +29,7 @@ QMargins Rounded(const QMarginsF& AMargins)
 // TCustomLabeledContainer
 
 TCustomLabeledContainer::TCustomLabeledContainer(QWidget* AParent)
-    : QWidget(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
 {
     resize(sizeHint());
     UpdatePadding();
@@ -102,22 +98,10 @@ void TCustomLabeledContainer::UpdateLabelColumnRect()
 
 bool TCustomLabeledContainer::event(QEvent* AEvent)
 {
-    PreStyleEvent(AEvent);
-    const bool result = QWidget::event(AEvent);
-    PostStyleEvent(AEvent);
+    const bool result = TStyledWidget::event(AEvent);
     if (AEvent->type() == QEvent::ContentsRectChange)
         PaddingChanged();
     return result;
-}
-
-void TCustomLabeledContainer::paintEvent(QPaintEvent* AEvent)
-{
-    Q_UNUSED(AEvent)
-    QPainter painter(this);
-    QStyleOption option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    PaintStyleShapes(painter);
 }
 
 void TCustomLabeledContainer::resizeEvent(QResizeEvent* AEvent)

@@ -23,7 +23,7 @@
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
-class TCustomLabeledContainer : public QWidget, public TStyledControl
+class TCustomLabeledContainer : public TStyledWidget<QWidget>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -51,7 +51,6 @@ protected:
     void SetLabelColumnLength(float AValue);
 
     bool event(QEvent* AEvent) override;
-    void paintEvent(QPaintEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void BuildStyle() override;
     void ApplyStyle() override;

@@ -9,8 +9,7 @@
 #include <QtWidgets/QStyleOptionSpinBox>
 
 TQzNumberBox::TQzNumberBox(QWidget* AParent)
-    : QDoubleSpinBox(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
     , FModel(std::make_unique<TQzNumberBoxModel>())
 {
     setRange(0, 100);
@@ -32,14 +31,6 @@ QString TQzNumberBox::GetDefaultStyleLookupName() const
     if (name.startsWith(u"qz"))
         name.remove(0, 2);
     return name;
-}
-
-bool TQzNumberBox::event(QEvent* AEvent)
-{
-    PreStyleEvent(AEvent);
-    const bool result = QDoubleSpinBox::event(AEvent);
-    PostStyleEvent(AEvent);
-    return result;
 }
 
 void TQzNumberBox::initStyleOption(QStyleOptionSpinBox* AOption) const

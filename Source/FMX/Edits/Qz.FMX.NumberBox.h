@@ -39,7 +39,7 @@ private:
     bool FUseMouseWheel = true;
 };
 
-class TQzNumberBox : public QDoubleSpinBox, public TStyledControl
+class TQzNumberBox : public TStyledWidget<QDoubleSpinBox>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -64,7 +64,6 @@ signals:
     void applyStyleLookup();
 
 protected:
-    bool event(QEvent* AEvent) override;
     void initStyleOption(QStyleOptionSpinBox* AOption) const override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseMoveEvent(QMouseEvent* AEvent) override;

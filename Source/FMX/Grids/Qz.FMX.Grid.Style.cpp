@@ -370,8 +370,7 @@ void TGridHeader::resizeEvent(QResizeEvent* AEvent)
 // TGridHeaderFilterItem
 
 TGridHeaderFilterItem::TGridHeaderFilterItem(TStyledGrid& AGrid, TColumn* AColumn, QWidget* AParent)
-    : QWidget(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
     , FGrid(AGrid)
     , FColumn(AColumn)
     , FEdit(new QLineEdit(this))
@@ -419,23 +418,6 @@ QSize TGridHeaderFilterItem::sizeHint() const
     return QSize(edit.width() + 2, edit.height() + 2);
 }
 
-bool TGridHeaderFilterItem::event(QEvent* AEvent)
-{
-    PreStyleEvent(AEvent);
-    const bool result = QWidget::event(AEvent);
-    PostStyleEvent(AEvent);
-    return result;
-}
-
-void TGridHeaderFilterItem::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    QStyleOption option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    PaintStyleShapes(painter);
-}
-
 void TGridHeaderFilterItem::resizeEvent(QResizeEvent* AEvent)
 {
     QWidget::resizeEvent(AEvent);
@@ -460,8 +442,7 @@ void TGridHeaderFilterItem::UpdateClearButton()
 // TStyledGrid
 
 TStyledGrid::TStyledGrid(QWidget* AParent)
-    : QTableView(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
     , FHeader(new TGridHeader(*this))
 {
     setHorizontalHeader(FHeader);
@@ -663,14 +644,6 @@ void TStyledGrid::DoFilterChanged(TColumn* AColumn)
     } catch (const std::exception& error) {
         Log::Exception(error, QStringLiteral("TStyledGrid.DoFilterChanged"));
     }
-}
-
-bool TStyledGrid::event(QEvent* AEvent)
-{
-    PreStyleEvent(AEvent);
-    const bool result = QTableView::event(AEvent);
-    PostStyleEvent(AEvent);
-    return result;
 }
 
 bool TStyledGrid::viewportEvent(QEvent* AEvent)

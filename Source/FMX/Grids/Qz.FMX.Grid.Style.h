@@ -185,7 +185,7 @@ private:
 // change reports the cell's column to the grid (DoFilterChanged), with the
 // part "clearbutton" inside it, shown while the edit is not empty, which
 // empties it. Default lookup "grid.filteritemstyle". Made by the grid.
-class TGridHeaderFilterItem : public QWidget, public TStyledControl
+class TGridHeaderFilterItem : public TStyledWidget<QWidget>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -209,8 +209,6 @@ signals:
     void applyStyleLookup();
 
 protected:
-    bool event(QEvent* AEvent) override;
-    void paintEvent(QPaintEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
     void DoApplyStyleLookup() override { emit applyStyleLookup(); }
 
@@ -224,7 +222,7 @@ private:
     QToolButton* FClearBtn;
 };
 
-class TStyledGrid : public QTableView, public TStyledControl
+class TStyledGrid : public TStyledWidget<QTableView>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -297,7 +295,6 @@ protected:
     // Reports a change of a filter cell's text to the handler.
     virtual void DoFilterChanged(TColumn* AColumn);
 
-    bool event(QEvent* AEvent) override;
     bool viewportEvent(QEvent* AEvent) override;
     void changeEvent(QEvent* AEvent) override;
     void scrollContentsBy(int ADx, int ADy) override;

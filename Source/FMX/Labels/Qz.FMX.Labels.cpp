@@ -12,8 +12,6 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextLayout>
-#include <QtWidgets/QStyle>
-#include <QtWidgets/QStyleOption>
 
 #include <algorithm>
 #include <limits>
@@ -131,8 +129,7 @@ QString TTagKindHelper::ToString(TCustomFormatLabel::TTagKind AKind)
 // --- TCustomFormatLabel --------------------------------------------------------
 
 TCustomFormatLabel::TCustomFormatLabel(QWidget* AParent)
-    : QWidget(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
     , FDocument(new QTextDocument(this))
 {
     FDocument->setDocumentMargin(0);
@@ -478,14 +475,6 @@ int TCustomFormatLabel::heightForWidth(int AWidth) const
     return qCeil(DocumentSize(textWidth).height()) + margins.top() + margins.bottom();
 }
 
-bool TCustomFormatLabel::event(QEvent* AEvent)
-{
-    PreStyleEvent(AEvent);
-    const bool result = QWidget::event(AEvent);
-    PostStyleEvent(AEvent);
-    return result;
-}
-
 void TCustomFormatLabel::changeEvent(QEvent* AEvent)
 {
     QWidget::changeEvent(AEvent);
@@ -505,10 +494,7 @@ void TCustomFormatLabel::paintEvent(QPaintEvent* AEvent)
 {
     Q_UNUSED(AEvent)
     QPainter painter(this);
-    QStyleOption option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    PaintStyleShapes(painter);
+    PaintStyleBackground(painter);
 
     painter.setClipRect(contentsRect());
     painter.translate(TextOrigin());

@@ -37,7 +37,7 @@
 
 class QTextDocument;
 
-class TCustomFormatLabel : public QWidget, public TStyledControl
+class TCustomFormatLabel : public TStyledWidget<QWidget>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -158,7 +158,6 @@ protected:
     // Shows FText with its ranges and links; raises for malformed markup.
     void Rebuild();
 
-    bool event(QEvent* AEvent) override;
     void changeEvent(QEvent* AEvent) override;
     void paintEvent(QPaintEvent* AEvent) override;
     void mouseMoveEvent(QMouseEvent* AEvent) override;

@@ -2,14 +2,10 @@
 
 #include "Qz.Classes.h"
 
-#include <QtGui/QPainter>
 #include <QtGui/QScreen>
-#include <QtWidgets/QStyle>
-#include <QtWidgets/QStyleOption>
 
 TQzPopup::TQzPopup(QWidget* AParent)
-    : QWidget(AParent, Qt::Popup | Qt::FramelessWindowHint)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent, Qt::Popup | Qt::FramelessWindowHint)
 {
 }
 
@@ -70,24 +66,6 @@ QPoint TQzPopup::PlacedPosition() const
     position.setX(qMax(position.x(), available.left()));
     position.setY(qMax(position.y(), available.top()));
     return position;
-}
-
-bool TQzPopup::event(QEvent* AEvent)
-{
-    PreStyleEvent(AEvent);
-    const bool result = QWidget::event(AEvent);
-    PostStyleEvent(AEvent);
-    return result;
-}
-
-void TQzPopup::paintEvent(QPaintEvent* AEvent)
-{
-    Q_UNUSED(AEvent)
-    QPainter painter(this);
-    QStyleOption option;
-    option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    PaintStyleShapes(painter);
 }
 
 void TQzPopup::hideEvent(QHideEvent* AEvent)

@@ -19,7 +19,7 @@
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
-class TQzPopup : public QWidget, public TStyledControl
+class TQzPopup : public TStyledWidget<QWidget>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -55,8 +55,6 @@ signals:
     void closed();
 
 protected:
-    bool event(QEvent* AEvent) override;
-    void paintEvent(QPaintEvent* AEvent) override;
     void hideEvent(QHideEvent* AEvent) override;
     void DoApplyStyleLookup() override { emit applyStyleLookup(); }
 

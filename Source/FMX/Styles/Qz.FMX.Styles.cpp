@@ -7,6 +7,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtGui/QPainter>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 
 namespace {
 
@@ -261,6 +262,14 @@ void TStyledControl::PostStyleEvent(QEvent* AEvent)
 void TStyledControl::PaintStyleShapes(QPainter& APainter) const
 {
     TStyleShape::PaintShapes(FWidget, APainter);
+}
+
+void TStyledControl::PaintStyleBackground(QPainter& APainter) const
+{
+    QStyleOption option;
+    option.initFrom(&FWidget);
+    FWidget.style()->drawPrimitive(QStyle::PE_Widget, &option, &APainter, &FWidget);
+    PaintStyleShapes(APainter);
 }
 
 void TStyledControl::ReleaseBuiltParts()

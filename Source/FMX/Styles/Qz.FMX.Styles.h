@@ -2,37 +2,40 @@
 
 // The style protocol of the control kit: style lookups, parts and style data.
 //
-// Every kit control derives from its Qt widget class and from TStyledControl:
+// Every kit control derives from TStyledWidget over its Qt widget class (a
+// TStyledControl that runs the style protocol in the widget's event()):
 //
-//     class TQzThing : public QWidget, public TStyledControl
+//     class TQzThing : public TStyledWidget<QWidget>
 //     {
 //         Q_OBJECT
 //         Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
 //     public:
 //         explicit TQzThing(QWidget* AParent = nullptr)
-//             : QWidget(AParent), TStyledControl(*this) { }
+//             : TStyledWidget(AParent) { }
 //         ~TQzThing() override { TComponentHelper::HDestroying(this); }
 //     signals:
 //         void applyStyleLookup();
 //     protected:
-//         bool event(QEvent* AEvent) override
-//         {
-//             PreStyleEvent(AEvent);
-//             const bool result = QWidget::event(AEvent);
-//             PostStyleEvent(AEvent);
-//             return result;
-//         }
-//         void paintEvent(QPaintEvent* AEvent) override
-//         {
-//             QPainter painter(this);
-//             PaintStyleShapes(painter); // under the content
-//             ...                        // or the Qt base's paintEvent(AEvent)
-//         }
 //         void DoApplyStyleLookup() override { emit applyStyleLookup(); }
 //     };
 //
-// A plain QWidget base also draws the sheet's own background and border of
-// the control first (QStyle::PE_Widget), as TQzStyledControl does.
+// On a plain QWidget the control paints the sheet's own background and border
+// of the control (QStyle::PE_Widget), then its shapes, under its children, as
+// TQzStyledControl does; on another Qt class (QComboBox, QTableView, ...) the
+// Qt class paints. A control that paints content of its own overrides
+// paintEvent and starts with PaintStyleBackground:
+//
+//         void paintEvent(QPaintEvent*) override
+//         {
+//             QPainter painter(this);
+//             PaintStyleBackground(painter); // under the content
+//             ...
+//         }
+//
+// A control that handles more events overrides event() and calls
+// TStyledWidget::event first. A widget that cannot take TStyledWidget as its
+// first base calls PreStyleEvent and PostStyleEvent around its base class's
+// event() itself.
 //
 // Style lookup. StyleLookup() is the name set, or the default: the class name
 // without its leading "T", in lower case, followed by "style"
@@ -75,11 +78,13 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
+#include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 
-class QPainter;
 class TStyledControl;
 
 enum class TStyleState
@@ -160,6 +165,10 @@ protected:
     void PostStyleEvent(QEvent* AEvent);
     // Paints the control's shapes (its direct TStyleShape children).
     void PaintStyleShapes(QPainter& APainter) const;
+    // Paints the sheet's background and border of the control itself
+    // (QStyle::PE_Widget), then its shapes: what a control on a plain QWidget
+    // shows under its content.
+    void PaintStyleBackground(QPainter& APainter) const;
 
 private:
     struct TPart
@@ -178,4 +187,38 @@ private:
     bool FNeedStyleLookup = false;
     QList<TPart> FParts;
     QHash<QString, QVariant> FStyleData;
+};
+
+// A kit control on the Qt widget class QtBase (see the recipe above).
+template <class QtBase> class TStyledWidget : public QtBase, public TStyledControl
+{
+    static_assert(std::is_base_of_v<QWidget, QtBase>);
+
+public:
+    // The arguments go to QtBase's constructor.
+    template <class... TArgs>
+    explicit TStyledWidget(TArgs&&... AArgs)
+        : QtBase(std::forward<TArgs>(AArgs)...)
+        , TStyledControl(static_cast<QWidget&>(*this))
+    {
+    }
+
+protected:
+    bool event(QEvent* AEvent) override
+    {
+        PreStyleEvent(AEvent);
+        const bool result = QtBase::event(AEvent);
+        PostStyleEvent(AEvent);
+        return result;
+    }
+
+    void paintEvent([[maybe_unused]] QPaintEvent* AEvent) override
+    {
+        if constexpr (std::is_same_v<QtBase, QWidget>) {
+            QPainter painter(this);
+            PaintStyleBackground(painter);
+        } else {
+            QtBase::paintEvent(AEvent);
+        }
+    }
 };
