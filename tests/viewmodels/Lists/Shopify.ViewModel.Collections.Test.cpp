@@ -1,14 +1,8 @@
-#include "FakeStore.h"
 #include "QtPrinters.h"
-#include "Shopify.CacheManager.h"
 #include "Shopify.FilterCriteria.Collections.h"
-#include "Shopify.Grid.Thumbs.h"
 #include "Shopify.Model.Collection.SortOrder.h"
 #include "Shopify.ViewModel.Collections.h"
-#include "TestCacheDatabase.h"
-#include "TestCore.h"
-#include "TestLogRecorder.h"
-#include "TestModels.h"
+#include "TestListViewModels.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
@@ -24,60 +18,23 @@ QString CollectionId(int ANumber)
     return FakeCatalogue::collectionId(ANumber);
 }
 
-QString QueryOf(const QJsonObject& AEntry)
-{
-    return QJsonDocument::fromJson(AEntry["body"].toString().toUtf8())["query"].toString();
-}
-
 // The collections list over a real cache file and the fake store.
-class ViewModelCollectionsTest : public FakeStoreTest
+class ViewModelCollectionsTest : public ListViewModelTest<TViewModelCollections>
 {
 protected:
-    void SetUp() override
-    {
-        FakeStoreTest::SetUp();
-        FCore->SetDataConnection(FDatabase.App());
-        FCore->SetGridThumbsManager(FThumbsManager);
-        FLogRecorder->Take();
-    }
-
-    void TearDown() override
-    {
-        store().release();
-        EXPECT_TRUE(WaitForPoolIdle());
-        FViewModel.reset();
-        if (FCacheManager) {
-            FCacheManager->Clear();
-            TPlatformServicesHelper::HRemovePlatformService(ICacheManager::IID());
-        }
-    }
-
-    void Make() { FViewModel = TViewModel::Create<TViewModelCollections>(); }
-
-    // Refreshes and waits until the refresh has ended.
-    bool RefreshAndWait(const TModelArgs& AArgs = {})
-    {
-        TestListenerLog log(*FViewModel);
-        FViewModel->Refresh(AArgs);
-        return log.WaitFor(TViewModelMessages::CViewDataChanged);
-    }
-
     // A cache manager registered where the view model looks for it, preferring
     // the products group.
     TCacheManager& UseCacheManager()
     {
-        FCacheManager = std::make_shared<TCacheManager>();
-        FCacheManager->SetActiveGroup(TCacheTaskGroups::Products);
-        TPlatformServicesHelper::HAddPlatformService<ICacheManager>(ICacheManager::IID(),
-                                                                    FCacheManager);
-        return *FCacheManager;
+        TCacheManager& manager = RegisterCacheManager();
+        manager.SetActiveGroup(TCacheTaskGroups::Products);
+        return manager;
     }
 
     TFilterCriteriaCollections& Filter()
     {
         return dynamic_cast<TFilterCriteriaCollections&>(FViewModel->GetFilterCriteria());
     }
-    TFDMemTable& View() { return FViewModel->GetViewData(); }
     // The view row of the collection; false when there is none.
     bool GoTo(int ANumber) { return View().Locate("id", CollectionId(ANumber)); }
     QVariant ViewValue(int ANumber, const QString& AField)
@@ -102,14 +59,6 @@ protected:
         }
         return requests;
     }
-
-    std::shared_ptr<TTestLogRecorder> FLogRecorder = TTestLogRecorder::Shared();
-    TTestCoreScope FCore;
-    TestStoreConnection FConnection;
-    TestCacheDatabase FDatabase;
-    std::shared_ptr<TGridThumbsManager> FThumbsManager = std::make_shared<TGridThumbsManager>();
-    std::shared_ptr<TCacheManager> FCacheManager;
-    std::unique_ptr<TViewModelCollections> FViewModel;
 };
 
 } // namespace

@@ -1,12 +1,7 @@
-#include "FakeStore.h"
 #include "QtPrinters.h"
-#include "Shopify.CacheManager.h"
 #include "Shopify.FilterCriteria.Locations.h"
 #include "Shopify.ViewModel.Locations.h"
-#include "TestCacheDatabase.h"
-#include "TestCore.h"
-#include "TestLogRecorder.h"
-#include "TestModels.h"
+#include "TestListViewModels.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
@@ -31,43 +26,13 @@ public:
 };
 
 // The locations list over a real cache file and the fake store.
-class ViewModelLocationsTest : public FakeStoreTest
+class ViewModelLocationsTest : public ListViewModelTest<TTestLocations>
 {
 protected:
-    void SetUp() override
-    {
-        FakeStoreTest::SetUp();
-        FCore->SetDataConnection(FDatabase.App());
-        FLogRecorder->Take();
-    }
-
-    void TearDown() override
-    {
-        store().release();
-        EXPECT_TRUE(WaitForPoolIdle());
-        FViewModel.reset();
-        if (FCacheManager) {
-            FCacheManager->Clear();
-            TPlatformServicesHelper::HRemovePlatformService(ICacheManager::IID());
-        }
-    }
-
-    void Make() { FViewModel = TViewModel::Create<TTestLocations>(); }
-
-    static bool RefreshAndWait(TViewModel& AViewModel, const TModelArgs& AArgs = {})
-    {
-        TestListenerLog log(AViewModel);
-        AViewModel.Refresh(AArgs);
-        return log.WaitFor(TViewModelMessages::CViewDataChanged);
-    }
-    bool RefreshAndWait(const TModelArgs& AArgs = {}) { return RefreshAndWait(*FViewModel, AArgs); }
-
     TFilterCriteriaLocations& Filter()
     {
         return dynamic_cast<TFilterCriteriaLocations&>(FViewModel->GetFilterCriteria());
     }
-    TFDMemTable& View() { return FViewModel->GetViewData(); }
-
     // Every row of a view table by id, each field's value as read.
     static QMap<QString, QVariantList> Rows(TDataSet& AView)
     {
@@ -101,13 +66,6 @@ protected:
             .value(0);
     }
     int CacheCount() { return FDatabase.Value("SELECT COUNT(*) FROM locations").toInt(); }
-
-    std::shared_ptr<TTestLogRecorder> FLogRecorder = TTestLogRecorder::Shared();
-    TTestCoreScope FCore;
-    TestStoreConnection FConnection;
-    TestCacheDatabase FDatabase;
-    std::shared_ptr<TCacheManager> FCacheManager;
-    std::unique_ptr<TTestLocations> FViewModel;
 };
 
 // Compares the view's current row with the store's node, field by field, by
@@ -253,10 +211,7 @@ TEST_F(ViewModelLocationsTest, CreatingAndShowingTheListSetUpItsCompanions)
     FDatabase.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
                    "60) INSERT INTO locations (id, name) SELECT 'gid://shopify/Location/' || "
                    "(9000 + i), 'Cached ' || i FROM n");
-    FCacheManager = std::make_shared<TCacheManager>();
-    FCacheManager->SetActiveGroup(TCacheTaskGroups::Products);
-    TPlatformServicesHelper::HAddPlatformService<ICacheManager>(ICacheManager::IID(),
-                                                                FCacheManager);
+    RegisterCacheManager().SetActiveGroup(TCacheTaskGroups::Products);
     Make();
     EXPECT_EQ(FViewModel->GetPagination().GetPageCount(), 2) << "60 cached rows";
 

@@ -1,18 +1,11 @@
-#include "FakeStore.h"
 #include "QtPrinters.h"
-#include "Qz.FMX.Platform.h"
-#include "Shopify.CacheManager.h"
 #include "Shopify.CacheTask.Paged.h"
 #include "Shopify.FilterCriteria.Product.h"
-#include "Shopify.Grid.Thumbs.h"
 #include "Shopify.Model.Collection.Manual.h"
 #include "Shopify.Model.Product.Data.h"
 #include "Shopify.ViewModel.Products.h"
-#include "TestCacheDatabase.h"
-#include "TestCore.h"
 #include "TestGermanLocale.h"
-#include "TestLogRecorder.h"
-#include "TestModels.h"
+#include "TestListViewModels.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
@@ -57,11 +50,6 @@ QString CursorOf(qint64 ANumber)
 {
     return QString::fromLatin1(
         QStringLiteral(R"({"last_id":%1,"last_value":%1})").arg(ANumber).toLatin1().toBase64());
-}
-
-QString QueryOf(const QJsonObject& ALogEntry)
-{
-    return QJsonDocument::fromJson(ALogEntry["body"].toString().toUtf8())["query"].toString();
 }
 
 // The store's UTC text as the cache keeps it: local time, or NULL.
@@ -131,28 +119,15 @@ void ExpectRowsMatch(TDataSet& ADataSet, const QJsonArray& ANodes)
 
 // The products list over a real cache file and the fake store, with a
 // thumbnail manager; no cache manager unless a test registers one.
-class ViewModelProductsTest : public FakeStoreTest
+class ViewModelProductsTest : public ListViewModelTest<TTestProducts>
 {
 protected:
-    void SetUp() override
-    {
-        FakeStoreTest::SetUp();
-        FCore->SetDataConnection(FDatabase.App());
-        FCore->SetGridThumbsManager(FThumbsManager);
-        FLogRecorder->Take();
-    }
-
     void TearDown() override
     {
         FListenerLog.reset();
-        FViewModel.reset();
-        if (FCacheManager) {
-            FCacheManager->Clear();
-            TPlatformServicesHelper::HRemovePlatformService(ICacheManager::IID());
+        ListViewModelTest::TearDown();
+        if (FCacheManager)
             TPagedCacheTask::SetCountRangeEventSender(nullptr);
-        }
-        store().release();
-        EXPECT_TRUE(WaitForPoolIdle());
         // The shared lookups asked the store; the next test starts without them.
         FreeModelFactory();
     }
@@ -160,7 +135,7 @@ protected:
     void Make()
     {
         FListenerLog.reset();
-        FViewModel = TViewModel::Create<TTestProducts>();
+        ListViewModelTest::Make();
         FListenerLog = std::make_unique<TestListenerLog>(*FViewModel);
     }
 
@@ -226,9 +201,7 @@ protected:
     void RegisterCacheManager()
     {
         TPagedCacheTask::SetCountRangeEventSender(nullptr);
-        FCacheManager = std::make_shared<TCacheManager>();
-        TPlatformServicesHelper::HAddPlatformService<ICacheManager>(ICacheManager::IID(),
-                                                                    FCacheManager);
+        ListViewModelTest::RegisterCacheManager();
     }
 
     QList<QJsonObject> RequestsContaining(const QString& AText)
@@ -241,15 +214,6 @@ protected:
         return requests;
     }
 
-    TFDMemTable& View() { return FViewModel->GetViewData(); }
-
-    std::shared_ptr<TTestLogRecorder> FLogRecorder = TTestLogRecorder::Shared();
-    TTestCoreScope FCore;
-    TestStoreConnection FConnection;
-    TestCacheDatabase FDatabase;
-    std::shared_ptr<TGridThumbsManager> FThumbsManager = std::make_shared<TGridThumbsManager>();
-    std::shared_ptr<TCacheManager> FCacheManager;
-    std::unique_ptr<TTestProducts> FViewModel;
     std::unique_ptr<TestListenerLog> FListenerLog;
 };
 
