@@ -1,13 +1,22 @@
 #include "Qz.FMX.CheckBox.h"
 
 #include "Qz.Classes.h"
-#include "Qz.FMX.EditorParts.h"
+#include "Qz.FMX.Style.Shapes.h"
+
+#include <QtGui/QPainter>
 
 TQzCheckBox::TQzCheckBox(QWidget* AParent)
     : QCheckBox(AParent)
     , TStyledControl(static_cast<QWidget&>(*this))
 {
-    new TEditorParts(*this);
+    auto* background = new TStyleShape(QStringLiteral("background"), this);
+    background->SetFill(Qt::transparent);
+    background->SetStrokeKind(TBrushKind::None);
+    auto* border = new TStyleShape(QStringLiteral("border"), this);
+    border->SetFillKind(TBrushKind::None);
+    border->SetStrokeKind(TBrushKind::None);
+    AddStylePart(background);
+    AddStylePart(border);
 }
 
 TQzCheckBox::~TQzCheckBox()
@@ -29,4 +38,13 @@ bool TQzCheckBox::event(QEvent* AEvent)
     const bool result = QCheckBox::event(AEvent);
     PostStyleEvent(AEvent);
     return result;
+}
+
+void TQzCheckBox::paintEvent(QPaintEvent* AEvent)
+{
+    {
+        QPainter painter(this);
+        PaintStyleShapes(painter);
+    }
+    QCheckBox::paintEvent(AEvent);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 // TQzCheckBox: the kit's check box, a kit control (style lookup,
-// applyStyleLookup) whose "background" and "border" parts go into its own
-// widget sheet (TEditorParts), so that the helpers can blend it into a
-// property-grid row. Default style lookup "checkboxstyle". Main thread only.
+// applyStyleLookup) with a "background" and a "border" part, shapes it paints
+// under its content, so that the helpers can blend it into a property-grid
+// row. Both start invisible (a transparent fill, no stroke): until the sheet or the
+// helpers change them the box looks as Qt draws it. (A sheet of the box's own,
+// as the other kit editors keep, would hide Qt's indicator of an unchecked box
+// on a transparent background.) Default style lookup "checkboxstyle". Main
+// thread only.
 
 #include "Qz.FMX.Styles.h"
 
@@ -27,5 +31,6 @@ signals:
 
 protected:
     bool event(QEvent* AEvent) override;
+    void paintEvent(QPaintEvent* AEvent) override;
     void DoApplyStyleLookup() override { emit applyStyleLookup(); }
 };

@@ -2,7 +2,7 @@
 
 // The "background" and "border" parts of the kit's editors that stand on Qt
 // input widgets (TQzComboBox, TQzStyledComboEdit, TQzNumberBox, TQzEdit,
-// TQzMemo, TQzCheckBox). Qt draws the frame of such a widget itself, so these parts are never
+// TQzMemo). Qt draws the frame of such a widget itself, so these parts are never
 // painted as shapes: once a part has been changed (by the sheet's qproperty rules, or by
 // TControlHelper::HTrySetBGColor and HTryTurnOffBorder, as the property grid
 // does to blend an editor into its row), what it says is written into the

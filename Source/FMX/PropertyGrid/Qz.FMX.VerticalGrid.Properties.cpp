@@ -329,6 +329,9 @@ QWidget* TVerticalGridRowNumberBoxProperties::CreateInlineEditor()
 {
     auto* box = new TQzNumberBox;
     box->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    // Keys and the wheel step it; without its frame the buttons would show
+    // as bare bars.
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     box->setDecimals(0);
     return box;
 }

@@ -576,11 +576,14 @@ void TQzVerticalGridRow::resizeEvent(QResizeEvent* AEvent)
 
 void TQzVerticalGridRow::mousePressEvent(QMouseEvent* AEvent)
 {
-    if (AEvent->button() == Qt::LeftButton) {
-        if (TCustomVerticalGrid* grid = Grid())
-            grid->SetSelected(this);
+    if (AEvent->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(AEvent);
+        return;
     }
-    QWidget::mousePressEvent(AEvent);
+    // A click on the row (not on its editor) selects it, where it may be.
+    if (TCustomVerticalGrid* grid = Grid())
+        grid->SetSelected(this);
+    AEvent->accept();
 }
 
 void TQzVerticalGridRow::mouseMoveEvent(QMouseEvent* AEvent)
@@ -593,7 +596,7 @@ void TQzVerticalGridRow::mouseReleaseEvent(QMouseEvent* AEvent)
 {
     if (TControlHelper::HIsCaptured(this) || FResizeNamesColumn)
         DeviderMouseUp(float(AEvent->position().x()));
-    QWidget::mouseReleaseEvent(AEvent);
+    AEvent->setAccepted(AEvent->button() == Qt::LeftButton);
 }
 
 // ---------------------------------------------------------------------------
