@@ -47,6 +47,15 @@ QWidget* MakePart(const QString& AName, QWidget* AParent, bool AHitTest = false)
     return part;
 }
 
+// ARect less AMargins, never of negative size.
+QRect Inset(const QRect& ARect, const QMarginsF& AMargins)
+{
+    const QMargins m = AMargins.toMargins();
+    return {ARect.left() + m.left(), ARect.top() + m.top(),
+            qMax(0, ARect.width() - m.left() - m.right()),
+            qMax(0, ARect.height() - m.top() - m.bottom())};
+}
+
 QLabel* MakeText(const QString& AName, QWidget* AParent)
 {
     auto* text = new QLabel(AParent);
@@ -427,10 +436,8 @@ void TQzVerticalGridRow::PlaceParts()
                          qMax(0, rowHeight - qRound(nameMargins.top() + nameMargins.bottom())));
     FCellName->setGeometry(nameRect);
 
-    const QMarginsF cellMargins = TControlHelper::HGetMargins(FCellText);
-    const QRect cellRect = QRect(QPoint(0, 0), nameRect.size()) - cellMargins.toMargins();
-    FCellText->setGeometry(cellRect.normalized().isValid() ? cellRect
-                                                           : QRect(cellRect.topLeft(), QSize()));
+    FCellText->setGeometry(
+        Inset(QRect(QPoint(0, 0), nameRect.size()), TControlHelper::HGetMargins(FCellText)));
 
     const QMarginsF captionMargins = TControlHelper::HGetMargins(FTextObject);
     const QMarginsF detailMargins = TControlHelper::HGetMargins(FDetailText);
@@ -462,12 +469,9 @@ void TQzVerticalGridRow::PlaceParts()
     }
 
     FDevider->setGeometry(names - CDeviderReach, 0, 2 * CDeviderReach + 1, rowHeight);
-    const QMarginsF spaceMargins = TControlHelper::HGetMargins(FInlineEditorSpace);
-    const int spaceLeft = names + 1 + qRound(spaceMargins.left());
     FInlineEditorSpace->setGeometry(
-        spaceLeft, qRound(spaceMargins.top()),
-        qMax(0, width() - spaceLeft - qRound(spaceMargins.right())),
-        qMax(0, rowHeight - qRound(spaceMargins.top() + spaceMargins.bottom())));
+        Inset(QRect(names + 1, 0, qMax(0, width() - names - 1), rowHeight),
+              TControlHelper::HGetMargins(FInlineEditorSpace)));
     if (FRowProperties)
         FRowProperties->PlaceInlineEditor(FInlineEditorSpace);
     FDevider->raise();
@@ -860,6 +864,8 @@ void TCustomVerticalGrid::LayoutRows()
     }
     FLayingOut = true;
     const QMargins content = FContent->contentsMargins();
+    // A row that changes its height, or a grid that follows its rows, asks
+    // for another pass.
     for (int pass = 0; pass < CLayoutPasses; ++pass) {
         FLayoutPending = false;
         const int width = viewport()->width();
@@ -881,18 +887,17 @@ void TCustomVerticalGrid::LayoutRows()
             y += row->height() + qRound(margins.bottom());
         }
         FContent->resize(width, y + content.bottom());
+        FNamesBackground->setGeometry(0, 0, qRound(NamesColumnWidth()), FContent->height());
+        FNamesBackground->lower();
+        PlaceSelection();
+        if (FAutoHeigth) {
+            const int height = CalcContentHeight();
+            setMinimumHeight(height);
+            setMaximumHeight(height);
+        }
         if (!FLayoutPending)
             break;
     }
-    FNamesBackground->setGeometry(0, 0, qRound(NamesColumnWidth()), FContent->height());
-    FNamesBackground->lower();
-    PlaceSelection();
-    if (FAutoHeigth) {
-        const int height = CalcContentHeight();
-        setMinimumHeight(height);
-        setMaximumHeight(height);
-    }
-    FLayoutPending = false;
     FLayingOut = false;
 }
 

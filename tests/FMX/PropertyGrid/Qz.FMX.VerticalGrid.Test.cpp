@@ -195,6 +195,9 @@ TEST_F(VerticalGridTest, RowsAreAtLeastTheMinimumAndGrowToTheirDetails)
     EXPECT_EQ(detailed->y(), plain->y() + plain->height() + 1);
     EXPECT_EQ(group->y(), detailed->y() + detailed->height() + 1);
 
+    plain->SetIsRequired(true);
+    EXPECT_EQ(plain->findChild<QLabel*>(u"text"_s)->text(), u"Title *"_s);
+
     Grid.SetRowMinHeight(50);
     EXPECT_EQ(plain->height(), 50);
     EXPECT_EQ(group->height(), 50);
