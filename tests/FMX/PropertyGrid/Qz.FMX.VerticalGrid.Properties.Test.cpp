@@ -110,7 +110,8 @@ TEST_F(VerticalGridPropertiesTest, ValuesAreWrittenAndReadAsText)
     QCoreApplication::processEvents(); // scroll bars show or hide in a queued call
     TestShots::Write(Grid, u"fmx_property_grid_kinds"_s);
     EXPECT_TRUE(Grid.verticalScrollBar()->isVisible()) << "more rows than room: the grid scrolls";
-    EXPECT_EQ(Grid.verticalScrollBar()->maximum(), Grid.widget()->height() - Grid.viewport()->height());
+    EXPECT_EQ(Grid.verticalScrollBar()->maximum(),
+              Grid.widget()->height() - Grid.viewport()->height());
 }
 
 TEST(VerticalGridPropertiesGermanTest, AFloatNumberBoxReadsTheUsersFormat)
