@@ -113,8 +113,7 @@ void TTaskBase::Start(QThreadPool* APool)
     // is about to begin.
     FProcessing.store(true);
     FTask = std::make_shared<TPoolTask>();
-    QThreadPool* pool = APool ? APool : QThreadPool::globalInstance();
-    pool->start([this, task = FTask] {
+    TQzThreadPool::Start(APool, [this, task = FTask] {
         TTaskStatus waiting = TTaskStatus::WaitingToRun;
         if (!task->Status.compare_exchange_strong(waiting, TTaskStatus::Running))
             return; // withdrawn; the task may be gone already
@@ -191,14 +190,23 @@ void TTaskBase::SetOutcome(bool ASucceeded)
 
 void TTaskBase::DoComplete()
 {
-    if (FOnComplete)
-        FOnComplete(*this);
+    RunHandler(FOnComplete);
 }
 
 void TTaskBase::DoError()
 {
-    if (FOnError)
-        FOnError(*this);
+    RunHandler(FOnError);
+}
+
+void TTaskBase::RunHandler(const TTaskNotifyEvent& AHandler)
+{
+    if (!AHandler)
+        return;
+    const TTaskNotifyEvent handler = AHandler;
+    if (FHandlerGate)
+        FHandlerGate->RunCallback([this, &handler] { handler(*this); });
+    else
+        handler(*this);
 }
 
 void TTaskBase::DoTerminate()
@@ -349,14 +357,25 @@ void TTaskManager::AddTask(std::unique_ptr<TTaskBase> ATask, TTaskPriority APrio
 {
     if (!ATask)
         return;
+    // From inside a handler the add waits its turn behind a Clear made there
+    // before it. std::function needs a copyable closure, hence the holder.
+    auto task = std::make_shared<std::unique_ptr<TTaskBase>>(std::move(ATask));
+    FHandlers.Run([this, task, APriority] { DoAddTask(std::move(*task), APriority); });
+}
+
+void TTaskManager::DoAddTask(std::unique_ptr<TTaskBase> ATask, TTaskPriority APriority)
+{
     ATask->SetOnTerminate([this](TTaskBase& ASender) { DoTaskTerminate(ASender); });
+    ATask->SetHandlerGate(&FHandlers);
     FTasks.Add(std::move(ATask), APriority);
 }
 
 void TTaskManager::Clear()
 {
-    FTasks.Clear();
-    FExecuteTasks.Clear();
+    FHandlers.Run([this] {
+        FTasks.Clear();
+        FExecuteTasks.Clear();
+    });
 }
 
 // One pass of the manager thread.

@@ -17,7 +17,10 @@
 // non-empty queue while fewer than six tasks run, so at most one task starts
 // per pass. A task is freed on the main thread after its handlers have run.
 // Clear (and destruction) drops the waiting tasks and stops the running ones
-// without calling their handlers; a download in flight is interrupted.
+// without calling their handlers; a download in flight is interrupted. A
+// Clear or an add called from inside a task's completion or error handler is
+// carried out once that handler has returned: the task's pool thread waits
+// for the handler, and Clear waits for the task.
 //
 // Tasks run on the manager's own thread pool of six threads, so that six
 // blocking downloads neither wait for nor hold up the work of the global pool.
@@ -101,6 +104,9 @@ public:
 
     // Set by the manager when the task is added; main thread only.
     void SetOnTerminate(TTaskNotifyEvent AHandler) { FOnTerminate = std::move(AHandler); }
+    // The manager's gate, through which the completion and error handlers
+    // run; set by the manager when the task is added, before it starts.
+    void SetHandlerGate(TQzCallbackGate* AGate) { FHandlerGate = AGate; }
 
 protected:
     // Texts and integers of named arguments, read by the rules of SetArg.
@@ -114,6 +120,8 @@ private:
     void DoComplete();
     void DoError();
     void DoTerminate();
+    // Calls a copy of AHandler (it may clear the original) through the gate.
+    void RunHandler(const TTaskNotifyEvent& AHandler);
     void SetOutcome(bool ASucceeded);
     // Pool work that has not begun will not begin.
     void Withdraw();
@@ -132,6 +140,7 @@ private:
     TTaskNotifyEvent FOnTerminate;
     TTaskNotifyEvent FOnComplete;
     TTaskNotifyEvent FOnError;
+    TQzCallbackGate* FHandlerGate = nullptr;
     // Turns false when the task is destroyed, so that a terminate notice still
     // pending on the main thread is dropped.
     std::shared_ptr<std::atomic<bool>> FAlive;
@@ -209,7 +218,10 @@ private:
 
     void TaskManagerExec();
     void DoTaskTerminate(TTaskBase& ASender);
+    void DoAddTask(std::unique_ptr<TTaskBase> ATask, TTaskPriority APriority);
 
+    // The tasks' completion and error handlers run through it.
+    TQzCallbackGate FHandlers;
     QThreadPool FThreadPool;
     TExecTasks FExecuteTasks;
     TTasksQueue FTasks;

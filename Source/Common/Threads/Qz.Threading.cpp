@@ -6,8 +6,13 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaObject>
+#include <QtCore/QRunnable>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThreadPool>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -289,6 +294,118 @@ void TMainThread::ReportException(const std::exception_ptr& AException, const QS
     }
 }
 
+// --- TQzThreadPool ----------------------------------------------------------
+
+namespace {
+
+// One piece of work handed to a pool. The pool takes it over under a lock of
+// its own that ThreadSanitizer does not see, so the hand-over is announced to
+// it: everything written before Start is visible to the work.
+class TPoolWork final : public QRunnable
+{
+public:
+    explicit TPoolWork(std::function<void()> AWork)
+        : FWork(std::move(AWork))
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_release(this);
+#endif
+    }
+
+    void run() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_acquire(this);
+#endif
+        FWork();
+    }
+
+private:
+    std::function<void()> FWork;
+};
+
+} // namespace
+
+void TQzThreadPool::Start(QThreadPool* APool, std::function<void()> AWork)
+{
+    QThreadPool* pool = APool ? APool : QThreadPool::globalInstance();
+    pool->start(new TPoolWork(std::move(AWork)));
+}
+
+// --- TQzCallbackGate --------------------------------------------------------
+
+namespace {
+
+// The gates whose callbacks the current thread is running, innermost last.
+thread_local std::vector<const TQzCallbackGate*> GOpenCallbacks;
+
+} // namespace
+
+TQzCallbackGate::TQzCallbackGate()
+    : FAlive(std::make_shared<std::atomic<bool>>(true))
+{
+}
+
+TQzCallbackGate::~TQzCallbackGate()
+{
+    FAlive->store(false);
+}
+
+void TQzCallbackGate::RunCallback(const std::function<void()>& ACallback)
+{
+    GOpenCallbacks.push_back(this);
+    // The callback may free the gate's owner; only a gate still alive posts.
+    const auto leave = qScopeGuard([this, alive = FAlive] {
+        GOpenCallbacks.erase(std::find(GOpenCallbacks.rbegin(), GOpenCallbacks.rend(), this).base()
+                             - 1);
+        if (alive->load() && TMainThread::IsMainThread() && !IsInCallback())
+            PostDeferred();
+    });
+    ACallback();
+}
+
+bool TQzCallbackGate::IsInCallback() const
+{
+    return std::find(GOpenCallbacks.cbegin(), GOpenCallbacks.cend(), this) != GOpenCallbacks.cend();
+}
+
+void TQzCallbackGate::Run(std::function<void()> AOperation)
+{
+    if (!AOperation)
+        return;
+    if (!IsInCallback() || !TMainThread::IsMainThread()) {
+        AOperation();
+        return;
+    }
+    FDeferred.push_back(std::move(AOperation));
+}
+
+void TQzCallbackGate::PostDeferred()
+{
+    if (FDeferred.empty() || FPosted)
+        return;
+    FPosted = true;
+    TMainThread::Queue(FAlive, [this] { RunDeferred(); });
+}
+
+void TQzCallbackGate::RunDeferred()
+{
+    FPosted = false;
+    const TQzAliveFlag alive = FAlive;
+    // Reached from inside another callback of this gate (its wait runs
+    // pending calls): leaving that one posts again.
+    while (alive->load() && !FDeferred.empty() && !IsInCallback()) {
+        const std::function<void()> operation = std::move(FDeferred.front());
+        FDeferred.pop_front();
+        try {
+            operation();
+        } catch (...) {
+            TMainThread::ReportException(std::current_exception(),
+                                         QStringLiteral("TQzCallbackGate.Run"));
+        }
+    }
+}
+
 // --- Task status ------------------------------------------------------------
 
 bool TTaskStatusHelper::IsComplete(TTaskStatus AStatus)
@@ -350,7 +467,7 @@ void TQzTask::Start()
     TTaskStatus expected = TTaskStatus::Created;
     if (!FStatus.compare_exchange_strong(expected, TTaskStatus::WaitingToRun))
         return;
-    QThreadPool::globalInstance()->start([self = shared_from_this()] { self->Run(); });
+    TQzThreadPool::Start(nullptr, [self = shared_from_this()] { self->Run(); });
 }
 
 void TQzTask::Cancel()

@@ -17,8 +17,10 @@
 
 #include <QtCore/QString>
 #include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 
 #include <atomic>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -70,6 +72,59 @@ public:
 
     static void SetExceptionHook(TQzExceptionHook AHook);
     static void ReportException(const std::exception_ptr& AException, const QString& AContext);
+};
+
+// Starts work on a thread pool. The hand-over is made visible to
+// ThreadSanitizer, which cannot see the pool's own (uninstrumented) locking:
+// without that, every object the work reads that was written before it was
+// started would be reported as a race.
+class TQzThreadPool
+{
+public:
+    TQzThreadPool() = delete;
+
+    // Runs AWork on APool, the global pool when null.
+    static void Start(QThreadPool* APool, std::function<void()> AWork);
+};
+
+// The callbacks a controller or manager runs for its users (a finish handler,
+// a completion step, a task's handler) while its worker waits for them to
+// return. An operation of the controller called from inside such a callback
+// must not wait for that worker: the two would wait for each other. The
+// controller runs each such callback through RunCallback, and its operations
+// ask IsInCallback or hand themselves to Run, which carries them out after the
+// callback has returned.
+//
+// IsInCallback answers for the calling thread, so callbacks may run on any
+// thread. Deferred operations run on the main thread, in the order they were
+// deferred, once the main thread has left the last callback of the gate (they
+// are posted to it); those not yet run when the gate is destroyed are dropped.
+class TQzCallbackGate
+{
+public:
+    TQzCallbackGate();
+    ~TQzCallbackGate();
+    TQzCallbackGate(const TQzCallbackGate&) = delete;
+    TQzCallbackGate& operator=(const TQzCallbackGate&) = delete;
+
+    // Runs ACallback as a callback of this gate on the calling thread; what it
+    // raises reaches the caller.
+    void RunCallback(const std::function<void()>& ACallback);
+    // True while the calling thread runs a callback of this gate (at any depth).
+    bool IsInCallback() const;
+    // Runs AOperation now, unless the main thread calls it from inside a
+    // callback of this gate: then it runs after that callback has returned.
+    // What a deferred operation raises goes to the exception hook.
+    void Run(std::function<void()> AOperation);
+
+private:
+    void PostDeferred();
+    void RunDeferred();
+
+    // Main thread only.
+    std::deque<std::function<void()>> FDeferred;
+    bool FPosted = false;
+    std::shared_ptr<std::atomic<bool>> FAlive;
 };
 
 // The state of a background unit of work (a task, a mutation item, a cache task).
