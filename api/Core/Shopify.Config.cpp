@@ -13,7 +13,15 @@ struct TValues
     QString StoreDomain = TShopifyConfig::DefaultStoreDomain;
     QString CryptorKey = TShopifyConfig::DefaultCryptorKey;
     QString CryptorIV = TShopifyConfig::DefaultCryptorIV;
+    int RequestTimeoutMs = TShopifyConfig::DefaultRequestTimeoutMs;
+    int ConnectionTestTimeoutMs = TShopifyConfig::DefaultConnectionTestTimeoutMs;
 };
+
+void CheckTimeLimit(int AValue)
+{
+    if (AValue <= 0)
+        throw EArgumentException(QStringLiteral("Invalid time limit %1 ms").arg(AValue));
+}
 
 std::mutex GLock;
 
@@ -71,6 +79,32 @@ void TShopifyConfig::SetCryptorIV(const QString& AValue)
 {
     std::lock_guard lock(GLock);
     Values().CryptorIV = AValue;
+}
+
+int TShopifyConfig::RequestTimeoutMs()
+{
+    std::lock_guard lock(GLock);
+    return Values().RequestTimeoutMs;
+}
+
+int TShopifyConfig::ConnectionTestTimeoutMs()
+{
+    std::lock_guard lock(GLock);
+    return Values().ConnectionTestTimeoutMs;
+}
+
+void TShopifyConfig::SetRequestTimeoutMs(int AValue)
+{
+    CheckTimeLimit(AValue);
+    std::lock_guard lock(GLock);
+    Values().RequestTimeoutMs = AValue;
+}
+
+void TShopifyConfig::SetConnectionTestTimeoutMs(int AValue)
+{
+    CheckTimeLimit(AValue);
+    std::lock_guard lock(GLock);
+    Values().ConnectionTestTimeoutMs = AValue;
 }
 
 void TShopifyConfig::Reset()

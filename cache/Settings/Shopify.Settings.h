@@ -20,16 +20,17 @@
 // and logged, and the application starts without connections; nothing of it
 // is overwritten.
 //
-// The cipher's key and vector and the store domain have built-in defaults
-// (TShopifyConfig). They can be overridden in "config.json" beside the
-// settings file, a plain JSON object read once, when the application's
-// settings are first used:
+// The cipher's key and vector, the store domain and the time limits of the
+// store's API requests have built-in defaults (TShopifyConfig). They can be
+// overridden in "config.json" beside the settings file, a plain JSON object
+// read once, when the application's settings are first used:
 //
-//     {"StoreDomain":"myshopify.com","CipherKey":"...","CipherIV":"..."}
+//     {"StoreDomain":"myshopify.com","CipherKey":"...","CipherIV":"...",
+//      "RequestTimeout":60,"ConnectionTestTimeout":15}
 //
-// Every member is optional; an empty, mistyped or invalid value is ignored
-// with a warning in the log. Files enciphered under one key and vector read
-// back only under the same.
+// The time limits are in seconds. Every member is optional; an empty,
+// mistyped or invalid value is ignored with a warning in the log. Files enciphered under one key
+// and vector read back only under the same.
 //
 // Used from the main thread only.
 
