@@ -21,12 +21,18 @@
 //     };
 //
 // The worker waits while the store's cost budget is short (fewer than 250
-// points, looking again every second), asks again after an answer without
-// data (a throttled one), and counts failed requests (no answer, a status
-// other than 2xx, GraphQL errors other than throttling): the third failure in
-// the life of a task ends it with Error. An error raised by the descendant
-// ends it with Error as well, logged. A stopped task keeps its cursor and its
-// failure count and goes on from there when it is started again.
+// points, looking again every second). After an answer without data (a
+// throttled one) it asks again once the store's bucket has restored the cost
+// the request asked for: the answer's requestedQueryCost less its
+// currentlyAvailable points, at its restoreRate per second (a quarter second
+// at least, a second when the answer says nothing of its cost). It counts
+// failed requests in a row (no answer, a status other than 2xx, GraphQL errors
+// other than throttling; a page written resets the count) and waits before
+// asking again, 1 s after the first failure, then twice as long after each
+// further one; the third failure in a row ends the task with Error. An error
+// raised by the descendant ends it with Error as well, logged. A stop ends
+// every wait at once. A stopped task keeps its cursor and its failure count
+// and goes on from there when it is started again.
 //
 // TCacheManager owns the queued tasks and runs one at a time, on its own
 // thread pool. When a task has ended (Complete or Error) it is dropped and the
@@ -34,7 +40,10 @@
 // Whenever the manager stops a task it waits for the worker while running
 // pending main-thread calls; manager calls that arrive meanwhile (a task
 // ending, a task activated) are carried out after the one in progress, and
-// after Clear no task runs and no handler of a cleared task is called.
+// after Clear no task runs and no handler of a cleared task is called. A
+// manager call made from inside a task's DoComplete (AddTask, ActivateTask,
+// Clear) is carried out once DoComplete has returned: the task's worker
+// waits for DoComplete, and the call may have to wait for that worker.
 
 #include "Qz.Classes.h"
 #include "Qz.Threading.h"
@@ -47,6 +56,7 @@
 #include <QtCore/QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -67,6 +77,12 @@ public:
     static constexpr int CMaxFailedRequests = 3;
     static constexpr int CStopCheckMs = 10;
     static constexpr int CThrottleRecheckMs = 1000;
+    // The shortest and the longest wait before a throttled request is asked
+    // again. A cost beyond any bucket is refused as an error, not throttled;
+    // the longest wait only keeps a garbled answer from stalling the task.
+    static constexpr int CThrottleMinWaitMs = 250;
+    static constexpr int CThrottleMaxWaitMs = 60000;
+    static constexpr std::chrono::milliseconds CRetryDelay {1000};
 
     TCacheTask();
     // Stops the worker and waits for it. The descendant's part is gone by
@@ -98,8 +114,11 @@ public:
     bool GetIsWaitEventSignaled() const;
 
     TQzTaskStatus GetStatus() const { return FStatus.load(); }
-    // Failed requests in the life of the task.
+    // Failed requests in a row, since the last page written.
     int GetRetryCount() const { return FRetryCount.load(); }
+    // The wait after the first failed request in a row; each further one
+    // doubles it. Set it before the task starts.
+    void SetRetryDelay(std::chrono::milliseconds ADelay) { FRetryDelay = ADelay; }
     // Paging state; the cursor is where the next page starts. The worker
     // changes it while the task executes.
     const TShopifyFilterCriteria& GetFilter() const { return FFilter; }
@@ -109,6 +128,9 @@ public:
     void SetOnTerminate(TCacheTaskNotifyEvent AHandler) { FOnTerminate = std::move(AHandler); }
     // The pool the worker runs on; the global pool when none is set.
     void SetThreadPool(QThreadPool* APool) { FThreadPool = APool; }
+    // The gate of the manager that runs the task, through which DoComplete
+    // runs; none when not set. Set it before the task starts.
+    void SetCallbackGate(TQzCallbackGate* AGate) { FCallbackGate = AGate; }
 
 protected:
     // Starts the worker when none runs.
@@ -144,6 +166,10 @@ private:
     void WaitForThrottle() const;
     // Why an answer counts as a failed request; empty when it does not.
     static QString RequestFailure(const TGraphQLResponse& AResponse);
+    // How long the store's bucket takes to restore what a throttled request asked for.
+    static int ThrottledWaitMs(const TGraphQLResponse& AResponse);
+    // The wait before asking again after the AFailed-th failed request in a row.
+    int RetryDelayMs(int AFailed) const;
 
     void StopWorker();
     void SetWaitEvent();
@@ -154,6 +180,7 @@ private:
 
     std::shared_ptr<TWorker> FWorker;
     std::atomic<int> FRetryCount {0};
+    std::chrono::milliseconds FRetryDelay {CRetryDelay};
     std::atomic<TQzTaskStatus> FStatus {TQzTaskStatus::Wait};
     // The stop signal, a manual-reset event.
     mutable std::mutex FWaitLock;
@@ -162,6 +189,7 @@ private:
     TShopifyFilterCriteria FFilter;
     TCacheTaskNotifyEvent FOnTerminate;
     QThreadPool* FThreadPool = nullptr;
+    TQzCallbackGate* FCallbackGate = nullptr;
     // Turns false when the task is freed, so that a terminate notice still on
     // its way to the main thread is dropped.
     std::shared_ptr<std::atomic<bool>> FAlive;
@@ -197,6 +225,8 @@ private:
 
     // The terminate handler of every task.
     void StartNextTask();
+    void DoAddTask(std::unique_ptr<TCacheTask> ATask, bool AStart);
+    void DoClear();
     void DoActivateTask(const QString& AName);
     void DoStartNextTask();
     // Takes the completed and failed tasks out of the list and frees them.
@@ -206,6 +236,8 @@ private:
     // runs pending main-thread calls), queues it to run after that one.
     void Serialize(std::function<void()> AOperation);
 
+    // The tasks' completion steps run through it.
+    TQzCallbackGate FCallbacks;
     QThreadPool FThreadPool;
     TCacheTaskGroup FActiveGroup = TCacheTaskGroups::None;
     TTaskRef FActiveTask;
