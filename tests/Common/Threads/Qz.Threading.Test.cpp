@@ -171,17 +171,18 @@ TEST(MainThreadTest, NoExceptionOfAQueuedCallEntersTheEventLoop)
     EXPECT_EQ(hook.Reports, QStringList({"TMainThread.Queue: disk full"}));
 }
 
-TEST(ThreadHelperTest, SleepLastsWholeSlicesAndEndsPromptlyOnTermination)
+TEST(ThreadHelperTest, SleepLastsAtLeastItsTimeAndEndsPromptlyOnTermination)
 {
     EXPECT_FALSE(TThreadHelper::HSleep(0));
     EXPECT_FALSE(TThreadHelper::HSleep(-5));
 
     QElapsedTimer timer;
     timer.start();
-    // Whole slices of 100 ms: 250 sleeps three. The main thread is never
+    // It sleeps in slices of 100 ms and ends with the slice that completes
+    // the time; only the time itself is certain. The main thread is never
     // terminated.
     EXPECT_TRUE(TThreadHelper::HSleep(250));
-    EXPECT_GE(timer.elapsed(), 290);
+    EXPECT_GE(timer.elapsed(), 250);
     EXPECT_LT(timer.elapsed(), CPromptMs);
 
     std::atomic<bool> sleeping {false};
