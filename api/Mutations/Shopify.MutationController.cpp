@@ -51,7 +51,7 @@ void TMutationItem::Execute(TMutationController& AController)
         return;
     FController = &AController;
     FTask = std::make_shared<TTask>();
-    TQzThreadPool::Start(&AController.FThreadPool, [this, task = FTask, controller = &AController] {
+    AController.FThreadPool.Start([this, task = FTask, controller = &AController] {
         try {
             // Once the shutdown wait has run out, a request the store is slow
             // to answer must not hold the controller's destruction.
@@ -155,7 +155,6 @@ void TMutationItem::DoTerminate()
 TMutationController::TMutationController(int AShutdownWaitMs)
     : FShutdownWaitMs(AShutdownWaitMs)
 {
-    FThreadPool.setMaxThreadCount(1);
     TThreadHelper::HCreateLoop(
         QStringLiteral("TMutationController.ExecProc"), [this] { ExecProc(); }, &FExecThread);
 }

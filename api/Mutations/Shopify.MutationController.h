@@ -46,7 +46,6 @@
 #include "Shopify.Services.h"
 
 #include <QtCore/QString>
-#include <QtCore/QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -142,7 +141,7 @@ private:
     const int FShutdownWaitMs;
     // One item runs at a time; a pool of its own keeps it from waiting
     // behind other background work.
-    QThreadPool FThreadPool;
+    TQzThreadPool FThreadPool {1};
     TQzThreadedQueue<std::unique_ptr<TShopifyMutation>> FQueue {CQueueDepth};
     mutable std::mutex FOnErrorLock;
     TMutationErrorEvent FOnError;

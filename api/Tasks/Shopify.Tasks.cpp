@@ -100,7 +100,7 @@ int TTaskBase::ArgAsInteger(const QString& AName, const QVariant& AValue)
     return value;
 }
 
-void TTaskBase::Start(QThreadPool* APool)
+void TTaskBase::Start(TQzThreadPool* APool)
 {
     if (FStatus.load() == TQzTaskStatus::Execute || FTask)
         return;
@@ -113,7 +113,7 @@ void TTaskBase::Start(QThreadPool* APool)
     // is about to begin.
     FProcessing.store(true);
     FTask = std::make_shared<TPoolTask>();
-    TQzThreadPool::Start(APool, [this, task = FTask] {
+    (APool ? *APool : TQzThreadPool::Global()).Start([this, task = FTask] {
         TTaskStatus waiting = TTaskStatus::WaitingToRun;
         if (!task->Status.compare_exchange_strong(waiting, TTaskStatus::Running))
             return; // withdrawn; the task may be gone already
@@ -248,7 +248,7 @@ void TTaskManager::TTasksQueue::Add(std::unique_ptr<TTaskBase> ATask, TTaskPrior
     FQueues.at(static_cast<size_t>(APriority)).push_back(std::move(ATask));
 }
 
-void TTaskManager::TTasksQueue::StartNext(TExecTasks& ARunning, QThreadPool& APool)
+void TTaskManager::TTasksQueue::StartNext(TExecTasks& ARunning, TQzThreadPool& APool)
 {
     // The task moves to the running list and starts under this lock, so that
     // Clear finds it either waiting here or started there.
@@ -278,7 +278,7 @@ int TTaskManager::TExecTasks::Count() const
     return static_cast<int>(FTasks.size());
 }
 
-void TTaskManager::TExecTasks::AddAndStart(std::unique_ptr<TTaskBase> ATask, QThreadPool& APool)
+void TTaskManager::TExecTasks::AddAndStart(std::unique_ptr<TTaskBase> ATask, TQzThreadPool& APool)
 {
     const std::lock_guard lock(FLock);
     FTasks.push_back(std::move(ATask));
@@ -318,7 +318,6 @@ void TTaskManager::TExecTasks::Clear()
 
 TTaskManager::TTaskManager()
 {
-    FThreadPool.setMaxThreadCount(CMaxRunningTasks);
     TThreadHelper::HCreateLoop(
         QStringLiteral("TTaskManager.TaskManagerExec"), [this] { TaskManagerExec(); },
         &FManagerThread);

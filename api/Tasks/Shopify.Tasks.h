@@ -32,7 +32,6 @@
 #include <QtCore/QIODevice>
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
-#include <QtCore/QThreadPool>
 #include <QtCore/QVariant>
 
 #include <array>
@@ -84,7 +83,7 @@ public:
 
     // Runs the task on APool (the global pool when null); nothing when it
     // executes or was started before. A task is never restarted.
-    void Start(QThreadPool* APool = nullptr);
+    void Start(TQzThreadPool* APool = nullptr);
     // On the main thread. False when the task was never started; otherwise
     // clears the three handlers, sets the status to Canceled, signals the
     // stop event and withdraws work that has not begun. Work that runs goes
@@ -191,7 +190,7 @@ private:
         void Add(std::unique_ptr<TTaskBase> ATask, TTaskPriority APriority);
         // Under the queue lock: when a task waits, hands the most urgent one to
         // ARunning, which adds and starts it.
-        void StartNext(TExecTasks& ARunning, QThreadPool& APool);
+        void StartNext(TExecTasks& ARunning, TQzThreadPool& APool);
         void Clear();
 
     private:
@@ -204,7 +203,7 @@ private:
     {
     public:
         int Count() const;
-        void AddAndStart(std::unique_ptr<TTaskBase> ATask, QThreadPool& APool);
+        void AddAndStart(std::unique_ptr<TTaskBase> ATask, TQzThreadPool& APool);
         // The task when it is in the list; null otherwise.
         std::unique_ptr<TTaskBase> Remove(const TTaskBase* ATask);
         // Takes every task out, cancels it, waits until none processes and
@@ -222,7 +221,7 @@ private:
 
     // The tasks' completion and error handlers run through it.
     TQzCallbackGate FHandlers;
-    QThreadPool FThreadPool;
+    TQzThreadPool FThreadPool {CMaxRunningTasks};
     TExecTasks FExecuteTasks;
     TTasksQueue FTasks;
     std::atomic<TQzThread*> FManagerThread {nullptr};

@@ -96,7 +96,7 @@ void TCacheTask::DoStart()
         return;
     auto worker = std::make_shared<TWorker>();
     FWorker = worker;
-    TQzThreadPool::Start(FThreadPool, [this, worker] {
+    (FThreadPool ? *FThreadPool : TQzThreadPool::Global()).Start([this, worker] {
         DoExecute();
         // The task may be freed as soon as this is set.
         worker->Ended.store(true);
@@ -299,15 +299,12 @@ bool TCacheTask::IsWaitEventSet() const
 
 // --- TCacheManager ----------------------------------------------------------
 
-TCacheManager::TCacheManager()
-{
-    FThreadPool.setMaxThreadCount(CMaxThreads);
-}
+TCacheManager::TCacheManager() = default;
 
 TCacheManager::~TCacheManager()
 {
     Clear();
-    FThreadPool.waitForDone();
+    FThreadPool.WaitForDone();
 }
 
 void TCacheManager::AddTask(std::unique_ptr<TCacheTask> ATask, bool AStart)

@@ -52,7 +52,6 @@
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
-#include <QtCore/QThreadPool>
 #include <QtCore/QVariant>
 
 #include <atomic>
@@ -127,7 +126,7 @@ public:
 
     void SetOnTerminate(TCacheTaskNotifyEvent AHandler) { FOnTerminate = std::move(AHandler); }
     // The pool the worker runs on; the global pool when none is set.
-    void SetThreadPool(QThreadPool* APool) { FThreadPool = APool; }
+    void SetThreadPool(TQzThreadPool* APool) { FThreadPool = APool; }
     // The gate of the manager that runs the task, through which DoComplete
     // runs; none when not set. Set it before the task starts.
     void SetCallbackGate(TQzCallbackGate* AGate) { FCallbackGate = AGate; }
@@ -188,7 +187,7 @@ private:
     bool FWaitSignaled = false;
     TShopifyFilterCriteria FFilter;
     TCacheTaskNotifyEvent FOnTerminate;
-    QThreadPool* FThreadPool = nullptr;
+    TQzThreadPool* FThreadPool = nullptr;
     TQzCallbackGate* FCallbackGate = nullptr;
     // Turns false when the task is freed, so that a terminate notice still on
     // its way to the main thread is dropped.
@@ -238,7 +237,7 @@ private:
 
     // The tasks' completion steps run through it.
     TQzCallbackGate FCallbacks;
-    QThreadPool FThreadPool;
+    TQzThreadPool FThreadPool {CMaxThreads};
     TCacheTaskGroup FActiveGroup = TCacheTaskGroups::None;
     TTaskRef FActiveTask;
     std::vector<TTaskRef> FItems;

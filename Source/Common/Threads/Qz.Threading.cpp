@@ -6,13 +6,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaObject>
-#include <QtCore/QRunnable>
 #include <QtCore/QScopeGuard>
-#include <QtCore/QThreadPool>
-
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -296,40 +290,92 @@ void TMainThread::ReportException(const std::exception_ptr& AException, const QS
 
 // --- TQzThreadPool ----------------------------------------------------------
 
-namespace {
-
-// One piece of work handed to a pool. The pool takes it over under a lock of
-// its own that ThreadSanitizer does not see, so the hand-over is announced to
-// it: everything written before Start is visible to the work.
-class TPoolWork final : public QRunnable
+TQzThreadPool::TQzThreadPool(int AMaxThreadCount)
+    : FMaxThreadCount(AMaxThreadCount > 0 ? AMaxThreadCount
+                                          : std::max(1, QThread::idealThreadCount()))
 {
-public:
-    explicit TPoolWork(std::function<void()> AWork)
-        : FWork(std::move(AWork))
-    {
-#if defined(__SANITIZE_THREAD__)
-        __tsan_release(this);
-#endif
-    }
+}
 
-    void run() override
-    {
-#if defined(__SANITIZE_THREAD__)
-        __tsan_acquire(this);
-#endif
-        FWork();
-    }
-
-private:
-    std::function<void()> FWork;
-};
-
-} // namespace
-
-void TQzThreadPool::Start(QThreadPool* APool, std::function<void()> AWork)
+TQzThreadPool::~TQzThreadPool()
 {
-    QThreadPool* pool = APool ? APool : QThreadPool::globalInstance();
-    pool->start(new TPoolWork(std::move(AWork)));
+    // Work may wait for the main thread: wait as every main-thread wait does.
+    WaitForDone();
+    {
+        const std::lock_guard lock(FLock);
+        FStopping = true;
+    }
+    FWake.notify_all();
+    for (std::thread& thread : FThreads)
+        thread.join();
+}
+
+TQzThreadPool& TQzThreadPool::Global()
+{
+    // Never destroyed: work may still be running when the process exits.
+    static TQzThreadPool* const pool = new TQzThreadPool;
+    return *pool;
+}
+
+void TQzThreadPool::Start(std::function<void()> AWork)
+{
+    if (!AWork)
+        return;
+    {
+        const std::lock_guard lock(FLock);
+        if (FStopping)
+            throw EInvalidOperation(QStringLiteral("The thread pool is ending"));
+        FQueue.push_back(std::move(AWork));
+        // A thread of its own unless enough wait already.
+        if (static_cast<size_t>(FWaiting) < FQueue.size()
+            && FThreads.size() < static_cast<size_t>(FMaxThreadCount))
+            FThreads.emplace_back([this] { Work(); });
+    }
+    FWake.notify_all();
+}
+
+int TQzThreadPool::MaxThreadCount() const
+{
+    return FMaxThreadCount;
+}
+
+bool TQzThreadPool::WaitForDone(int ATimeoutMs)
+{
+    return TMainThread::WaitFor([this] { return IsDone(); }, ATimeoutMs);
+}
+
+bool TQzThreadPool::IsDone() const
+{
+    const std::lock_guard lock(FLock);
+    return FQueue.empty() && FRunning == 0;
+}
+
+void TQzThreadPool::Work()
+{
+    std::unique_lock lock(FLock);
+    for (;;) {
+        if (FQueue.empty()) {
+            if (FStopping)
+                return;
+            ++FWaiting;
+            FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
+            --FWaiting;
+            continue;
+        }
+        std::function<void()> work = std::move(FQueue.front());
+        FQueue.pop_front();
+        ++FRunning;
+        lock.unlock();
+        try {
+            work();
+        } catch (...) {
+            TMainThread::ReportException(std::current_exception(), QStringLiteral("TQzThreadPool"));
+        }
+        // What the work captured goes before it counts as done.
+        work = nullptr;
+        lock.lock();
+        --FRunning;
+        TMainThread::WakeWaiters();
+    }
 }
 
 // --- TQzCallbackGate --------------------------------------------------------
@@ -467,7 +513,7 @@ void TQzTask::Start()
     TTaskStatus expected = TTaskStatus::Created;
     if (!FStatus.compare_exchange_strong(expected, TTaskStatus::WaitingToRun))
         return;
-    TQzThreadPool::Start(nullptr, [self = shared_from_this()] { self->Run(); });
+    TQzThreadPool::Global().Start([self = shared_from_this()] { self->Run(); });
 }
 
 void TQzTask::Cancel()

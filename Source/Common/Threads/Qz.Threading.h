@@ -17,13 +17,15 @@
 
 #include <QtCore/QString>
 #include <QtCore/QThread>
-#include <QtCore/QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 // Shared by a thread (or any owner) and the calls it posts to the main thread:
@@ -74,17 +76,47 @@ public:
     static void ReportException(const std::exception_ptr& AException, const QString& AContext);
 };
 
-// Starts work on a thread pool. The hand-over is made visible to
-// ThreadSanitizer, which cannot see the pool's own (uninstrumented) locking:
-// without that, every object the work reads that was written before it was
-// started would be reported as a race.
+// A pool of worker threads for background work: cache tasks, mutation items,
+// downloads and TQzTask. Work runs first in, first out, on at most
+// MaxThreadCount threads at once; threads are made when work waits and none
+// is free, and live as long as the pool. Every hand-over goes through
+// standard mutexes and condition variables, which ThreadSanitizer follows
+// (it cannot follow QThreadPool's own locking, and would report the pool's
+// bookkeeping and every object handed to its work as racing). What escapes a
+// piece of work goes to the exception hook; the thread goes on.
 class TQzThreadPool
 {
 public:
-    TQzThreadPool() = delete;
+    // 0: as many threads as the machine has cores.
+    explicit TQzThreadPool(int AMaxThreadCount = 0);
+    // Waits until the queued work has run, running pending main-thread calls
+    // on the main thread, then ends the threads.
+    ~TQzThreadPool();
+    TQzThreadPool(const TQzThreadPool&) = delete;
+    TQzThreadPool& operator=(const TQzThreadPool&) = delete;
 
-    // Runs AWork on APool, the global pool when null.
-    static void Start(QThreadPool* APool, std::function<void()> AWork);
+    // The pool of work that names none; it lives as long as the process.
+    static TQzThreadPool& Global();
+
+    void Start(std::function<void()> AWork);
+    int MaxThreadCount() const;
+    // Waits until no work is queued or running (true) or ATimeoutMs has
+    // passed (false; negative: no limit). On the main thread pending calls
+    // run meanwhile.
+    bool WaitForDone(int ATimeoutMs = -1);
+
+private:
+    void Work();
+    bool IsDone() const;
+
+    const int FMaxThreadCount;
+    mutable std::mutex FLock;
+    std::condition_variable FWake;
+    std::deque<std::function<void()>> FQueue;
+    std::vector<std::thread> FThreads;
+    int FWaiting = 0;
+    int FRunning = 0;
+    bool FStopping = false;
 };
 
 // The callbacks a controller or manager runs for its users (a finish handler,
