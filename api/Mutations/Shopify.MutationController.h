@@ -33,10 +33,11 @@
 // runs pending main-thread calls, so the running item still delivers its
 // finish event. An item added from inside an event handler of the running
 // item (OnFinish, OnError, the controller's OnError) is queued at once, past
-// the ten: the executor waits for that handler and would never make room. Destruction sends what is
-// still queued within a bounded wait (also running main-thread calls). When that wait runs out, the
-// running item's request is aborted (within about a second) and the item raises no further event;
-// it and the items left in the queue are logged by name and id, and dropped.
+// the ten: the executor waits for that handler and would never make room.
+// Destruction sends what is still queued within a bounded wait (also running
+// main-thread calls). When that wait runs out, the running item's request is
+// aborted (within about a second) and the item raises no further event; it
+// and the items left in the queue are logged by name and id, and dropped.
 
 #include "Qz.API.Types.h"
 #include "Qz.Classes.h"

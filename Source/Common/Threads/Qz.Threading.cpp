@@ -374,7 +374,9 @@ void TQzThreadPool::Work()
         work = nullptr;
         lock.lock();
         --FRunning;
+        lock.unlock();
         TMainThread::WakeWaiters();
+        lock.lock();
     }
 }
 

@@ -95,7 +95,8 @@ public:
     TQzThreadPool(const TQzThreadPool&) = delete;
     TQzThreadPool& operator=(const TQzThreadPool&) = delete;
 
-    // The pool of work that names none; it lives as long as the process.
+    // The pool of work started without one of its own; it lives as long as
+    // the process.
     static TQzThreadPool& Global();
 
     void Start(std::function<void()> AWork);
