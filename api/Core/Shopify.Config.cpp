@@ -160,6 +160,8 @@ bool TShopifyConfig::IsValidTrackingId(const QString& AValue)
     static const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Z]+-[0-9]{8}-[0-9]{2}")));
     return AValue.isEmpty() || pattern.match(AValue).hasMatch();
+}
+
 int TShopifyConfig::RequestTimeoutMs()
 {
     std::lock_guard lock(GLock);
