@@ -371,6 +371,7 @@ void TTokenStrings::Clear()
 
 void TTokenStrings::Exchange(int AIndex1, int AIndex2)
 {
+    // Both indexes must hold a token.
     TokenAt(AIndex1);
     TokenAt(AIndex2);
     FEdit.Content()->Exchange(AIndex1, AIndex2);
