@@ -13,6 +13,7 @@
 #include "Qz.FMX.LabeledContainer.h"
 #include "Qz.FMX.NumberBox.h"
 #include "Qz.FMX.StyleBook.h"
+#include "Qz.FMX.TokenEdit.h"
 #include "Qz.FMX.VerticalGrid.h"
 
 #include <QtCore/QHash>
@@ -55,6 +56,10 @@ void registerKitClasses()
     TKitClassRegistry::Register<TQzVerticalGrid>();
     TKitClassRegistry::Register<TCustomKeyVerticalGrid>();
     TKitClassRegistry::Register<TVerticalGridSelection>();
+    TCustomTokenEdit::RegisterStyles();
+    TKitClassRegistry::Register<TCustomTokenEdit>();
+    TKitClassRegistry::Register<TTokenEdit>();
+    TKitClassRegistry::Register<TTokenEditItem>();
 }
 
 void TKitClassRegistry::Register(const QString& AClassName, TFactory AFactory)
