@@ -113,9 +113,9 @@ QString TUtils::Url2FileName(const QString& AUrl)
     return {};
 }
 
-void TUtils::ExceptionLog(const std::exception& E, const QString& AMethodName)
+void TUtils::ExceptionLog(const std::exception& AE, const QString& AMethodName)
 {
-    ExceptionLogAs(QStringLiteral("TUtils"), E, AMethodName);
+    ExceptionLogAs(QStringLiteral("TUtils"), AE, AMethodName);
 }
 
 QString TUtils::ExceptionMethodName(const QString& AClassName, const QString& AMethodName)
@@ -125,10 +125,10 @@ QString TUtils::ExceptionMethodName(const QString& AClassName, const QString& AM
     return AClassName + u'.' + AMethodName;
 }
 
-void TUtils::ExceptionLogAs(const QString& AClassName, const std::exception& E,
+void TUtils::ExceptionLogAs(const QString& AClassName, const std::exception& AE,
                             const QString& AMethodName)
 {
-    Log::Exception(E, ExceptionMethodName(AClassName, AMethodName));
+    Log::Exception(AE, ExceptionMethodName(AClassName, AMethodName));
 }
 
 TShopifySqlBuilderHelper& TShopifySqlBuilderHelper::TableWA(const QString& ATableName,

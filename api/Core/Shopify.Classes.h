@@ -122,25 +122,25 @@ public:
     static QString Url2FileName(const QString& AUrl);
 
     // Logs the exception under "TUtils." and the method name.
-    static void ExceptionLog(const std::exception& E, const QString& AMethodName);
+    static void ExceptionLog(const std::exception& AE, const QString& AMethodName);
 
     // Logs the exception under the object's class name, "." and the method
     // name (unless the method name begins with the class name already).
     template <typename T>
     requires std::is_class_v<T>
-    static void ExceptionLog(const T& AObject, const std::exception& E, const QString& AMethodName)
+    static void ExceptionLog(const T& AObject, const std::exception& AE, const QString& AMethodName)
     {
         if constexpr (requires { AObject.ClassName(); })
-            ExceptionLogAs(AObject.ClassName(), E, AMethodName);
+            ExceptionLogAs(AObject.ClassName(), AE, AMethodName);
         else
-            ExceptionLogAs(QzClassName(AObject), E, AMethodName);
+            ExceptionLogAs(QzClassName(AObject), AE, AMethodName);
     }
 
     // The name an exception is logged under.
     static QString ExceptionMethodName(const QString& AClassName, const QString& AMethodName);
 
 private:
-    static void ExceptionLogAs(const QString& AClassName, const std::exception& E,
+    static void ExceptionLogAs(const QString& AClassName, const std::exception& AE,
                                const QString& AMethodName);
 };
 

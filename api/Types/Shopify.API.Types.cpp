@@ -178,51 +178,51 @@ QString TShopifyStagedTargets::ImageUrl() const
 // Copies: each class copies its own fields after its base's. A source of
 // another class copies what the nearest common base copies.
 
-void TShopifyObjectID::Assign(const TApiObject& Source)
+void TShopifyObjectID::Assign(const TApiObject& ASource)
 {
-    TShopifyApiObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyObjectID*>(&Source))
+    TShopifyApiObject::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyObjectID*>(&ASource))
         FID = source->FID;
 }
 
-void TShopifyNode::Assign(const TApiObject& Source)
+void TShopifyNode::Assign(const TApiObject& ASource)
 {
-    TShopifyObjectID::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyNode*>(&Source))
+    TShopifyObjectID::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyNode*>(&ASource))
         FHandle = source->FHandle;
 }
 
-void TShopifyPageInfo::Assign(const TApiObject& Source)
+void TShopifyPageInfo::Assign(const TApiObject& ASource)
 {
-    TShopifyApiObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyPageInfo*>(&Source)) {
+    TShopifyApiObject::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyPageInfo*>(&ASource)) {
         FHasNextPage = source->FHasNextPage;
         FHasPreviousPage = source->FHasPreviousPage;
     }
 }
 
-void TShopifyStringEdge::Assign(const TApiObject& Source)
+void TShopifyStringEdge::Assign(const TApiObject& ASource)
 {
-    TShopifyApiObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyStringEdge*>(&Source)) {
+    TShopifyApiObject::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyStringEdge*>(&ASource)) {
         FCursor = source->FCursor;
         FNode = source->FNode;
     }
 }
 
-void TShopifyStringConnection::Assign(const TApiObject& Source)
+void TShopifyStringConnection::Assign(const TApiObject& ASource)
 {
-    TShopifyApiObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyStringConnection*>(&Source)) {
+    TShopifyApiObject::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyStringConnection*>(&ASource)) {
         AssignObject(FPageInfo, source->FPageInfo);
         AssignList(FEdgesArray, source->FEdgesArray);
     }
 }
 
-void TShopifyShop::Assign(const TApiObject& Source)
+void TShopifyShop::Assign(const TApiObject& ASource)
 {
-    TShopifyObjectID::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyShop*>(&Source)) {
+    TShopifyObjectID::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyShop*>(&ASource)) {
         FName = source->FName;
         FEmail = source->FEmail;
         FDescription = source->FDescription;
@@ -232,19 +232,19 @@ void TShopifyShop::Assign(const TApiObject& Source)
     }
 }
 
-void TShopifyMoneyV2::Assign(const TApiObject& Source)
+void TShopifyMoneyV2::Assign(const TApiObject& ASource)
 {
-    TShopifyApiObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyMoneyV2*>(&Source)) {
+    TShopifyApiObject::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyMoneyV2*>(&ASource)) {
         FAmount = source->FAmount;
         FCurrencyCode = source->FCurrencyCode;
     }
 }
 
-void TShopifyImage::Assign(const TApiObject& Source)
+void TShopifyImage::Assign(const TApiObject& ASource)
 {
-    TShopifyNode::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyImage*>(&Source)) {
+    TShopifyNode::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyImage*>(&ASource)) {
         FAltText = source->FAltText;
         FHeight = source->FHeight;
         FWidth = source->FWidth;
@@ -253,10 +253,10 @@ void TShopifyImage::Assign(const TApiObject& Source)
     }
 }
 
-void TShopifyLocationAddress::Assign(const TApiObject& Source)
+void TShopifyLocationAddress::Assign(const TApiObject& ASource)
 {
-    TShopifyApiObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyLocationAddress*>(&Source)) {
+    TShopifyApiObject::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyLocationAddress*>(&ASource)) {
         FAddress1 = source->FAddress1;
         FAddress2 = source->FAddress2;
         FCity = source->FCity;
@@ -272,10 +272,10 @@ void TShopifyLocationAddress::Assign(const TApiObject& Source)
     }
 }
 
-void TShopifyLocation::Assign(const TApiObject& Source)
+void TShopifyLocation::Assign(const TApiObject& ASource)
 {
-    TShopifyObjectID::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyLocation*>(&Source)) {
+    TShopifyObjectID::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyLocation*>(&ASource)) {
         FName = source->FName;
         FIsActive = source->FIsActive;
         FActivatable = source->FActivatable;
@@ -292,10 +292,10 @@ void TShopifyLocation::Assign(const TApiObject& Source)
     }
 }
 
-void TShopifyInventoryLevel::Assign(const TApiObject& Source)
+void TShopifyInventoryLevel::Assign(const TApiObject& ASource)
 {
-    TShopifyObjectID::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyInventoryLevel*>(&Source)) {
+    TShopifyObjectID::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyInventoryLevel*>(&ASource)) {
         FAvailable = source->FAvailable;
         FCanDeactivate = source->FCanDeactivate;
         FDeactivationAlert = source->FDeactivationAlert;
@@ -305,10 +305,10 @@ void TShopifyInventoryLevel::Assign(const TApiObject& Source)
     }
 }
 
-void TShopifyInventoryItem::Assign(const TApiObject& Source)
+void TShopifyInventoryItem::Assign(const TApiObject& ASource)
 {
-    TShopifyObjectID::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyInventoryItem*>(&Source)) {
+    TShopifyObjectID::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyInventoryItem*>(&ASource)) {
         FSku = source->FSku;
         FDuplicateSkuCount = source->FDuplicateSkuCount;
         FLocationsCount = source->FLocationsCount;
@@ -324,10 +324,10 @@ void TShopifyInventoryItem::Assign(const TApiObject& Source)
     }
 }
 
-void TShopifyVariant::Assign(const TApiObject& Source)
+void TShopifyVariant::Assign(const TApiObject& ASource)
 {
-    TShopifyObjectID::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyVariant*>(&Source)) {
+    TShopifyObjectID::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyVariant*>(&ASource)) {
         FSku = source->FSku;
         FTitle = source->FTitle;
         FDisplayName = source->FDisplayName;
@@ -349,64 +349,64 @@ void TShopifyVariant::Assign(const TApiObject& Source)
     }
 }
 
-void TShopifySeo::Assign(const TApiObject& Source)
+void TShopifySeo::Assign(const TApiObject& ASource)
 {
-    TShopifyApiObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifySeo*>(&Source)) {
+    TShopifyApiObject::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifySeo*>(&ASource)) {
         FTitle = source->FTitle;
         FDescription = source->FDescription;
     }
 }
 
-void TShopifyPriceRange::Assign(const TApiObject& Source)
+void TShopifyPriceRange::Assign(const TApiObject& ASource)
 {
-    TShopifyApiObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyPriceRange*>(&Source)) {
+    TShopifyApiObject::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyPriceRange*>(&ASource)) {
         AssignObject(FMaxVariantPrice, source->FMaxVariantPrice);
         AssignObject(FMinVariantPrice, source->FMinVariantPrice);
     }
 }
 
-void TShopifyOption::Assign(const TApiObject& Source)
+void TShopifyOption::Assign(const TApiObject& ASource)
 {
-    TShopifyObjectID::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyOption*>(&Source)) {
+    TShopifyObjectID::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyOption*>(&ASource)) {
         FName = source->FName;
         FPosition = source->FPosition;
         FValuesArray = source->FValuesArray;
     }
 }
 
-void TShopifyMetafield::Assign(const TApiObject& Source)
+void TShopifyMetafield::Assign(const TApiObject& ASource)
 {
-    TShopifyNode::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyMetafield*>(&Source))
+    TShopifyNode::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyMetafield*>(&ASource))
         FDescription = source->FDescription;
 }
 
-void TShopifyRules::Assign(const TApiObject& Source)
+void TShopifyRules::Assign(const TApiObject& ASource)
 {
-    TShopifyApiObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyRules*>(&Source)) {
+    TShopifyApiObject::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyRules*>(&ASource)) {
         FColumn = source->FColumn;
         FRelation = source->FRelation;
         FCondition = source->FCondition;
     }
 }
 
-void TShopifyRuleSet::Assign(const TApiObject& Source)
+void TShopifyRuleSet::Assign(const TApiObject& ASource)
 {
-    TShopifyApiObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyRuleSet*>(&Source)) {
+    TShopifyApiObject::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyRuleSet*>(&ASource)) {
         FAppliedDisjunctively = source->FAppliedDisjunctively;
         AssignList(FRulesArray, source->FRulesArray);
     }
 }
 
-void TShopifyCollectionProduct::Assign(const TApiObject& Source)
+void TShopifyCollectionProduct::Assign(const TApiObject& ASource)
 {
-    TShopifyNode::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyCollectionProduct*>(&Source)) {
+    TShopifyNode::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyCollectionProduct*>(&ASource)) {
         FStatus = source->FStatus;
         FProductType = source->FProductType;
         FTitle = source->FTitle;
@@ -415,10 +415,10 @@ void TShopifyCollectionProduct::Assign(const TApiObject& Source)
     }
 }
 
-void TShopifyCollection::Assign(const TApiObject& Source)
+void TShopifyCollection::Assign(const TApiObject& ASource)
 {
-    TShopifyNode::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyCollection*>(&Source)) {
+    TShopifyNode::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyCollection*>(&ASource)) {
         FTitle = source->FTitle;
         FDescription = source->FDescription;
         FDescriptionHtml = source->FDescriptionHtml;
@@ -432,10 +432,10 @@ void TShopifyCollection::Assign(const TApiObject& Source)
     }
 }
 
-void TShopifyProduct::Assign(const TApiObject& Source)
+void TShopifyProduct::Assign(const TApiObject& ASource)
 {
-    TShopifyNode::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyProduct*>(&Source)) {
+    TShopifyNode::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyProduct*>(&ASource)) {
         AssignObject(FCollections, source->FCollections);
         FCreatedAt = source->FCreatedAt;
         FDefaultCursor = source->FDefaultCursor;
@@ -468,28 +468,28 @@ void TShopifyProduct::Assign(const TApiObject& Source)
     }
 }
 
-void TShopifyUserErrors::Assign(const TApiObject& Source)
+void TShopifyUserErrors::Assign(const TApiObject& ASource)
 {
-    TShopifyApiObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyUserErrors*>(&Source)) {
+    TShopifyApiObject::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyUserErrors*>(&ASource)) {
         FMessage = source->FMessage;
         FFieldArray = source->FFieldArray;
     }
 }
 
-void TShopifyParameter::Assign(const TApiObject& Source)
+void TShopifyParameter::Assign(const TApiObject& ASource)
 {
-    TShopifyApiObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyParameter*>(&Source)) {
+    TShopifyApiObject::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyParameter*>(&ASource)) {
         FName = source->FName;
         FValue = source->FValue;
     }
 }
 
-void TShopifyStagedTargets::Assign(const TApiObject& Source)
+void TShopifyStagedTargets::Assign(const TApiObject& ASource)
 {
-    TShopifyApiObject::Assign(Source);
-    if (const auto* source = dynamic_cast<const TShopifyStagedTargets*>(&Source)) {
+    TShopifyApiObject::Assign(ASource);
+    if (const auto* source = dynamic_cast<const TShopifyStagedTargets*>(&ASource)) {
         FUrl = source->FUrl;
         AssignList(FParametersArray, source->FParametersArray);
     }

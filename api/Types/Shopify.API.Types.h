@@ -80,7 +80,7 @@ public:
     // True when the id is blank after trimming; the input writer leaves such
     // objects out.
     bool IsEmpty() const override;
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyNode : public TShopifyObjectID
@@ -90,7 +90,7 @@ class TShopifyNode : public TShopifyObjectID
 public:
     QString FHandle;
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyPageInfo : public TShopifyApiObject
@@ -102,7 +102,7 @@ public:
     bool FHasPreviousPage = false;
 
     bool HasPagination() const { return FHasNextPage || FHasPreviousPage; }
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyStringEdge : public TShopifyApiObject
@@ -113,7 +113,7 @@ public:
     QString FCursor;
     QString FNode;
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 // A paged list of texts (the shop's vendors, tags and product types).
@@ -130,7 +130,7 @@ public:
     // The node text of edge AIndex; raises EArgumentOutOfRangeException outside
     // 0 .. Count() - 1.
     QString GetEdgeNode(qsizetype AIndex) const;
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 // One entry of a connection: a cursor and one node.
@@ -146,10 +146,10 @@ public:
     {
         return CloneOf(ASource);
     }
-    void Assign(const TApiObject& Source) override
+    void Assign(const TApiObject& ASource) override
     {
-        TShopifyApiObject::Assign(Source);
-        if (const auto* source = dynamic_cast<const TShopifyEdge*>(&Source)) {
+        TShopifyApiObject::Assign(ASource);
+        if (const auto* source = dynamic_cast<const TShopifyEdge*>(&ASource)) {
             FCursor = source->FCursor;
             AssignObject(FNode, source->FNode);
         }
@@ -188,10 +188,10 @@ public:
     // Frees every edge.
     void Clear() { FEdgesArray.clear(); }
 
-    void Assign(const TApiObject& Source) override
+    void Assign(const TApiObject& ASource) override
     {
-        TShopifyApiObject::Assign(Source);
-        if (const auto* source = dynamic_cast<const TShopifyConnectionObj*>(&Source)) {
+        TShopifyApiObject::Assign(ASource);
+        if (const auto* source = dynamic_cast<const TShopifyConnectionObj*>(&ASource)) {
             AssignObject(FPageInfo, source->FPageInfo);
             AssignList(FEdgesArray, source->FEdgesArray);
         }
@@ -217,10 +217,10 @@ public:
     qsizetype Count() const { return qsizetype(FNodesArray.size()); }
     bool HasData() const { return Count() > 0; }
 
-    void Assign(const TApiObject& Source) override
+    void Assign(const TApiObject& ASource) override
     {
-        TShopifyApiObject::Assign(Source);
-        if (const auto* source = dynamic_cast<const TShopifyNodes*>(&Source))
+        TShopifyApiObject::Assign(ASource);
+        if (const auto* source = dynamic_cast<const TShopifyNodes*>(&ASource))
             AssignList(FNodesArray, source->FNodesArray);
     }
 };
@@ -243,7 +243,7 @@ public:
     std::unique_ptr<TShopifyStringConnection> FProductTypes
         = std::make_unique<TShopifyStringConnection>();
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyMoneyV2 : public TShopifyApiObject
@@ -254,7 +254,7 @@ public:
     TShopifyMoney FAmount;
     TShopifyCurrencyCode FCurrencyCode;
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyImage : public TShopifyNode
@@ -268,7 +268,7 @@ public:
     QString FOriginalSrc;
     QString FTransformedSrc;
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyLocationAddress : public TShopifyApiObject
@@ -289,7 +289,7 @@ public:
     QString FProvinceCode;
     QString FZip;
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyLocation : public TShopifyObjectID
@@ -311,7 +311,7 @@ public:
     quint64 FLegacyResourceId = 0;
     bool FShipsInventory = false;
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyInventoryLevel : public TShopifyObjectID
@@ -327,7 +327,7 @@ public:
     std::unique_ptr<TShopifyLocation> FLocation;
     QDateTime FUpdatedAt;
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyInventoryItem : public TShopifyObjectID
@@ -349,7 +349,7 @@ public:
     // Only when the answer carried it.
     std::unique_ptr<TShopifyConnectionObj<TShopifyInventoryLevel>> FInventoryLevels;
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyVariant : public TShopifyObjectID
@@ -377,7 +377,7 @@ public:
     QDateTime FCreatedAt;
     QDateTime FUpdatedAt;
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifySeo : public TShopifyApiObject
@@ -388,7 +388,7 @@ public:
     QString FTitle;
     QString FDescription;
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyPriceRange : public TShopifyApiObject
@@ -399,7 +399,7 @@ public:
     std::unique_ptr<TShopifyMoneyV2> FMaxVariantPrice = std::make_unique<TShopifyMoneyV2>();
     std::unique_ptr<TShopifyMoneyV2> FMinVariantPrice = std::make_unique<TShopifyMoneyV2>();
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyOption : public TShopifyObjectID
@@ -418,7 +418,7 @@ public:
     QString ValuesAsStr() const;
 
     static std::unique_ptr<TShopifyOption> Clone(const TShopifyOption& ASource);
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyMetafield : public TShopifyNode
@@ -428,7 +428,7 @@ class TShopifyMetafield : public TShopifyNode
 public:
     QString FDescription;
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 // One condition of a rule-based collection.
@@ -441,7 +441,7 @@ public:
     QString FRelation;
     QString FCondition;
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyRuleSet : public TShopifyApiObject
@@ -458,7 +458,7 @@ public:
     // Frees every rule.
     void Clear() { FRulesArray.clear(); }
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 // A product as a collection lists it.
@@ -475,7 +475,7 @@ public:
 
     // The featured image's transformedSrc; empty without a featured image.
     QString FeaturedImageFileName() const;
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyCollection : public TShopifyNode
@@ -497,7 +497,7 @@ public:
 
     // A hand-picked collection: it has no rule set (the answer gave "ruleSet": null).
     bool IsCustom() const { return !FRuleSet; }
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyProduct : public TShopifyNode
@@ -546,7 +546,7 @@ public:
     QString TagsAsStr() const;
     // The featured image's transformedSrc; empty without a featured image.
     QString FeaturedImageFileName() const;
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 // One error of a mutation's answer.
@@ -560,7 +560,7 @@ public:
 
     // The path of the input field the error is about, segment by segment.
     const QStringList& Field() const { return FFieldArray; }
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 class TShopifyParameter : public TShopifyApiObject
@@ -571,7 +571,7 @@ public:
     QString FName;
     QString FValue;
 
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };
 
 // Where and how to upload one file before it is attached to a product.
@@ -590,5 +590,5 @@ public:
     // The value of the first parameter named exactly "key" (letter case
     // counts); empty when there is none.
     QString ImageUrl() const;
-    void Assign(const TApiObject& Source) override;
+    void Assign(const TApiObject& ASource) override;
 };

@@ -23,9 +23,9 @@ bool TShopifyID::IsEmpty() const
     return IsBlank(*this);
 }
 
-bool TShopifyID::Equals(const QString& Value) const
+bool TShopifyID::Equals(const QString& AValue) const
 {
-    return compare(Value, Qt::CaseSensitive) == 0;
+    return compare(AValue, Qt::CaseSensitive) == 0;
 }
 
 bool TShopifyDateTime::IsEmpty() const

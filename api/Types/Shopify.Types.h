@@ -35,7 +35,7 @@ class TShopifyID : public QString
     // Blank after trimming blanks and control characters.
     bool IsEmpty() const;
     // Ordinal, case-sensitive comparison.
-    bool Equals(const QString& Value) const;
+    bool Equals(const QString& AValue) const;
 };
 
 // An ISO 8601 date-time text as the API writes it.

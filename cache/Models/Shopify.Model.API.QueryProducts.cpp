@@ -34,9 +34,9 @@ QString TModelQueryProducts::BuildQuery(const QString& AQueryArg, const TShopify
         .ToString();
 }
 
-void TModelQueryProducts::DoRefresh(const TModelArgs& Args)
+void TModelQueryProducts::DoRefresh(const TModelArgs& ARgs)
 {
-    if (!ParseArgs(Args))
+    if (!ParseArgs(ARgs))
         return;
     FItems.clear();
     const QString queryArg = FQueryArg;
@@ -49,13 +49,13 @@ void TModelQueryProducts::DoRefresh(const TModelArgs& Args)
                             });
 }
 
-bool TModelQueryProducts::ParseArgs(const TModelArgs& Args)
+bool TModelQueryProducts::ParseArgs(const TModelArgs& ARgs)
 {
-    const QString queryArg = TModelParams::ParseArgsValue(Args, QStringLiteral("QueryArgs"));
+    const QString queryArg = TModelParams::ParseArgsValue(ARgs, QStringLiteral("QueryArgs"));
     if (TQzStringHelper::Trim(queryArg).isEmpty())
         return false;
     FQueryArg = queryArg;
-    FColID = TModelParams::ParseArgsValue(Args, QStringLiteral("ColID"));
+    FColID = TModelParams::ParseArgsValue(ARgs, QStringLiteral("ColID"));
     return true;
 }
 

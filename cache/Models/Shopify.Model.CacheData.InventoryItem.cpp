@@ -2,9 +2,9 @@
 
 #include "Shopify.Constants.h"
 
-void TModelCacheDataInventoryItem::DoRefresh(const TModelArgs& Args)
+void TModelCacheDataInventoryItem::DoRefresh(const TModelArgs& ARgs)
 {
-    RefreshByKey(Args, QStringLiteral("ID"));
+    RefreshByKey(ARgs, QStringLiteral("ID"));
 }
 
 QString TModelCacheDataInventoryItem::GetSQL() const

@@ -2,9 +2,9 @@
 
 #include "Shopify.Constants.h"
 
-void TModelCacheDataInventoryLevel::DoRefresh(const TModelArgs& Args)
+void TModelCacheDataInventoryLevel::DoRefresh(const TModelArgs& ARgs)
 {
-    RefreshByKey(Args, QStringLiteral("InventotyID"));
+    RefreshByKey(ARgs, QStringLiteral("InventotyID"));
 }
 
 QString TModelCacheDataInventoryLevel::GetSQL() const

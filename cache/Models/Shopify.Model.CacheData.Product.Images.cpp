@@ -21,9 +21,9 @@ void TModelCacheDataProductImages::RemoveProductImages(const QList<TShopifyID>& 
     }
 }
 
-void TModelCacheDataProductImages::DoRefresh(const TModelArgs& Args)
+void TModelCacheDataProductImages::DoRefresh(const TModelArgs& ARgs)
 {
-    RefreshByKey(Args, QStringLiteral("ProductID"));
+    RefreshByKey(ARgs, QStringLiteral("ProductID"));
 }
 
 QString TModelCacheDataProductImages::GetSQL() const

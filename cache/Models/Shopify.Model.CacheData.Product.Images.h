@@ -20,6 +20,6 @@ public:
     void RemoveProductImages(const QList<TShopifyID>& AImageIDs);
 
 protected:
-    void DoRefresh(const TModelArgs& Args) override;
+    void DoRefresh(const TModelArgs& ARgs) override;
     QString GetSQL() const override;
 };

@@ -2,9 +2,9 @@
 
 #include "Shopify.Constants.h"
 
-void TModelCacheDataVariants::DoRefresh(const TModelArgs& Args)
+void TModelCacheDataVariants::DoRefresh(const TModelArgs& ARgs)
 {
-    RefreshByKey(Args, QStringLiteral("ProductID"));
+    RefreshByKey(ARgs, QStringLiteral("ProductID"));
 }
 
 QString TModelCacheDataVariants::GetSQL() const

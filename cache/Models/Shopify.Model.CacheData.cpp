@@ -70,14 +70,14 @@ bool TModelCacheData::HasData() const
     return FCachedData->Active() && !FCachedData->IsEmpty();
 }
 
-void TModelCacheData::DoRefresh(const TModelArgs& Args)
+void TModelCacheData::DoRefresh(const TModelArgs& ARgs)
 {
     if (FCachedData->Active())
         return;
     int pageIndex = 0;
-    TModelParams::ParseArgsValue(Args, PageIndexArg, pageIndex);
+    TModelParams::ParseArgsValue(ARgs, PageIndexArg, pageIndex);
     int recCount = -1;
-    TModelParams::ParseArgsValue(Args, RecCountArg, recCount);
+    TModelParams::ParseArgsValue(ARgs, RecCountArg, recCount);
 
     PrepareCachedData();
     if (recCount < 0) {
@@ -112,10 +112,10 @@ void TModelCacheData::CopyRecord(TDataSet& ADest, const TDataSet& ASource)
     TQzDataSetHelper::HCopyFieldValues(ADest, ASource);
 }
 
-void TModelCacheData::RefreshByKey(const TModelArgs& Args, const QString& AArgName)
+void TModelCacheData::RefreshByKey(const TModelArgs& ARgs, const QString& AArgName)
 {
     FCachedData->Close();
-    const QString key = TModelParams::ParseArgsValue(Args, AArgName);
+    const QString key = TModelParams::ParseArgsValue(ARgs, AArgName);
     if (key.isEmpty())
         return;
     PrepareCachedData();

@@ -50,7 +50,7 @@ protected:
     // order. A missing PageIndex counts as 0; without RecCount (or with a
     // negative one) the rest of the table is read. An open query is not
     // opened again: clear the model before asking for another page.
-    void DoRefresh(const TModelArgs& Args) override;
+    void DoRefresh(const TModelArgs& ARgs) override;
     // Closes the query.
     void DoClear() override;
 
@@ -66,7 +66,7 @@ protected:
     // query, then opens it with the statement's one parameter set to the
     // string argument AArgName. An empty or missing argument leaves the
     // model without rows.
-    void RefreshByKey(const TModelArgs& Args, const QString& AArgName);
+    void RefreshByKey(const TModelArgs& ARgs, const QString& AArgName);
 
     // How DoUpdate binds the values of the changed columns.
     enum class TUpdateBinding

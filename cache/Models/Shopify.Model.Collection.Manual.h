@@ -33,7 +33,7 @@ public:
 
 protected:
     // Arguments are ignored.
-    void DoRefresh(const TModelArgs& Args) override;
+    void DoRefresh(const TModelArgs& ARgs) override;
     // Forgets every collection.
     void DoClear() override;
 

@@ -45,9 +45,9 @@ QString TModelCollectionProducts::BuildQuery(const TShopifyID& ACollectionID)
         .ToString();
 }
 
-void TModelCollectionProducts::DoRefresh(const TModelArgs& Args)
+void TModelCollectionProducts::DoRefresh(const TModelArgs& ARgs)
 {
-    const QString collectionID = TModelParams::ParseArgsValue(Args, QStringLiteral("CollectionID"));
+    const QString collectionID = TModelParams::ParseArgsValue(ARgs, QStringLiteral("CollectionID"));
     if (collectionID.isEmpty())
         return;
     FCollectionID = collectionID;

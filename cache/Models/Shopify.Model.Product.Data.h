@@ -27,7 +27,7 @@ public:
 
 protected:
     // Arguments are ignored.
-    void DoRefresh(const TModelArgs& Args) override;
+    void DoRefresh(const TModelArgs& ARgs) override;
     // Empties the three lists.
     void DoClear() override;
 

@@ -49,9 +49,9 @@ QString TModelProductOptions::BuildQuery(const TShopifyID& AProductID)
         .ToString();
 }
 
-void TModelProductOptions::DoRefresh(const TModelArgs& Args)
+void TModelProductOptions::DoRefresh(const TModelArgs& ARgs)
 {
-    const QString productID = TModelParams::ParseArgsValue(Args, QStringLiteral("ProductID"));
+    const QString productID = TModelParams::ParseArgsValue(ARgs, QStringLiteral("ProductID"));
     if (productID.isEmpty())
         return;
     FProductID = productID;

@@ -14,11 +14,11 @@ namespace {
 
 const QString TestConnectionMethod = QStringLiteral("TViewModelSettings.TestConnection");
 
-QString ExceptionMessage(const std::exception& E)
+QString ExceptionMessage(const std::exception& AE)
 {
-    if (const auto* own = dynamic_cast<const Exception*>(&E))
+    if (const auto* own = dynamic_cast<const Exception*>(&AE))
         return own->Message();
-    return QString::fromUtf8(E.what());
+    return QString::fromUtf8(AE.what());
 }
 
 } // namespace

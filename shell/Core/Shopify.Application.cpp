@@ -85,8 +85,8 @@ private:
     std::unique_ptr<QSocketNotifier> FNotifier;
 };
 
-TShopifyApplication::TShopifyApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
+TShopifyApplication::TShopifyApplication(int& AArgc, char** AArgv)
+    : QApplication(AArgc, AArgv)
 {
 }
 
@@ -117,14 +117,14 @@ void TShopifyApplication::SetExceptionHook(TExceptionHook AHook)
     FExceptionHook = std::move(AHook);
 }
 
-void TShopifyApplication::HandleException(QObject* AReceiver, const std::exception& E) const
+void TShopifyApplication::HandleException(QObject* AReceiver, const std::exception& AE) const
 {
     // A report that fails itself has nowhere left to go; it must not raise here.
     try {
         if (FExceptionHook)
-            FExceptionHook(AReceiver, E);
+            FExceptionHook(AReceiver, AE);
         else
-            Log::Exception(E, QStringLiteral("TShopifyApplication.notify"));
+            Log::Exception(AE, QStringLiteral("TShopifyApplication.notify"));
     } catch (...) {
     }
 }

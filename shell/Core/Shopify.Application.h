@@ -40,9 +40,9 @@ class TShopifyApplication : public QApplication
 public:
     // AReceiver is the object whose event handler raised; null when the
     // exception came from elsewhere.
-    using TExceptionHook = std::function<void(QObject* AReceiver, const std::exception& E)>;
+    using TExceptionHook = std::function<void(QObject* AReceiver, const std::exception& AE)>;
 
-    TShopifyApplication(int& argc, char** argv);
+    TShopifyApplication(int& AArgc, char** AArgv);
     ~TShopifyApplication() override;
     Q_DISABLE_COPY_MOVE(TShopifyApplication)
 
@@ -54,7 +54,7 @@ public:
 
     void SetExceptionHook(TExceptionHook AHook);
     // Reports an exception as notify does.
-    void HandleException(QObject* AReceiver, const std::exception& E) const;
+    void HandleException(QObject* AReceiver, const std::exception& AE) const;
 
     // The window whose closing ends the application; not owned.
     QWidget* MainForm() const { return FMainForm; }

@@ -30,11 +30,11 @@ constexpr qint64 CMegabyte = 1024 * 1024;
 
 const QString CBannerLine = QString(49, u'*');
 
-QString ExceptionMessage(const std::exception& E)
+QString ExceptionMessage(const std::exception& AE)
 {
-    if (const auto* own = dynamic_cast<const Exception*>(&E))
+    if (const auto* own = dynamic_cast<const Exception*>(&AE))
         return own->Message();
-    return QString::fromUtf8(E.what());
+    return QString::fromUtf8(AE.what());
 }
 
 } // namespace
@@ -60,9 +60,9 @@ TCore::TCore() = default;
 
 TCore::~TCore() = default;
 
-int TCore::Run(int& argc, char** argv)
+int TCore::Run(int& AArgc, char** AArgv)
 {
-    TShopifyApplication app(argc, argv);
+    TShopifyApplication app(AArgc, AArgv);
     const auto core = std::make_shared<TCore>();
     Core = core;
     int exitCode = 1;
@@ -187,7 +187,7 @@ bool TCore::Initialize()
     app.SetOnTerminateRequest([this] { OnTerminateRequest(); });
 
     app.SetExceptionHook(
-        [this](QObject* AReceiver, const std::exception& E) { OnAppException(AReceiver, E); });
+        [this](QObject* AReceiver, const std::exception& AE) { OnAppException(AReceiver, AE); });
     TMainThread::SetExceptionHook([this](const std::exception_ptr& AException, const QString&) {
         try {
             std::rethrow_exception(AException);
@@ -406,11 +406,11 @@ bool TCore::TestConnection(IShopifyConnection& AConnection) const
 
 // --- Events -----------------------------------------------------------------
 
-void TCore::OnAppException(const QObject* ASender, const std::exception& E) const
+void TCore::OnAppException(const QObject* ASender, const std::exception& AE) const
 {
     const QString sender
         = ASender ? QString::fromLatin1(ASender->metaObject()->className()) : QString();
-    Log::Exception(E, QStringLiteral("TCore.OnAppException ") + sender);
+    Log::Exception(AE, QStringLiteral("TCore.OnAppException ") + sender);
 }
 
 void TCore::OnMutationError(TShopifyMutation&, const QString& AMessage)

@@ -122,7 +122,7 @@ public:
     // the core (kept in Core), initializes, runs the event loop and shuts
     // down. Returns the process's exit code: the event loop's, or 1 when
     // start-up failed (the reason is logged and written to standard error).
-    static int Run(int& argc, char** argv);
+    static int Run(int& AArgc, char** AArgv);
 
     // Class registrations, made before Run on the main thread.
     static void RegisterMainView(TMainViewClass AClass);
@@ -184,7 +184,7 @@ protected:
 
     void OnFormsCreated();
     // Logs what reached the event loop at the exception level; ASender may be null.
-    void OnAppException(const QObject* ASender, const std::exception& E) const;
+    void OnAppException(const QObject* ASender, const std::exception& AE) const;
     void OnMutationError(TShopifyMutation& ASender, const QString& AMessage);
     void OnNotificationClick(const QString& AName);
     // SIGTERM: the main window is closed as if the user closed it.

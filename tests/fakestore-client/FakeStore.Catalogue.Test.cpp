@@ -17,24 +17,24 @@ const QString ProductPage = QStringLiteral(
 class FakeStoreCatalogueTest : public FakeStoreTest
 {
 protected:
-    static const QJsonObject productPage(const QString& cursor = {})
+    static const QJsonObject productPage(const QString& ACursor = {})
     {
         const QString after
-            = cursor.isNull() ? QString() : QStringLiteral(", after: \"%1\"").arg(cursor);
+            = ACursor.isNull() ? QString() : QStringLiteral(", after: \"%1\"").arg(ACursor);
         const TestHttpReply reply = store().postGraphQL(ProductPage.arg(after));
         EXPECT_EQ(reply.status, 200) << reply.error.toStdString();
         EXPECT_FALSE(reply.json().contains("errors")) << reply.body.constData();
         return reply.json();
     }
 
-    static int numberOf(const QJsonValue& id) { return id.toString().section('/', -1).toInt(); }
+    static int numberOf(const QJsonValue& AId) { return AId.toString().section('/', -1).toInt(); }
 
     // The resume cursor as the application builds it: Base64 of the JSON text,
     // in lines of 76 characters separated by CR LF.
-    static QString resumeCursor(qint64 lastId)
+    static QString resumeCursor(qint64 ALastId)
     {
         const QByteArray json
-            = QStringLiteral(R"({"last_id":%1,"last_value":%1})").arg(lastId).toUtf8();
+            = QStringLiteral(R"({"last_id":%1,"last_value":%1})").arg(ALastId).toUtf8();
         QByteArray base64 = json.toBase64();
         for (qsizetype at = 76; at < base64.size(); at += 78)
             base64.insert(at, "\r\n");

@@ -15,10 +15,10 @@ const QString ShopQuery = QStringLiteral("{ shop { id name } }");
 class FakeStoreFaultTest : public FakeStoreTest
 {
 protected:
-    static bool isNormalAnswer(const TestHttpReply& reply)
+    static bool isNormalAnswer(const TestHttpReply& AReply)
     {
-        return reply.status == 200 && reply.json()["data"]["shop"].isObject()
-            && !reply.json().contains("errors");
+        return AReply.status == 200 && AReply.json()["data"]["shop"].isObject()
+            && !AReply.json().contains("errors");
     }
 };
 
@@ -32,36 +32,36 @@ TEST_F(FakeStoreFaultTest, AppliesEachScriptedFaultToOneRequest)
     };
     const Case cases[] = {
         {"status with body", FakeFault::status(503, R"({"errors":"Service Unavailable"})"),
-         [](const TestHttpReply& reply) {
-             EXPECT_EQ(reply.status, 503);
-             EXPECT_EQ(reply.body, R"({"errors":"Service Unavailable"})");
+         [](const TestHttpReply& AReply) {
+             EXPECT_EQ(AReply.status, 503);
+             EXPECT_EQ(AReply.body, R"({"errors":"Service Unavailable"})");
          }},
         {"non-JSON 200", FakeFault::nonJson("<html>Bad Gateway</html>"),
-         [](const TestHttpReply& reply) {
-             EXPECT_EQ(reply.status, 200);
-             EXPECT_EQ(reply.body, "<html>Bad Gateway</html>");
-             EXPECT_TRUE(reply.header("content-type").startsWith("text/html"));
+         [](const TestHttpReply& AReply) {
+             EXPECT_EQ(AReply.status, 200);
+             EXPECT_EQ(AReply.body, "<html>Bad Gateway</html>");
+             EXPECT_TRUE(AReply.header("content-type").startsWith("text/html"));
          }},
         {"errors with data", FakeFault::errorsWithData("Internal error"),
-         [](const TestHttpReply& reply) {
-             EXPECT_EQ(reply.status, 200);
-             EXPECT_EQ(reply.json()["errors"][0]["message"].toString(), "Internal error");
-             EXPECT_EQ(reply.json()["data"]["shop"]["id"].toString(), "gid://shopify/Shop/55001");
+         [](const TestHttpReply& AReply) {
+             EXPECT_EQ(AReply.status, 200);
+             EXPECT_EQ(AReply.json()["errors"][0]["message"].toString(), "Internal error");
+             EXPECT_EQ(AReply.json()["data"]["shop"]["id"].toString(), "gid://shopify/Shop/55001");
          }},
         {"null node", FakeFault::nullNode("shop"),
-         [](const TestHttpReply& reply) {
-             EXPECT_TRUE(reply.body.startsWith(R"({"data":{"shop":null},"extensions":)"))
-                 << reply.body.constData();
+         [](const TestHttpReply& AReply) {
+             EXPECT_TRUE(AReply.body.startsWith(R"({"data":{"shop":null},"extensions":)"))
+                 << AReply.body.constData();
          }},
         {"missing node", FakeFault::missingNode("shop"),
-         [](const TestHttpReply& reply) {
-             EXPECT_TRUE(reply.body.startsWith(R"({"data":{},"extensions":)"))
-                 << reply.body.constData();
+         [](const TestHttpReply& AReply) {
+             EXPECT_TRUE(AReply.body.startsWith(R"({"data":{},"extensions":)"))
+                 << AReply.body.constData();
          }},
         {"dropped connection", FakeFault::drop(),
-         [](const TestHttpReply& reply) {
-             EXPECT_EQ(reply.status, 0);
-             EXPECT_FALSE(reply.error.isEmpty());
+         [](const TestHttpReply& AReply) {
+             EXPECT_EQ(AReply.status, 0);
+             EXPECT_FALSE(AReply.error.isEmpty());
          }},
     };
     for (const Case& c : cases) {

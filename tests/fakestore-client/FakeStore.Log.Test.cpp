@@ -1,4 +1,5 @@
 #include "FakeStore.h"
+
 #include "TestTempDir.h"
 
 #include <QtCore/QJsonArray>

@@ -37,9 +37,9 @@ protected:
         return store().postGraphQL(ProductRead).json()["data"]["product"].toObject();
     }
 
-    static QString keyOf(const QJsonValue& target)
+    static QString keyOf(const QJsonValue& ATarget)
     {
-        for (const QJsonValue& parameter : target["parameters"].toArray()) {
+        for (const QJsonValue& parameter : ATarget["parameters"].toArray()) {
             if (parameter["name"].toString() == "key")
                 return parameter["value"].toString();
         }
@@ -48,13 +48,13 @@ protected:
 
     // Uploads a file to a staged target with libcurl's multipart form: the
     // target's parameters in order, then the file part.
-    static long upload(const QJsonValue& target, const QByteArray& bytes)
+    static long upload(const QJsonValue& ATarget, const QByteArray& ABytes)
     {
         const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
                                                                        curl_easy_cleanup);
         const std::unique_ptr<curl_mime, decltype(&curl_mime_free)> form(curl_mime_init(curl.get()),
                                                                          curl_mime_free);
-        for (const QJsonValue& parameter : target["parameters"].toArray()) {
+        for (const QJsonValue& parameter : ATarget["parameters"].toArray()) {
             curl_mimepart* part = curl_mime_addpart(form.get());
             curl_mime_name(part, parameter["name"].toString().toUtf8().constData());
             curl_mime_data(part, parameter["value"].toString().toUtf8().constData(),
@@ -64,9 +64,9 @@ protected:
         curl_mime_name(file, "file");
         curl_mime_filename(file, "photo.png");
         curl_mime_type(file, "image/png");
-        curl_mime_data(file, bytes.constData(), size_t(bytes.size()));
+        curl_mime_data(file, ABytes.constData(), size_t(ABytes.size()));
 
-        const QByteArray url = target["url"].toString().toUtf8();
+        const QByteArray url = ATarget["url"].toString().toUtf8();
         curl_easy_setopt(curl.get(), CURLOPT_URL, url.constData());
         curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*");
         curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, form.get());

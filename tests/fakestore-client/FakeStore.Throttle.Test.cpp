@@ -18,19 +18,19 @@ protected:
         store().freezeClock();
     }
 
-    static QJsonValue costOf(const TestHttpReply& reply)
+    static QJsonValue costOf(const TestHttpReply& AReply)
     {
-        return reply.json()["extensions"]["cost"];
+        return AReply.json()["extensions"]["cost"];
     }
 
-    static int availableAfter(const TestHttpReply& reply)
+    static int availableAfter(const TestHttpReply& AReply)
     {
-        return costOf(reply)["throttleStatus"]["currentlyAvailable"].toInt(-1);
+        return costOf(AReply)["throttleStatus"]["currentlyAvailable"].toInt(-1);
     }
 
-    static bool isThrottled(const TestHttpReply& reply)
+    static bool isThrottled(const TestHttpReply& AReply)
     {
-        const QJsonObject answer = reply.json();
+        const QJsonObject answer = AReply.json();
         return answer["errors"][0]["message"].toString() == "Throttled"
             && answer["errors"][0]["extensions"]["code"].toString() == "THROTTLED"
             && !answer.contains("data");

@@ -25,30 +25,30 @@ constexpr int StopTimeoutMs = 5000;
 constexpr int ControlTimeoutMs = 10000;
 constexpr int PollIntervalMs = 10;
 
-size_t appendBody(char* data, size_t size, size_t count, void* target)
+size_t appendBody(char* AData, size_t ASize, size_t ACount, void* ATarget)
 {
-    static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
-    return size * count;
+    static_cast<QByteArray*>(ATarget)->append(AData, qsizetype(ASize * ACount));
+    return ASize * ACount;
 }
 
-size_t appendHeader(char* data, size_t size, size_t count, void* target)
+size_t appendHeader(char* AData, size_t ASize, size_t ACount, void* ATarget)
 {
-    auto* headers = static_cast<QList<QPair<QByteArray, QByteArray>>*>(target);
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    auto* headers = static_cast<QList<QPair<QByteArray, QByteArray>>*>(ATarget);
+    const QByteArray line = QByteArray(AData, qsizetype(ASize * ACount)).trimmed();
     if (line.startsWith("HTTP/"))
         headers->clear(); // a new answer (after "100 Continue" or a redirect)
     const qsizetype colon = line.indexOf(':');
     if (colon > 0)
         headers->append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
-    return size * count;
+    return ASize * ACount;
 }
 
-QByteArray compact(const QJsonValue& value)
+QByteArray compact(const QJsonValue& AValue)
 {
-    if (value.isObject())
-        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    if (AValue.isObject())
+        return QJsonDocument(AValue.toObject()).toJson(QJsonDocument::Compact);
+    if (AValue.isArray())
+        return QJsonDocument(AValue.toArray()).toJson(QJsonDocument::Compact);
     return {};
 }
 
@@ -59,11 +59,11 @@ void stopSharedStore()
     sharedStore.reset();
 }
 
-void closeDescriptor(int& descriptor)
+void closeDescriptor(int& ADescriptor)
 {
-    if (descriptor >= 0)
-        ::close(descriptor);
-    descriptor = -1;
+    if (ADescriptor >= 0)
+        ::close(ADescriptor);
+    ADescriptor = -1;
 }
 
 } // namespace
@@ -79,15 +79,15 @@ public:
     ~Child() { stop(StopTimeoutMs); }
 
     // Empty on success; otherwise why the process did not start.
-    QString start(const QString& program, const QStringList& arguments)
+    QString start(const QString& AProgram, const QStringList& AArguments)
     {
-        const QString path = QStandardPaths::findExecutable(program);
+        const QString path = QStandardPaths::findExecutable(AProgram);
         if (path.isEmpty())
-            return program + QStringLiteral(" is not on the PATH");
+            return AProgram + QStringLiteral(" is not on the PATH");
         // Everything the child needs is made before the fork: between fork and
         // exec only async-signal-safe calls are allowed.
         std::vector<QByteArray> texts {QFile::encodeName(path)};
-        for (const QString& argument : arguments)
+        for (const QString& argument : AArguments)
             texts.push_back(argument.toLocal8Bit());
         std::vector<char*> argv;
         for (QByteArray& text : texts)
@@ -127,9 +127,9 @@ public:
 
     // The first line the child writes, without its line break; empty when
     // none came in time or the child ended first.
-    QByteArray readLine(int timeoutMs)
+    QByteArray readLine(int ATimeoutMs)
     {
-        const QDeadlineTimer deadline(timeoutMs);
+        const QDeadlineTimer deadline(ATimeoutMs);
         QByteArray line;
         while (!line.endsWith('\n')) {
             pollfd ready {FOutput, POLLIN, 0};
@@ -167,10 +167,10 @@ public:
 
     // Closes the child's input and waits for it to end; kills it when it
     // does not end in time.
-    void stop(int timeoutMs)
+    void stop(int ATimeoutMs)
     {
         closeDescriptor(FInput);
-        const QDeadlineTimer deadline(timeoutMs);
+        const QDeadlineTimer deadline(ATimeoutMs);
         while (isRunning() && !deadline.hasExpired())
             QThread::msleep(PollIntervalMs);
         if (isRunning()) {
@@ -188,19 +188,19 @@ private:
     int FOutput = -1;
 };
 
-QString FakeCatalogue::gid(const char* type, int number)
+QString FakeCatalogue::gid(const char* AType, int ANumber)
 {
-    return QStringLiteral("gid://shopify/%1/%2").arg(QLatin1String(type)).arg(number);
+    return QStringLiteral("gid://shopify/%1/%2").arg(QLatin1String(AType)).arg(ANumber);
 }
 
-QString FakeCatalogue::inventoryLevelId(int location, int item)
+QString FakeCatalogue::inventoryLevelId(int ALocation, int AItem)
 {
-    return gid("InventoryLevel", location) + QStringLiteral("?inventory_item_id=%1").arg(item);
+    return gid("InventoryLevel", ALocation) + QStringLiteral("?inventory_item_id=%1").arg(AItem);
 }
 
-QByteArray TestHttpReply::header(const QByteArray& name) const
+QByteArray TestHttpReply::header(const QByteArray& AName) const
 {
-    const QByteArray key = name.toLower();
+    const QByteArray key = AName.toLower();
     for (const auto& [headerName, value] : headers) {
         if (headerName == key)
             return value;
@@ -213,8 +213,9 @@ const QJsonObject TestHttpReply::json() const
     return QJsonDocument::fromJson(body).object();
 }
 
-TestHttpReply testHttpRequest(const QByteArray& method, const QString& url, const QByteArray& body,
-                              const QList<QByteArray>& headers, int timeoutMs)
+TestHttpReply testHttpRequest(const QByteArray& AMethod, const QString& AUrl,
+                              const QByteArray& ABody, const QList<QByteArray>& AHeaders,
+                              int ATimeoutMs)
 {
     static const CURLcode globalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
     TestHttpReply reply;
@@ -226,33 +227,33 @@ TestHttpReply testHttpRequest(const QByteArray& method, const QString& url, cons
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
                                                                    curl_easy_cleanup);
     curl_slist* list = curl_slist_append(nullptr, "Expect:");
-    for (const QByteArray& header : headers)
+    for (const QByteArray& header : AHeaders)
         list = curl_slist_append(list, header.constData());
     const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(
         list, curl_slist_free_all);
 
-    const QByteArray address = url.toUtf8();
+    const QByteArray address = AUrl.toUtf8();
     char errorText[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, address.constData());
     curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(timeoutMs));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(ATimeoutMs));
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply.body);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, appendHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &reply.headers);
-    if (method == "GET") {
+    if (AMethod == "GET") {
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    } else if (method == "HEAD") {
+    } else if (AMethod == "HEAD") {
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     } else {
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, long(body.size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.constData());
-        if (method != "POST")
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method.constData());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, long(ABody.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, ABody.constData());
+        if (AMethod != "POST")
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, AMethod.constData());
     }
 
     const CURLcode code = curl_easy_perform(handle);
@@ -264,44 +265,44 @@ TestHttpReply testHttpRequest(const QByteArray& method, const QString& url, cons
     return reply;
 }
 
-QJsonObject FakeFault::status(int status, const QByteArray& body, const QByteArray& contentType)
+QJsonObject FakeFault::status(int AStatus, const QByteArray& ABody, const QByteArray& AContentType)
 {
-    QJsonObject fault {{"status", status}};
-    if (!body.isEmpty())
-        fault.insert("body", QString::fromUtf8(body));
-    if (!contentType.isEmpty())
-        fault.insert("contentType", QString::fromUtf8(contentType));
+    QJsonObject fault {{"status", AStatus}};
+    if (!ABody.isEmpty())
+        fault.insert("body", QString::fromUtf8(ABody));
+    if (!AContentType.isEmpty())
+        fault.insert("contentType", QString::fromUtf8(AContentType));
     return fault;
 }
 
-QJsonObject FakeFault::redirect(int status, const QString& location)
+QJsonObject FakeFault::redirect(int AStatus, const QString& ALocation)
 {
-    return {{"status", status}, {"headers", QJsonObject {{"Location", location}}}};
+    return {{"status", AStatus}, {"headers", QJsonObject {{"Location", ALocation}}}};
 }
 
-QJsonObject FakeFault::nonJson(const QByteArray& body)
+QJsonObject FakeFault::nonJson(const QByteArray& ABody)
 {
-    return status(200, body, "text/html; charset=utf-8");
+    return status(200, ABody, "text/html; charset=utf-8");
 }
 
-QJsonObject FakeFault::errorsWithData(const QString& message)
+QJsonObject FakeFault::errorsWithData(const QString& AMessage)
 {
-    return {{"errors", QJsonArray {QJsonObject {{"message", message}}}}};
+    return {{"errors", QJsonArray {QJsonObject {{"message", AMessage}}}}};
 }
 
-QJsonObject FakeFault::nullNode(const QString& responseKey)
+QJsonObject FakeFault::nullNode(const QString& AResponseKey)
 {
-    return {{"nullNode", responseKey}};
+    return {{"nullNode", AResponseKey}};
 }
 
-QJsonObject FakeFault::missingNode(const QString& responseKey)
+QJsonObject FakeFault::missingNode(const QString& AResponseKey)
 {
-    return {{"missingNode", responseKey}};
+    return {{"missingNode", AResponseKey}};
 }
 
-QJsonObject FakeFault::delay(int ms)
+QJsonObject FakeFault::delay(int AMs)
 {
-    return {{"delayMs", ms}};
+    return {{"delayMs", AMs}};
 }
 
 QJsonObject FakeFault::drop()
@@ -309,9 +310,9 @@ QJsonObject FakeFault::drop()
     return {{"drop", true}};
 }
 
-QJsonObject FakeFault::hold(const QString& id)
+QJsonObject FakeFault::hold(const QString& AId)
 {
-    return {{"hold", id}};
+    return {{"hold", AId}};
 }
 
 FakeStore::FakeStore()
@@ -319,8 +320,8 @@ FakeStore::FakeStore()
 {
 }
 
-FakeStore::FakeStore(const Options& options)
-    : FOptions(options)
+FakeStore::FakeStore(const Options& AOptions)
+    : FOptions(AOptions)
 {
     start();
 }
@@ -398,41 +399,41 @@ QString FakeStore::domain() const
     return QStringLiteral("localhost:%1").arg(FPort);
 }
 
-QString FakeStore::apiUrl(const QString& version) const
+QString FakeStore::apiUrl(const QString& AVersion) const
 {
     return QStringLiteral("http://%1.%2/admin/api/%3/graphql.json")
-        .arg(FOptions.storeName, domain(), version);
+        .arg(FOptions.storeName, domain(), AVersion);
 }
 
-QString FakeStore::cdnUrl(const QString& path) const
+QString FakeStore::cdnUrl(const QString& APath) const
 {
-    return QStringLiteral("http://127.0.0.1:%1/cdn/%2").arg(FPort).arg(path);
+    return QStringLiteral("http://127.0.0.1:%1/cdn/%2").arg(FPort).arg(APath);
 }
 
-TestHttpReply FakeStore::postGraphQL(const QString& query, const QJsonObject& variables) const
+TestHttpReply FakeStore::postGraphQL(const QString& AQuery, const QJsonObject& AVariables) const
 {
-    QJsonObject body {{"query", query}};
-    if (!variables.isEmpty())
-        body.insert("variables", variables);
+    QJsonObject body {{"query", AQuery}};
+    if (!AVariables.isEmpty())
+        body.insert("variables", AVariables);
     return testHttpRequest(
         "POST", apiUrl(), QJsonDocument(body).toJson(QJsonDocument::Compact),
         {"Content-Type: application/json", "X-Shopify-Access-Token: " + FOptions.token.toUtf8()});
 }
 
-TestHttpReply FakeStore::controlRequest(const QByteArray& method, const QString& route,
-                                        const QByteArray& body)
+TestHttpReply FakeStore::controlRequest(const QByteArray& AMethod, const QString& ARoute,
+                                        const QByteArray& ABody)
 {
-    return testHttpRequest(method,
-                           QStringLiteral("http://127.0.0.1:%1/__control/%2").arg(FPort).arg(route),
-                           body, {"Content-Type: application/json"}, ControlTimeoutMs);
+    return testHttpRequest(
+        AMethod, QStringLiteral("http://127.0.0.1:%1/__control/%2").arg(FPort).arg(ARoute), ABody,
+        {"Content-Type: application/json"}, ControlTimeoutMs);
 }
 
-QJsonValue FakeStore::control(const QByteArray& method, const QString& route,
-                              const QJsonValue& body)
+QJsonValue FakeStore::control(const QByteArray& AMethod, const QString& ARoute,
+                              const QJsonValue& ABody)
 {
-    const TestHttpReply reply = controlRequest(method, route, compact(body));
+    const TestHttpReply reply = controlRequest(AMethod, ARoute, compact(ABody));
     if (reply.status != 200) {
-        ADD_FAILURE() << "fake store control " << method.constData() << " " << route.toStdString()
+        ADD_FAILURE() << "fake store control " << AMethod.constData() << " " << ARoute.toStdString()
                       << ": " << reply.status << " " << reply.error.toStdString()
                       << reply.body.constData();
         return {};
@@ -455,24 +456,24 @@ void FakeStore::resumeClock()
     control("POST", "clock", QJsonObject {{"freeze", false}});
 }
 
-void FakeStore::advanceClock(qint64 ms)
+void FakeStore::advanceClock(qint64 AMs)
 {
-    control("POST", "clock", QJsonObject {{"advanceMs", double(ms)}});
+    control("POST", "clock", QJsonObject {{"advanceMs", double(AMs)}});
 }
 
-void FakeStore::setAvailablePoints(double points)
+void FakeStore::setAvailablePoints(double APoints)
 {
-    control("POST", "throttle", QJsonObject {{"available", points}});
+    control("POST", "throttle", QJsonObject {{"available", APoints}});
 }
 
-void FakeStore::throttleNext(int count)
+void FakeStore::throttleNext(int ACount)
 {
-    control("POST", "throttle", QJsonObject {{"throttleNext", count}});
+    control("POST", "throttle", QJsonObject {{"throttleNext", ACount}});
 }
 
-void FakeStore::setOmitExtensions(bool omit)
+void FakeStore::setOmitExtensions(bool AOmit)
 {
-    control("POST", "throttle", QJsonObject {{"omitExtensions", omit}});
+    control("POST", "throttle", QJsonObject {{"omitExtensions", AOmit}});
 }
 
 QJsonObject FakeStore::throttleStatus()
@@ -480,46 +481,46 @@ QJsonObject FakeStore::throttleStatus()
     return control("GET", "throttle").toObject();
 }
 
-void FakeStore::queueFault(const QJsonObject& fault)
+void FakeStore::queueFault(const QJsonObject& AFault)
 {
-    control("POST", "faults", fault);
+    control("POST", "faults", AFault);
 }
 
-bool FakeStore::waitForHold(const QString& id, int timeoutMs)
+bool FakeStore::waitForHold(const QString& AId, int ATimeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(ATimeoutMs);
     do {
-        if (control("GET", "faults")["held"].toArray().contains(id))
+        if (control("GET", "faults")["held"].toArray().contains(AId))
             return true;
         QThread::msleep(PollIntervalMs);
     } while (!deadline.hasExpired());
     return false;
 }
 
-int FakeStore::release(const QString& id)
+int FakeStore::release(const QString& AId)
 {
-    const QJsonObject body = id.isEmpty() ? QJsonObject {} : QJsonObject {{"id", id}};
+    const QJsonObject body = AId.isEmpty() ? QJsonObject {} : QJsonObject {{"id", AId}};
     return control("POST", "release", body)["released"].toInt();
 }
 
-void FakeStore::scriptUserErrors(const QString& mutation, const QJsonArray& userErrors, bool apply,
-                                 int times)
+void FakeStore::scriptUserErrors(const QString& AMutation, const QJsonArray& AUserErrors,
+                                 bool AApply, int ATimes)
 {
     control("POST", "user-errors",
-            QJsonObject {{"mutation", mutation},
-                         {"userErrors", userErrors},
-                         {"apply", apply},
-                         {"times", times}});
+            QJsonObject {{"mutation", AMutation},
+                         {"userErrors", AUserErrors},
+                         {"apply", AApply},
+                         {"times", ATimes}});
 }
 
-void FakeStore::configureUploads(const QList<FakeUploadTarget>& targets, int maxTargets)
+void FakeStore::configureUploads(const QList<FakeUploadTarget>& ATargets, int AMaxTargets)
 {
     QJsonArray list;
-    for (const FakeUploadTarget& target : targets)
+    for (const FakeUploadTarget& target : ATargets)
         list.append(QJsonObject {{"status", target.status}, {"emptyUrl", target.emptyUrl}});
     QJsonObject settings {{"targets", list}};
-    if (maxTargets >= 0)
-        settings.insert("maxTargets", maxTargets);
+    if (AMaxTargets >= 0)
+        settings.insert("maxTargets", AMaxTargets);
     control("POST", "uploads", settings);
 }
 
@@ -536,15 +537,15 @@ QStringList FakeStore::neverUploadedKeys()
     return keys;
 }
 
-void FakeStore::setFile(const QString& path, int status, int delayMs)
+void FakeStore::setFile(const QString& APath, int AStatus, int ADelayMs)
 {
     control("POST", "files",
-            QJsonObject {{"path", path}, {"status", status}, {"delayMs", delayMs}});
+            QJsonObject {{"path", APath}, {"status", AStatus}, {"delayMs", ADelayMs}});
 }
 
-int FakeStore::fileHits(const QString& path)
+int FakeStore::fileHits(const QString& APath)
 {
-    return control("GET", "files")["hits"][path].toInt();
+    return control("GET", "files")["hits"][APath].toInt();
 }
 
 int FakeStore::maxFilesInFlight()
@@ -567,11 +568,11 @@ QList<QJsonObject> FakeStore::requestLog()
     return entries;
 }
 
-bool FakeStore::waitForRequests(int count, int timeoutMs)
+bool FakeStore::waitForRequests(int ACount, int ATimeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(ATimeoutMs);
     do {
-        if (requestLog().size() >= count)
+        if (requestLog().size() >= ACount)
             return true;
         QThread::msleep(PollIntervalMs);
     } while (!deadline.hasExpired());

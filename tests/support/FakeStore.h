@@ -21,38 +21,38 @@ struct TestHttpReply
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
 
-    QByteArray header(const QByteArray& name) const;
+    QByteArray header(const QByteArray& AName) const;
     // The body as a JSON object; const so that json()["a"]["b"] reads nested members.
     const QJsonObject json() const;
 };
 
 // Sends one request; never through a proxy. Headers are "Name: value" lines.
-TestHttpReply testHttpRequest(const QByteArray& method, const QString& url,
-                              const QByteArray& body = {}, const QList<QByteArray>& headers = {},
-                              int timeoutMs = 30000);
+TestHttpReply testHttpRequest(const QByteArray& AMethod, const QString& AUrl,
+                              const QByteArray& ABody = {}, const QList<QByteArray>& AHeaders = {},
+                              int ATimeoutMs = 30000);
 
 // Faults for FakeStore::queueFault; the fake store applies one per Admin API
 // request, in arrival order. Members of several faults may be merged into one
 // object (a hold followed by a status, say).
 struct FakeFault
 {
-    static QJsonObject status(int status, const QByteArray& body = {},
-                              const QByteArray& contentType = {});
+    static QJsonObject status(int AStatus, const QByteArray& ABody = {},
+                              const QByteArray& AContentType = {});
     // An answer with this status (301, 302, 307, ...) and a Location header.
-    static QJsonObject redirect(int status, const QString& location);
+    static QJsonObject redirect(int AStatus, const QString& ALocation);
     // A 200 answer whose body is not JSON.
-    static QJsonObject nonJson(const QByteArray& body = "<html><body>Bad Gateway</body></html>");
+    static QJsonObject nonJson(const QByteArray& ABody = "<html><body>Bad Gateway</body></html>");
     // The query runs, and its answer carries this error beside the data.
-    static QJsonObject errorsWithData(const QString& message);
+    static QJsonObject errorsWithData(const QString& AMessage);
     // The query runs, and the root member with this response key becomes null.
-    static QJsonObject nullNode(const QString& responseKey);
+    static QJsonObject nullNode(const QString& AResponseKey);
     // The query runs, and the root member with this response key is left out.
-    static QJsonObject missingNode(const QString& responseKey);
-    static QJsonObject delay(int ms);
+    static QJsonObject missingNode(const QString& AResponseKey);
+    static QJsonObject delay(int AMs);
     // The connection is closed without an answer.
     static QJsonObject drop();
     // The request waits until FakeStore::release(id).
-    static QJsonObject hold(const QString& id);
+    static QJsonObject hold(const QString& AId);
 };
 
 // The generated catalogue that the fake store serves by default (the shape is
@@ -65,15 +65,15 @@ struct FakeCatalogue
     static constexpr int SmartCollections = 15; // ids 5046 to 5060
     static constexpr int FirstCollection = 5001;
 
-    static QString productId(int number) { return gid("Product", number); }
-    static QString variantId(int number) { return gid("ProductVariant", number); }
-    static QString inventoryItemId(int number) { return gid("InventoryItem", number); }
-    static QString collectionId(int number) { return gid("Collection", number); }
-    static QString locationId(int number) { return gid("Location", number); }
-    static QString imageId(int number) { return gid("ProductImage", number); }
+    static QString productId(int ANumber) { return gid("Product", ANumber); }
+    static QString variantId(int ANumber) { return gid("ProductVariant", ANumber); }
+    static QString inventoryItemId(int ANumber) { return gid("InventoryItem", ANumber); }
+    static QString collectionId(int ANumber) { return gid("Collection", ANumber); }
+    static QString locationId(int ANumber) { return gid("Location", ANumber); }
+    static QString imageId(int ANumber) { return gid("ProductImage", ANumber); }
     // "gid://shopify/InventoryLevel/<location>?inventory_item_id=<item>"
-    static QString inventoryLevelId(int location, int item);
-    static QString gid(const char* type, int number);
+    static QString inventoryLevelId(int ALocation, int AItem);
+    static QString gid(const char* AType, int ANumber);
 };
 
 // What the next stagedUploadsCreate calls hand out, target by target (the
@@ -102,7 +102,7 @@ public:
 
     // Starts the fake store and waits for its port; see isRunning().
     FakeStore();
-    explicit FakeStore(const Options& options);
+    explicit FakeStore(const Options& AOptions);
     ~FakeStore();
     FakeStore(const FakeStore&) = delete;
     FakeStore& operator=(const FakeStore&) = delete;
@@ -119,12 +119,12 @@ public:
     quint16 port() const { return FPort; }
     // What completes the admin host after the store name: "localhost:<port>".
     QString domain() const;
-    QString apiUrl(const QString& version = QStringLiteral("2022-07")) const;
-    QString cdnUrl(const QString& path) const;
+    QString apiUrl(const QString& AVersion = QStringLiteral("2022-07")) const;
+    QString cdnUrl(const QString& APath) const;
 
     // Posts a document as the application does: JSON body with "query" and,
     // when not empty, "variables"; the store's access token.
-    TestHttpReply postGraphQL(const QString& query, const QJsonObject& variables = {}) const;
+    TestHttpReply postGraphQL(const QString& AQuery, const QJsonObject& AVariables = {}) const;
 
     // Back to the seed data; log, faults, clock, bucket, file settings,
     // uploads and scripted user errors cleared.
@@ -132,49 +132,50 @@ public:
 
     void freezeClock();
     void resumeClock();
-    void advanceClock(qint64 ms);
+    void advanceClock(qint64 AMs);
 
-    void setAvailablePoints(double points);
-    void throttleNext(int count);
-    void setOmitExtensions(bool omit);
+    void setAvailablePoints(double APoints);
+    void throttleNext(int ACount);
+    void setOmitExtensions(bool AOmit);
     QJsonObject throttleStatus();
 
-    void queueFault(const QJsonObject& fault);
-    bool waitForHold(const QString& id, int timeoutMs = 10000);
-    int release(const QString& id = {});
+    void queueFault(const QJsonObject& AFault);
+    bool waitForHold(const QString& AId, int ATimeoutMs = 10000);
+    int release(const QString& AId = {});
 
     // The next call (or `times` calls) of the mutation answers these user
     // errors ({"field": [...], "message": "..."}). Without `apply` the call
     // changes nothing and its payload holds no object; with it the mutation
     // runs and the errors come on top.
-    void scriptUserErrors(const QString& mutation, const QJsonArray& userErrors, bool apply = false,
-                          int times = 1);
+    void scriptUserErrors(const QString& AMutation, const QJsonArray& AUserErrors,
+                          bool AApply = false, int ATimes = 1);
 
     // The targets of later stagedUploadsCreate calls; a negative maxTargets
     // hands out one target per file.
-    void configureUploads(const QList<FakeUploadTarget>& targets, int maxTargets = -1);
+    void configureUploads(const QList<FakeUploadTarget>& ATargets, int AMaxTargets = -1);
     // {"targets", "uploads" (each with "key", "status", "problems"),
     //  "appended", "neverUploaded"}: see tests/fakestore/README.md.
     QJsonObject uploadsStatus();
     // The keys that productAppendImages took although their file never arrived.
     QStringList neverUploadedKeys();
 
-    void setFile(const QString& path, int status, int delayMs = 0);
-    int fileHits(const QString& path);
+    void setFile(const QString& APath, int AStatus, int ADelayMs = 0);
+    int fileHits(const QString& APath);
     int maxFilesInFlight();
 
     QList<QJsonObject> requestLog();
-    bool waitForRequests(int count, int timeoutMs = 10000);
+    bool waitForRequests(int ACount, int ATimeoutMs = 10000);
 
     // A raw call of the control interface: "/__control/<route>". A failed
     // call is a test failure.
-    QJsonValue control(const QByteArray& method, const QString& route, const QJsonValue& body = {});
+    QJsonValue control(const QByteArray& AMethod, const QString& ARoute,
+                       const QJsonValue& ABody = {});
 
 private:
     void start();
     void stop();
-    TestHttpReply controlRequest(const QByteArray& method, const QString& route,
-                                 const QByteArray& body);
+    TestHttpReply controlRequest(const QByteArray& AMethod, const QString& ARoute,
+                                 const QByteArray& ABody);
 
     class Child;
 

@@ -9,20 +9,20 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& value, std::ostream* os)
+inline void PrintTo(const QString& AValue, std::ostream* AOs)
 {
-    *os << '"' << value.toStdString() << '"';
+    *AOs << '"' << AValue.toStdString() << '"';
 }
 
-inline void PrintTo(QChar value, std::ostream* os)
+inline void PrintTo(QChar AValue, std::ostream* AOs)
 {
-    PrintTo(QString(value), os);
+    PrintTo(QString(AValue), AOs);
 }
 
-inline void PrintTo(const QVariant& value, std::ostream* os)
+inline void PrintTo(const QVariant& AValue, std::ostream* AOs)
 {
-    if (value.isNull())
-        *os << "null";
+    if (AValue.isNull())
+        *AOs << "null";
     else
-        *os << value.typeName() << ' ' << value.toString().toStdString();
+        *AOs << AValue.typeName() << ' ' << AValue.toString().toStdString();
 }

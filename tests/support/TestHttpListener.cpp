@@ -9,9 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-QByteArray TestHttpListener::Request::header(const QByteArray& name) const
+QByteArray TestHttpListener::Request::header(const QByteArray& AName) const
 {
-    const QByteArray lower = name.toLower();
+    const QByteArray lower = AName.toLower();
     for (const auto& [key, value] : headers) {
         if (key == lower)
             return value;
@@ -53,15 +53,15 @@ TestHttpListener::~TestHttpListener()
     ::close(FWakePipe[1]);
 }
 
-QString TestHttpListener::url(const QString& path) const
+QString TestHttpListener::url(const QString& APath) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path);
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(APath);
 }
 
-void TestHttpListener::setStatus(int status)
+void TestHttpListener::setStatus(int AStatus)
 {
     const std::lock_guard lock(FLock);
-    FStatus = status;
+    FStatus = AStatus;
 }
 
 void TestHttpListener::hold()
@@ -91,11 +91,11 @@ int TestHttpListener::count() const
     return int(FRequests.size());
 }
 
-bool TestHttpListener::waitForRequests(int count, int timeoutMs) const
+bool TestHttpListener::waitForRequests(int ACount, int ATimeoutMs) const
 {
     std::unique_lock lock(FLock);
-    return FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return FRequests.size() >= count; });
+    return FChanged.wait_for(lock, std::chrono::milliseconds(ATimeoutMs),
+                             [&] { return FRequests.size() >= ACount; });
 }
 
 void TestHttpListener::serve()
@@ -112,7 +112,7 @@ void TestHttpListener::serve()
     }
 }
 
-void TestHttpListener::handle(int connection)
+void TestHttpListener::handle(int AConnection)
 {
     // Reads up to the end of the headers, then Content-Length bytes of body.
     QByteArray data;
@@ -131,10 +131,10 @@ void TestHttpListener::handle(int connection)
         }
         if (headerEnd >= 0 && data.size() >= headerEnd + 4 + bodyLength)
             break;
-        pollfd waits[2] = {{connection, POLLIN, 0}, {FWakePipe[0], POLLIN, 0}};
+        pollfd waits[2] = {{AConnection, POLLIN, 0}, {FWakePipe[0], POLLIN, 0}};
         if (::poll(waits, 2, -1) <= 0 || FStop)
             return;
-        const ssize_t received = ::recv(connection, buffer, sizeof(buffer), 0);
+        const ssize_t received = ::recv(AConnection, buffer, sizeof(buffer), 0);
         if (received <= 0)
             return;
         data.append(buffer, received);
@@ -170,5 +170,5 @@ void TestHttpListener::handle(int connection)
     const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status)
         + " Test\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     [[maybe_unused]] const auto sent
-        = ::send(connection, answer.constData(), answer.size(), MSG_NOSIGNAL);
+        = ::send(AConnection, answer.constData(), answer.size(), MSG_NOSIGNAL);
 }

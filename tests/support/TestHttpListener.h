@@ -27,7 +27,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
         QByteArray body;
 
-        QByteArray header(const QByteArray& name) const;
+        QByteArray header(const QByteArray& AName) const;
     };
 
     TestHttpListener();
@@ -37,10 +37,10 @@ public:
 
     quint16 port() const { return FPort; }
     // "http://127.0.0.1:<port><path>"
-    QString url(const QString& path = QStringLiteral("/collect")) const;
+    QString url(const QString& APath = QStringLiteral("/collect")) const;
 
     // The status of the answers to requests that arrive from now on (200 at start).
-    void setStatus(int status);
+    void setStatus(int AStatus);
     // Held: requests are recorded but not answered until release().
     void hold();
     void release();
@@ -48,11 +48,11 @@ public:
     QList<Request> requests() const;
     int count() const;
     // Waits until at least `count` requests have arrived; false after the time-out.
-    bool waitForRequests(int count, int timeoutMs = 10000) const;
+    bool waitForRequests(int ACount, int ATimeoutMs = 10000) const;
 
 private:
     void serve();
-    void handle(int connection);
+    void handle(int AConnection);
 
     int FSocket = -1;
     int FWakePipe[2] = {-1, -1};

@@ -16,24 +16,24 @@ QString TestTempDir::path() const
     return FDir.path();
 }
 
-QString TestTempDir::filePath(const QString& relative) const
+QString TestTempDir::filePath(const QString& ARelative) const
 {
-    return FDir.filePath(relative);
+    return FDir.filePath(ARelative);
 }
 
-QString TestTempDir::write(const QString& relative, const QByteArray& bytes) const
+QString TestTempDir::write(const QString& ARelative, const QByteArray& ABytes) const
 {
-    const QString path = filePath(relative);
+    const QString path = filePath(ARelative);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(bytes);
+    file.write(ABytes);
     return path;
 }
 
-QByteArray TestTempDir::read(const QString& relative) const
+QByteArray TestTempDir::read(const QString& ARelative) const
 {
-    QFile file(filePath(relative));
+    QFile file(filePath(ARelative));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();

@@ -11,10 +11,10 @@ public:
 
     QString path() const;
     // Absolute path of a file or folder inside the temporary folder.
-    QString filePath(const QString& relative) const;
+    QString filePath(const QString& ARelative) const;
     // Writes bytes to a file inside the folder, creating subfolders; returns its path.
-    QString write(const QString& relative, const QByteArray& bytes) const;
-    QByteArray read(const QString& relative) const;
+    QString write(const QString& ARelative, const QByteArray& ABytes) const;
+    QByteArray read(const QString& ARelative) const;
 
 private:
     QTemporaryDir FDir;

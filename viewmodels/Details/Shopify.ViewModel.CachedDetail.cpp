@@ -61,9 +61,9 @@ void TViewModelCachedDetail::AfterConstruction()
              ClassName() + QStringLiteral(" made no cache model or no mutation model"));
 }
 
-void TViewModelCachedDetail::DoRefresh(const TModelArgs& Args)
+void TViewModelCachedDetail::DoRefresh(const TModelArgs& ARgs)
 {
-    const QString recordID = TModelParams::ParseArgsValue(Args, GetRecordArgName());
+    const QString recordID = TModelParams::ParseArgsValue(ARgs, GetRecordArgName());
     if (TQzStringHelper::Trim(recordID).isEmpty())
         return;
     FRecordID = recordID;
@@ -72,7 +72,7 @@ void TViewModelCachedDetail::DoRefresh(const TModelArgs& Args)
     FCacheData->Clear();
     FCacheData->Refresh({{GetCacheArgName(), QString(FRecordID)}});
     bool reloadData = false;
-    TModelParamsHelper::ParseArgsReloadData(Args, reloadData);
+    TModelParamsHelper::ParseArgsReloadData(ARgs, reloadData);
     if (FCacheData->HasData() && !reloadData) {
         CopyCacheToView();
         EndLoad();

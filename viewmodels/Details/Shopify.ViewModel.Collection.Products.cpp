@@ -93,10 +93,10 @@ void TViewModelCollectionProducts::RefreshImage(const TImageLoadInfo& AInfo)
     });
 }
 
-void TViewModelCollectionProducts::DoRefresh(const TModelArgs& Args)
+void TViewModelCollectionProducts::DoRefresh(const TModelArgs& ARgs)
 {
     LoadRuleSet();
-    FModel->Refresh(Args);
+    FModel->Refresh(ARgs);
 }
 
 void TViewModelCollectionProducts::LoadRuleSet()

@@ -50,9 +50,9 @@ QString TViewModelProductCollections::GetCollectionsQuery(const TShopifyID& APro
         .ToString();
 }
 
-void TViewModelProductCollections::DoRefresh(const TModelArgs& Args)
+void TViewModelProductCollections::DoRefresh(const TModelArgs& ARgs)
 {
-    const QString productID = TModelParams::ParseArgsValue(Args, TModelArgNames::ProductID);
+    const QString productID = TModelParams::ParseArgsValue(ARgs, TModelArgNames::ProductID);
     if (!productID.isEmpty())
         FProductID = productID;
     if (FProductID.IsEmpty())

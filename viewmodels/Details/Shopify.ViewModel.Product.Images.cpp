@@ -80,9 +80,9 @@ QString TViewModelProductImages::GetImagesVariables(const TShopifyID& AProductID
               .arg(CImageCount);
 }
 
-void TViewModelProductImages::DoRefresh(const TModelArgs& Args)
+void TViewModelProductImages::DoRefresh(const TModelArgs& ARgs)
 {
-    const TShopifyID productID = TModelParams::ParseArgsValue(Args, TModelArgNames::ProductID);
+    const TShopifyID productID = TModelParams::ParseArgsValue(ARgs, TModelArgNames::ProductID);
     if (productID.IsEmpty())
         return;
     FProductID = productID;
@@ -91,7 +91,7 @@ void TViewModelProductImages::DoRefresh(const TModelArgs& Args)
     FCacheData->Refresh({{TModelArgNames::ProductID, QString(FProductID)}});
 
     bool reloadData = false;
-    TModelParamsHelper::ParseArgsReloadData(Args, reloadData);
+    TModelParamsHelper::ParseArgsReloadData(ARgs, reloadData);
     if (FCacheData->HasData() && !reloadData) {
         CopyCachedRows();
         EndLoad();

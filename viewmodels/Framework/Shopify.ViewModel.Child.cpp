@@ -70,7 +70,7 @@ void TViewModelChild::ActivateView()
     DoActivateView();
 }
 
-void TViewModelChild::DoRefresh(const TModelArgs& Args)
+void TViewModelChild::DoRefresh(const TModelArgs& ARgs)
 {
     if (FRefreshTask)
         return;
@@ -82,7 +82,7 @@ void TViewModelChild::DoRefresh(const TModelArgs& Args)
         LoadCachePage();
         storeQuery = !FCacheData || !FCacheData->HasData();
         bool reloadData = false;
-        TModelParamsHelper::ParseArgsReloadData(Args, reloadData);
+        TModelParamsHelper::ParseArgsReloadData(ARgs, reloadData);
         if (!storeQuery && reloadData) {
             storeQuery = true;
             for (const QString& id : GetFieldValues(FCacheData->GetCachedData(), GetKeyFieldName()))

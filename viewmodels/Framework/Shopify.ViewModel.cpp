@@ -14,9 +14,9 @@ TModelArg TModelParamsHelper::ReloadData(bool AValue)
     return {TModelArgNames::ReloadData, QVariant(AValue)};
 }
 
-bool TModelParamsHelper::ParseArgsReloadData(const TModelArgs& Args, bool& AValue)
+bool TModelParamsHelper::ParseArgsReloadData(const TModelArgs& ARgs, bool& AValue)
 {
-    return ParseArgsValue(Args, TModelArgNames::ReloadData, AValue);
+    return ParseArgsValue(ARgs, TModelArgNames::ReloadData, AValue);
 }
 
 void TViewModel::Refresh()
@@ -24,11 +24,11 @@ void TViewModel::Refresh()
     TModelAbstract::Refresh();
 }
 
-void TViewModel::Refresh(const TModelArgs& Args)
+void TViewModel::Refresh(const TModelArgs& ARgs)
 {
-    DoRefresh(Args);
+    DoRefresh(ARgs);
     bool reloadData = false;
-    TModelParamsHelper::ParseArgsReloadData(Args, reloadData);
+    TModelParamsHelper::ParseArgsReloadData(ARgs, reloadData);
     SendMessage(TViewModelMessages::CRefreshRequested,
                 std::make_unique<TValueMessage<bool>>(reloadData));
 }

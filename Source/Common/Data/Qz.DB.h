@@ -27,25 +27,25 @@ using TTableName = QString;
 class TTableNameHelper
 {
 public:
-    static bool IsEmpty(const TTableName& name) { return name.isEmpty(); }
+    static bool IsEmpty(const TTableName& AName) { return AName.isEmpty(); }
 };
 
 class TDataSetStateHelper
 {
 public:
-    static bool IsInsert(TDataSetState state);
+    static bool IsInsert(TDataSetState AState);
     // Edit or Insert; SetKey does not count (unlike IsEditMode).
-    static bool IsEditing(TDataSetState state);
+    static bool IsEditing(TDataSetState AState);
 };
 
 class TFieldTypeHelper
 {
 public:
-    static bool IsInteger(TFieldType type);
-    static bool IsFloat(TFieldType type);
-    static bool IsNumeric(TFieldType type);
-    static bool IsTime(TFieldType type);
-    static bool IsString(TFieldType type);
+    static bool IsInteger(TFieldType AType);
+    static bool IsFloat(TFieldType AType);
+    static bool IsNumeric(TFieldType AType);
+    static bool IsTime(TFieldType AType);
+    static bool IsString(TFieldType AType);
 };
 
 // One bookmark of a dataset.
@@ -53,17 +53,17 @@ struct TQzBookmark
 {
     TBookmark Bookmark;
 
-    static TQzBookmark Create(const TBookmark& bookmark);
-    static TQzBookmark Create(const std::function<TBookmark()>& source);
+    static TQzBookmark Create(const TBookmark& ABookmark);
+    static TQzBookmark Create(const std::function<TBookmark()>& ASource);
 
     // Takes the current record's bookmark of an open dataset, else holds none;
     // returns whether the dataset was open.
-    bool Save(const TDataSet& dataSet);
+    bool Save(const TDataSet& ADataSet);
     // Goes to the bookmark when the dataset is open and the bookmark valid.
-    bool Restore(TDataSet& dataSet) const;
-    void Free(const TDataSet& dataSet);
+    bool Restore(TDataSet& ADataSet) const;
+    void Free(const TDataSet& ADataSet);
     // Goes to the bookmark; raises EDatabaseError when it is not valid.
-    void Locate(TDataSet& dataSet) const;
+    void Locate(TDataSet& ADataSet) const;
 };
 
 class TQzDataSetHelper
@@ -82,8 +82,8 @@ public:
     class TLoopEnumerator
     {
     public:
-        explicit TLoopEnumerator(TDataSet& dataSet)
-            : FDataSet(&dataSet)
+        explicit TLoopEnumerator(TDataSet& ADataSet)
+            : FDataSet(&ADataSet)
         {
         }
 
@@ -93,9 +93,9 @@ public:
         class iterator
         {
         public:
-            iterator(TLoopEnumerator* enumerator, bool done)
-                : FEnumerator(enumerator)
-                , FDone(done)
+            iterator(TLoopEnumerator* AEnumerator, bool ADone)
+                : FEnumerator(AEnumerator)
+                , FDone(ADone)
             {
             }
             TDataSet& operator*() const { return FEnumerator->Current(); }
@@ -104,7 +104,7 @@ public:
                 FDone = !FEnumerator->MoveNext();
                 return *this;
             }
-            bool operator!=(const iterator& other) const { return FDone != other.FDone; }
+            bool operator!=(const iterator& AOther) const { return FDone != AOther.FDone; }
 
         private:
             TLoopEnumerator* FEnumerator;
@@ -118,69 +118,70 @@ public:
         bool FIsStart = true;
     };
 
-    static TLoopEnumerator GetEnumerator(TDataSet& dataSet) { return TLoopEnumerator(dataSet); }
+    static TLoopEnumerator GetEnumerator(TDataSet& ADataSet) { return TLoopEnumerator(ADataSet); }
 
     // Edit, Insert or SetKey.
-    static bool IsEditMode(const TDataSet& dataSet);
+    static bool IsEditMode(const TDataSet& ADataSet);
     // Posts when IsEditMode; returns whether it did.
-    static bool HPost(TDataSet& dataSet);
+    static bool HPost(TDataSet& ADataSet);
     // Enters Edit unless IsEditMode.
-    static void HEdit(TDataSet& dataSet);
-    static bool TryGotoBookmark(TDataSet& dataSet, const TBookmark& bookmark);
+    static void HEdit(TDataSet& ADataSet);
+    static bool TryGotoBookmark(TDataSet& ADataSet, const TBookmark& ABookmark);
 
     // Controls disabled: deletes from the first record to the end.
-    static void DeleteAllRecords(TDataSet& dataSet);
+    static void DeleteAllRecords(TDataSet& ADataSet);
     // Controls disabled: deletes each record whose field equals the value and
     // steps over the others; nothing for a missing field.
-    static void DeleteByFieldValue(TDataSet& dataSet, TField* field, const QVariant& value);
-    static void DeleteByFieldValue(TDataSet& dataSet, const QString& fieldName,
-                                   const QVariant& value);
+    static void DeleteByFieldValue(TDataSet& ADataSet, TField* AField, const QVariant& AValue);
+    static void DeleteByFieldValue(TDataSet& ADataSet, const QString& AFieldName,
+                                   const QVariant& AValue);
     // TQzFieldHelper::HSetAll on the field when it exists and there is a
     // current record.
-    static void SetValueForAllRecords(TDataSet& dataSet, const QString& fieldName,
-                                      const QVariant& value);
+    static void SetValueForAllRecords(TDataSet& ADataSet, const QString& AFieldName,
+                                      const QVariant& AValue);
 
     // Walks over every record (strict look-up, cursor kept):
     // the field's text appended to the list;
-    static void FieldValuesToList(TDataSet& dataSet, const QString& fieldName, QStringList& list);
+    static void FieldValuesToList(TDataSet& ADataSet, const QString& AFieldName,
+                                  QStringList& AList);
     // the non-empty texts joined;
-    static QString FieldValuesToStr(TDataSet& dataSet, const QString& fieldName,
-                                    const QString& delimiter);
+    static QString FieldValuesToStr(TDataSet& ADataSet, const QString& AFieldName,
+                                    const QString& ADelimiter);
     // the same, a Null value counting as defValue;
-    static QString FieldValuesToStrDef(TDataSet& dataSet, const QString& fieldName,
-                                       const QString& defValue, const QString& delimiter);
+    static QString FieldValuesToStrDef(TDataSet& ADataSet, const QString& AFieldName,
+                                       const QString& ADefValue, const QString& ADelimiter);
     // the number of records whose field is Null (or Empty);
-    static int GetNullRecordsCount(TDataSet& dataSet, const QString& fieldName);
-    static bool GetNullExists(TDataSet& dataSet, const QString& fieldName);
+    static int GetNullRecordsCount(TDataSet& ADataSet, const QString& AFieldName);
+    static bool GetNullExists(TDataSet& ADataSet, const QString& AFieldName);
     // some record has the field Null or its text empty.
-    static bool GetEmptyExists(TDataSet& dataSet, const QString& fieldName);
+    static bool GetEmptyExists(TDataSet& ADataSet, const QString& AFieldName);
 
     // The names on the path from the root to the record whose key field
     // equals keyValue, each with its key, following the parent field; ends at
     // a key that is not found or already on the path. Strict look-ups.
-    static void GetTreeFullPathItem(TDataSet& dataSet, const QString& keyField,
-                                    const QString& parentField, const QString& nameField,
-                                    const QVariant& keyValue, TTreePath& list);
+    static void GetTreeFullPathItem(TDataSet& ADataSet, const QString& AKeyField,
+                                    const QString& AParentField, const QString& ANameField,
+                                    const QVariant& AKeyValue, TTreePath& AList);
 
-    static bool HFieldExists(const TDataSet& dataSet, const QString& fieldName);
+    static bool HFieldExists(const TDataSet& ADataSet, const QString& AFieldName);
     // The field's value; Empty when the field is missing.
-    static QVariant HFieldValue(const TDataSet& dataSet, const QString& fieldName);
+    static QVariant HFieldValue(const TDataSet& ADataSet, const QString& AFieldName);
     // The default when the field is missing or Null.
-    static QString HFieldValueAsStringDef(const TDataSet& dataSet, const QString& fieldName,
-                                          const QString& defaultValue);
-    static int HFieldValueAsIntegerDef(const TDataSet& dataSet, const QString& fieldName,
-                                       int defaultValue);
-    static double HFieldValueAsFloatDef(const TDataSet& dataSet, const QString& fieldName,
-                                        double defaultValue);
+    static QString HFieldValueAsStringDef(const TDataSet& ADataSet, const QString& AFieldName,
+                                          const QString& ADefaultValue);
+    static int HFieldValueAsIntegerDef(const TDataSet& ADataSet, const QString& AFieldName,
+                                       int ADefaultValue);
+    static double HFieldValueAsFloatDef(const TDataSet& ADataSet, const QString& AFieldName,
+                                        double ADefaultValue);
 
     // Creates and attaches a field (the dataset must be closed). A string or
     // wide string gets the size when it is above 0, else 20; other types
     // ignore the size.
-    static TField& HCreateField(TDataSet& dataSet, const QString& fieldName, TFieldType fieldType,
-                                int fieldSize = 0);
+    static TField& HCreateField(TDataSet& ADataSet, const QString& AFieldName,
+                                TFieldType AFieldType, int AFieldSize = 0);
     // Removes the fields the predicate holds for, from the last to the first.
-    static void HRemoveFields(TDataSet& dataSet, const TFieldPredicate& predicate);
-    static void HRemoveFieldsByTag(TDataSet& dataSet, int tag);
+    static void HRemoveFields(TDataSet& ADataSet, const TFieldPredicate& APredicate);
+    static void HRemoveFieldsByTag(TDataSet& ADataSet, int ATag);
 
     // Walks from the first record to the end, calling func on each, until it
     // returns true. With disableControls the controls are disabled for the
@@ -189,55 +190,57 @@ public:
     // A closed dataset is left alone. Returns whether func stopped the walk.
     // func may return bool, or nothing (never stops).
     template <typename F>
-    static bool HIterate(TDataSet& dataSet, F&& func, bool disableControls = true,
-                         bool returnCursor = true)
+    static bool HIterate(TDataSet& ADataSet, F&& AFunc, bool ADisableControls = true,
+                         bool AReturnCursor = true)
     {
-        return Iterate(dataSet, AsFunc(std::forward<F>(func)), disableControls, returnCursor);
+        return Iterate(ADataSet, AsFunc(std::forward<F>(AFunc)), ADisableControls, AReturnCursor);
     }
     // HIterate calling func only on records whose key field equals keyValue
     // (strict look-up).
     template <typename F>
-    static bool HIterateByKey(TDataSet& dataSet, const QString& keyField, const QVariant& keyValue,
-                              F&& func, bool disableControls = true, bool returnCursor = true)
+    static bool HIterateByKey(TDataSet& ADataSet, const QString& AKeyField,
+                              const QVariant& AKeyValue, F&& AFunc, bool ADisableControls = true,
+                              bool AReturnCursor = true)
     {
-        return IterateByKey(dataSet, keyField, keyValue, AsFunc(std::forward<F>(func)),
-                            disableControls, returnCursor);
+        return IterateByKey(ADataSet, AKeyField, AKeyValue, AsFunc(std::forward<F>(AFunc)),
+                            ADisableControls, AReturnCursor);
     }
 
     // Controls disabled: one appended and posted record per value, with the
     // field (strict look-up) set to it.
-    static void HAppendValues(TDataSet& dataSet, const QString& fieldName,
-                              const QVariantList& values);
+    static void HAppendValues(TDataSet& ADataSet, const QString& AFieldName,
+                              const QVariantList& AValues);
     // Copies the field's value from the source's current record into the
     // current record, which must be in Edit or Insert state, when both have it.
-    static void HCopyFieldValue(TDataSet& dataSet, const TDataSet& source,
-                                const QString& fieldName);
-    static void HCopyFieldValues(TDataSet& dataSet, const TDataSet& source,
-                                 const QStringList& fieldNames);
-    static void HCopyFieldValues(TDataSet& dataSet, const TDataSet& source);
+    static void HCopyFieldValue(TDataSet& ADataSet, const TDataSet& ASource,
+                                const QString& AFieldName);
+    static void HCopyFieldValues(TDataSet& ADataSet, const TDataSet& ASource,
+                                 const QStringList& AFieldNames);
+    static void HCopyFieldValues(TDataSet& ADataSet, const TDataSet& ASource);
     // Copies the values of the source's fields that this dataset also has
     // (those the predicate accepts, when one is given); returns how many of
     // the source's fields this dataset has.
-    static int CopyFields(TDataSet& dataSet, const TDataSet& source,
-                          const TNamePredicate& predicate = TNamePredicate());
+    static int CopyFields(TDataSet& ADataSet, const TDataSet& ASource,
+                          const TNamePredicate& APredicate = TNamePredicate());
     // "name: text" per field, joined by CR LF.
-    static QString RecordToDisplay(const TDataSet& dataSet);
+    static QString RecordToDisplay(const TDataSet& ADataSet);
 
 private:
-    template <typename F> static TIterateFunc AsFunc(F&& func)
+    template <typename F> static TIterateFunc AsFunc(F&& AFunc)
     {
         if constexpr (std::is_void_v<std::invoke_result_t<F&, TDataSet&>>)
-            return [func = std::forward<F>(func)](TDataSet& dataSet) mutable {
-                func(dataSet);
+            return [func = std::forward<F>(AFunc)](TDataSet& ADataSet) mutable {
+                func(ADataSet);
                 return false;
             };
         else
-            return TIterateFunc(std::forward<F>(func));
+            return TIterateFunc(std::forward<F>(AFunc));
     }
-    static bool Iterate(TDataSet& dataSet, const TIterateFunc& func, bool disableControls,
-                        bool returnCursor);
-    static bool IterateByKey(TDataSet& dataSet, const QString& keyField, const QVariant& keyValue,
-                             const TIterateFunc& func, bool disableControls, bool returnCursor);
+    static bool Iterate(TDataSet& ADataSet, const TIterateFunc& AFunc, bool ADisableControls,
+                        bool AReturnCursor);
+    static bool IterateByKey(TDataSet& ADataSet, const QString& AKeyField,
+                             const QVariant& AKeyValue, const TIterateFunc& AFunc,
+                             bool ADisableControls, bool AReturnCursor);
 };
 
 class TQzFieldHelper
@@ -246,20 +249,20 @@ public:
     using TFieldProc = std::function<void(TField&)>;
 
     // For every record (controls disabled, cursor kept): HEdit, set, Post.
-    static void HSetAll(TField& field, const QVariant& value);
-    static void HSetAll(TField& field, const TFieldProc& proc);
-    static void HIterateByValue(TField& field, const QVariant& value,
-                                const TQzDataSetHelper::TIterateProc& proc,
-                                bool disableControls = true, bool returnCursor = true);
+    static void HSetAll(TField& AField, const QVariant& AValue);
+    static void HSetAll(TField& AField, const TFieldProc& AProc);
+    static void HIterateByValue(TField& AField, const QVariant& AValue,
+                                const TQzDataSetHelper::TIterateProc& AProc,
+                                bool ADisableControls = true, bool AReturnCursor = true);
     // Null, or a text that is empty once blanks are trimmed.
-    static bool HIsEmpty(const TField& field);
+    static bool HIsEmpty(const TField& AField);
     // The default when the field is Null.
-    static QString AsStringDef(const TField& field, const QString& defaultValue);
-    static int AsIntegerDef(const TField& field, int defaultValue);
-    static double AsFloatDef(const TField& field, double defaultValue);
+    static QString AsStringDef(const TField& AField, const QString& ADefaultValue);
+    static int AsIntegerDef(const TField& AField, int ADefaultValue);
+    static double AsFloatDef(const TField& AField, double ADefaultValue);
     // False without a field; otherwise HEdit, then the value cleared or set.
-    static bool HClear(TField* field);
-    static bool HSetValue(TField* field, const QVariant& value);
+    static bool HClear(TField* AField);
+    static bool HSetValue(TField* AField, const QVariant& AValue);
 };
 
 class TQzParamsHelper
@@ -267,16 +270,16 @@ class TQzParamsHelper
 public:
     // Sets the value of the named parameter; false, changing nothing, when
     // there is none.
-    static bool TrySetParam(TFDParams& params, const QString& paramName, const QVariant& value);
+    static bool TrySetParam(TFDParams& AParams, const QString& AParamName, const QVariant& AValue);
 };
 
 class TQzTDataSourceHelper
 {
 public:
     // The dataset operations on the data source's dataset; nothing without one.
-    static void HEdit(TDataSource* dataSource);
-    static bool HPost(TDataSource* dataSource);
-    static void DeleteAllRecords(TDataSource* dataSource);
+    static void HEdit(TDataSource* ADataSource);
+    static bool HPost(TDataSource* ADataSource);
+    static void DeleteAllRecords(TDataSource* ADataSource);
 };
 
 // One data source per dataset, made on first request and owned here; an
@@ -291,8 +294,8 @@ public:
     ~TDataSourceManager() override;
 
     // Null for no dataset.
-    TDataSource* GetDataSource(TDataSet* dataSet);
-    void Remove(TDataSet* dataSet);
+    TDataSource* GetDataSource(TDataSet* ADataSet);
+    void Remove(TDataSet* ADataSet);
     void Clear();
     int Count() const { return int(FItems.size()); }
 
@@ -307,14 +310,14 @@ private:
 class TAutoIncIDCache
 {
 public:
-    static QString MakeKey(const TTableName& tableName, const QString& fieldName);
+    static QString MakeKey(const TTableName& ATableName, const QString& AFieldName);
 
-    bool TryGetValue(const TTableName& tableName, const QString& fieldName, qint64& value) const;
-    void AddOrSetValue(const TTableName& tableName, const QString& fieldName, qint64 value);
+    bool TryGetValue(const TTableName& ATableName, const QString& AFieldName, qint64& AValue) const;
+    void AddOrSetValue(const TTableName& ATableName, const QString& AFieldName, qint64 AValue);
     int Count() const { return int(FItems.size()); }
 
     void Reset();
-    void Reset(const TTableName& tableName, const QString& fieldName);
+    void Reset(const TTableName& ATableName, const QString& AFieldName);
     void ResetLock() { ++FResetLockCount; }
     void ResetUnLock();
     bool IsResetLocked() const { return FResetLockCount > 0; }

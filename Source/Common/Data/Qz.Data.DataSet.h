@@ -77,7 +77,7 @@ class TDataSet;
 class TDataSource;
 
 // Names of fields, parameters and columns compare ignoring ASCII letter case.
-bool SameNameText(QStringView a, QStringView b);
+bool SameNameText(QStringView AA, QStringView AB);
 
 class TField
 {
@@ -98,11 +98,11 @@ public:
     // Declared size in characters (string types); 0 when none. Informational:
     // values are never cut to it. Changed only while the dataset is closed.
     int Size() const { return FSize; }
-    void SetSize(int size);
+    void SetSize(int ASize);
 
     // A free number for the program's own use.
     int Tag() const { return FTag; }
-    void SetTag(int tag) { FTag = tag; }
+    void SetTag(int ATag) { FTag = ATag; }
 
     // The value in the current record (in the edit buffer while editing);
     // Null when there is no current record.
@@ -110,7 +110,7 @@ public:
     // Writes the edit buffer; the dataset must be in Edit or Insert state.
     // The value is converted to the field's type (EConvertError when it cannot
     // be); Empty and Null are stored as they are.
-    void SetValue(const QVariant& value);
+    void SetValue(const QVariant& AValue);
     void Clear();
 
     // No data: Null or Empty.
@@ -130,25 +130,25 @@ public:
     bool AsBoolean() const;
     QDateTime AsDateTime() const;
 
-    void SetAsString(const QString& value) { SetValue(value); }
-    void SetAsInteger(int value) { SetValue(value); }
-    void SetAsLargeInt(qint64 value) { SetValue(value); }
-    void SetAsFloat(double value) { SetValue(value); }
-    void SetAsBoolean(bool value) { SetValue(value); }
-    void SetAsDateTime(const QDateTime& value) { SetValue(value); }
+    void SetAsString(const QString& AValue) { SetValue(AValue); }
+    void SetAsInteger(int AValue) { SetValue(AValue); }
+    void SetAsLargeInt(qint64 AValue) { SetValue(AValue); }
+    void SetAsFloat(double AValue) { SetValue(AValue); }
+    void SetAsBoolean(bool AValue) { SetValue(AValue); }
+    void SetAsDateTime(const QDateTime& AValue) { SetValue(AValue); }
 
     // The value a field of the type holds for the given one: QString for the
     // string types, int or qint64 for the integer types, bool, double,
     // QDate, QTime, QDateTime or QByteArray. Texts are read in the invariant
     // form (decimal point, DateTimeFormat or ISO 8601). Raises EConvertError
     // when the value does not convert.
-    static QVariant ConvertValue(const QVariant& value, TFieldType type);
+    static QVariant ConvertValue(const QVariant& AValue, TFieldType AType);
     // The text of a value of a field of that type, as AsString gives it.
-    static QString ValueToText(const QVariant& value);
+    static QString ValueToText(const QVariant& AValue);
 
 private:
     friend class TDataSet;
-    TField(TDataSet& dataSet, const QString& fieldName, TFieldType dataType, int size);
+    TField(TDataSet& ADataSet, const QString& AFieldName, TFieldType ADataType, int ASize);
 
     TDataSet& FDataSet;
     QString FFieldName;
@@ -168,7 +168,7 @@ public:
     virtual ~TDataLink();
 
     TDataSource* DataSource() const { return FDataSource; }
-    void SetDataSource(TDataSource* dataSource);
+    void SetDataSource(TDataSource* ADataSource);
     TDataSet* DataSet() const;
     // The link has an open dataset.
     bool Active() const;
@@ -183,14 +183,14 @@ protected:
     // The cursor moved to another record.
     virtual void DataSetScrolled() { }
     // Values of the current record changed: one field, or all (null).
-    virtual void RecordChanged(TField* field) { }
+    virtual void RecordChanged(TField* AField) { }
     // The dataset entered or left Edit or Insert.
     virtual void EditingChanged() { }
     // Records first..last (0-based) are about to appear or have appeared.
-    virtual void RowsAboutToBeInserted(int first, int last) { }
+    virtual void RowsAboutToBeInserted(int AFirst, int ALast) { }
     virtual void RowsInserted() { }
     // Records first..last are about to go or have gone.
-    virtual void RowsAboutToBeRemoved(int first, int last) { }
+    virtual void RowsAboutToBeRemoved(int AFirst, int ALast) { }
     virtual void RowsRemoved() { }
 
 private:
@@ -203,14 +203,14 @@ class TDataSource : public QObject
     Q_OBJECT
 
 public:
-    using TDataChangeEvent = std::function<void(TDataSource& sender, TField* field)>;
+    using TDataChangeEvent = std::function<void(TDataSource& ASender, TField* AField)>;
 
-    explicit TDataSource(QObject* parent = nullptr);
-    explicit TDataSource(TDataSet* dataSet, QObject* parent = nullptr);
+    explicit TDataSource(QObject* AParent = nullptr);
+    explicit TDataSource(TDataSet* ADataSet, QObject* AParent = nullptr);
     ~TDataSource() override;
 
     TDataSet* DataSet() const { return FDataSet; }
-    void SetDataSet(TDataSet* dataSet);
+    void SetDataSet(TDataSet* ADataSet);
     TDataSetState State() const;
 
     // Called when the dataset changed, scrolled or a value of its current
@@ -222,11 +222,11 @@ private:
     friend class TDataSet;
     friend class TDataLink;
 
-    void AddLink(TDataLink* link);
-    void RemoveLink(TDataLink* link);
+    void AddLink(TDataLink* ALink);
+    void RemoveLink(TDataLink* ALink);
     void DataSetDestroyed();
-    template <typename F> void ForEachLink(F&& notify);
-    void NotifyDataChange(TField* field);
+    template <typename F> void ForEachLink(F&& ANotify);
+    void NotifyDataChange(TField* AField);
 
     TDataSet* FDataSet = nullptr;
     QList<TDataLink*> FLinks;
@@ -239,17 +239,17 @@ private:
 class TFieldDataLink : public TDataLink
 {
 public:
-    using TNotifyEvent = std::function<void(TFieldDataLink& sender)>;
+    using TNotifyEvent = std::function<void(TFieldDataLink& ASender)>;
 
     const QString& FieldName() const { return FFieldName; }
-    void SetFieldName(const QString& fieldName);
+    void SetFieldName(const QString& AFieldName);
     // The field on the current dataset (soft look-up); null when missing.
     TField* Field() const;
     // The dataset is in Edit or Insert state.
     bool Editing() const;
 
     // False, changing nothing, without an open dataset or a field.
-    bool Modify(const QVariant& value);
+    bool Modify(const QVariant& AValue);
 
     // Called whenever the value the editor shows may have changed.
     TNotifyEvent OnDataChange;
@@ -257,7 +257,7 @@ public:
 protected:
     void DataSetChanged() override;
     void DataSetScrolled() override;
-    void RecordChanged(TField* field) override;
+    void RecordChanged(TField* AField) override;
 
 private:
     void Changed();
@@ -273,29 +273,29 @@ class TDataSet : public QObject
     Q_OBJECT
 
 public:
-    using TDataSetNotifyEvent = std::function<void(TDataSet& dataSet)>;
+    using TDataSetNotifyEvent = std::function<void(TDataSet& ADataSet)>;
 
     ~TDataSet() override;
 
     // Fields, in order. Fields are created and removed only while closed.
     int FieldCount() const { return static_cast<int>(FFields.size()); }
-    TField& Field(int index) const;
+    TField& Field(int AIndex) const;
     QList<TField*> Fields() const;
     // Creates a field of the type and attaches it; raises EDatabaseError when
     // the name is taken (letter case aside) or the dataset is open.
-    TField& CreateField(const QString& fieldName, TFieldType dataType, int size = 0);
-    void RemoveField(TField& field);
+    TField& CreateField(const QString& AFieldName, TFieldType ADataType, int ASize = 0);
+    void RemoveField(TField& AField);
     // Look-up by name ignoring ASCII letter case: FindField gives null for a
     // missing field, FieldByName raises EDatabaseError naming it.
-    TField* FindField(const QString& fieldName) const;
-    TField& FieldByName(const QString& fieldName) const;
+    TField* FindField(const QString& AFieldName) const;
+    TField& FieldByName(const QString& AFieldName) const;
 
     // Opening shows the records from the first; closing drops the records
     // and any pending edit.
     void Open();
     void Close();
     bool Active() const { return FState != TDataSetState::Inactive; }
-    void SetActive(bool active);
+    void SetActive(bool AActive);
     TDataSetState State() const { return FState; }
 
     // Counts a record being inserted.
@@ -303,7 +303,7 @@ public:
     bool IsEmpty() const { return FRecords.isEmpty(); }
     // 1-based number of the current record; 0 when there is none.
     int RecNo() const { return FIndex + 1; }
-    void SetRecNo(int recNo);
+    void SetRecNo(int ARecNo);
     bool Bof() const { return FBof; }
     bool Eof() const { return FEof; }
     void First();
@@ -311,7 +311,7 @@ public:
     void Next();
     void Prior();
     // Moves up to distance records; returns how far it moved.
-    int MoveBy(int distance);
+    int MoveBy(int ADistance);
 
     // Append and Insert add a new record (at the end, or before the current
     // one) in Insert state. Edit enters Edit state (Insert when the dataset
@@ -333,22 +333,22 @@ public:
     virtual bool CanModify() const { return true; }
 
     TBookmark GetBookmark() const;
-    bool BookmarkValid(const TBookmark& bookmark) const;
+    bool BookmarkValid(const TBookmark& ABookmark) const;
     // Raises EDatabaseError "Record not found" for a bookmark that is not valid.
-    void GotoBookmark(const TBookmark& bookmark);
+    void GotoBookmark(const TBookmark& ABookmark);
 
     // Key fields are separated by ";". With several fields, the values are a
     // QVariantList in the same order. Values match when VarIsSame holds.
     // Locate moves to the first match; Lookup reads the result field (a
     // QVariantList for several) of the first match without moving, and gives
     // Null without one.
-    bool Locate(const QString& keyFields, const QVariant& keyValues);
-    QVariant Lookup(const QString& keyFields, const QVariant& keyValues,
-                    const QString& resultFields) const;
+    bool Locate(const QString& AKeyFields, const QVariant& AKeyValues);
+    QVariant Lookup(const QString& AKeyFields, const QVariant& AKeyValues,
+                    const QString& AResultFields) const;
 
     // Value of a field in any record without moving the cursor; the edit
     // buffer for the current record while it is being edited.
-    QVariant RecordValue(int recordIndex, int fieldIndex) const;
+    QVariant RecordValue(int ARecordIndex, int AFieldIndex) const;
 
     void DisableControls();
     void EnableControls();
@@ -364,7 +364,7 @@ public:
     TDataSetNotifyEvent AfterPost;
 
 protected:
-    explicit TDataSet(QObject* parent = nullptr);
+    explicit TDataSet(QObject* AParent = nullptr);
 
     // What Post hands to the store of a dataset.
     struct TPostData
@@ -388,14 +388,14 @@ protected:
     void CheckCanModify() const;
     // Whether the store of the dataset can write the field; asked only while
     // the dataset is open and can be modified.
-    virtual bool CanModifyField(int fieldIndex) const { return true; }
+    virtual bool CanModifyField(int AFieldIndex) const { return true; }
     // Stores a posted record; raising keeps the dataset in its edit state.
-    virtual void InternalPost(TPostData& data) { }
+    virtual void InternalPost(TPostData& AData) { }
     // Removes a record from the store; raising keeps the record.
-    virtual void InternalDelete(quint64 recordId, const QVariantList& values) { }
+    virtual void InternalDelete(quint64 ARecordId, const QVariantList& AValues) { }
 
     // Adds a record while opening; returns its id.
-    quint64 AddLoadedRecord(QVariantList values);
+    quint64 AddLoadedRecord(QVariantList AValues);
 
     // Raise EDatabaseError unless the dataset is open, or closed.
     void CheckActive() const;
@@ -412,28 +412,28 @@ private:
     };
 
     void CheckEditing() const;
-    int IndexOfRecord(quint64 id) const;
-    int FieldIndex(const QString& fieldName) const;
-    QList<int> FieldIndexes(const QString& fieldNames) const;
-    int FindRecord(const QList<int>& fields, const QVariant& keyValues) const;
-    QVariant FieldValue(int fieldIndex) const;
-    void SetFieldValue(int fieldIndex, const QVariant& value);
-    void AddNewRecord(int position);
-    void MoveTo(int index);
-    void SetCursor(int index, bool bof, bool eof);
+    int IndexOfRecord(quint64 AId) const;
+    int FieldIndex(const QString& AFieldName) const;
+    QList<int> FieldIndexes(const QString& AFieldNames) const;
+    int FindRecord(const QList<int>& AFields, const QVariant& AKeyValues) const;
+    QVariant FieldValue(int AFieldIndex) const;
+    void SetFieldValue(int AFieldIndex, const QVariant& AValue);
+    void AddNewRecord(int APosition);
+    void MoveTo(int AIndex);
+    void SetCursor(int AIndex, bool ABof, bool AEof);
     void EndEdit();
     // Drops the record at position, telling the links before and after.
-    void RemoveRecord(int position);
-    void Fire(const TDataSetNotifyEvent& event);
+    void RemoveRecord(int APosition);
+    void Fire(const TDataSetNotifyEvent& AEvent);
 
     // Notifications of data sources and their links (none while disabled).
-    template <typename F> void NotifySources(F&& notify);
+    template <typename F> void NotifySources(F&& ANotify);
     void NotifyDataSetChanged();
     void NotifyScrolled();
-    void NotifyRecordChanged(TField* field);
+    void NotifyRecordChanged(TField* AField);
     void NotifyEditingChanged();
-    void AttachSource(TDataSource* source);
-    void DetachSource(TDataSource* source);
+    void AttachSource(TDataSource* ASource);
+    void DetachSource(TDataSource* ASource);
 
     std::vector<std::unique_ptr<TField>> FFields;
     QList<TRecord> FRecords;
@@ -458,7 +458,7 @@ class TFDMemTable : public TDataSet
     Q_OBJECT
 
 public:
-    explicit TFDMemTable(QObject* parent = nullptr);
+    explicit TFDMemTable(QObject* AParent = nullptr);
 
     // A bulk fill: bound controls stay quiet until the matching EndBatch.
     void BeginBatch() { DisableControls(); }

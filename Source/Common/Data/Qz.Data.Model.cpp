@@ -6,16 +6,16 @@
 // ---------------------------------------------------------------------------
 // TBindSourceDB
 
-TBindSourceDB::TBindSourceDB(QObject* parent)
-    : QObject(parent)
+TBindSourceDB::TBindSourceDB(QObject* AParent)
+    : QObject(AParent)
     , FDataSource(new TDataSource(this))
 {
 }
 
-TBindSourceDB::TBindSourceDB(TDataSet* dataSet, QObject* parent)
-    : TBindSourceDB(parent)
+TBindSourceDB::TBindSourceDB(TDataSet* ADataSet, QObject* AParent)
+    : TBindSourceDB(AParent)
 {
-    SetDataSet(dataSet);
+    SetDataSet(ADataSet);
 }
 
 // ---------------------------------------------------------------------------
@@ -24,8 +24,8 @@ TBindSourceDB::TBindSourceDB(TDataSet* dataSet, QObject* parent)
 class TDataSetModel::TLink : public TDataLink
 {
 public:
-    explicit TLink(TDataSetModel& model)
-        : FModel(model)
+    explicit TLink(TDataSetModel& AModel)
+        : FModel(AModel)
     {
     }
 
@@ -33,25 +33,28 @@ protected:
     void DataSetChanged() override { FModel.Reset(); }
     void DataSetScrolled() override { FModel.SyncCurrentRow(false); }
     void RecordChanged(TField*) override { FModel.CurrentRecordChanged(); }
-    void RowsAboutToBeInserted(int first, int last) override { FModel.BeginInsert(first, last); }
+    void RowsAboutToBeInserted(int AFirst, int ALast) override
+    {
+        FModel.BeginInsert(AFirst, ALast);
+    }
     void RowsInserted() override { FModel.EndInsert(); }
-    void RowsAboutToBeRemoved(int first, int last) override { FModel.BeginRemove(first, last); }
+    void RowsAboutToBeRemoved(int AFirst, int ALast) override { FModel.BeginRemove(AFirst, ALast); }
     void RowsRemoved() override { FModel.EndRemove(); }
 
 private:
     TDataSetModel& FModel;
 };
 
-TDataSetModel::TDataSetModel(QObject* parent)
-    : QAbstractTableModel(parent)
+TDataSetModel::TDataSetModel(QObject* AParent)
+    : QAbstractTableModel(AParent)
     , FLink(std::make_unique<TLink>(*this))
 {
 }
 
-TDataSetModel::TDataSetModel(TDataSource* dataSource, QObject* parent)
-    : TDataSetModel(parent)
+TDataSetModel::TDataSetModel(TDataSource* ADataSource, QObject* AParent)
+    : TDataSetModel(AParent)
 {
-    SetDataSource(dataSource);
+    SetDataSource(ADataSource);
 }
 
 TDataSetModel::~TDataSetModel() = default;
@@ -61,9 +64,9 @@ TDataSource* TDataSetModel::DataSource() const
     return FLink->DataSource();
 }
 
-void TDataSetModel::SetDataSource(TDataSource* dataSource)
+void TDataSetModel::SetDataSource(TDataSource* ADataSource)
 {
-    FLink->SetDataSource(dataSource);
+    FLink->SetDataSource(ADataSource);
 }
 
 TDataSet* TDataSetModel::DataSet() const
@@ -71,55 +74,55 @@ TDataSet* TDataSetModel::DataSet() const
     return FLink->DataSet();
 }
 
-void TDataSetModel::SetColumns(const QList<TDataModelColumn>& columns)
+void TDataSetModel::SetColumns(const QList<TDataModelColumn>& AColumns)
 {
-    FDeclaredColumns = columns;
+    FDeclaredColumns = AColumns;
     Reset();
 }
 
-TField* TDataSetModel::ColumnField(int column) const
+TField* TDataSetModel::ColumnField(int AColumn) const
 {
     const TDataSet* dataSet = DataSet();
-    if (!dataSet || column < 0 || column >= FFieldIndexes.size() || FFieldIndexes[column] < 0)
+    if (!dataSet || AColumn < 0 || AColumn >= FFieldIndexes.size() || FFieldIndexes[AColumn] < 0)
         return nullptr;
-    return &dataSet->Field(FFieldIndexes[column]);
+    return &dataSet->Field(FFieldIndexes[AColumn]);
 }
 
-bool TDataSetModel::SetCurrentRow(int row)
+bool TDataSetModel::SetCurrentRow(int ARow)
 {
     TDataSet* dataSet = DataSet();
-    if (!dataSet || !dataSet->Active() || row < 0 || row >= dataSet->RecordCount())
+    if (!dataSet || !dataSet->Active() || ARow < 0 || ARow >= dataSet->RecordCount())
         return false;
     try {
-        if (row != FCurrentRow || dataSet->RecNo() != row + 1)
-            dataSet->SetRecNo(row + 1);
+        if (ARow != FCurrentRow || dataSet->RecNo() != ARow + 1)
+            dataSet->SetRecNo(ARow + 1);
     } catch (const std::exception& error) {
         ReportFailure(error);
     }
     // The dataset is silent while its controls are disabled.
     SyncCurrentRow(false);
-    return FCurrentRow == row;
+    return FCurrentRow == ARow;
 }
 
-int TDataSetModel::rowCount(const QModelIndex& parent) const
+int TDataSetModel::rowCount(const QModelIndex& AParent) const
 {
-    return parent.isValid() ? 0 : FRowCount;
+    return AParent.isValid() ? 0 : FRowCount;
 }
 
-int TDataSetModel::columnCount(const QModelIndex& parent) const
+int TDataSetModel::columnCount(const QModelIndex& AParent) const
 {
-    return parent.isValid() ? 0 : int(FColumns.size());
+    return AParent.isValid() ? 0 : int(FColumns.size());
 }
 
-QVariant TDataSetModel::data(const QModelIndex& index, int role) const
+QVariant TDataSetModel::data(const QModelIndex& AIndex, int ARole) const
 {
     const TDataSet* dataSet = DataSet();
-    if (!index.isValid() || !dataSet || !dataSet->Active() || index.row() >= FRowCount
-        || index.column() >= FColumns.size() || FFieldIndexes[index.column()] < 0)
+    if (!AIndex.isValid() || !dataSet || !dataSet->Active() || AIndex.row() >= FRowCount
+        || AIndex.column() >= FColumns.size() || FFieldIndexes[AIndex.column()] < 0)
         return QVariant();
-    const TDataModelColumn& column = FColumns[index.column()];
-    const QVariant value = dataSet->RecordValue(index.row(), FFieldIndexes[index.column()]);
-    switch (role) {
+    const TDataModelColumn& column = FColumns[AIndex.column()];
+    const QVariant value = dataSet->RecordValue(AIndex.row(), FFieldIndexes[AIndex.column()]);
+    switch (ARole) {
     case Qt::DisplayRole:
         return column.CheckBox ? QVariant() : TField::ValueToText(value);
     case Qt::EditRole:
@@ -133,22 +136,22 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
     }
 }
 
-bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool TDataSetModel::setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole)
 {
-    const Qt::ItemFlags itemFlags = flags(index);
-    const bool edit = role == Qt::EditRole && itemFlags.testFlag(Qt::ItemIsEditable);
-    const bool check = role == Qt::CheckStateRole && itemFlags.testFlag(Qt::ItemIsUserCheckable);
+    const Qt::ItemFlags itemFlags = flags(AIndex);
+    const bool edit = ARole == Qt::EditRole && itemFlags.testFlag(Qt::ItemIsEditable);
+    const bool check = ARole == Qt::CheckStateRole && itemFlags.testFlag(Qt::ItemIsUserCheckable);
     if (!edit && !check)
         return false;
-    if (!SetCurrentRow(index.row()))
+    if (!SetCurrentRow(AIndex.row()))
         return false;
     TDataSet& dataSet = *DataSet();
-    TField& field = dataSet.Field(FFieldIndexes[index.column()]);
+    TField& field = dataSet.Field(FFieldIndexes[AIndex.column()]);
     QVariant newValue = VarNull();
     if (check)
-        newValue = value.toInt() == Qt::Checked;
-    else if (value.isValid())
-        newValue = value;
+        newValue = AValue.toInt() == Qt::Checked;
+    else if (AValue.isValid())
+        newValue = AValue;
     try {
         // Closing an editor without a change starts no edit.
         if (VarIsSame(TField::ConvertValue(newValue, field.DataType()), field.Value()))
@@ -164,29 +167,29 @@ bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int
     return true;
 }
 
-Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const
+Qt::ItemFlags TDataSetModel::flags(const QModelIndex& AIndex) const
 {
-    if (!index.isValid() || index.row() >= FRowCount || index.column() >= FColumns.size())
+    if (!AIndex.isValid() || AIndex.row() >= FRowCount || AIndex.column() >= FColumns.size())
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const TDataModelColumn& column = FColumns[index.column()];
-    if (column.ReadOnly || FFieldIndexes[index.column()] < 0
-        || !DataSet()->Field(FFieldIndexes[index.column()]).CanModify())
+    const TDataModelColumn& column = FColumns[AIndex.column()];
+    if (column.ReadOnly || FFieldIndexes[AIndex.column()] < 0
+        || !DataSet()->Field(FFieldIndexes[AIndex.column()]).CanModify())
         return result;
     return result | (column.CheckBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
 
-QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant TDataSetModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-        && section < FColumns.size())
-        return FColumns[section].Caption;
-    return QAbstractTableModel::headerData(section, orientation, role);
+    if (AOrientation == Qt::Horizontal && ARole == Qt::DisplayRole && ASection >= 0
+        && ASection < FColumns.size())
+        return FColumns[ASection].Caption;
+    return QAbstractTableModel::headerData(ASection, AOrientation, ARole);
 }
 
-void TDataSetModel::ReportFailure(const std::exception& error)
+void TDataSetModel::ReportFailure(const std::exception& AError)
 {
-    const QString message = QString::fromUtf8(error.what());
+    const QString message = QString::fromUtf8(AError.what());
     Log::e(QStringLiteral("TDataSetModel: %1").arg(message));
     emit editFailed(message);
 }
@@ -219,11 +222,11 @@ void TDataSetModel::Reset()
     SyncCurrentRow(true);
 }
 
-void TDataSetModel::SyncCurrentRow(bool always)
+void TDataSetModel::SyncCurrentRow(bool AAlways)
 {
     const TDataSet* dataSet = DataSet();
     const int current = dataSet && dataSet->Active() ? dataSet->RecNo() - 1 : -1;
-    if (current == FCurrentRow && !always)
+    if (current == FCurrentRow && !AAlways)
         return;
     const int previous = FCurrentRow;
     FCurrentRow = current;
@@ -239,9 +242,9 @@ void TDataSetModel::CurrentRecordChanged()
     emit dataChanged(index(row, 0), index(row, int(FColumns.size()) - 1));
 }
 
-void TDataSetModel::BeginInsert(int first, int last)
+void TDataSetModel::BeginInsert(int AFirst, int ALast)
 {
-    beginInsertRows(QModelIndex(), first, last);
+    beginInsertRows(QModelIndex(), AFirst, ALast);
 }
 
 void TDataSetModel::EndInsert()
@@ -250,9 +253,9 @@ void TDataSetModel::EndInsert()
     endInsertRows();
 }
 
-void TDataSetModel::BeginRemove(int first, int last)
+void TDataSetModel::BeginRemove(int AFirst, int ALast)
 {
-    beginRemoveRows(QModelIndex(), first, last);
+    beginRemoveRows(QModelIndex(), AFirst, ALast);
 }
 
 void TDataSetModel::EndRemove()

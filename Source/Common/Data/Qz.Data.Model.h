@@ -23,11 +23,11 @@ class TBindSourceDB : public QObject
     Q_OBJECT
 
 public:
-    explicit TBindSourceDB(QObject* parent = nullptr);
-    explicit TBindSourceDB(TDataSet* dataSet, QObject* parent = nullptr);
+    explicit TBindSourceDB(QObject* AParent = nullptr);
+    explicit TBindSourceDB(TDataSet* ADataSet, QObject* AParent = nullptr);
 
     TDataSet* DataSet() const { return FDataSource->DataSet(); }
-    void SetDataSet(TDataSet* dataSet) { FDataSource->SetDataSet(dataSet); }
+    void SetDataSet(TDataSet* ADataSet) { FDataSource->SetDataSet(ADataSet); }
     // Owned by the bind source.
     TDataSource* DataSource() const { return FDataSource; }
 
@@ -71,51 +71,52 @@ class TDataSetModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    explicit TDataSetModel(QObject* parent = nullptr);
-    explicit TDataSetModel(TDataSource* dataSource, QObject* parent = nullptr);
+    explicit TDataSetModel(QObject* AParent = nullptr);
+    explicit TDataSetModel(TDataSource* ADataSource, QObject* AParent = nullptr);
     ~TDataSetModel() override;
 
     TDataSource* DataSource() const;
-    void SetDataSource(TDataSource* dataSource);
+    void SetDataSource(TDataSource* ADataSource);
     TDataSet* DataSet() const;
 
     const QList<TDataModelColumn>& Columns() const { return FDeclaredColumns; }
-    void SetColumns(const QList<TDataModelColumn>& columns);
+    void SetColumns(const QList<TDataModelColumn>& AColumns);
     // The field a column shows; null when the dataset lacks it.
-    TField* ColumnField(int column) const;
+    TField* ColumnField(int AColumn) const;
 
     // The row of the dataset's current record; -1 when there is none.
     int CurrentRow() const { return FCurrentRow; }
     // Moves the cursor to the row (a pending edit is posted, or dropped when
     // unmodified, as the dataset does); false for a row out of range, or when
     // the move failed (reported through editFailed).
-    bool SetCurrentRow(int row);
+    bool SetCurrentRow(int ARow);
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    int rowCount(const QModelIndex& AParent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& AParent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& AIndex, int ARole = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& AIndex, const QVariant& AValue,
+                 int ARole = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& AIndex) const override;
+    QVariant headerData(int ASection, Qt::Orientation AOrientation,
+                        int ARole = Qt::DisplayRole) const override;
 
 signals:
     // Also emitted after every reset.
-    void currentRowChanged(int current, int previous);
+    void currentRowChanged(int ACurrent, int APrevious);
     // A user edit or a row change failed; message says why.
-    void editFailed(const QString& message);
+    void editFailed(const QString& AMessage);
 
 private:
     class TLink;
     friend class TLink;
 
-    void ReportFailure(const std::exception& error);
+    void ReportFailure(const std::exception& AError);
     void Reset();
-    void SyncCurrentRow(bool always);
+    void SyncCurrentRow(bool AAlways);
     void CurrentRecordChanged();
-    void BeginInsert(int first, int last);
+    void BeginInsert(int AFirst, int ALast);
     void EndInsert();
-    void BeginRemove(int first, int last);
+    void BeginRemove(int AFirst, int ALast);
     void EndRemove();
 
     std::unique_ptr<TLink> FLink;

@@ -13,56 +13,56 @@
 
 namespace {
 
-bool IsNameStart(QChar c)
+bool IsNameStart(QChar AC)
 {
-    return c.isLetter() || c == u'_' || c.unicode() > 127;
+    return AC.isLetter() || AC == u'_' || AC.unicode() > 127;
 }
 
-bool IsNamePart(QChar c)
+bool IsNamePart(QChar AC)
 {
-    return IsNameStart(c) || c.isDigit() || c == u'$';
+    return IsNameStart(AC) || AC.isDigit() || AC == u'$';
 }
 
-bool IsStringType(TFieldType type)
+bool IsStringType(TFieldType AType)
 {
-    return type == TFieldType::String || type == TFieldType::WideString || type == TFieldType::Memo
-        || type == TFieldType::WideMemo;
+    return AType == TFieldType::String || AType == TFieldType::WideString
+        || AType == TFieldType::Memo || AType == TFieldType::WideMemo;
 }
 
-[[noreturn]] void RaiseError(sqlite3* db)
+[[noreturn]] void RaiseError(sqlite3* ADb)
 {
-    throw ESQLiteError(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_extended_errcode(db));
+    throw ESQLiteError(QString::fromUtf8(sqlite3_errmsg(ADb)), sqlite3_extended_errcode(ADb));
 }
 
-void Check(sqlite3* db, int rc)
+void Check(sqlite3* ADb, int ARc)
 {
-    if (rc != SQLITE_OK)
-        RaiseError(db);
+    if (ARc != SQLITE_OK)
+        RaiseError(ADb);
 }
 
-QVariant ColumnValue(sqlite3_stmt* statement, int column)
+QVariant ColumnValue(sqlite3_stmt* AStatement, int AColumn)
 {
-    switch (sqlite3_column_type(statement, column)) {
+    switch (sqlite3_column_type(AStatement, AColumn)) {
     case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(statement, column));
+        return qint64(sqlite3_column_int64(AStatement, AColumn));
     case SQLITE_FLOAT:
-        return sqlite3_column_double(statement, column);
+        return sqlite3_column_double(AStatement, AColumn);
     case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(AStatement, AColumn));
+        return QString::fromUtf8(text, sqlite3_column_bytes(AStatement, AColumn));
     }
     case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
-        return QByteArray(data, sqlite3_column_bytes(statement, column));
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(AStatement, AColumn));
+        return QByteArray(data, sqlite3_column_bytes(AStatement, AColumn));
     }
     default:
         return VarNull();
     }
 }
 
-TFieldType FieldTypeOfValue(const QVariant& value)
+TFieldType FieldTypeOfValue(const QVariant& AValue)
 {
-    switch (value.typeId()) {
+    switch (AValue.typeId()) {
     case QMetaType::LongLong:
         return TFieldType::LargeInt;
     case QMetaType::Double:
@@ -74,48 +74,48 @@ TFieldType FieldTypeOfValue(const QVariant& value)
     }
 }
 
-void BindValue(sqlite3* db, sqlite3_stmt* statement, int index, const TFDParam& param)
+void BindValue(sqlite3* ADb, sqlite3_stmt* AStatement, int AIndex, const TFDParam& AParam)
 {
-    const QVariant& given = param.Value();
+    const QVariant& given = AParam.Value();
     if (VarIsEmpty(given) || VarIsNull(given)) {
-        Check(db, sqlite3_bind_null(statement, index));
+        Check(ADb, sqlite3_bind_null(AStatement, AIndex));
         return;
     }
-    const QVariant value = param.DataType() == TFieldType::Unknown
+    const QVariant value = AParam.DataType() == TFieldType::Unknown
         ? given
-        : TField::ConvertValue(given, param.DataType());
+        : TField::ConvertValue(given, AParam.DataType());
     if (VarIsNull(value)) {
-        Check(db, sqlite3_bind_null(statement, index));
+        Check(ADb, sqlite3_bind_null(AStatement, AIndex));
         return;
     }
     const int typeId = value.typeId();
-    if (IsStringType(param.DataType()) && param.Size() > 0) {
+    if (IsStringType(AParam.DataType()) && AParam.Size() > 0) {
         const qsizetype length = value.toString().size();
-        if (length > param.Size())
+        if (length > AParam.Size())
             throw EDatabaseError(
                 QStringLiteral(
                     "Data too large for variable [%1]. Max len = [%2], actual len = [%3]")
-                    .arg(param.Name())
-                    .arg(param.Size())
+                    .arg(AParam.Name())
+                    .arg(AParam.Size())
                     .arg(length));
     }
     if (typeId == QMetaType::Bool) {
-        Check(db, sqlite3_bind_int(statement, index, value.toBool() ? 1 : 0));
+        Check(ADb, sqlite3_bind_int(AStatement, AIndex, value.toBool() ? 1 : 0));
     } else if (typeId == QMetaType::ULongLong && value.toULongLong() > quint64(LLONG_MAX)) {
-        Check(db, sqlite3_bind_double(statement, index, value.toDouble()));
+        Check(ADb, sqlite3_bind_double(AStatement, AIndex, value.toDouble()));
     } else if (VarTypeIsOrdinal(typeId)) {
-        Check(db, sqlite3_bind_int64(statement, index, value.toLongLong()));
+        Check(ADb, sqlite3_bind_int64(AStatement, AIndex, value.toLongLong()));
     } else if (VarTypeIsFloat(typeId)) {
-        Check(db, sqlite3_bind_double(statement, index, value.toDouble()));
+        Check(ADb, sqlite3_bind_double(AStatement, AIndex, value.toDouble()));
     } else if (typeId == QMetaType::QByteArray) {
         const QByteArray bytes = value.toByteArray();
-        Check(db,
-              sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                  SQLITE_TRANSIENT));
+        Check(ADb,
+              sqlite3_bind_blob64(AStatement, AIndex, bytes.constData(),
+                                  sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT));
     } else {
         const QString text = TField::ValueToText(value);
-        Check(db,
-              sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2),
+        Check(ADb,
+              sqlite3_bind_text16(AStatement, AIndex, text.utf16(), int(text.size() * 2),
                                   SQLITE_TRANSIENT));
     }
 }
@@ -124,14 +124,14 @@ void BindValue(sqlite3* db, sqlite3_stmt* statement, int index, const TFDParam& 
 
 // ---------------------------------------------------------------------------
 
-ESQLiteError::ESQLiteError(const QString& message, int errorCode)
-    : EDatabaseError(message)
-    , FErrorCode(errorCode)
+ESQLiteError::ESQLiteError(const QString& AMessage, int AErrorCode)
+    : EDatabaseError(AMessage)
+    , FErrorCode(AErrorCode)
 {
 }
 
-TFDParam::TFDParam(const QString& name)
-    : FName(name)
+TFDParam::TFDParam(const QString& AName)
+    : FName(AName)
 {
 }
 
@@ -140,53 +140,53 @@ void TFDParam::Clear()
     FValue = VarNull();
 }
 
-TFDParams::TFDParams(const TFDParams& other)
+TFDParams::TFDParams(const TFDParams& AOther)
 {
-    *this = other;
+    *this = AOther;
 }
 
-TFDParams& TFDParams::operator=(const TFDParams& other)
+TFDParams& TFDParams::operator=(const TFDParams& AOther)
 {
-    if (this == &other)
+    if (this == &AOther)
         return *this;
     FItems.clear();
-    FItems.reserve(other.FItems.size());
-    for (const auto& item : other.FItems)
+    FItems.reserve(AOther.FItems.size());
+    for (const auto& item : AOther.FItems)
         FItems.push_back(std::make_unique<TFDParam>(*item));
     return *this;
 }
 
-TFDParam& TFDParams::Add(const QString& name)
+TFDParam& TFDParams::Add(const QString& AName)
 {
-    if (TFDParam* found = FindParam(name))
+    if (TFDParam* found = FindParam(AName))
         return *found;
-    FItems.push_back(std::make_unique<TFDParam>(name));
+    FItems.push_back(std::make_unique<TFDParam>(AName));
     return *FItems.back();
 }
 
-TFDParam* TFDParams::FindParam(const QString& name) const
+TFDParam* TFDParams::FindParam(const QString& AName) const
 {
     for (const auto& item : FItems) {
-        if (SameNameText(item->Name(), name))
+        if (SameNameText(item->Name(), AName))
             return item.get();
     }
     return nullptr;
 }
 
-TFDParam& TFDParams::ParamByName(const QString& name) const
+TFDParam& TFDParams::ParamByName(const QString& AName) const
 {
-    TFDParam* param = FindParam(name);
+    TFDParam* param = FindParam(AName);
     if (!param)
-        throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+        throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(AName));
     return *param;
 }
 
-void TFDParams::UpdateFromSQL(const QString& sql)
+void TFDParams::UpdateFromSQL(const QString& ASql)
 {
     std::vector<std::unique_ptr<TFDParam>> items;
-    for (const QString& name : SQLiteParameterNames(sql)) {
-        const auto found = std::find_if(FItems.begin(), FItems.end(), [&name](const auto& item) {
-            return item && SameNameText(item->Name(), name);
+    for (const QString& name : SQLiteParameterNames(ASql)) {
+        const auto found = std::find_if(FItems.begin(), FItems.end(), [&name](const auto& AItem) {
+            return AItem && SameNameText(AItem->Name(), name);
         });
         items.push_back(found != FItems.end() ? std::move(*found)
                                               : std::make_unique<TFDParam>(name));
@@ -196,43 +196,43 @@ void TFDParams::UpdateFromSQL(const QString& sql)
 
 // ---------------------------------------------------------------------------
 
-QList<TSQLToken> SQLiteTokens(const QString& sql)
+QList<TSQLToken> SQLiteTokens(const QString& ASql)
 {
     QList<TSQLToken> tokens;
-    const qsizetype size = sql.size();
+    const qsizetype size = ASql.size();
     qsizetype i = 0;
-    const auto add
-        = [&tokens](TSQLToken::TKind kind, const QString& text, qsizetype start, qsizetype end) {
-              tokens.append(TSQLToken {kind, text, start, end - start});
-          };
+    const auto add = [&tokens](TSQLToken::TKind AKind, const QString& AText, qsizetype AStart,
+                               qsizetype AEnd) {
+        tokens.append(TSQLToken {AKind, AText, AStart, AEnd - AStart});
+    };
     // Reads up to the closing quote; a doubled quote stands for itself.
-    const auto quoted = [&sql, size, &i](QChar close) {
+    const auto quoted = [&ASql, size, &i](QChar AClose) {
         QString text;
         ++i;
         while (i < size) {
-            if (sql[i] == close) {
-                if (i + 1 < size && sql[i + 1] == close && close != u']') {
-                    text += close;
+            if (ASql[i] == AClose) {
+                if (i + 1 < size && ASql[i + 1] == AClose && AClose != u']') {
+                    text += AClose;
                     i += 2;
                     continue;
                 }
                 ++i;
                 break;
             }
-            text += sql[i++];
+            text += ASql[i++];
         }
         return text;
     };
     while (i < size) {
-        const QChar c = sql[i];
+        const QChar c = ASql[i];
         const qsizetype start = i;
         if (c.isSpace()) {
             ++i;
-        } else if (c == u'-' && i + 1 < size && sql[i + 1] == u'-') {
-            while (i < size && sql[i] != u'\n')
+        } else if (c == u'-' && i + 1 < size && ASql[i + 1] == u'-') {
+            while (i < size && ASql[i] != u'\n')
                 ++i;
-        } else if (c == u'/' && i + 1 < size && sql[i + 1] == u'*') {
-            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+        } else if (c == u'/' && i + 1 < size && ASql[i + 1] == u'*') {
+            const qsizetype end = ASql.indexOf(QStringLiteral("*/"), i + 2);
             i = end < 0 ? size : end + 2;
         } else if (c == u'\'') {
             const QString text = quoted(u'\'');
@@ -240,19 +240,19 @@ QList<TSQLToken> SQLiteTokens(const QString& sql)
         } else if (c == u'"' || c == u'`' || c == u'[') {
             const QString text = quoted(c == u'[' ? QChar(u']') : c);
             add(TSQLToken::TKind::QuotedName, text, start, i);
-        } else if (c == u':' && i + 1 < size && IsNameStart(sql[i + 1])) {
+        } else if (c == u':' && i + 1 < size && IsNameStart(ASql[i + 1])) {
             ++i;
-            while (i < size && IsNamePart(sql[i]))
+            while (i < size && IsNamePart(ASql[i]))
                 ++i;
-            add(TSQLToken::TKind::Parameter, sql.mid(start + 1, i - start - 1), start, i);
+            add(TSQLToken::TKind::Parameter, ASql.mid(start + 1, i - start - 1), start, i);
         } else if (IsNameStart(c)) {
-            while (i < size && IsNamePart(sql[i]))
+            while (i < size && IsNamePart(ASql[i]))
                 ++i;
-            add(TSQLToken::TKind::Word, sql.mid(start, i - start), start, i);
+            add(TSQLToken::TKind::Word, ASql.mid(start, i - start), start, i);
         } else if (c.isDigit()) {
-            while (i < size && (sql[i].isLetterOrNumber() || sql[i] == u'.'))
+            while (i < size && (ASql[i].isLetterOrNumber() || ASql[i] == u'.'))
                 ++i;
-            add(TSQLToken::TKind::Literal, sql.mid(start, i - start), start, i);
+            add(TSQLToken::TKind::Literal, ASql.mid(start, i - start), start, i);
         } else {
             ++i;
             add(TSQLToken::TKind::Symbol, QString(c), start, i);
@@ -261,31 +261,32 @@ QList<TSQLToken> SQLiteTokens(const QString& sql)
     return tokens;
 }
 
-QStringList SQLiteParameterNames(const QString& sql)
+QStringList SQLiteParameterNames(const QString& ASql)
 {
     QStringList names;
-    for (const TSQLToken& token : SQLiteTokens(sql)) {
+    for (const TSQLToken& token : SQLiteTokens(ASql)) {
         if (token.Kind != TSQLToken::TKind::Parameter)
             continue;
-        const bool known = std::any_of(names.cbegin(), names.cend(), [&token](const QString& name) {
-            return SameNameText(name, token.Text);
-        });
+        const bool known
+            = std::any_of(names.cbegin(), names.cend(), [&token](const QString& AName) {
+                  return SameNameText(AName, token.Text);
+              });
         if (!known)
             names.append(token.Text);
     }
     return names;
 }
 
-QString SQLiteQuoteIdentifier(const QString& name)
+QString SQLiteQuoteIdentifier(const QString& AName)
 {
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return u'"' + QString(AName).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-TSQLiteTypeInfo SQLiteDeclaredType(const QString& declaredType)
+TSQLiteTypeInfo SQLiteDeclaredType(const QString& ADeclaredType)
 {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^\s*([A-Za-z_][A-Za-z0-9_ ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*\d+\s*)?\))?\s*$)"));
-    const QRegularExpressionMatch match = pattern.match(declaredType);
+    const QRegularExpressionMatch match = pattern.match(ADeclaredType);
     if (!match.hasMatch())
         return {TFieldType::Unknown, 0};
     const QString name = match.captured(1).toUpper().simplified();
@@ -327,10 +328,10 @@ TSQLiteTypeInfo SQLiteDeclaredType(const QString& declaredType)
     return {TFieldType::Unknown, 0};
 }
 
-int TSQLiteResult::ColumnIndex(const QString& name) const
+int TSQLiteResult::ColumnIndex(const QString& AName) const
 {
     for (qsizetype i = 0; i < Columns.size(); ++i) {
-        if (SameNameText(Columns[i].Name, name))
+        if (SameNameText(Columns[i].Name, AName))
             return int(i);
     }
     return -1;
@@ -339,15 +340,15 @@ int TSQLiteResult::ColumnIndex(const QString& name) const
 // ---------------------------------------------------------------------------
 // TSQLiteConnection
 
-bool TSQLiteConnection::TLock::TryTake(std::thread::id thread, bool mainThread)
+bool TSQLiteConnection::TLock::TryTake(std::thread::id AThread, bool AMainThread)
 {
-    if (FDepth > 0 && FOwner == thread) {
+    if (FDepth > 0 && FOwner == AThread) {
         ++FDepth;
         return true;
     }
-    if (FDepth > 0 || (!mainThread && FMainThreadWaiting > 0))
+    if (FDepth > 0 || (!AMainThread && FMainThreadWaiting > 0))
         return false;
-    FOwner = thread;
+    FOwner = AThread;
     FDepth = 1;
     return true;
 }
@@ -423,23 +424,23 @@ TSQLiteConnection::~TSQLiteConnection()
     FStatements.clear();
 }
 
-void TSQLiteConnection::Open(const QString& fileName)
+void TSQLiteConnection::Open(const QString& AFileName)
 {
     std::lock_guard guard(FLock);
     Close();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db,
+    const int rc = sqlite3_open_v2(AFileName.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message
             = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
-        throw ESQLiteError(QStringLiteral("%1: %2").arg(message, fileName), rc);
+        throw ESQLiteError(QStringLiteral("%1: %2").arg(message, AFileName), rc);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     FDb = db;
-    FFileName = fileName;
+    FFileName = AFileName;
     ++FOpenCount;
 }
 
@@ -488,43 +489,43 @@ sqlite3* TSQLiteConnection::Handle() const
     return FDb;
 }
 
-void TSQLiteConnection::Exec(const char* sql)
+void TSQLiteConnection::Exec(const char* ASql)
 {
     sqlite3* db = Handle();
-    Check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+    Check(db, sqlite3_exec(db, ASql, nullptr, nullptr, nullptr));
 }
 
-TSQLiteStatement& TSQLiteConnection::CachedStatement(const QString& sql)
+TSQLiteStatement& TSQLiteConnection::CachedStatement(const QString& ASql)
 {
-    const auto found = std::find_if(FCache.begin(), FCache.end(), [&sql](const auto& statement) {
-        return statement->SQL() == sql;
+    const auto found = std::find_if(FCache.begin(), FCache.end(), [&ASql](const auto& AStatement) {
+        return AStatement->SQL() == ASql;
     });
     if (found != FCache.end()) {
         std::rotate(FCache.begin(), found, found + 1);
     } else {
-        FCache.insert(FCache.begin(), std::make_unique<TSQLiteStatement>(*this, sql));
+        FCache.insert(FCache.begin(), std::make_unique<TSQLiteStatement>(*this, ASql));
         if (FCache.size() > size_t(CachedStatements))
             FCache.pop_back();
     }
     return *FCache.front();
 }
 
-TSQLiteResult TSQLiteConnection::Query(const QString& sql, const TFDParams& params)
+TSQLiteResult TSQLiteConnection::Query(const QString& ASql, const TFDParams& AParams)
 {
     std::lock_guard guard(FLock);
-    return CachedStatement(sql).Fetch(params);
+    return CachedStatement(ASql).Fetch(AParams);
 }
 
-int TSQLiteConnection::ExecSQL(const QString& sql, const TFDParams& params)
+int TSQLiteConnection::ExecSQL(const QString& ASql, const TFDParams& AParams)
 {
     std::lock_guard guard(FLock);
-    return CachedStatement(sql).Execute(params);
+    return CachedStatement(ASql).Execute(AParams);
 }
 
-void TSQLiteConnection::ExecScript(const QString& script)
+void TSQLiteConnection::ExecScript(const QString& AScript)
 {
     std::lock_guard guard(FLock);
-    Exec(script.toUtf8().constData());
+    Exec(AScript.toUtf8().constData());
 }
 
 void TSQLiteConnection::StartTransaction()
@@ -558,13 +559,13 @@ void TSQLiteConnection::Rollback()
     EndTransaction(true);
 }
 
-void TSQLiteConnection::EndTransaction(bool rollback)
+void TSQLiteConnection::EndTransaction(bool ARollback)
 {
     // Releases the lock StartTransaction took, also when the rollback fails:
     // SQLite has then ended the transaction itself or the connection is lost.
     FInTransaction = false;
     const auto release = qScopeGuard([this] { FLock.unlock(); });
-    if (rollback && FDb && !sqlite3_get_autocommit(FDb))
+    if (ARollback && FDb && !sqlite3_get_autocommit(FDb))
         CachedStatement(QStringLiteral("ROLLBACK")).Execute();
 }
 
@@ -575,10 +576,10 @@ bool TSQLiteConnection::InTransaction() const
     return lock.owns_lock() && FInTransaction;
 }
 
-QList<TSQLiteTableColumn> TSQLiteConnection::TableColumns(const QString& tableName)
+QList<TSQLiteTableColumn> TSQLiteConnection::TableColumns(const QString& ATableName)
 {
     const TSQLiteResult result
-        = Query(QStringLiteral("PRAGMA table_info(%1)").arg(SQLiteQuoteIdentifier(tableName)));
+        = Query(QStringLiteral("PRAGMA table_info(%1)").arg(SQLiteQuoteIdentifier(ATableName)));
     const int name = result.ColumnIndex(QStringLiteral("name"));
     const int type = result.ColumnIndex(QStringLiteral("type"));
     const int notNull = result.ColumnIndex(QStringLiteral("notnull"));
@@ -598,12 +599,12 @@ QList<TSQLiteTableColumn> TSQLiteConnection::TableColumns(const QString& tableNa
     return columns;
 }
 
-QStringList TSQLiteConnection::KeyColumns(const QString& tableName)
+QStringList TSQLiteConnection::KeyColumns(const QString& ATableName)
 {
-    QList<TSQLiteTableColumn> columns = TableColumns(tableName);
-    columns.removeIf([](const TSQLiteTableColumn& column) { return column.PrimaryKey == 0; });
+    QList<TSQLiteTableColumn> columns = TableColumns(ATableName);
+    columns.removeIf([](const TSQLiteTableColumn& AColumn) { return AColumn.PrimaryKey == 0; });
     std::sort(columns.begin(), columns.end(),
-              [](const auto& a, const auto& b) { return a.PrimaryKey < b.PrimaryKey; });
+              [](const auto& AA, const auto& AB) { return AA.PrimaryKey < AB.PrimaryKey; });
     QStringList keys;
     for (const TSQLiteTableColumn& column : columns)
         keys.append(column.Name);
@@ -612,21 +613,21 @@ QStringList TSQLiteConnection::KeyColumns(const QString& tableName)
 
     // No primary key: the first UNIQUE constraint, else the first unique index.
     const TSQLiteResult indexes
-        = Query(QStringLiteral("PRAGMA index_list(%1)").arg(SQLiteQuoteIdentifier(tableName)));
+        = Query(QStringLiteral("PRAGMA index_list(%1)").arg(SQLiteQuoteIdentifier(ATableName)));
     const int name = indexes.ColumnIndex(QStringLiteral("name"));
     const int unique = indexes.ColumnIndex(QStringLiteral("unique"));
     const int origin = indexes.ColumnIndex(QStringLiteral("origin"));
     const int partial = indexes.ColumnIndex(QStringLiteral("partial"));
     QList<QVariantList> candidates = indexes.Rows;
-    candidates.removeIf([&](const QVariantList& row) {
-        return row[unique].toLongLong() == 0 || row[partial].toLongLong() != 0;
+    candidates.removeIf([&](const QVariantList& ARow) {
+        return ARow[unique].toLongLong() == 0 || ARow[partial].toLongLong() != 0;
     });
-    std::sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
-        const bool constraintA = a[origin].toString() == u"u";
-        const bool constraintB = b[origin].toString() == u"u";
+    std::sort(candidates.begin(), candidates.end(), [&](const auto& AA, const auto& AB) {
+        const bool constraintA = AA[origin].toString() == u"u";
+        const bool constraintB = AB[origin].toString() == u"u";
         if (constraintA != constraintB)
             return constraintA;
-        return a[name].toString() < b[name].toString();
+        return AA[name].toString() < AB[name].toString();
     });
     if (candidates.isEmpty())
         return keys;
@@ -642,14 +643,14 @@ QStringList TSQLiteConnection::KeyColumns(const QString& tableName)
 // ---------------------------------------------------------------------------
 // TSQLiteStatement
 
-TSQLiteStatement::TSQLiteStatement(TSQLiteConnection& connection, const QString& sql)
-    : FConnection(&connection)
-    , FSQL(sql)
-    , FText(sql.toUtf8())
+TSQLiteStatement::TSQLiteStatement(TSQLiteConnection& AConnection, const QString& ASql)
+    : FConnection(&AConnection)
+    , FSQL(ASql)
+    , FText(ASql.toUtf8())
 {
-    std::lock_guard guard(connection.FLock);
+    std::lock_guard guard(AConnection.FLock);
     Prepare();
-    connection.FStatements.push_back(this);
+    AConnection.FStatements.push_back(this);
 }
 
 TSQLiteStatement::~TSQLiteStatement()
@@ -711,7 +712,7 @@ QStringList TSQLiteStatement::ParameterNames() const
     return FParamNames;
 }
 
-template <typename TRun> auto TSQLiteStatement::Run(const TFDParams& params, TRun&& run)
+template <typename TRun> auto TSQLiteStatement::Run(const TFDParams& AParams, TRun&& ARun)
 {
     if (!FConnection)
         throw EDatabaseError(QStringLiteral("The database connection is not open"));
@@ -721,11 +722,11 @@ template <typename TRun> auto TSQLiteStatement::Run(const TFDParams& params, TRu
         Prepare();
     // Left reset after every run, so that it holds no read lock on the file.
     const auto reset = qScopeGuard([this] { sqlite3_reset(FStatement); });
-    Bind(params);
-    return run(db);
+    Bind(AParams);
+    return ARun(db);
 }
 
-void TSQLiteStatement::Bind(const TFDParams& params)
+void TSQLiteStatement::Bind(const TFDParams& AParams)
 {
     sqlite3* db = FConnection->Handle();
     for (int i = 0; i < FParamNames.size(); ++i) {
@@ -734,27 +735,27 @@ void TSQLiteStatement::Bind(const TFDParams& params)
             throw EDatabaseError(QStringLiteral("Only named parameters (:name) are supported"));
         // The list of the last run usually has the parameter at the same place.
         int& position = FParamPositions[size_t(i)];
-        const TFDParam* param = position >= 0 && position < params.Count()
-                && SameNameText(params[position].Name(), name)
-            ? &params[position]
+        const TFDParam* param = position >= 0 && position < AParams.Count()
+                && SameNameText(AParams[position].Name(), name)
+            ? &AParams[position]
             : nullptr;
         if (!param) {
-            param = &params.ParamByName(name);
-            for (position = 0; &params[position] != param; ++position) { }
+            param = &AParams.ParamByName(name);
+            for (position = 0; &AParams[position] != param; ++position) { }
         }
         BindValue(db, FStatement, i + 1, *param);
     }
 }
 
-int TSQLiteStatement::Execute(const TFDParams& params)
+int TSQLiteStatement::Execute(const TFDParams& AParams)
 {
-    return Run(params, [this](sqlite3* db) {
+    return Run(AParams, [this](sqlite3* ADb) {
         int rc = SQLITE_ROW;
         while (rc == SQLITE_ROW)
             rc = sqlite3_step(FStatement);
         if (rc != SQLITE_DONE)
-            RaiseError(db);
-        return sqlite3_changes(db);
+            RaiseError(ADb);
+        return sqlite3_changes(ADb);
     });
 }
 
@@ -781,9 +782,9 @@ const QList<TSQLiteColumn>& TSQLiteStatement::Columns()
     return FColumns;
 }
 
-TSQLiteResult TSQLiteStatement::Fetch(const TFDParams& params)
+TSQLiteResult TSQLiteStatement::Fetch(const TFDParams& AParams)
 {
-    return Run(params, [this](sqlite3* db) {
+    return Run(AParams, [this](sqlite3* ADb) {
         TSQLiteResult result;
         result.Columns = Columns();
         const int count = int(result.Columns.size());
@@ -796,7 +797,7 @@ TSQLiteResult TSQLiteStatement::Fetch(const TFDParams& params)
             result.Rows.append(std::move(row));
         }
         if (rc != SQLITE_DONE)
-            RaiseError(db);
+            RaiseError(ADb);
         for (int i = 0; i < count; ++i) {
             TSQLiteColumn& column = result.Columns[i];
             if (column.FieldType != TFieldType::Unknown)
@@ -816,8 +817,8 @@ TSQLiteResult TSQLiteStatement::Fetch(const TFDParams& params)
 // ---------------------------------------------------------------------------
 // TSQLiteTransaction
 
-TSQLiteTransaction::TSQLiteTransaction(TSQLiteConnection& connection)
-    : FConnection(connection)
+TSQLiteTransaction::TSQLiteTransaction(TSQLiteConnection& AConnection)
+    : FConnection(AConnection)
 {
     FConnection.StartTransaction();
 }

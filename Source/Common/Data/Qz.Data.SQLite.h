@@ -39,7 +39,7 @@ struct sqlite3_stmt;
 class ESQLiteError : public EDatabaseError
 {
 public:
-    ESQLiteError(const QString& message, int errorCode);
+    ESQLiteError(const QString& AMessage, int AErrorCode);
 
     // SQLite's extended result code.
     int ErrorCode() const { return FErrorCode; }
@@ -55,15 +55,15 @@ private:
 class TFDParam
 {
 public:
-    explicit TFDParam(const QString& name = QString());
+    explicit TFDParam(const QString& AName = QString());
 
     const QString& Name() const { return FName; }
     TFieldType DataType() const { return FDataType; }
-    void SetDataType(TFieldType dataType) { FDataType = dataType; }
+    void SetDataType(TFieldType ADataType) { FDataType = ADataType; }
     int Size() const { return FSize; }
-    void SetSize(int size) { FSize = size; }
+    void SetSize(int ASize) { FSize = ASize; }
     const QVariant& Value() const { return FValue; }
-    void SetValue(const QVariant& value) { FValue = value; }
+    void SetValue(const QVariant& AValue) { FValue = AValue; }
     void Clear();
 
 private:
@@ -79,24 +79,24 @@ class TFDParams
 {
 public:
     TFDParams() = default;
-    TFDParams(const TFDParams& other);
-    TFDParams& operator=(const TFDParams& other);
+    TFDParams(const TFDParams& AOther);
+    TFDParams& operator=(const TFDParams& AOther);
     TFDParams(TFDParams&&) noexcept = default;
     TFDParams& operator=(TFDParams&&) noexcept = default;
 
     int Count() const { return static_cast<int>(FItems.size()); }
-    TFDParam& operator[](int index) const { return *FItems.at(size_t(index)); }
+    TFDParam& operator[](int AIndex) const { return *FItems.at(size_t(AIndex)); }
 
     // The parameter of that name, added when missing.
-    TFDParam& Add(const QString& name);
-    TFDParam* FindParam(const QString& name) const;
+    TFDParam& Add(const QString& AName);
+    TFDParam* FindParam(const QString& AName) const;
     // Raises EDatabaseError naming the parameter when missing.
-    TFDParam& ParamByName(const QString& name) const;
+    TFDParam& ParamByName(const QString& AName) const;
     void Clear() { FItems.clear(); }
 
     // Makes the list hold the parameters of the text, in order of first
     // appearance; parameters already present keep their type, size and value.
-    void UpdateFromSQL(const QString& sql);
+    void UpdateFromSQL(const QString& ASql);
 
 private:
     std::vector<std::unique_ptr<TFDParam>> FItems;
@@ -122,11 +122,11 @@ struct TSQLToken
     qsizetype Length;
 };
 
-QList<TSQLToken> SQLiteTokens(const QString& sql);
+QList<TSQLToken> SQLiteTokens(const QString& ASql);
 // Names of the ":name" parameters, in order of first appearance.
-QStringList SQLiteParameterNames(const QString& sql);
+QStringList SQLiteParameterNames(const QString& ASql);
 // The name in double quotes, inner double quotes doubled.
-QString SQLiteQuoteIdentifier(const QString& name);
+QString SQLiteQuoteIdentifier(const QString& AName);
 
 // The field type and size a declared column type maps to: NVARCHAR2(n) and
 // the other character types a wide string of size n (0 without a length),
@@ -138,7 +138,7 @@ struct TSQLiteTypeInfo
     TFieldType FieldType;
     int Size;
 };
-TSQLiteTypeInfo SQLiteDeclaredType(const QString& declaredType);
+TSQLiteTypeInfo SQLiteDeclaredType(const QString& ADeclaredType);
 
 // A column of a result. Without a declared type (expressions) the field type
 // follows the kind of the column's first non-NULL value. A column that reads
@@ -170,7 +170,7 @@ struct TSQLiteResult
     QList<QVariantList> Rows;
 
     // Index of the column of that name (ASCII letter case ignored); -1 when none.
-    int ColumnIndex(const QString& name) const;
+    int ColumnIndex(const QString& AName) const;
 };
 
 class TSQLiteStatement;
@@ -189,7 +189,7 @@ public:
     ~TSQLiteConnection();
 
     // Opens the file, creating it when missing; an open file is closed first.
-    void Open(const QString& fileName);
+    void Open(const QString& AFileName);
     // Rolls back a transaction still open, finalizes every statement, then closes.
     void Close();
     bool Connected() const;
@@ -198,11 +198,11 @@ public:
     // file's schema holds while the number stays the same.
     quint64 OpenCount() const;
 
-    TSQLiteResult Query(const QString& sql, const TFDParams& params = TFDParams());
+    TSQLiteResult Query(const QString& ASql, const TFDParams& AParams = TFDParams());
     // Returns the number of rows the statement changed.
-    int ExecSQL(const QString& sql, const TFDParams& params = TFDParams());
+    int ExecSQL(const QString& ASql, const TFDParams& AParams = TFDParams());
     // Runs statements separated by ";", without parameters.
-    void ExecScript(const QString& script);
+    void ExecScript(const QString& AScript);
 
     // A transaction belongs to the thread that starts it; other threads'
     // statements wait until it is committed or rolled back. Commit raises
@@ -215,10 +215,10 @@ public:
     bool InTransaction() const;
 
     // The table's columns in order; empty for a table that does not exist.
-    QList<TSQLiteTableColumn> TableColumns(const QString& tableName);
+    QList<TSQLiteTableColumn> TableColumns(const QString& ATableName);
     // The columns that identify a row: the primary key, else the columns of
     // the first UNIQUE constraint or index; empty when there are none.
-    QStringList KeyColumns(const QString& tableName);
+    QStringList KeyColumns(const QString& ATableName);
 
 private:
     friend class TSQLiteStatement;
@@ -236,7 +236,7 @@ private:
 
     private:
         // Guarded by FMutex.
-        bool TryTake(std::thread::id thread, bool mainThread);
+        bool TryTake(std::thread::id AThread, bool AMainThread);
 
         std::mutex FMutex;
         std::condition_variable FReleased;
@@ -246,10 +246,10 @@ private:
     };
 
     sqlite3* Handle() const;
-    void Exec(const char* sql);
-    void EndTransaction(bool rollback);
+    void Exec(const char* ASql);
+    void EndTransaction(bool ARollback);
     // The kept statement of the text, prepared when missing. Lock held.
-    TSQLiteStatement& CachedStatement(const QString& sql);
+    TSQLiteStatement& CachedStatement(const QString& ASql);
 
     mutable TLock FLock;
     sqlite3* FDb = nullptr;
@@ -272,7 +272,7 @@ class TSQLiteStatement
 public:
     // Prepares the text. Raises EDatabaseError for an empty text or more
     // than one statement, ESQLiteError for a text SQLite refuses.
-    TSQLiteStatement(TSQLiteConnection& connection, const QString& sql);
+    TSQLiteStatement(TSQLiteConnection& AConnection, const QString& ASql);
     TSQLiteStatement(const TSQLiteStatement&) = delete;
     TSQLiteStatement& operator=(const TSQLiteStatement&) = delete;
     ~TSQLiteStatement();
@@ -286,9 +286,9 @@ public:
     // Runs the statement to its end; returns the number of rows it changed.
     // Binding raises EDatabaseError for a parameter the list lacks, for a
     // "?" parameter, and for a text longer than its parameter's size.
-    int Execute(const TFDParams& params = TFDParams());
+    int Execute(const TFDParams& AParams = TFDParams());
     // Runs the statement and reads every row.
-    TSQLiteResult Fetch(const TFDParams& params = TFDParams());
+    TSQLiteResult Fetch(const TFDParams& AParams = TFDParams());
 
 private:
     friend class TSQLiteConnection;
@@ -296,9 +296,9 @@ private:
     // Lock held for each of these.
     void Prepare();
     void Finalize();
-    void Bind(const TFDParams& params);
+    void Bind(const TFDParams& AParams);
     const QList<TSQLiteColumn>& Columns();
-    template <typename TRun> auto Run(const TFDParams& params, TRun&& run);
+    template <typename TRun> auto Run(const TFDParams& AParams, TRun&& ARun);
 
     TSQLiteConnection* FConnection;
     QString FSQL;
@@ -318,7 +318,7 @@ private:
 class TSQLiteTransaction
 {
 public:
-    explicit TSQLiteTransaction(TSQLiteConnection& connection);
+    explicit TSQLiteTransaction(TSQLiteConnection& AConnection);
     TSQLiteTransaction(const TSQLiteTransaction&) = delete;
     TSQLiteTransaction& operator=(const TSQLiteTransaction&) = delete;
     ~TSQLiteTransaction();

@@ -17,27 +17,27 @@ const QDate DayZero(1899, 12, 30);
 
 // What an entity holds for a dataset field's current value: a null date,
 // time or date-time becomes the integer 0, everything else stays as it is.
-QVariant EntityValueOf(const TField& field)
+QVariant EntityValueOf(const TField& AField)
 {
-    if (TFieldTypeHelper::IsTime(field.DataType()) && field.IsNull())
+    if (TFieldTypeHelper::IsTime(AField.DataType()) && AField.IsNull())
         return QVariant::fromValue(quint8(0));
-    return field.Value();
+    return AField.Value();
 }
 
 // The exact decimal text of an integer of any kind. QVariant writes 8-bit
 // integers as characters, and a 64-bit id must not be cut to 32 bits.
-QString IntegerText(const QVariant& value)
+QString IntegerText(const QVariant& AValue)
 {
-    if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::UInt)
-        return QString::number(value.toULongLong());
-    return QString::number(value.toLongLong());
+    if (AValue.typeId() == QMetaType::ULongLong || AValue.typeId() == QMetaType::UInt)
+        return QString::number(AValue.toULongLong());
+    return QString::number(AValue.toLongLong());
 }
 
 // The text of any value as entities show it: the data layer's text, with
 // integers in decimal.
-QString ValueText(const QVariant& value)
+QString ValueText(const QVariant& AValue)
 {
-    return VarIsOrdinal(value) ? IntegerText(value) : TField::ValueToText(value);
+    return VarIsOrdinal(AValue) ? IntegerText(AValue) : TField::ValueToText(AValue);
 }
 
 } // namespace
@@ -45,40 +45,40 @@ QString ValueText(const QVariant& value)
 // ---------------------------------------------------------------------------
 // TEntityField
 
-TEntityField::TEntityField(TEntityBase* owner)
-    : FOwner(owner)
+TEntityField::TEntityField(TEntityBase* AOwner)
+    : FOwner(AOwner)
     , FValue(VarNull())
 {
 }
 
-TEntityField::TEntityField(TEntityBase* owner, const TField& field)
-    : FOwner(owner)
-    , FValue(EntityValueOf(field))
+TEntityField::TEntityField(TEntityBase* AOwner, const TField& AField)
+    : FOwner(AOwner)
+    , FValue(EntityValueOf(AField))
 {
 }
 
-void TEntityField::SetValue(const QVariant& value)
+void TEntityField::SetValue(const QVariant& AValue)
 {
     // VarIsSame keeps Empty and Null apart from each other and from every
     // other value.
-    if (VarIsSame(FValue, value))
+    if (VarIsSame(FValue, AValue))
         return;
-    FValue = value;
+    FValue = AValue;
     FIsModified = true;
     if (FOwner)
         FOwner->FIsModified = true;
 }
 
-TEntityField& TEntityField::SetFieldValue(const QVariant& value)
+TEntityField& TEntityField::SetFieldValue(const QVariant& AValue)
 {
-    FValue = value;
+    FValue = AValue;
     return *this;
 }
 
-void TEntityField::Assign(const TEntityField& source)
+void TEntityField::Assign(const TEntityField& ASource)
 {
-    FValue = source.FValue;
-    FIsModified = source.FIsModified;
+    FValue = ASource.FValue;
+    FIsModified = ASource.FIsModified;
 }
 
 int TEntityField::AsInteger() const
@@ -159,50 +159,50 @@ TSQLString TEntityField::AsSQLString() const
 // ---------------------------------------------------------------------------
 // TEntityBase
 
-TEntityBase::TEntityBase(const QString& tableName)
-    : FTableName(tableName)
+TEntityBase::TEntityBase(const QString& ATableName)
+    : FTableName(ATableName)
 {
 }
 
-TEntityBase::TEntityBase(const QString& tableName, const TDataSet& dataSet)
-    : FTableName(tableName)
+TEntityBase::TEntityBase(const QString& ATableName, const TDataSet& ADataSet)
+    : FTableName(ATableName)
 {
-    Assign(dataSet);
+    Assign(ADataSet);
     SetIsModified(false);
 }
 
-TEntityBase::TEntityBase(const TEntityBase& entity)
-    : FTableName(entity.FTableName)
+TEntityBase::TEntityBase(const TEntityBase& AEntity)
+    : FTableName(AEntity.FTableName)
 {
-    Assign(entity);
+    Assign(AEntity);
 }
 
-void TEntityBase::SetIsModified(bool value)
+void TEntityBase::SetIsModified(bool AValue)
 {
-    FIsModified = value;
+    FIsModified = AValue;
     for (const auto& [name, field] : FFields.ToArrayByIndex())
-        field->SetIsModified(value);
+        field->SetIsModified(AValue);
 }
 
-void TEntityBase::Assign(const TEntityBase& source)
+void TEntityBase::Assign(const TEntityBase& ASource)
 {
-    const QList<QString>& names = source.FFields.Keys();
+    const QList<QString>& names = ASource.FFields.Keys();
     for (const QString& name : names) {
         if (FFields.ContainsKey(name))
             throw EListError(QStringLiteral("Duplicates not allowed"));
     }
     for (const QString& name : names) {
         auto field = std::make_unique<TEntityField>(this);
-        field->SetFieldValue(source.FFields.TryGetValue(name)->Value());
+        field->SetFieldValue(ASource.FFields.TryGetValue(name)->Value());
         FFields.Add(name, std::move(field));
     }
 }
 
-void TEntityBase::Assign(const TDataSet& source)
+void TEntityBase::Assign(const TDataSet& ASource)
 {
-    if (!source.Active() || source.RecordCount() == 0)
+    if (!ASource.Active() || ASource.RecordCount() == 0)
         return;
-    for (const TField* dataField : source.Fields()) {
+    for (const TField* dataField : ASource.Fields()) {
         if (TEntityField* field = FFields.TryGetValue(dataField->FieldName()))
             field->SetValue(EntityValueOf(*dataField));
         else
@@ -210,9 +210,9 @@ void TEntityBase::Assign(const TDataSet& source)
     }
 }
 
-void TEntityBase::SetData(const TDataSet& dataSet)
+void TEntityBase::SetData(const TDataSet& ADataSet)
 {
-    Assign(dataSet);
+    Assign(ADataSet);
     SetIsModified(false);
 }
 
@@ -222,89 +222,89 @@ void TEntityBase::Clear()
     FIsModified = false;
 }
 
-TEntityField& TEntityBase::CreateField(const QString& name)
+TEntityField& TEntityBase::CreateField(const QString& AName)
 {
-    if (TEntityField* field = FFields.TryGetValue(name))
+    if (TEntityField* field = FFields.TryGetValue(AName))
         return *field;
     auto field = std::make_unique<TEntityField>(this);
     TEntityField& result = *field;
-    FFields.Add(name, std::move(field));
+    FFields.Add(AName, std::move(field));
     return result;
 }
 
-TEntityField& TEntityBase::CopyField(const QString& name, const TEntityField& source)
+TEntityField& TEntityBase::CopyField(const QString& AName, const TEntityField& ASource)
 {
-    TEntityField& field = CreateField(name);
-    field.Assign(source);
+    TEntityField& field = CreateField(AName);
+    field.Assign(ASource);
     return field;
 }
 
-bool TEntityBase::FindModifiedField(const QString& name, TEntityField*& result) const
+bool TEntityBase::FindModifiedField(const QString& AName, TEntityField*& AResult) const
 {
-    TEntityField* field = FFields.TryGetValue(name);
-    result = field && field->IsModified() ? field : nullptr;
-    return result != nullptr;
+    TEntityField* field = FFields.TryGetValue(AName);
+    AResult = field && field->IsModified() ? field : nullptr;
+    return AResult != nullptr;
 }
 
-int TEntityBase::GetValueAsInteger(const QString& name) const
+int TEntityBase::GetValueAsInteger(const QString& AName) const
 {
-    const TEntityField* field = FieldValue(name);
+    const TEntityField* field = FieldValue(AName);
     return field ? field->AsInteger() : 0;
 }
 
-bool TEntityBase::GetValueAsBoolean(const QString& name) const
+bool TEntityBase::GetValueAsBoolean(const QString& AName) const
 {
-    const TEntityField* field = FieldValue(name);
+    const TEntityField* field = FieldValue(AName);
     return field ? field->AsBoolean() : false;
 }
 
-QString TEntityBase::GetValueAsString(const QString& name) const
+QString TEntityBase::GetValueAsString(const QString& AName) const
 {
-    const TEntityField* field = FieldValue(name);
+    const TEntityField* field = FieldValue(AName);
     return field ? field->AsString() : QString();
 }
 
-double TEntityBase::GetValueAsFloat(const QString& name) const
+double TEntityBase::GetValueAsFloat(const QString& AName) const
 {
-    const TEntityField* field = FieldValue(name);
+    const TEntityField* field = FieldValue(AName);
     return field ? field->AsFloat() : 0.0;
 }
 
-QDateTime TEntityBase::GetValueAsDate(const QString& name) const
+QDateTime TEntityBase::GetValueAsDate(const QString& AName) const
 {
-    const TEntityField* field = FieldValue(name);
+    const TEntityField* field = FieldValue(AName);
     return field ? field->AsDate() : QDateTime();
 }
 
-void TEntityBase::SetValueOf(const QString& name, const QVariant& value)
+void TEntityBase::SetValueOf(const QString& AName, const QVariant& AValue)
 {
-    if (TEntityField* field = FieldValue(name))
-        field->SetValue(value);
+    if (TEntityField* field = FieldValue(AName))
+        field->SetValue(AValue);
 }
 
-void TEntityBase::SetValueAsInteger(const QString& name, int value)
+void TEntityBase::SetValueAsInteger(const QString& AName, int AValue)
 {
-    SetValueOf(name, value);
+    SetValueOf(AName, AValue);
 }
 
-void TEntityBase::SetValueAsBoolean(const QString& name, bool value)
+void TEntityBase::SetValueAsBoolean(const QString& AName, bool AValue)
 {
-    SetValueOf(name, qint32(value ? 1 : 0));
+    SetValueOf(AName, qint32(AValue ? 1 : 0));
 }
 
-void TEntityBase::SetValueAsString(const QString& name, const QString& value)
+void TEntityBase::SetValueAsString(const QString& AName, const QString& AValue)
 {
-    SetValueOf(name, value);
+    SetValueOf(AName, AValue);
 }
 
-void TEntityBase::SetValueAsFloat(const QString& name, double value)
+void TEntityBase::SetValueAsFloat(const QString& AName, double AValue)
 {
-    SetValueOf(name, value);
+    SetValueOf(AName, AValue);
 }
 
-void TEntityBase::SetValueAsDate(const QString& name, const QDateTime& value)
+void TEntityBase::SetValueAsDate(const QString& AName, const QDateTime& AValue)
 {
-    SetValueOf(name, value);
+    SetValueOf(AName, AValue);
 }
 
 QString TEntityBase::ToString() const
@@ -318,24 +318,24 @@ QString TEntityBase::ToString() const
 // ---------------------------------------------------------------------------
 // TEntityList
 
-TEntityList::TEntityList(const QString& tableName, const QStringList& keyFields)
-    : FTableName(tableName)
-    , FKeyFields(keyFields)
+TEntityList::TEntityList(const QString& ATableName, const QStringList& AKeyFields)
+    : FTableName(ATableName)
+    , FKeyFields(AKeyFields)
 {
 }
 
 bool TEntityList::IsModified() const
 {
     const QList<QString>& keys = FItemsList.Keys();
-    return std::any_of(keys.cbegin(), keys.cend(), [this](const QString& key) {
-        return FItemsList.TryGetValue(key)->IsModified();
+    return std::any_of(keys.cbegin(), keys.cend(), [this](const QString& AKey) {
+        return FItemsList.TryGetValue(AKey)->IsModified();
     });
 }
 
-QString TEntityList::JoinKey(const QStringList& texts) const
+QString TEntityList::JoinKey(const QStringList& ATexts) const
 {
     QString key;
-    for (const QString& text : texts) {
+    for (const QString& text : ATexts) {
         if (!key.isEmpty())
             key += u'_';
         key += TQzStringHelper::Trim(text).toLower();
@@ -343,79 +343,79 @@ QString TEntityList::JoinKey(const QStringList& texts) const
     return key;
 }
 
-QString TEntityList::GetKey(const TEntityBase& entity) const
+QString TEntityList::GetKey(const TEntityBase& AEntity) const
 {
     QStringList texts;
     for (const QString& keyField : FKeyFields)
-        texts.append(entity.GetValueAsString(keyField));
+        texts.append(AEntity.GetValueAsString(keyField));
     return JoinKey(texts);
 }
 
-QString TEntityList::GetKey(const TDataSet& dataSet) const
+QString TEntityList::GetKey(const TDataSet& ADataSet) const
 {
     QStringList texts;
     for (const QString& keyField : FKeyFields) {
-        const TField* field = dataSet.FindField(keyField);
+        const TField* field = ADataSet.FindField(keyField);
         texts.append(field ? field->AsString() : QString());
     }
     return JoinKey(texts);
 }
 
-QString TEntityList::GetKey(const QVariantList& keyValues) const
+QString TEntityList::GetKey(const QVariantList& AKeyValues) const
 {
     QStringList texts;
     for (qsizetype i = 0; i < FKeyFields.size(); ++i)
-        texts.append(i < keyValues.size() ? ValueText(keyValues.at(i)) : QString());
+        texts.append(i < AKeyValues.size() ? ValueText(AKeyValues.at(i)) : QString());
     return JoinKey(texts);
 }
 
-TEntityBase* TEntityList::AddUnderKey(const QString& key, std::unique_ptr<TEntityBase> entity)
+TEntityBase* TEntityList::AddUnderKey(const QString& AKey, std::unique_ptr<TEntityBase> AEntity)
 {
-    if (!entity || FItemsList.ContainsKey(key))
+    if (!AEntity || FItemsList.ContainsKey(AKey))
         return nullptr;
-    TEntityBase* added = entity.get();
-    FItemsList.Add(key, std::move(entity));
+    TEntityBase* added = AEntity.get();
+    FItemsList.Add(AKey, std::move(AEntity));
     return added;
 }
 
-TEntityBase* TEntityList::AddEntity(std::unique_ptr<TEntityBase> entity)
+TEntityBase* TEntityList::AddEntity(std::unique_ptr<TEntityBase> AEntity)
 {
-    if (!entity)
+    if (!AEntity)
         return nullptr;
-    const QString key = GetKey(*entity);
-    return AddUnderKey(key, std::move(entity));
+    const QString key = GetKey(*AEntity);
+    return AddUnderKey(key, std::move(AEntity));
 }
 
-TEntityBase* TEntityList::AddEntity(const TDataSet& dataSet)
+TEntityBase* TEntityList::AddEntity(const TDataSet& ADataSet)
 {
-    return AddUnderKey(GetKey(dataSet), std::make_unique<TEntityBase>(FTableName, dataSet));
+    return AddUnderKey(GetKey(ADataSet), std::make_unique<TEntityBase>(FTableName, ADataSet));
 }
 
-TEntityBase* TEntityList::AddEntity(const QVariantList& keyValues)
+TEntityBase* TEntityList::AddEntity(const QVariantList& AKeyValues)
 {
-    return AddUnderKey(GetKey(keyValues), std::make_unique<TEntityBase>(FTableName));
+    return AddUnderKey(GetKey(AKeyValues), std::make_unique<TEntityBase>(FTableName));
 }
 
-TEntityBase* TEntityList::Locate(const QVariantList& keyValues) const
+TEntityBase* TEntityList::Locate(const QVariantList& AKeyValues) const
 {
-    return FItemsList.TryGetValue(GetKey(keyValues));
+    return FItemsList.TryGetValue(GetKey(AKeyValues));
 }
 
-bool TEntityList::Locate(const QVariantList& keyValues, TEntityBase*& item) const
+bool TEntityList::Locate(const QVariantList& AKeyValues, TEntityBase*& AItem) const
 {
-    item = Locate(keyValues);
-    return item != nullptr;
+    AItem = Locate(AKeyValues);
+    return AItem != nullptr;
 }
 
-void TEntityList::MoveToDeleted(const QString& key)
+void TEntityList::MoveToDeleted(const QString& AKey)
 {
-    if (std::unique_ptr<TEntityBase> entity = FItemsList.Extract(key))
-        FDeletedItems.AddOrSetValue(key, std::move(entity));
+    if (std::unique_ptr<TEntityBase> entity = FItemsList.Extract(AKey))
+        FDeletedItems.AddOrSetValue(AKey, std::move(entity));
 }
 
-void TEntityList::Delete(const QVariantList& keyValues)
+void TEntityList::Delete(const QVariantList& AKeyValues)
 {
-    MoveToDeleted(GetKey(keyValues));
+    MoveToDeleted(GetKey(AKeyValues));
 }
 
 void TEntityList::DeleteAll()
@@ -431,14 +431,14 @@ void TEntityList::Clear()
     FDeletedItems.Clear();
 }
 
-void TEntityList::Assign(const TEntityList& list)
+void TEntityList::Assign(const TEntityList& AList)
 {
-    if (&list == this)
+    if (&AList == this)
         return;
     Clear();
-    FTableName = list.FTableName;
-    FKeyFields = list.FKeyFields;
-    for (const auto& [key, entity] : list.FItemsList.ToArrayByIndex())
+    FTableName = AList.FTableName;
+    FKeyFields = AList.FKeyFields;
+    for (const auto& [key, entity] : AList.FItemsList.ToArrayByIndex())
         FItemsList.Add(key, std::make_unique<TEntityBase>(*entity));
 }
 
@@ -447,11 +447,11 @@ TEntityBase* TEntityList::GetFirstItem() const
     return FItemsList.GetItemByIndex(0);
 }
 
-void TEntityList::FieldValueToList(const QString& fieldName, QList<int>& list) const
+void TEntityList::FieldValueToList(const QString& AFieldName, QList<int>& AList) const
 {
     for (const auto& [key, entity] : FItemsList.ToArrayByIndex()) {
-        const int value = entity->GetValueAsInteger(fieldName);
-        if (value > 0 && !list.contains(value))
-            list.append(value);
+        const int value = entity->GetValueAsInteger(AFieldName);
+        if (value > 0 && !AList.contains(value))
+            AList.append(value);
     }
 }

@@ -50,9 +50,9 @@ class TEntityField
 {
 public:
     // A Null value, not modified.
-    explicit TEntityField(TEntityBase* owner);
+    explicit TEntityField(TEntityBase* AOwner);
     // The value of the dataset field's current record, not modified.
-    TEntityField(TEntityBase* owner, const TField& field);
+    TEntityField(TEntityBase* AOwner, const TField& AField);
     TEntityField(const TEntityField&) = delete;
     TEntityField& operator=(const TEntityField&) = delete;
 
@@ -63,16 +63,16 @@ public:
     // Stores the value and marks the field and its owner, unless the value is
     // the same as the held one: Empty matches only Empty, Null only Null, and
     // other values compare by VarIsSame (numbers by value across kinds).
-    void SetValue(const QVariant& value);
+    void SetValue(const QVariant& AValue);
     // Stores the value with no comparison and no mark.
-    TEntityField& SetFieldValue(const QVariant& value);
+    TEntityField& SetFieldValue(const QVariant& AValue);
 
     bool IsModified() const { return FIsModified; }
     // Sets the field's flag alone; the owner's flag stays as it is.
-    void SetIsModified(bool value) { FIsModified = value; }
+    void SetIsModified(bool AValue) { FIsModified = AValue; }
 
     // Copies the value and the modified flag; the owner's flag stays as it is.
-    void Assign(const TEntityField& source);
+    void Assign(const TEntityField& ASource);
 
     // Conversions of Qz.Variants.h with the defaults 0, false and 0.0.
     int AsInteger() const;
@@ -110,11 +110,11 @@ class TEntityBase
 {
 public:
     TEntityBase() = default;
-    explicit TEntityBase(const QString& tableName);
+    explicit TEntityBase(const QString& ATableName);
     // A copy of the dataset's current record with no flag set.
-    TEntityBase(const QString& tableName, const TDataSet& dataSet);
+    TEntityBase(const QString& ATableName, const TDataSet& ADataSet);
     // The entity's table name and field values, none marked modified.
-    explicit TEntityBase(const TEntityBase& entity);
+    explicit TEntityBase(const TEntityBase& AEntity);
     TEntityBase& operator=(const TEntityBase&) = delete;
     virtual ~TEntityBase() = default;
 
@@ -122,49 +122,49 @@ public:
 
     bool IsModified() const { return FIsModified; }
     // Sets the entity's flag and the flag of every field.
-    void SetIsModified(bool value);
+    void SetIsModified(bool AValue);
 
     const TFieldsListDic& Fields() const { return FFields; }
-    bool FindField(const QString& name) const { return FFields.ContainsKey(name); }
+    bool FindField(const QString& AName) const { return FFields.ContainsKey(AName); }
     // The field of that name; null when missing.
-    TEntityField* FieldValue(const QString& name) const { return FFields.TryGetValue(name); }
+    TEntityField* FieldValue(const QString& AName) const { return FFields.TryGetValue(AName); }
 
     // Adds a field, unmarked, for each of the source's fields. Raises
     // EListError, adding nothing, when this entity already holds one of the
     // names.
-    virtual void Assign(const TEntityBase& source);
+    virtual void Assign(const TEntityBase& ASource);
     // With an open dataset that has records, walks its fields in order: a
     // field this entity holds is written through SetValue (marked only when
     // the value differs), any other is added unmarked. Otherwise nothing.
-    virtual void Assign(const TDataSet& source);
+    virtual void Assign(const TDataSet& ASource);
     // Assign, then every flag cleared: the entity becomes a copy of the
     // current record.
-    void SetData(const TDataSet& dataSet);
+    void SetData(const TDataSet& ADataSet);
     // Removes every field and clears the flag; the table name stays.
     void Clear();
 
     // The field of that name, added (Null, unmarked) when missing.
-    TEntityField& CreateField(const QString& name);
+    TEntityField& CreateField(const QString& AName);
     // CreateField, then the source's value and modified flag copied into it.
-    TEntityField& CopyField(const QString& name, const TEntityField& source);
+    TEntityField& CopyField(const QString& AName, const TEntityField& ASource);
     // True, with the field, when it exists and is modified; else false and null.
-    bool FindModifiedField(const QString& name, TEntityField*& result) const;
+    bool FindModifiedField(const QString& AName, TEntityField*& AResult) const;
 
     // Typed reads of a field; 0, false, empty text, 0.0 or the null QDateTime
     // when it is missing.
-    int GetValueAsInteger(const QString& name) const;
-    bool GetValueAsBoolean(const QString& name) const;
-    QString GetValueAsString(const QString& name) const;
-    double GetValueAsFloat(const QString& name) const;
-    QDateTime GetValueAsDate(const QString& name) const;
+    int GetValueAsInteger(const QString& AName) const;
+    bool GetValueAsBoolean(const QString& AName) const;
+    QString GetValueAsString(const QString& AName) const;
+    double GetValueAsFloat(const QString& AName) const;
+    QDateTime GetValueAsDate(const QString& AName) const;
 
     // Typed writes through SetValue; a missing field is not created. A
     // Boolean is stored as the 32-bit integer 0 or 1.
-    void SetValueAsInteger(const QString& name, int value);
-    void SetValueAsBoolean(const QString& name, bool value);
-    void SetValueAsString(const QString& name, const QString& value);
-    void SetValueAsFloat(const QString& name, double value);
-    void SetValueAsDate(const QString& name, const QDateTime& value);
+    void SetValueAsInteger(const QString& AName, int AValue);
+    void SetValueAsBoolean(const QString& AName, bool AValue);
+    void SetValueAsString(const QString& AName, const QString& AValue);
+    void SetValueAsFloat(const QString& AName, double AValue);
+    void SetValueAsDate(const QString& AName, const QDateTime& AValue);
 
     // "name=text" and a line feed per field, in field order.
     virtual QString ToString() const;
@@ -172,7 +172,7 @@ public:
 private:
     friend class TEntityField;
 
-    void SetValueOf(const QString& name, const QVariant& value);
+    void SetValueOf(const QString& AName, const QVariant& AValue);
 
     QString FTableName;
     bool FIsModified = false;
@@ -184,7 +184,7 @@ class TEntityList
 public:
     using TEntityDic = TObjectDictionaryWithIndex<QString, TEntityBase>;
 
-    TEntityList(const QString& tableName, const QStringList& keyFields);
+    TEntityList(const QString& ATableName, const QStringList& AKeyFields);
     TEntityList(const TEntityList&) = delete;
     TEntityList& operator=(const TEntityList&) = delete;
 
@@ -205,42 +205,42 @@ public:
     // dataset's current record, or the values given (the i-th value for the
     // i-th key field; missing ones count as empty). A missing field counts as
     // empty.
-    QString GetKey(const TEntityBase& entity) const;
-    QString GetKey(const TDataSet& dataSet) const;
-    QString GetKey(const QVariantList& keyValues) const;
+    QString GetKey(const TEntityBase& AEntity) const;
+    QString GetKey(const TDataSet& ADataSet) const;
+    QString GetKey(const QVariantList& AKeyValues) const;
 
     // Each adds under the key and returns the entity the list now holds; when
     // the key is present the newcomer is freed and null is returned.
-    TEntityBase* AddEntity(std::unique_ptr<TEntityBase> entity);
+    TEntityBase* AddEntity(std::unique_ptr<TEntityBase> AEntity);
     // A copy of the dataset's current record with no flag set.
-    TEntityBase* AddEntity(const TDataSet& dataSet);
+    TEntityBase* AddEntity(const TDataSet& ADataSet);
     // An entity with the list's table name and no fields.
-    TEntityBase* AddEntity(const QVariantList& keyValues);
+    TEntityBase* AddEntity(const QVariantList& AKeyValues);
 
     // The entity of that key; null when none.
-    TEntityBase* Locate(const QVariantList& keyValues) const;
-    bool Locate(const QVariantList& keyValues, TEntityBase*& item) const;
+    TEntityBase* Locate(const QVariantList& AKeyValues) const;
+    bool Locate(const QVariantList& AKeyValues, TEntityBase*& AItem) const;
 
     // Moves the entity of that key, or every entity, into DeletedItems. A
     // key deleted before is replaced there by the newly deleted entity.
-    void Delete(const QVariantList& keyValues);
+    void Delete(const QVariantList& AKeyValues);
     void DeleteAll();
     // Frees the entities of both dictionaries.
     void Clear();
     // Clear, then the other list's table name, key fields and copies of its
     // entities (not of its deleted ones) under the same keys.
-    void Assign(const TEntityList& list);
+    void Assign(const TEntityList& AList);
 
     // The first entity added that is still in the list; null when empty.
     TEntityBase* GetFirstItem() const;
     // Appends each field's integer value above 0 that the list lacks, in the
     // order the entities were added.
-    void FieldValueToList(const QString& fieldName, QList<int>& list) const;
+    void FieldValueToList(const QString& AFieldName, QList<int>& AList) const;
 
 private:
-    QString JoinKey(const QStringList& texts) const;
-    TEntityBase* AddUnderKey(const QString& key, std::unique_ptr<TEntityBase> entity);
-    void MoveToDeleted(const QString& key);
+    QString JoinKey(const QStringList& ATexts) const;
+    TEntityBase* AddUnderKey(const QString& AKey, std::unique_ptr<TEntityBase> AEntity);
+    void MoveToDeleted(const QString& AKey);
 
     QString FTableName;
     QStringList FKeyFields;

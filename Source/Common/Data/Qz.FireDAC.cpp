@@ -1,15 +1,15 @@
 #include "Qz.FireDAC.h"
 
-TFDParam& TFDParamHelper::SetProperties(TFDParam& param, TFieldType dataType)
+TFDParam& TFDParamHelper::SetProperties(TFDParam& AParam, TFieldType ADataType)
 {
-    param.SetDataType(dataType);
-    return param;
+    AParam.SetDataType(ADataType);
+    return AParam;
 }
 
-TFDParam& TFDParamHelper::SetProperties(TFDParam& param, TFieldType dataType, int size)
+TFDParam& TFDParamHelper::SetProperties(TFDParam& AParam, TFieldType ADataType, int ASize)
 {
-    SetProperties(param, dataType);
-    if (size > 0 && (dataType == TFieldType::String || dataType == TFieldType::WideString))
-        param.SetSize(size);
-    return param;
+    SetProperties(AParam, ADataType);
+    if (ASize > 0 && (ADataType == TFieldType::String || ADataType == TFieldType::WideString))
+        AParam.SetSize(ASize);
+    return AParam;
 }

@@ -8,8 +8,8 @@ class TFDParamHelper
 {
 public:
     // Sets the data type; returns the parameter.
-    static TFDParam& SetProperties(TFDParam& param, TFieldType dataType);
+    static TFDParam& SetProperties(TFDParam& AParam, TFieldType ADataType);
     // The same, and the size when it is above 0 and the type is a string or
     // wide string.
-    static TFDParam& SetProperties(TFDParam& param, TFieldType dataType, int size);
+    static TFDParam& SetProperties(TFDParam& AParam, TFieldType ADataType, int ASize);
 };

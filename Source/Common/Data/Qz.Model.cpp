@@ -14,14 +14,14 @@ void TModelAbstract::Refresh()
     DoRefresh({});
 }
 
-void TModelAbstract::Refresh(const TModelArgs& Args)
+void TModelAbstract::Refresh(const TModelArgs& ARgs)
 {
-    DoRefresh(Args);
+    DoRefresh(ARgs);
 }
 
-bool TModelParams::ParseArgsValue(const TModelArgs& Args, const QString& AKey, bool& AValue)
+bool TModelParams::ParseArgsValue(const TModelArgs& ARgs, const QString& AKey, bool& AValue)
 {
-    for (const TModelArg& arg : Args) {
+    for (const TModelArg& arg : ARgs) {
         if (arg.Key == AKey && arg.Value.typeId() == QMetaType::Bool) {
             AValue = arg.Value.toBool();
             return true;
@@ -30,9 +30,9 @@ bool TModelParams::ParseArgsValue(const TModelArgs& Args, const QString& AKey, b
     return false;
 }
 
-bool TModelParams::ParseArgsValue(const TModelArgs& Args, const QString& AKey, int& AValue)
+bool TModelParams::ParseArgsValue(const TModelArgs& ARgs, const QString& AKey, int& AValue)
 {
-    for (const TModelArg& arg : Args) {
+    for (const TModelArg& arg : ARgs) {
         if (arg.Key != AKey || !VarIsOrdinal(arg.Value))
             continue;
         // Every integer kind fits into one of these two.
@@ -51,9 +51,9 @@ bool TModelParams::ParseArgsValue(const TModelArgs& Args, const QString& AKey, i
     return false;
 }
 
-QString TModelParams::ParseArgsValue(const TModelArgs& Args, const QString& AKey)
+QString TModelParams::ParseArgsValue(const TModelArgs& ARgs, const QString& AKey)
 {
-    for (auto it = Args.crbegin(); it != Args.crend(); ++it) {
+    for (auto it = ARgs.crbegin(); it != ARgs.crend(); ++it) {
         if (it->Key == AKey && it->Value.typeId() == QMetaType::QString)
             return it->Value.toString();
     }

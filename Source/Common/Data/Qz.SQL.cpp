@@ -12,95 +12,95 @@ const QString MacroJoins = QStringLiteral("/*JOINS*/");
 const QString MacroWhere = QStringLiteral("/*WHERE*/");
 
 // Every occurrence of the macro becomes the text followed by the macro again.
-TSQLString IncludeMacro(const TSQLString& sql, const QString& macro, const QString& text)
+TSQLString IncludeMacro(const TSQLString& ASql, const QString& AMacro, const QString& AText)
 {
-    return TSQLString(sql).replace(macro, text + macro);
+    return TSQLString(ASql).replace(AMacro, AText + AMacro);
 }
 
 } // namespace
 
-bool TSQLStringHelper::IsEmpty(const TSQLString& sql)
+bool TSQLStringHelper::IsEmpty(const TSQLString& ASql)
 {
-    return std::all_of(sql.cbegin(), sql.cend(), [](QChar ch) { return ch.unicode() <= 32; });
+    return std::all_of(ASql.cbegin(), ASql.cend(), [](QChar ACh) { return ACh.unicode() <= 32; });
 }
 
-TSQLString TSQLStringHelper::IncludeFields(const TSQLString& sql, const QString& fields)
+TSQLString TSQLStringHelper::IncludeFields(const TSQLString& ASql, const QString& AFields)
 {
-    return TSQLMacros::AppendFields(sql, fields);
+    return TSQLMacros::AppendFields(ASql, AFields);
 }
 
-TSQLString TSQLStringHelper::IncludeJoin(const TSQLString& sql, const QString& join)
+TSQLString TSQLStringHelper::IncludeJoin(const TSQLString& ASql, const QString& AJoin)
 {
-    return IncludeMacro(sql, MacroJoins, join);
+    return IncludeMacro(ASql, MacroJoins, AJoin);
 }
 
-TSQLString TSQLStringHelper::IncludeWhere(const TSQLString& sql, const QString& where)
+TSQLString TSQLStringHelper::IncludeWhere(const TSQLString& ASql, const QString& AWhere)
 {
-    return IncludeMacro(sql, MacroWhere, where);
+    return IncludeMacro(ASql, MacroWhere, AWhere);
 }
 
-TSQLString TSQLStringHelper::FromBool(bool value)
+TSQLString TSQLStringHelper::FromBool(bool AValue)
 {
-    return value ? QStringLiteral("1") : QStringLiteral("0");
+    return AValue ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-TSQLString TSQLStringHelper::ConditionFieldInList(const QString& field, const QString& list)
+TSQLString TSQLStringHelper::ConditionFieldInList(const QString& AField, const QString& AList)
 {
-    QzAssert(!list.isEmpty());
-    return field + QStringLiteral(" IN (") + list + u')';
+    QzAssert(!AList.isEmpty());
+    return AField + QStringLiteral(" IN (") + AList + u')';
 }
 
-TSQLString TSQLStringHelper::ConditionFieldInList(const QString& field, const QStringList& items)
+TSQLString TSQLStringHelper::ConditionFieldInList(const QString& AField, const QStringList& AItems)
 {
-    return ConditionFieldInList(field, CreateListIN(items));
+    return ConditionFieldInList(AField, CreateListIN(AItems));
 }
 
-TSQLString TSQLStringHelper::CreateListIN(const QStringList& items)
+TSQLString TSQLStringHelper::CreateListIN(const QStringList& AItems)
 {
-    return AppendToList(TSQLString(), items, QStringLiteral(","));
+    return AppendToList(TSQLString(), AItems, QStringLiteral(","));
 }
 
-TSQLString TSQLStringHelper::CreateListINQuoted(const QStringList& items, QChar quote)
+TSQLString TSQLStringHelper::CreateListINQuoted(const QStringList& AItems, QChar AQuote)
 {
-    const QString doubled = QString(2, quote);
+    const QString doubled = QString(2, AQuote);
     TSQLString result;
-    for (const QString& item : items)
-        result = AppendToList(result, quote + QString(item).replace(quote, doubled) + quote,
+    for (const QString& item : AItems)
+        result = AppendToList(result, AQuote + QString(item).replace(AQuote, doubled) + AQuote,
                               QStringLiteral(","));
     return result;
 }
 
-TSQLString TSQLStringHelper::AppendLine(const TSQLString& sql)
+TSQLString TSQLStringHelper::AppendLine(const TSQLString& ASql)
 {
-    return sql + QStringLiteral("\r\n");
+    return ASql + QStringLiteral("\r\n");
 }
 
-TSQLString TSQLStringHelper::AppendToList(const TSQLString& sql, const QString& item,
-                                          const QString& separator)
+TSQLString TSQLStringHelper::AppendToList(const TSQLString& ASql, const QString& AItem,
+                                          const QString& ASeparator)
 {
-    if (sql.isEmpty())
-        return item;
-    if (item.isEmpty())
-        return sql;
-    return sql + separator + item;
+    if (ASql.isEmpty())
+        return AItem;
+    if (AItem.isEmpty())
+        return ASql;
+    return ASql + ASeparator + AItem;
 }
 
-TSQLString TSQLStringHelper::AppendToList(const TSQLString& sql, const QStringList& items,
-                                          const QString& separator)
+TSQLString TSQLStringHelper::AppendToList(const TSQLString& ASql, const QStringList& AItems,
+                                          const QString& ASeparator)
 {
-    TSQLString result = sql;
-    for (const QString& item : items)
-        result = AppendToList(result, item, separator);
+    TSQLString result = ASql;
+    for (const QString& item : AItems)
+        result = AppendToList(result, item, ASeparator);
     return result;
 }
 
-TSQLString TSQLStringHelper::EscapeLike(const QString& text)
+TSQLString TSQLStringHelper::EscapeLike(const QString& AText)
 {
     static const TSysCharSet LikeWildcards {u'%', u'_', u'\\'};
-    return TQzStringHelper::HToEscapeSequence(text, LikeWildcards);
+    return TQzStringHelper::HToEscapeSequence(AText, LikeWildcards);
 }
 
-TSQLString TSQLMacros::AppendFields(const TSQLString& sql, const QString& fields)
+TSQLString TSQLMacros::AppendFields(const TSQLString& ASql, const QString& AFields)
 {
-    return IncludeMacro(sql, MacroFields, fields);
+    return IncludeMacro(ASql, MacroFields, AFields);
 }

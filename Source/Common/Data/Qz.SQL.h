@@ -22,53 +22,53 @@ class TSQLStringHelper
 {
 public:
     // True when the text is empty after trimming code units up to U+0020.
-    static bool IsEmpty(const TSQLString& sql);
+    static bool IsEmpty(const TSQLString& ASql);
 
     // Replace every "/*FIELDS*/", "/*JOINS*/" or "/*WHERE*/" with the given
     // text followed by the same macro, so that later inclusions land after it.
-    static TSQLString IncludeFields(const TSQLString& sql, const QString& fields);
-    static TSQLString IncludeJoin(const TSQLString& sql, const QString& join);
-    static TSQLString IncludeWhere(const TSQLString& sql, const QString& where);
+    static TSQLString IncludeFields(const TSQLString& ASql, const QString& AFields);
+    static TSQLString IncludeJoin(const TSQLString& ASql, const QString& AJoin);
+    static TSQLString IncludeWhere(const TSQLString& ASql, const QString& AWhere);
 
     // "1" or "0".
-    static TSQLString FromBool(bool value);
+    static TSQLString FromBool(bool AValue);
 
     // field + " IN (" + list + ")". An empty list fails an assertion
     // (EAssertionFailed, "Assertion failure").
-    static TSQLString ConditionFieldInList(const QString& field, const QString& list);
-    static TSQLString ConditionFieldInList(const QString& field, const QStringList& items);
+    static TSQLString ConditionFieldInList(const QString& AField, const QString& AList);
+    static TSQLString ConditionFieldInList(const QString& AField, const QStringList& AItems);
     template <std::integral T>
-    static TSQLString ConditionFieldInList(const QString& field, const QList<T>& items)
+    static TSQLString ConditionFieldInList(const QString& AField, const QList<T>& AItems)
     {
-        return ConditionFieldInList(field, CreateListIN(items));
+        return ConditionFieldInList(AField, CreateListIN(AItems));
     }
 
     // Items joined by "," with no blanks and no quotes; empty texts are skipped.
-    static TSQLString CreateListIN(const QStringList& items);
-    template <std::integral T> static TSQLString CreateListIN(const QList<T>& items)
+    static TSQLString CreateListIN(const QStringList& AItems);
+    template <std::integral T> static TSQLString CreateListIN(const QList<T>& AItems)
     {
         QStringList texts;
-        texts.reserve(items.size());
-        for (const T item : items)
+        texts.reserve(AItems.size());
+        for (const T item : AItems)
             texts.append(QString::number(item));
         return CreateListIN(texts);
     }
 
     // Each item enclosed in quote (doubled inside it), joined by ",".
-    static TSQLString CreateListINQuoted(const QStringList& items, QChar quote);
+    static TSQLString CreateListINQuoted(const QStringList& AItems, QChar AQuote);
 
     // The text followed by CR LF.
-    static TSQLString AppendLine(const TSQLString& sql);
+    static TSQLString AppendLine(const TSQLString& ASql);
 
     // sql + separator + item; just one of them when the other is empty.
-    static TSQLString AppendToList(const TSQLString& sql, const QString& item,
-                                   const QString& separator);
-    static TSQLString AppendToList(const TSQLString& sql, const QStringList& items,
-                                   const QString& separator);
+    static TSQLString AppendToList(const TSQLString& ASql, const QString& AItem,
+                                   const QString& ASeparator);
+    static TSQLString AppendToList(const TSQLString& ASql, const QStringList& AItems,
+                                   const QString& ASeparator);
 
     // Text for a LIKE pattern whose escape character is the backslash: "%",
     // "_" and "\" get a backslash, control characters become escape sequences.
-    static TSQLString EscapeLike(const QString& text);
+    static TSQLString EscapeLike(const QString& AText);
 };
 
 // Macro expansion of SQL text. Nothing in the program expands macros through a
@@ -78,9 +78,9 @@ class TSQLMacros
 public:
     virtual ~TSQLMacros() = default;
 
-    static TSQLString AppendFields(const TSQLString& sql, const QString& fields);
+    static TSQLString AppendFields(const TSQLString& ASql, const QString& AFields);
 
-    virtual void Expand(TSQLString& sql) = 0;
+    virtual void Expand(TSQLString& ASql) = 0;
 };
 
 // The chaining SQL text builder. Every operation returns the builder itself.
@@ -131,19 +131,19 @@ public:
         return AppendSpace();
     }
 
-    TSelf& Append(const QString& value)
+    TSelf& Append(const QString& AValue)
     {
-        FText += value;
+        FText += AValue;
         return Self();
     }
-    TSelf& Append(QChar value)
+    TSelf& Append(QChar AValue)
     {
-        FText += value;
+        FText += AValue;
         return Self();
     }
-    TSelf& AppendFormat(const QString& format, const QVariantList& args)
+    TSelf& AppendFormat(const QString& AFormat, const QVariantList& AArgs)
     {
-        return Append(TQzStringHelper::HFormat(format, args));
+        return Append(TQzStringHelper::HFormat(AFormat, AArgs));
     }
     TSelf& AppendLine() { return Append(QChar(u'\n')); }
     TSelf& AppendSpace()
@@ -171,103 +171,103 @@ public:
         return Self();
     }
     // Ends the statement so far and starts the given one on a new line.
-    TSelf& AppendStatement(const QString& statement)
+    TSelf& AppendStatement(const QString& AStatement)
     {
-        if (statement.isEmpty())
+        if (AStatement.isEmpty())
             return Self();
         EndStatement();
         if (!FText.isEmpty())
             FText += u'\n';
-        FText += statement;
+        FText += AStatement;
         return Self();
     }
 
-    TSelf& Field(const QString& fieldName, const QString& tableName = QString())
+    TSelf& Field(const QString& AFieldName, const QString& ATableName = QString())
     {
-        if (!tableName.isEmpty())
-            FText += tableName + u'.';
-        FText += fieldName;
+        if (!ATableName.isEmpty())
+            FText += ATableName + u'.';
+        FText += AFieldName;
         return AppendSpace();
     }
-    TSelf& Fields(const QStringList& fieldNames, const QString& tableName = QString())
+    TSelf& Fields(const QStringList& AFieldNames, const QString& ATableName = QString())
     {
-        for (qsizetype i = 0; i < fieldNames.size(); ++i) {
+        for (qsizetype i = 0; i < AFieldNames.size(); ++i) {
             if (i > 0)
                 Comma();
-            Self().Field(fieldNames.at(i), tableName);
+            Self().Field(AFieldNames.at(i), ATableName);
         }
         return Self();
     }
-    TSelf& Table(const QString& tableName)
+    TSelf& Table(const QString& ATableName)
     {
-        FText += tableName;
+        FText += ATableName;
         return AppendSpace();
     }
     // The table name behind the "/*PREFIX*/" macro.
-    TSelf& TableWP(const QString& tableName)
+    TSelf& TableWP(const QString& ATableName)
     {
-        return Self().Table(QStringLiteral("/*PREFIX*/") + tableName);
+        return Self().Table(QStringLiteral("/*PREFIX*/") + ATableName);
     }
-    TSelf& Alias(const QString& alias)
+    TSelf& Alias(const QString& AAlias)
     {
         As();
-        FText += alias;
+        FText += AAlias;
         return AppendSpace();
     }
 
     // " AND (condition)", no blank after the parenthesis.
-    TSelf& And(const QString& condition)
+    TSelf& And(const QString& ACondition)
     {
         And();
-        FText += u'(' + condition + u')';
+        FText += u'(' + ACondition + u')';
         return Self();
     }
     // " (c1) operand (c2) ...", no blank after the last parenthesis.
-    TSelf& AppendConditions(const QString& operand, const QStringList& conditions)
+    TSelf& AppendConditions(const QString& AOperand, const QStringList& AConditions)
     {
-        for (qsizetype i = 0; i < conditions.size(); ++i) {
+        for (qsizetype i = 0; i < AConditions.size(); ++i) {
             AppendSpace();
             if (i > 0) {
-                FText += operand;
+                FText += AOperand;
                 AppendSpace();
             }
-            FText += u'(' + conditions.at(i) + u')';
+            FText += u'(' + AConditions.at(i) + u')';
         }
         return Self();
     }
     // " item1<separator>item2...", no blanks added around the separator.
-    TSelf& AppendItems(const QString& separator, const QStringList& items)
+    TSelf& AppendItems(const QString& ASeparator, const QStringList& AItems)
     {
-        if (items.isEmpty())
+        if (AItems.isEmpty())
             return Self();
         AppendSpace();
-        FText += items.join(separator);
+        FText += AItems.join(ASeparator);
         return Self();
     }
 
     // " IN (list) " with the list as it is.
-    TSelf& In(const QString& list)
+    TSelf& In(const QString& AList)
     {
         In();
-        FText += u'(' + list + u')';
+        FText += u'(' + AList + u')';
         return AppendSpace();
     }
     // " IN (a, b) " with the items as they are.
-    TSelf& In(const QStringList& items) { return InList(items); }
-    template <std::integral T> TSelf& In(const QList<T>& items)
+    TSelf& In(const QStringList& AItems) { return InList(AItems); }
+    template <std::integral T> TSelf& In(const QList<T>& AItems)
     {
         QStringList texts;
-        texts.reserve(items.size());
-        for (const T item : items)
+        texts.reserve(AItems.size());
+        for (const T item : AItems)
             texts.append(QString::number(item));
         return InList(texts);
     }
     // " IN ('a', 'b') " with single quotes doubled inside the items.
-    TSelf& InQuoted(const QStringList& items)
+    TSelf& InQuoted(const QStringList& AItems)
     {
         QStringList quoted;
-        quoted.reserve(items.size());
-        for (const QString& item : items)
+        quoted.reserve(AItems.size());
+        for (const QString& item : AItems)
             quoted.append(u'\'' + QString(item).replace(u'\'', QStringLiteral("''")) + u'\'');
         return InList(quoted);
     }
@@ -282,25 +282,25 @@ protected:
     const TSelf& Self() const { return static_cast<const TSelf&>(*this); }
 
 private:
-    TSelf& Keyword(QStringView word)
+    TSelf& Keyword(QStringView AWord)
     {
-        FText += word;
+        FText += AWord;
         return AppendSpace();
     }
-    TSelf& Operator(QStringView word)
+    TSelf& Operator(QStringView AWord)
     {
         AppendSpace();
-        FText += word;
+        FText += AWord;
         return AppendSpace();
     }
-    TSelf& InList(const QStringList& items)
+    TSelf& InList(const QStringList& AItems)
     {
         In();
         FText += u'(';
-        for (qsizetype i = 0; i < items.size(); ++i) {
+        for (qsizetype i = 0; i < AItems.size(); ++i) {
             if (i > 0)
                 Comma();
-            FText += items.at(i);
+            FText += AItems.at(i);
         }
         FText += u')';
         return AppendSpace();

@@ -257,11 +257,11 @@ double TJsonValue::AsDouble() const
     if (!number)
         return 0;
     return std::visit(
-        [](const auto& value) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>)
-                return value.toDouble();
+        [](const auto& AValue) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(AValue)>, QString>)
+                return AValue.toDouble();
             else
-                return double(value);
+                return double(AValue);
         },
         *number);
 }
@@ -387,7 +387,8 @@ void TJsonValue::Write(QString& AOut) const
         AOut += AsBoolean() ? u"true" : u"false";
         break;
     case TKind::Number:
-        AOut += std::visit([](auto value) { return NumberText(value); }, std::get<TNumber>(FValue));
+        AOut += std::visit([](auto AValue) { return NumberText(AValue); },
+                           std::get<TNumber>(FValue));
         break;
     case TKind::String:
         WriteQuoted(AOut, std::get<QString>(FValue));
@@ -471,8 +472,8 @@ QString TrimBlanksAndLineBreaks(const QString& AText)
 {
     qsizetype begin = 0;
     qsizetype end = AText.size();
-    const auto isTrimmed = [](QChar ch) {
-        return ch == u' ' || ch == u'\r' || ch == u'\n';
+    const auto isTrimmed = [](QChar ACh) {
+        return ACh == u' ' || ACh == u'\r' || ACh == u'\n';
     };
     while (begin < end && isTrimmed(AText.at(begin)))
         ++begin;

@@ -4,7 +4,7 @@
 
 QZ_JSON_FIELDS(TApiObject)
 
-void TApiObject::Assign(const TApiObject& Source) { }
+void TApiObject::Assign(const TApiObject& ASource) { }
 
 void TApiObject::AfterLoadFromJson(const QJsonObject& AJsonObject) { }
 

@@ -72,7 +72,7 @@ public:
     TApiObject& operator=(const TApiObject&) = delete;
 
     // Copies another object's fields; the base copies nothing and raises nothing.
-    virtual void Assign(const TApiObject& Source);
+    virtual void Assign(const TApiObject& ASource);
 
     // Hooks: after the fields were loaded from JSON (by LoadFromJson, not by
     // ParseJson), and before the object is written.

@@ -3,9 +3,9 @@
 #include "Qz.SysUtils.Values.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaObject>
 #include <QtCore/QScopeGuard>
 
@@ -22,39 +22,39 @@ enum TComponentState : int
     csDestroying = 2,
 };
 
-bool HasState(const QObject* Component, TComponentState State)
+bool HasState(const QObject* AComponent, TComponentState AState)
 {
-    return Component && (Component->property(StateProperty).toInt() & State) != 0;
+    return AComponent && (AComponent->property(StateProperty).toInt() & AState) != 0;
 }
 
-void SetState(QObject* Component, TComponentState State, bool On)
+void SetState(QObject* AComponent, TComponentState AState, bool AOn)
 {
-    const int state = Component->property(StateProperty).toInt();
-    Component->setProperty(StateProperty, On ? state | State : state & ~State);
+    const int state = AComponent->property(StateProperty).toInt();
+    AComponent->setProperty(StateProperty, AOn ? state | AState : state & ~AState);
 }
 
-const QObject* Owner(const QObject* Component)
+const QObject* Owner(const QObject* AComponent)
 {
-    if (const QObject* parent = Component->parent())
+    if (const QObject* parent = AComponent->parent())
         return parent;
     const QObject* application = QCoreApplication::instance();
-    if (Component->isWidgetType() && Component != application)
+    if (AComponent->isWidgetType() && AComponent != application)
         return application;
     return nullptr;
 }
 
-QString OwnPart(const QObject* Component)
+QString OwnPart(const QObject* AComponent)
 {
-    const QString name = Component->objectName();
+    const QString name = AComponent->objectName();
     if (!name.isEmpty())
         return name;
-    return u'(' + QString::fromLatin1(Component->metaObject()->className()) + u')';
+    return u'(' + QString::fromLatin1(AComponent->metaObject()->className()) + u')';
 }
 
-bool IsNameCharacter(QChar C)
+bool IsNameCharacter(QChar AC)
 {
-    return (C >= u'0' && C <= u'9') || (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z')
-        || C == u'_';
+    return (AC >= u'0' && AC <= u'9') || (AC >= u'A' && AC <= u'Z') || (AC >= u'a' && AC <= u'z')
+        || AC == u'_';
 }
 
 } // namespace
@@ -64,47 +64,47 @@ void TQzObject::HLog(const QString& AMsg, const QString& AMethodName) const
     TraceOutput(TObjectHelper::TraceLine(ClassName(), AMethodName, AMsg));
 }
 
-bool TComponentHelper::HIsDesigningState(const QObject* Component)
+bool TComponentHelper::HIsDesigningState(const QObject* AComponent)
 {
-    Q_UNUSED(Component)
+    Q_UNUSED(AComponent)
     return false;
 }
 
-bool TComponentHelper::HIsLoadingState(const QObject* Component)
+bool TComponentHelper::HIsLoadingState(const QObject* AComponent)
 {
-    return HasState(Component, csLoading);
+    return HasState(AComponent, csLoading);
 }
 
-bool TComponentHelper::HIsDestroyingState(const QObject* Component)
+bool TComponentHelper::HIsDestroyingState(const QObject* AComponent)
 {
-    return HasState(Component, csDestroying);
+    return HasState(AComponent, csDestroying);
 }
 
-void TComponentHelper::HLoading(QObject* Component)
+void TComponentHelper::HLoading(QObject* AComponent)
 {
-    SetState(Component, csLoading, true);
+    SetState(AComponent, csLoading, true);
 }
 
-void TComponentHelper::HLoaded(QObject* Component)
+void TComponentHelper::HLoaded(QObject* AComponent)
 {
-    SetState(Component, csLoading, false);
+    SetState(AComponent, csLoading, false);
 }
 
-void TComponentHelper::HDestroying(QObject* Component)
+void TComponentHelper::HDestroying(QObject* AComponent)
 {
-    if (HIsDestroyingState(Component))
+    if (HIsDestroyingState(AComponent))
         return;
-    SetState(Component, csDestroying, true);
-    for (QObject* child : Component->children())
+    SetState(AComponent, csDestroying, true);
+    for (QObject* child : AComponent->children())
         HDestroying(child);
 }
 
-QString TComponentHelper::HGetFullNamePath(const QObject* Component)
+QString TComponentHelper::HGetFullNamePath(const QObject* AComponent)
 {
-    if (!Component)
+    if (!AComponent)
         return {};
     QStringList parts;
-    for (const QObject* c = Component; c; c = Owner(c))
+    for (const QObject* c = AComponent; c; c = Owner(c))
         parts.prepend(OwnPart(c));
     return parts.join(u'.');
 }
@@ -123,43 +123,43 @@ QString TComponentNameHelper::Normalize(const QString& AName)
     return name;
 }
 
-std::unique_ptr<QIODevice> TResourceStreamHelper::CreateRCDATA(const QString& ResName)
+std::unique_ptr<QIODevice> TResourceStreamHelper::CreateRCDATA(const QString& AResName)
 {
-    auto stream = std::make_unique<QFile>(QStringLiteral(":/RCDATA/") + ResName);
-    if (!ExistsRCDATA(ResName) || !stream->open(QIODevice::ReadOnly))
-        throw EResNotFound(QStringLiteral("Resource %1 not found").arg(ResName));
+    auto stream = std::make_unique<QFile>(QStringLiteral(":/RCDATA/") + AResName);
+    if (!ExistsRCDATA(AResName) || !stream->open(QIODevice::ReadOnly))
+        throw EResNotFound(QStringLiteral("Resource %1 not found").arg(AResName));
     return stream;
 }
 
-bool TResourceStreamHelper::Exists(const QString& ResName, const QString& ResType)
+bool TResourceStreamHelper::Exists(const QString& AResName, const QString& AResType)
 {
-    return !ResName.isEmpty()
-        && QFileInfo(QStringLiteral(":/%1/%2").arg(ResType, ResName)).isFile();
+    return !AResName.isEmpty()
+        && QFileInfo(QStringLiteral(":/%1/%2").arg(AResType, AResName)).isFile();
 }
 
-bool TResourceStreamHelper::ExistsRCDATA(const QString& ResName)
+bool TResourceStreamHelper::ExistsRCDATA(const QString& AResName)
 {
-    return Exists(ResName, QStringLiteral("RCDATA"));
+    return Exists(AResName, QStringLiteral("RCDATA"));
 }
 
-qint64 TStreamHelper::HWriteRawByteString(QIODevice& Stream, const QByteArray& AStr)
+qint64 TStreamHelper::HWriteRawByteString(QIODevice& AStream, const QByteArray& AStr)
 {
     if (AStr.isEmpty())
         return 0;
-    return Stream.write(AStr);
+    return AStream.write(AStr);
 }
 
-bool TFileStreamHelper::HFlush(QFileDevice& File)
+bool TFileStreamHelper::HFlush(QFileDevice& AFile)
 {
-    if (!File.isOpen() || !File.flush())
+    if (!AFile.isOpen() || !AFile.flush())
         return false;
-    const int handle = File.handle();
+    const int handle = AFile.handle();
     return handle >= 0 && ::fsync(handle) == 0;
 }
 
-void TStringsHelper::AssignFromList(QStringList& Strings, const QStringList& AList)
+void TStringsHelper::AssignFromList(QStringList& AStrings, const QStringList& AList)
 {
-    Strings = AList;
+    AStrings = AList;
 }
 
 // --- Threads ----------------------------------------------------------------

@@ -33,7 +33,7 @@ public:
     // Most-derived, unqualified class name, as traces and logs print it.
     virtual QString ClassName() const { return QzClassName(*this); }
 
-    static bool HAssigned(const TQzObject* Object) { return Object != nullptr; }
+    static bool HAssigned(const TQzObject* AObject) { return AObject != nullptr; }
     // Silent trace point (see TObjectHelper::HLog).
     void HLog(const QString& AMsg, const QString& AMethodName = QString()) const;
 };
@@ -79,22 +79,22 @@ private:
 struct TComponentHelper
 {
     // There is no form designer at run time.
-    static bool HIsDesigningState(const QObject* Component);
+    static bool HIsDesigningState(const QObject* AComponent);
     // Between HLoading and HLoaded: the component is being built from its
     // stored description and its handlers should not react yet.
-    static bool HIsLoadingState(const QObject* Component);
+    static bool HIsLoadingState(const QObject* AComponent);
     // After HDestroying: the component is being torn down.
-    static bool HIsDestroyingState(const QObject* Component);
+    static bool HIsDestroyingState(const QObject* AComponent);
 
-    static void HLoading(QObject* Component);
-    static void HLoaded(QObject* Component);
+    static void HLoading(QObject* AComponent);
+    static void HLoaded(QObject* AComponent);
     // Marks the component and everything it owns as being destroyed; the
     // owner's destructor calls it first, before its parts go away.
-    static void HDestroying(QObject* Component);
+    static void HDestroying(QObject* AComponent);
 
     // "(TApplication).FrameEdit.btnOk": the owner's path, ".", and the name,
     // or "(" + class name + ")" for a component without name.
-    static QString HGetFullNamePath(const QObject* Component);
+    static QString HGetFullNamePath(const QObject* AComponent);
 };
 
 struct TComponentNameHelper
@@ -111,27 +111,27 @@ struct TComponentNameHelper
 struct TResourceStreamHelper
 {
     // Opened for reading; raises EResNotFound when there is no such resource.
-    static std::unique_ptr<QIODevice> CreateRCDATA(const QString& ResName);
-    static bool Exists(const QString& ResName, const QString& ResType);
-    static bool ExistsRCDATA(const QString& ResName);
+    static std::unique_ptr<QIODevice> CreateRCDATA(const QString& AResName);
+    static bool Exists(const QString& AResName, const QString& AResType);
+    static bool ExistsRCDATA(const QString& AResName);
 };
 
 struct TStreamHelper
 {
     // Writes the bytes as they are; the number written, 0 for none, -1 on error.
-    static qint64 HWriteRawByteString(QIODevice& Stream, const QByteArray& AStr);
+    static qint64 HWriteRawByteString(QIODevice& AStream, const QByteArray& AStr);
 };
 
 struct TFileStreamHelper
 {
     // Flushes Qt's buffer and has the system write the file's data to the
     // storage device; true on success.
-    static bool HFlush(QFileDevice& File);
+    static bool HFlush(QFileDevice& AFile);
 };
 
 struct TStringsHelper
 {
-    static void AssignFromList(QStringList& Strings, const QStringList& AList);
+    static void AssignFromList(QStringList& AStrings, const QStringList& AList);
 };
 
 // --- Threads ----------------------------------------------------------------

@@ -272,10 +272,10 @@ constexpr TCountryRow Rows[] = {
 
 static_assert(std::size(Rows) == 250);
 
-template <typename Predicate> int IndexOf(Predicate predicate)
+template <typename Predicate> int IndexOf(Predicate APredicate)
 {
     const QList<TCountries::TCountryInfo>& list = TCountries::List();
-    const auto found = std::find_if(list.cbegin(), list.cend(), predicate);
+    const auto found = std::find_if(list.cbegin(), list.cend(), APredicate);
     return found == list.cend() ? -1 : int(std::distance(list.cbegin(), found));
 }
 
@@ -294,40 +294,40 @@ const QList<TCountries::TCountryInfo>& TCountries::List()
     return list;
 }
 
-int TCountries::IndexByAlpha2(const QString& code)
+int TCountries::IndexByAlpha2(const QString& ACode)
 {
-    const QString upper = code.toUpper();
-    return IndexOf([&upper](const TCountryInfo& info) { return info.Alpha2 == upper; });
+    const QString upper = ACode.toUpper();
+    return IndexOf([&upper](const TCountryInfo& AInfo) { return AInfo.Alpha2 == upper; });
 }
 
-int TCountries::IndexByAlpha3(const QString& code)
+int TCountries::IndexByAlpha3(const QString& ACode)
 {
-    const QString upper = code.toUpper();
-    return IndexOf([&upper](const TCountryInfo& info) { return info.Alpha3 == upper; });
+    const QString upper = ACode.toUpper();
+    return IndexOf([&upper](const TCountryInfo& AInfo) { return AInfo.Alpha3 == upper; });
 }
 
-int TCountries::IndexByCode(int numeric)
+int TCountries::IndexByCode(int ANumeric)
 {
-    return IndexOf([numeric](const TCountryInfo& info) { return info.Code == numeric; });
+    return IndexOf([ANumeric](const TCountryInfo& AInfo) { return AInfo.Code == ANumeric; });
 }
 
-int TCountries::IndexByName(const QString& name)
+int TCountries::IndexByName(const QString& AName)
 {
-    return IndexOf([&name](const TCountryInfo& info) {
-        return info.Name.compare(name, Qt::CaseInsensitive) == 0;
+    return IndexOf([&AName](const TCountryInfo& AInfo) {
+        return AInfo.Name.compare(AName, Qt::CaseInsensitive) == 0;
     });
 }
 
-QString TCountries::GetName(int index)
+QString TCountries::GetName(int AIndex)
 {
-    if (index < 0 || index >= List().size())
+    if (AIndex < 0 || AIndex >= List().size())
         throw EArgumentOutOfRangeException(
-            QStringLiteral("Country index %1 is out of range").arg(index));
-    return List().at(index).Name;
+            QStringLiteral("Country index %1 is out of range").arg(AIndex));
+    return List().at(AIndex).Name;
 }
 
-QString TCountries::NameByAlpha2(const QString& code, const QString& defaultValue)
+QString TCountries::NameByAlpha2(const QString& ACode, const QString& ADefaultValue)
 {
-    const int index = IndexByAlpha2(code);
-    return index == -1 ? defaultValue : GetName(index);
+    const int index = IndexByAlpha2(ACode);
+    return index == -1 ? ADefaultValue : GetName(index);
 }

@@ -22,13 +22,13 @@ public:
 
     // 0-based row of the first match, -1 when none. The codes are upper-cased
     // and compared exactly; names compare ignoring letter case.
-    static int IndexByAlpha2(const QString& code);
-    static int IndexByAlpha3(const QString& code);
-    static int IndexByCode(int numeric);
-    static int IndexByName(const QString& name);
+    static int IndexByAlpha2(const QString& ACode);
+    static int IndexByAlpha3(const QString& ACode);
+    static int IndexByCode(int ANumeric);
+    static int IndexByName(const QString& AName);
 
     // The name of a row; an index outside the table raises
     // EArgumentOutOfRangeException.
-    static QString GetName(int index);
-    static QString NameByAlpha2(const QString& code, const QString& defaultValue);
+    static QString GetName(int AIndex);
+    static QString NameByAlpha2(const QString& ACode, const QString& ADefaultValue);
 };

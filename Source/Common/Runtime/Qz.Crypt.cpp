@@ -13,10 +13,10 @@ constexpr int KeyBufferUnit = 32;
 
 // Bytes of a text followed by zero bytes up to the smallest positive multiple
 // of Unit that holds them.
-QByteArray ZeroFilled(const QString& Text, int Unit)
+QByteArray ZeroFilled(const QString& AText, int AUnit)
 {
-    QByteArray bytes = Text.toUtf8();
-    const qsizetype size = bytes.isEmpty() ? Unit : (bytes.size() + Unit - 1) / Unit * Unit;
+    QByteArray bytes = AText.toUtf8();
+    const qsizetype size = bytes.isEmpty() ? AUnit : (bytes.size() + AUnit - 1) / AUnit * AUnit;
     bytes.append(size - bytes.size(), '\0');
     return bytes;
 }
@@ -25,9 +25,9 @@ QByteArray ZeroFilled(const QString& Text, int Unit)
 class TKeyBuffer
 {
 public:
-    explicit TKeyBuffer(const QString& Key)
-        : FBytes(ZeroFilled(Key, KeyBufferUnit))
-        , FCipher(CipherFor(Key))
+    explicit TKeyBuffer(const QString& AKey)
+        : FBytes(ZeroFilled(AKey, KeyBufferUnit))
+        , FCipher(CipherFor(AKey))
     {
     }
     ~TKeyBuffer() { OPENSSL_cleanse(FBytes.data(), FBytes.size()); }
@@ -42,11 +42,11 @@ public:
 
 private:
     // The key size follows the length of the key text in characters, not in bytes.
-    static const EVP_CIPHER* CipherFor(const QString& Key)
+    static const EVP_CIPHER* CipherFor(const QString& AKey)
     {
-        if (Key.size() <= 16)
+        if (AKey.size() <= 16)
             return EVP_aes_128_cbc();
-        if (Key.size() <= 24)
+        if (AKey.size() <= 24)
             return EVP_aes_192_cbc();
         return EVP_aes_256_cbc();
     }
@@ -55,23 +55,25 @@ private:
     const EVP_CIPHER* FCipher;
 };
 
-QByteArray RunCipher(const QByteArray& Input, const QString& Key, const QString& IV, bool Encipher)
+QByteArray RunCipher(const QByteArray& AInput, const QString& AKey, const QString& AIv,
+                     bool AEncipher)
 {
-    const TKeyBuffer key(Key);
-    const QByteArray vector = ZeroFilled(IV, BlockSize);
+    const TKeyBuffer key(AKey);
+    const QByteArray vector = ZeroFilled(AIv, BlockSize);
 
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
                                                                             &EVP_CIPHER_CTX_free);
-    QByteArray output(Input.size() + BlockSize, Qt::Uninitialized);
+    QByteArray output(AInput.size() + BlockSize, Qt::Uninitialized);
     int written = 0;
     int finalWritten = 0;
-    const auto* in = reinterpret_cast<const unsigned char*>(Input.constData());
+    const auto* in = reinterpret_cast<const unsigned char*>(AInput.constData());
     auto* out = reinterpret_cast<unsigned char*>(output.data());
     const auto* iv = reinterpret_cast<const unsigned char*>(vector.constData());
     const bool ok = context
-        && EVP_CipherInit_ex(context.get(), key.Cipher(), nullptr, key.Data(), iv, Encipher ? 1 : 0)
+        && EVP_CipherInit_ex(context.get(), key.Cipher(), nullptr, key.Data(), iv,
+                             AEncipher ? 1 : 0)
         && EVP_CIPHER_CTX_set_padding(context.get(), 0)
-        && EVP_CipherUpdate(context.get(), out, &written, in, int(Input.size()))
+        && EVP_CipherUpdate(context.get(), out, &written, in, int(AInput.size()))
         && EVP_CipherFinal_ex(context.get(), out + written, &finalWritten);
     if (!ok)
         throw EInvalidOperation(QStringLiteral("The AES cipher could not be run"));
@@ -81,15 +83,15 @@ QByteArray RunCipher(const QByteArray& Input, const QString& Key, const QString&
 
 } // namespace
 
-QString TCrypt::Encrypt(const QString& Value, const QString& Key, const QString& IV)
+QString TCrypt::Encrypt(const QString& AValue, const QString& AKey, const QString& AIv)
 {
-    const QByteArray cipherText = RunCipher(ZeroFilled(Value, BlockSize), Key, IV, true);
+    const QByteArray cipherText = RunCipher(ZeroFilled(AValue, BlockSize), AKey, AIv, true);
     return QString::fromLatin1(cipherText.toBase64());
 }
 
-QString TCrypt::Decrypt(const QString& Value, const QString& Key, const QString& IV)
+QString TCrypt::Decrypt(const QString& AValue, const QString& AKey, const QString& AIv)
 {
-    QByteArray base64 = Value.toLatin1();
+    QByteArray base64 = AValue.toLatin1();
     base64.replace('\r', QByteArray()).replace('\n', QByteArray());
     const auto decoded
         = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
@@ -97,7 +99,7 @@ QString TCrypt::Decrypt(const QString& Value, const QString& Key, const QString&
     if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.size() % BlockSize != 0)
         return QString();
 
-    QString plain = QString::fromUtf8(RunCipher(decoded.decoded, Key, IV, false));
+    QString plain = QString::fromUtf8(RunCipher(decoded.decoded, AKey, AIv, false));
     qsizetype end = plain.size();
     while (end > 0 && plain.at(end - 1) == QChar(u'\0'))
         --end;

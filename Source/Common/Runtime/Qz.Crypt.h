@@ -16,12 +16,12 @@ public:
     // UTF-16 code units of Key: up to 16 gives AES-128, up to 24 AES-192, more
     // AES-256, each taken from the front of the zero-filled key buffer. Only the
     // first 16 bytes of the (zero-filled) vector buffer are used.
-    static QString Encrypt(const QString& Value, const QString& Key, const QString& IV);
+    static QString Encrypt(const QString& AValue, const QString& AKey, const QString& AIv);
 
     // Reverses Encrypt: trailing U+0000 characters are dropped from the result.
     // Line breaks in Value are ignored. Text that is not Base64, or whose decoded
     // length is zero or not a multiple of the 16-byte block, gives the empty
     // text; nothing is read past the decoded bytes. A wrong key or vector gives
     // some other text; nothing detects that.
-    static QString Decrypt(const QString& Value, const QString& Key, const QString& IV);
+    static QString Decrypt(const QString& AValue, const QString& AKey, const QString& AIv);
 };

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-void TStrIntDic::Add(const QString& key, int value)
+void TStrIntDic::Add(const QString& AKey, int AValue)
 {
-    FItems.insert(key, value);
+    FItems.insert(AKey, AValue);
 }
 
-void TStrIntDic::Remove(const QString& key)
+void TStrIntDic::Remove(const QString& AKey)
 {
-    FItems.remove(key);
+    FItems.remove(AKey);
 }
 
 void TStrIntDic::Clear()
@@ -17,19 +17,19 @@ void TStrIntDic::Clear()
     FItems.clear();
 }
 
-bool TStrIntDic::Contains(const QString& key) const
+bool TStrIntDic::Contains(const QString& AKey) const
 {
-    return FItems.contains(key);
+    return FItems.contains(AKey);
 }
 
-bool TStrIntDic::ContainsValue(int value) const
+bool TStrIntDic::ContainsValue(int AValue) const
 {
-    return std::find(FItems.cbegin(), FItems.cend(), value) != FItems.cend();
+    return std::find(FItems.cbegin(), FItems.cend(), AValue) != FItems.cend();
 }
 
-bool TStrIntDic::TryGetValue(const QString& key, int& value) const
+bool TStrIntDic::TryGetValue(const QString& AKey, int& AValue) const
 {
-    const auto found = FItems.constFind(key);
-    value = found == FItems.cend() ? -1 : found.value();
+    const auto found = FItems.constFind(AKey);
+    AValue = found == FItems.cend() ? -1 : found.value();
     return found != FItems.cend();
 }

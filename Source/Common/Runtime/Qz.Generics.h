@@ -42,47 +42,47 @@ public:
     TObjectDictionaryWithIndex& operator=(TObjectDictionaryWithIndex&&) = default;
 
     qsizetype Count() const { return FKeysByIndex.size(); }
-    bool ContainsKey(const TKey& key) const { return FItems.contains(key); }
+    bool ContainsKey(const TKey& AKey) const { return FItems.contains(AKey); }
 
     // Adds a key that is not present yet; raises EListError otherwise.
-    void Add(const TKey& key, TValuePtr value)
+    void Add(const TKey& AKey, TValuePtr AValue)
     {
-        if (ContainsKey(key))
+        if (ContainsKey(AKey))
             throw EListError(QStringLiteral("Duplicates not allowed"));
-        FItems.emplace(key, std::move(value));
-        FKeysByIndex.append(key);
+        FItems.emplace(AKey, std::move(AValue));
+        FKeysByIndex.append(AKey);
     }
 
     // Adds the key at the end, or replaces its value in place.
-    void AddOrSetValue(const TKey& key, TValuePtr value)
+    void AddOrSetValue(const TKey& AKey, TValuePtr AValue)
     {
-        const auto found = FItems.find(key);
+        const auto found = FItems.find(AKey);
         if (found == FItems.end()) {
-            Add(key, std::move(value));
+            Add(AKey, std::move(AValue));
             return;
         }
-        found->second = std::move(value);
+        found->second = std::move(AValue);
     }
 
     // Removes the key and frees its value; nothing when the key is absent.
-    void Remove(const TKey& key) { Extract(key); }
+    void Remove(const TKey& AKey) { Extract(AKey); }
 
     // Removes the key and hands its value over; null when the key is absent.
-    TValuePtr Extract(const TKey& key)
+    TValuePtr Extract(const TKey& AKey)
     {
-        const auto found = FItems.find(key);
+        const auto found = FItems.find(AKey);
         if (found == FItems.end())
             return nullptr;
         TValuePtr value = std::move(found->second);
         FItems.erase(found);
-        FKeysByIndex.removeOne(key);
+        FKeysByIndex.removeOne(AKey);
         return value;
     }
 
     // The value of the key, null when absent. The dictionary keeps owning it.
-    TValue* TryGetValue(const TKey& key) const
+    TValue* TryGetValue(const TKey& AKey) const
     {
-        const auto found = FItems.find(key);
+        const auto found = FItems.find(AKey);
         return found == FItems.end() ? nullptr : found->second.get();
     }
 
@@ -109,19 +109,19 @@ public:
     }
 
     // Raises EListError "Item not found" for a position outside the list.
-    TKey GetKeyByIndex(qsizetype index) const
+    TKey GetKeyByIndex(qsizetype AIndex) const
     {
-        if (index < 0 || index >= FKeysByIndex.size())
+        if (AIndex < 0 || AIndex >= FKeysByIndex.size())
             throw EListError(QStringLiteral("Item not found"));
-        return FKeysByIndex.at(index);
+        return FKeysByIndex.at(AIndex);
     }
 
     // Null for a position outside the list.
-    TValue* GetItemByIndex(qsizetype index) const
+    TValue* GetItemByIndex(qsizetype AIndex) const
     {
-        if (index < 0 || index >= FKeysByIndex.size())
+        if (AIndex < 0 || AIndex >= FKeysByIndex.size())
             return nullptr;
-        return TryGetValue(FKeysByIndex.at(index));
+        return TryGetValue(FKeysByIndex.at(AIndex));
     }
 
 private:
@@ -138,64 +138,70 @@ template <typename TKey> class TKeyValueDic
 public:
     const QHash<TKey, QVariant>& Items() const { return FItems; }
 
-    void SetValue(const TKey& key, const QVariant& value) { FItems.insert(key, value); }
+    void SetValue(const TKey& AKey, const QVariant& AValue) { FItems.insert(AKey, AValue); }
     // The stored value, Empty when the key is absent.
-    QVariant GetValue(const TKey& key) const { return FItems.value(key); }
+    QVariant GetValue(const TKey& AKey) const { return FItems.value(AKey); }
 
-    int GetValueAsIntegerDef(const TKey& key, int defaultValue) const
+    int GetValueAsIntegerDef(const TKey& AKey, int ADefaultValue) const
     {
-        return Read(key, defaultValue);
+        return Read(AKey, ADefaultValue);
     }
-    qint64 GetValueAsInt64Def(const TKey& key, qint64 defaultValue) const
+    qint64 GetValueAsInt64Def(const TKey& AKey, qint64 ADefaultValue) const
     {
-        return Read(key, defaultValue);
+        return Read(AKey, ADefaultValue);
     }
-    QString GetValueAsStringDef(const TKey& key, const QString& defaultValue) const
+    QString GetValueAsStringDef(const TKey& AKey, const QString& ADefaultValue) const
     {
-        return Read(key, defaultValue);
+        return Read(AKey, ADefaultValue);
     }
-    bool GetValueAsBooleanDef(const TKey& key, bool defaultValue) const
+    bool GetValueAsBooleanDef(const TKey& AKey, bool ADefaultValue) const
     {
-        return Read(key, defaultValue);
+        return Read(AKey, ADefaultValue);
     }
-    double GetValueAsExtendedDef(const TKey& key, double defaultValue) const
+    double GetValueAsExtendedDef(const TKey& AKey, double ADefaultValue) const
     {
-        return Read(key, defaultValue);
+        return Read(AKey, ADefaultValue);
     }
 
-    int GetValueAsInteger(const TKey& key) const { return GetValueAsIntegerDef(key, 0); }
-    qint64 GetValueAsInt64(const TKey& key) const { return GetValueAsInt64Def(key, 0); }
-    QString GetValueAsString(const TKey& key) const { return GetValueAsStringDef(key, QString()); }
-    bool GetValueAsBoolean(const TKey& key) const { return GetValueAsBooleanDef(key, false); }
-    double GetValueAsExtended(const TKey& key) const { return GetValueAsExtendedDef(key, 0.0); }
+    int GetValueAsInteger(const TKey& AKey) const { return GetValueAsIntegerDef(AKey, 0); }
+    qint64 GetValueAsInt64(const TKey& AKey) const { return GetValueAsInt64Def(AKey, 0); }
+    QString GetValueAsString(const TKey& AKey) const
+    {
+        return GetValueAsStringDef(AKey, QString());
+    }
+    bool GetValueAsBoolean(const TKey& AKey) const { return GetValueAsBooleanDef(AKey, false); }
+    double GetValueAsExtended(const TKey& AKey) const { return GetValueAsExtendedDef(AKey, 0.0); }
     // The stored object, null when absent; the dictionary never owns it.
-    QObject* GetValueAsObject(const TKey& key) const
+    QObject* GetValueAsObject(const TKey& AKey) const
     {
-        return qvariant_cast<QObject*>(FItems.value(key));
+        return qvariant_cast<QObject*>(FItems.value(AKey));
     }
 
-    void SetValueAsInteger(const TKey& key, int value) { SetValue(key, QVariant(value)); }
-    void SetValueAsInt64(const TKey& key, qint64 value) { SetValue(key, QVariant(value)); }
-    void SetValueAsString(const TKey& key, const QString& value) { SetValue(key, QVariant(value)); }
-    void SetValueAsBoolean(const TKey& key, bool value) { SetValue(key, QVariant(value)); }
-    void SetValueAsExtended(const TKey& key, double value) { SetValue(key, QVariant(value)); }
-    void SetValueAsObject(const TKey& key, QObject* value)
+    void SetValueAsInteger(const TKey& AKey, int AValue) { SetValue(AKey, QVariant(AValue)); }
+    void SetValueAsInt64(const TKey& AKey, qint64 AValue) { SetValue(AKey, QVariant(AValue)); }
+    void SetValueAsString(const TKey& AKey, const QString& AValue)
     {
-        SetValue(key, QVariant::fromValue(value));
+        SetValue(AKey, QVariant(AValue));
+    }
+    void SetValueAsBoolean(const TKey& AKey, bool AValue) { SetValue(AKey, QVariant(AValue)); }
+    void SetValueAsExtended(const TKey& AKey, double AValue) { SetValue(AKey, QVariant(AValue)); }
+    void SetValueAsObject(const TKey& AKey, QObject* AValue)
+    {
+        SetValue(AKey, QVariant::fromValue(AValue));
     }
 
     // Clears, then adds every pair of the other dictionary.
-    void Assign(const TKeyValueDic& other) { FItems = other.FItems; }
-    void Remove(const TKey& key) { FItems.remove(key); }
+    void Assign(const TKeyValueDic& AOther) { FItems = AOther.FItems; }
+    void Remove(const TKey& AKey) { FItems.remove(AKey); }
     void Clear() { FItems.clear(); }
-    bool GetIsKeyExist(const TKey& key) const { return FItems.contains(key); }
+    bool GetIsKeyExist(const TKey& AKey) const { return FItems.contains(AKey); }
 
 private:
-    template <typename T> T Read(const TKey& key, const T& defaultValue) const
+    template <typename T> T Read(const TKey& AKey, const T& ADefaultValue) const
     {
-        const auto found = FItems.constFind(key);
+        const auto found = FItems.constFind(AKey);
         if (found == FItems.cend() || VarIsEmpty(*found) || VarIsNull(*found))
-            return defaultValue;
+            return ADefaultValue;
         QVariant converted = *found;
         if (!converted.convert(QMetaType::fromType<T>()))
             throw EConvertError(QStringLiteral("Cannot convert a value of type %1 to %2")
@@ -214,14 +220,14 @@ class TStrIntDic
 {
 public:
     // Adds or replaces.
-    void Add(const QString& key, int value);
-    void Remove(const QString& key);
+    void Add(const QString& AKey, int AValue);
+    void Remove(const QString& AKey);
     void Clear();
-    bool Contains(const QString& key) const;
+    bool Contains(const QString& AKey) const;
     // True when some key maps to the value.
-    bool ContainsValue(int value) const;
+    bool ContainsValue(int AValue) const;
     // True and the value, or false and -1.
-    bool TryGetValue(const QString& key, int& value) const;
+    bool TryGetValue(const QString& AKey, int& AValue) const;
 
 private:
     QHash<QString, int> FItems;
@@ -235,24 +241,24 @@ public:
     qsizetype Count() const { return FItems.size(); }
 
     // Adds, or replaces the former list.
-    void Add(const TKey& key, const QList<TKey>& list) { FItems.insert(key, list); }
+    void Add(const TKey& AKey, const QList<TKey>& AList) { FItems.insert(AKey, AList); }
     // Appends the item to the key's list (made when the key is absent) unless
     // the list already holds it.
-    void AddValueItem(const TKey& key, const TKey& item)
+    void AddValueItem(const TKey& AKey, const TKey& AItem)
     {
-        QList<TKey>& list = FItems[key];
-        if (!list.contains(item))
-            list.append(item);
+        QList<TKey>& list = FItems[AKey];
+        if (!list.contains(AItem))
+            list.append(AItem);
     }
-    void Remove(const TKey& key) { FItems.remove(key); }
+    void Remove(const TKey& AKey) { FItems.remove(AKey); }
     void Clear() { FItems.clear(); }
     // The key's list, null when absent; valid until the dictionary changes.
-    const QList<TKey>* GetListForKey(const TKey& key) const
+    const QList<TKey>* GetListForKey(const TKey& AKey) const
     {
-        const auto found = FItems.constFind(key);
+        const auto found = FItems.constFind(AKey);
         return found == FItems.cend() ? nullptr : &found.value();
     }
-    bool GetIsKeyExist(const TKey& key) const { return FItems.contains(key); }
+    bool GetIsKeyExist(const TKey& AKey) const { return FItems.contains(AKey); }
 
 private:
     QHash<TKey, QList<TKey>> FItems;

@@ -23,6 +23,6 @@ class ICryptor : public virtual IInterface
     QZ_INTERFACE(ICryptor, "{28D06168-2352-4495-92DF-F6F56382CA9C}")
 
 public:
-    virtual QString EncryptString(const QString& Value) = 0;
-    virtual QString DecryptString(const QString& Value) = 0;
+    virtual QString EncryptString(const QString& AValue) = 0;
+    virtual QString DecryptString(const QString& AValue) = 0;
 };

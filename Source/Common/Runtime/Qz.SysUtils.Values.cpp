@@ -25,9 +25,9 @@ constexpr qint64 MSecsPerDay = 24 * 60 * 60 * 1000;
 // Day counts beyond about 27 million years are no date QDate can add up to.
 constexpr double MaxDayCount = 1e10;
 
-qint64 FloorDiv(qint64 A, qint64 B)
+qint64 FloorDiv(qint64 A_, qint64 AB)
 {
-    return A / B - (A % B != 0 && (A < 0) != (B < 0) ? 1 : 0);
+    return A_ / AB - (A_ % AB != 0 && (A_ < 0) != (AB < 0) ? 1 : 0);
 }
 
 // The local zone's offsets from UTC by day, kept for one thread. Asking the
@@ -39,24 +39,24 @@ class TLocalOffsets
 public:
     // The offset in seconds in force all through the local day (Julian day
     // number); nothing on a day the offset changes.
-    std::optional<int> ForLocalDay(qint64 JulianDay)
+    std::optional<int> ForLocalDay(qint64 AJulianDay)
     {
-        TEntry& entry = Lookup(FLocalDays, JulianDay);
-        if (entry.Day != JulianDay) {
-            const QDate date = QDate::fromJulianDay(JulianDay);
-            Fill(entry, JulianDay, QDateTime(date, QTime(0, 0), Qt::LocalTime),
+        TEntry& entry = Lookup(FLocalDays, AJulianDay);
+        if (entry.Day != AJulianDay) {
+            const QDate date = QDate::fromJulianDay(AJulianDay);
+            Fill(entry, AJulianDay, QDateTime(date, QTime(0, 0), Qt::LocalTime),
                  QDateTime(date, QTime(23, 59, 59, 999), Qt::LocalTime));
         }
         return entry.Uniform ? std::optional<int>(entry.Offset) : std::nullopt;
     }
 
     // The same for a day of UTC (days since 1 January 1970).
-    std::optional<int> ForUtcDay(qint64 Day)
+    std::optional<int> ForUtcDay(qint64 ADay)
     {
-        TEntry& entry = Lookup(FUtcDays, Day);
-        if (entry.Day != Day) {
-            Fill(entry, Day, QDateTime::fromMSecsSinceEpoch(Day * MSecsPerDay, Qt::LocalTime),
-                 QDateTime::fromMSecsSinceEpoch((Day + 1) * MSecsPerDay - 1, Qt::LocalTime));
+        TEntry& entry = Lookup(FUtcDays, ADay);
+        if (entry.Day != ADay) {
+            Fill(entry, ADay, QDateTime::fromMSecsSinceEpoch(ADay * MSecsPerDay, Qt::LocalTime),
+                 QDateTime::fromMSecsSinceEpoch((ADay + 1) * MSecsPerDay - 1, Qt::LocalTime));
         }
         return entry.Uniform ? std::optional<int>(entry.Offset) : std::nullopt;
     }
@@ -70,7 +70,7 @@ private:
     };
     using TTable = std::array<TEntry, 64>;
 
-    TEntry& Lookup(TTable& ATable, qint64 Day)
+    TEntry& Lookup(TTable& ATable, qint64 ADay)
     {
         // Offsets change when the zone does, with the TZ variable or the
         // system's zone file; both are looked at again now and then.
@@ -82,14 +82,15 @@ private:
             FZone = zone;
             FFilledAt = now;
         }
-        return ATable[size_t(Day) % ATable.size()];
+        return ATable[size_t(ADay) % ATable.size()];
     }
 
-    static void Fill(TEntry& AEntry, qint64 Day, const QDateTime& Start, const QDateTime& End)
+    static void Fill(TEntry& AEntry, qint64 ADay, const QDateTime& AStart, const QDateTime& AEnd)
     {
-        AEntry.Day = Day;
-        AEntry.Offset = Start.offsetFromUtc();
-        AEntry.Uniform = Start.isValid() && End.isValid() && End.offsetFromUtc() == AEntry.Offset;
+        AEntry.Day = ADay;
+        AEntry.Offset = AStart.offsetFromUtc();
+        AEntry.Uniform
+            = AStart.isValid() && AEnd.isValid() && AEnd.offsetFromUtc() == AEntry.Offset;
     }
 
     TTable FLocalDays;
@@ -105,31 +106,31 @@ TLocalOffsets& LocalOffsets()
 }
 
 // Removes code units up to U+0020 from both ends.
-QString PlainTrim(const QString& S)
+QString PlainTrim(const QString& AS)
 {
     qsizetype first = 0;
-    qsizetype last = S.size();
-    while (first < last && S.at(first).unicode() <= 0x20)
+    qsizetype last = AS.size();
+    while (first < last && AS.at(first).unicode() <= 0x20)
         ++first;
-    while (last > first && S.at(last - 1).unicode() <= 0x20)
+    while (last > first && AS.at(last - 1).unicode() <= 0x20)
         --last;
-    return S.mid(first, last - first);
+    return AS.mid(first, last - first);
 }
 
-bool IsDigit(QChar C)
+bool IsDigit(QChar AC)
 {
-    return C >= u'0' && C <= u'9';
+    return AC >= u'0' && AC <= u'9';
 }
 
-QString Pad(qint64 Value, int Width)
+QString Pad(qint64 AValue, int AWidth)
 {
-    return QStringLiteral("%1").arg(Value, Width, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(AValue, AWidth, 10, QLatin1Char('0'));
 }
 
-QString FillPattern(const QString& Pattern, const QString& Text)
+QString FillPattern(const QString& APattern, const QString& AText)
 {
-    QString result = Pattern;
-    return result.replace(QLatin1String("%s"), Text);
+    QString result = APattern;
+    return result.replace(QLatin1String("%s"), AText);
 }
 
 const QString InvalidDate = QStringLiteral("'%s' is not a valid date");
@@ -150,9 +151,9 @@ enum class TDateOrder
     YMD
 };
 
-TDateOrder DateOrder(const QString& DateFormat)
+TDateOrder DateOrder(const QString& ADateFormat)
 {
-    for (QChar c : DateFormat) {
+    for (QChar c : ADateFormat) {
         switch (c.toUpper().unicode()) {
         case u'E':
         case u'Y':
@@ -171,13 +172,13 @@ TDateOrder DateOrder(const QString& DateFormat)
 class TScanner
 {
 public:
-    explicit TScanner(const QString& Text)
-        : FText(Text)
+    explicit TScanner(const QString& AText)
+        : FText(AText)
     {
     }
 
     qsizetype Pos() const { return FPos; }
-    void SetPos(qsizetype Pos) { FPos = Pos; }
+    void SetPos(qsizetype APos) { FPos = APos; }
     bool AtEnd() const { return FPos >= FText.size(); }
 
     void ScanBlanks()
@@ -186,7 +187,7 @@ public:
             ++FPos;
     }
 
-    bool ScanNumber(int& Number, int& Digits)
+    bool ScanNumber(int& ANumber, int& ADigits)
     {
         ScanBlanks();
         qsizetype i = FPos;
@@ -197,32 +198,32 @@ public:
         }
         if (i == FPos)
             return false;
-        Digits = int(i - FPos);
-        Number = n;
+        ADigits = int(i - FPos);
+        ANumber = n;
         FPos = i;
         return true;
     }
 
-    bool ScanChar(QChar C)
+    bool ScanChar(QChar AC)
     {
         qsizetype i = FPos;
         while (i < FText.size() && FText.at(i) == u' ')
             ++i;
-        if (i < FText.size() && FText.at(i) == C) {
+        if (i < FText.size() && FText.at(i) == AC) {
             FPos = i + 1;
             return true;
         }
         return false;
     }
 
-    bool ScanString(const QString& S)
+    bool ScanString(const QString& AS)
     {
-        if (S.isEmpty())
+        if (AS.isEmpty())
             return false;
         ScanBlanks();
-        if (QStringView(FText).mid(FPos, S.size()).compare(S, Qt::CaseInsensitive) != 0)
+        if (QStringView(FText).mid(FPos, AS.size()).compare(AS, Qt::CaseInsensitive) != 0)
             return false;
-        FPos += S.size();
+        FPos += AS.size();
         return true;
     }
 
@@ -231,16 +232,16 @@ private:
     qsizetype FPos = 0;
 };
 
-bool ScanDate(TScanner& Scanner, const TFormatSettings& S, QDate& Value)
+bool ScanDate(TScanner& AScanner, const TFormatSettings& AS, QDate& AValue)
 {
-    const TDateOrder order = DateOrder(S.ShortDateFormat);
+    const TDateOrder order = DateOrder(AS.ShortDateFormat);
     int n1 = 0, n2 = 0, n3 = 0, l1 = 0, l2 = 0, l3 = 0;
-    if (!(Scanner.ScanNumber(n1, l1) && Scanner.ScanChar(S.DateSeparator)
-          && Scanner.ScanNumber(n2, l2)))
+    if (!(AScanner.ScanNumber(n1, l1) && AScanner.ScanChar(AS.DateSeparator)
+          && AScanner.ScanNumber(n2, l2)))
         return false;
     int year = 0, month = 0, day = 0;
-    if (Scanner.ScanChar(S.DateSeparator)) {
-        if (!Scanner.ScanNumber(n3, l3))
+    if (AScanner.ScanChar(AS.DateSeparator)) {
+        if (!AScanner.ScanNumber(n3, l3))
             return false;
         int yearLength = l3;
         switch (order) {
@@ -255,9 +256,9 @@ bool ScanDate(TScanner& Scanner, const TFormatSettings& S, QDate& Value)
             break;
         }
         if (yearLength <= 2) {
-            const int centuryBase = QDate::currentDate().year() - S.TwoDigitYearCenturyWindow;
+            const int centuryBase = QDate::currentDate().year() - AS.TwoDigitYearCenturyWindow;
             year += centuryBase / 100 * 100;
-            if (S.TwoDigitYearCenturyWindow > 0 && year < centuryBase)
+            if (AS.TwoDigitYearCenturyWindow > 0 && year < centuryBase)
                 year += 100;
         }
     } else {
@@ -267,245 +268,245 @@ bool ScanDate(TScanner& Scanner, const TFormatSettings& S, QDate& Value)
         else
             month = n2, day = n1;
     }
-    Scanner.ScanChar(S.DateSeparator);
-    Scanner.ScanBlanks();
+    AScanner.ScanChar(AS.DateSeparator);
+    AScanner.ScanBlanks();
     if (year < 1 || !QDate::isValid(year, month, day))
         return false;
-    Value = QDate(year, month, day);
+    AValue = QDate(year, month, day);
     return true;
 }
 
-bool ScanAmPm(TScanner& Scanner, const TFormatSettings& S, int& BaseHour)
+bool ScanAmPm(TScanner& AScanner, const TFormatSettings& AS, int& ABaseHour)
 {
-    if (Scanner.ScanString(S.TimeAMString) || Scanner.ScanString(QStringLiteral("AM")))
-        BaseHour = 0;
-    else if (Scanner.ScanString(S.TimePMString) || Scanner.ScanString(QStringLiteral("PM")))
-        BaseHour = 12;
-    return BaseHour >= 0;
+    if (AScanner.ScanString(AS.TimeAMString) || AScanner.ScanString(QStringLiteral("AM")))
+        ABaseHour = 0;
+    else if (AScanner.ScanString(AS.TimePMString) || AScanner.ScanString(QStringLiteral("PM")))
+        ABaseHour = 12;
+    return ABaseHour >= 0;
 }
 
-bool ScanTime(TScanner& Scanner, const TFormatSettings& S, QTime& Value)
+bool ScanTime(TScanner& AScanner, const TFormatSettings& AS, QTime& AValue)
 {
     int baseHour = -1;
-    if (ScanAmPm(Scanner, S, baseHour))
-        Scanner.ScanBlanks();
+    if (ScanAmPm(AScanner, AS, baseHour))
+        AScanner.ScanBlanks();
     int hour = 0, minute = 0, second = 0, msec = 0, digits = 0;
-    if (!Scanner.ScanNumber(hour, digits))
+    if (!AScanner.ScanNumber(hour, digits))
         return false;
-    if (Scanner.ScanChar(S.TimeSeparator)) {
-        if (!Scanner.ScanNumber(minute, digits))
+    if (AScanner.ScanChar(AS.TimeSeparator)) {
+        if (!AScanner.ScanNumber(minute, digits))
             return false;
-        if (Scanner.ScanChar(S.TimeSeparator)) {
-            if (!Scanner.ScanNumber(second, digits))
+        if (AScanner.ScanChar(AS.TimeSeparator)) {
+            if (!AScanner.ScanNumber(second, digits))
                 return false;
-            if (Scanner.ScanChar(S.DecimalSeparator) && !Scanner.ScanNumber(msec, digits))
+            if (AScanner.ScanChar(AS.DecimalSeparator) && !AScanner.ScanNumber(msec, digits))
                 return false;
         }
     }
     if (baseHour < 0)
-        ScanAmPm(Scanner, S, baseHour);
+        ScanAmPm(AScanner, AS, baseHour);
     if (baseHour >= 0) {
         if (hour == 0 || hour > 12)
             return false;
         hour = hour % 12 + baseHour;
     }
-    Scanner.ScanBlanks();
+    AScanner.ScanBlanks();
     if (!QTime::isValid(hour, minute, second, msec))
         return false;
-    Value = QTime(hour, minute, second, msec);
+    AValue = QTime(hour, minute, second, msec);
     return true;
 }
 
-bool PlainStrToDate(const QString& Text, const TFormatSettings& S, QDate& Value)
+bool PlainStrToDate(const QString& AText, const TFormatSettings& AS, QDate& AValue)
 {
-    TScanner scanner(Text);
+    TScanner scanner(AText);
     QDate date;
-    if (!ScanDate(scanner, S, date) || !scanner.AtEnd())
+    if (!ScanDate(scanner, AS, date) || !scanner.AtEnd())
         return false;
-    Value = date;
+    AValue = date;
     return true;
 }
 
-bool PlainStrToTime(const QString& Text, const TFormatSettings& S, QTime& Value)
+bool PlainStrToTime(const QString& AText, const TFormatSettings& AS, QTime& AValue)
 {
-    TScanner scanner(Text);
+    TScanner scanner(AText);
     QTime time;
-    if (!ScanTime(scanner, S, time) || !scanner.AtEnd())
+    if (!ScanTime(scanner, AS, time) || !scanner.AtEnd())
         return false;
-    Value = time;
+    AValue = time;
     return true;
 }
 
 // A date, optionally followed by a time after any non-digit text ("T" of
 // ISO texts, a blank); or a time alone, on day zero.
-bool PlainStrToDateTime(const QString& Text, const TFormatSettings& S, QDateTime& Value)
+bool PlainStrToDateTime(const QString& AText, const TFormatSettings& AS, QDateTime& AValue)
 {
-    TScanner scanner(Text);
+    TScanner scanner(AText);
     QDate date;
     QTime time(0, 0);
-    if (ScanDate(scanner, S, date)) {
+    if (ScanDate(scanner, AS, date)) {
         const qsizetype dateEnd = scanner.Pos();
         qsizetype numberPos = dateEnd;
-        while (numberPos < Text.size() && !IsDigit(Text.at(numberPos)))
+        while (numberPos < AText.size() && !IsDigit(AText.at(numberPos)))
             ++numberPos;
-        if (numberPos < Text.size()) {
+        if (numberPos < AText.size()) {
             // An AM or PM marker may stand between the date and the time.
-            const QStringView between = QStringView(Text).mid(dateEnd, numberPos - dateEnd);
+            const QStringView between = QStringView(AText).mid(dateEnd, numberPos - dateEnd);
             qsizetype timeStart = numberPos;
             for (const QString& marker :
-                 {S.TimeAMString, S.TimePMString, QStringLiteral("AM"), QStringLiteral("PM")}) {
+                 {AS.TimeAMString, AS.TimePMString, QStringLiteral("AM"), QStringLiteral("PM")}) {
                 const qsizetype at
                     = marker.isEmpty() ? -1 : between.indexOf(marker, 0, Qt::CaseInsensitive);
                 if (at >= 0 && dateEnd + at < timeStart)
                     timeStart = dateEnd + at;
             }
             scanner.SetPos(timeStart);
-            if (!ScanTime(scanner, S, time) || !scanner.AtEnd())
+            if (!ScanTime(scanner, AS, time) || !scanner.AtEnd())
                 return false;
         } else if (!scanner.AtEnd()) {
             return false;
         }
-    } else if (!PlainStrToTime(Text, S, time)) {
+    } else if (!PlainStrToTime(AText, AS, time)) {
         return false;
     } else {
         date = DayZero;
     }
-    Value = QDateTime(date, time);
+    AValue = QDateTime(date, time);
     return true;
 }
 
 // ---------------------------------------------------------------------------
 // Date and time formatting in the classic pattern notation.
 
-bool HasAmPm(const QString& Format)
+bool HasAmPm(const QString& AFormat)
 {
-    const QString lower = Format.toLower();
+    const QString lower = AFormat.toLower();
     return lower.contains(QLatin1String("am/pm")) || lower.contains(QLatin1String("a/p"))
         || lower.contains(QLatin1String("ampm"));
 }
 
-void AppendDateTime(QString& Out, const QString& Format, const QDate& D, const QTime& T,
-                    const TFormatSettings& S, int Depth)
+void AppendDateTime(QString& AOut, const QString& AFormat, const QDate& AD, const QTime& AT,
+                    const TFormatSettings& AS, int ADepth)
 {
-    if (Depth > 2)
+    if (ADepth > 2)
         return;
-    const bool twelveHour = HasAmPm(Format);
+    const bool twelveHour = HasAmPm(AFormat);
     QChar lastToken = u' ';
     qsizetype i = 0;
-    while (i < Format.size()) {
-        const QChar c = Format.at(i);
+    while (i < AFormat.size()) {
+        const QChar c = AFormat.at(i);
         if (c == u'"' || c == u'\'') {
-            const qsizetype close = Format.indexOf(c, i + 1);
-            const qsizetype end = close < 0 ? Format.size() : close;
-            Out += QStringView(Format).mid(i + 1, end - i - 1);
+            const qsizetype close = AFormat.indexOf(c, i + 1);
+            const qsizetype end = close < 0 ? AFormat.size() : close;
+            AOut += QStringView(AFormat).mid(i + 1, end - i - 1);
             i = end + 1;
             continue;
         }
         if (c == u'/') {
-            if (!S.DateSeparator.isNull())
-                Out += S.DateSeparator;
+            if (!AS.DateSeparator.isNull())
+                AOut += AS.DateSeparator;
             ++i;
             continue;
         }
         if (c == u':') {
-            if (!S.TimeSeparator.isNull())
-                Out += S.TimeSeparator;
+            if (!AS.TimeSeparator.isNull())
+                AOut += AS.TimeSeparator;
             ++i;
             continue;
         }
         const QChar token = c.toUpper();
         if (token == u'A') {
-            const QStringView rest = QStringView(Format).mid(i);
+            const QStringView rest = QStringView(AFormat).mid(i);
             const bool upper = c.isUpper();
-            const bool pm = T.hour() >= 12;
+            const bool pm = AT.hour() >= 12;
             if (rest.startsWith(QLatin1String("am/pm"), Qt::CaseInsensitive)) {
-                Out += upper ? (pm ? u"PM" : u"AM") : (pm ? u"pm" : u"am");
+                AOut += upper ? (pm ? u"PM" : u"AM") : (pm ? u"pm" : u"am");
                 i += 5;
             } else if (rest.startsWith(QLatin1String("a/p"), Qt::CaseInsensitive)) {
-                Out += upper ? (pm ? u'P' : u'A') : (pm ? u'p' : u'a');
+                AOut += upper ? (pm ? u'P' : u'A') : (pm ? u'p' : u'a');
                 i += 3;
             } else if (rest.startsWith(QLatin1String("ampm"), Qt::CaseInsensitive)) {
-                Out += pm ? S.TimePMString : S.TimeAMString;
+                AOut += pm ? AS.TimePMString : AS.TimeAMString;
                 i += 4;
             } else {
-                Out += c;
+                AOut += c;
                 ++i;
             }
             continue;
         }
         if (!QStringLiteral("YMDHNSZTC").contains(token)) {
-            Out += c;
+            AOut += c;
             ++i;
             continue;
         }
         int count = 1;
-        while (i + count < Format.size() && Format.at(i + count).toUpper() == token)
+        while (i + count < AFormat.size() && AFormat.at(i + count).toUpper() == token)
             ++count;
         i += count;
         switch (token.unicode()) {
         case u'Y':
-            Out += count <= 2 ? Pad(D.year() % 100, 2) : Pad(D.year(), 4);
+            AOut += count <= 2 ? Pad(AD.year() % 100, 2) : Pad(AD.year(), 4);
             break;
         case u'M':
             if (lastToken == u'H') {
-                Out += count == 1 ? QString::number(T.minute()) : Pad(T.minute(), 2);
+                AOut += count == 1 ? QString::number(AT.minute()) : Pad(AT.minute(), 2);
             } else if (count <= 2) {
-                Out += count == 1 ? QString::number(D.month()) : Pad(D.month(), 2);
+                AOut += count == 1 ? QString::number(AD.month()) : Pad(AD.month(), 2);
             } else {
-                Out += count == 3 ? S.ShortMonthNames.at(D.month() - 1)
-                                  : S.LongMonthNames.at(D.month() - 1);
+                AOut += count == 3 ? AS.ShortMonthNames.at(AD.month() - 1)
+                                   : AS.LongMonthNames.at(AD.month() - 1);
             }
             break;
         case u'D':
             switch (count) {
             case 1:
-                Out += QString::number(D.day());
+                AOut += QString::number(AD.day());
                 break;
             case 2:
-                Out += Pad(D.day(), 2);
+                AOut += Pad(AD.day(), 2);
                 break;
             case 3:
-                Out += S.ShortDayNames.at(D.dayOfWeek() % 7);
+                AOut += AS.ShortDayNames.at(AD.dayOfWeek() % 7);
                 break;
             case 4:
-                Out += S.LongDayNames.at(D.dayOfWeek() % 7);
+                AOut += AS.LongDayNames.at(AD.dayOfWeek() % 7);
                 break;
             case 5:
-                AppendDateTime(Out, S.ShortDateFormat, D, T, S, Depth + 1);
+                AppendDateTime(AOut, AS.ShortDateFormat, AD, AT, AS, ADepth + 1);
                 break;
             default:
-                AppendDateTime(Out, S.LongDateFormat, D, T, S, Depth + 1);
+                AppendDateTime(AOut, AS.LongDateFormat, AD, AT, AS, ADepth + 1);
                 break;
             }
             break;
         case u'H': {
-            int hour = T.hour();
+            int hour = AT.hour();
             if (twelveHour) {
                 hour %= 12;
                 if (hour == 0)
                     hour = 12;
             }
-            Out += count == 1 ? QString::number(hour) : Pad(hour, 2);
+            AOut += count == 1 ? QString::number(hour) : Pad(hour, 2);
             break;
         }
         case u'N':
-            Out += count == 1 ? QString::number(T.minute()) : Pad(T.minute(), 2);
+            AOut += count == 1 ? QString::number(AT.minute()) : Pad(AT.minute(), 2);
             break;
         case u'S':
-            Out += count == 1 ? QString::number(T.second()) : Pad(T.second(), 2);
+            AOut += count == 1 ? QString::number(AT.second()) : Pad(AT.second(), 2);
             break;
         case u'Z':
-            Out += count < 3 ? QString::number(T.msec()) : Pad(T.msec(), 3);
+            AOut += count < 3 ? QString::number(AT.msec()) : Pad(AT.msec(), 3);
             break;
         case u'T':
-            AppendDateTime(Out, count == 1 ? S.ShortTimeFormat : S.LongTimeFormat, D, T, S,
-                           Depth + 1);
+            AppendDateTime(AOut, count == 1 ? AS.ShortTimeFormat : AS.LongTimeFormat, AD, AT, AS,
+                           ADepth + 1);
             break;
         case u'C':
-            AppendDateTime(Out, S.ShortDateFormat, D, T, S, Depth + 1);
-            if (T != QTime(0, 0)) {
-                Out += u' ';
-                AppendDateTime(Out, S.LongTimeFormat, D, T, S, Depth + 1);
+            AppendDateTime(AOut, AS.ShortDateFormat, AD, AT, AS, ADepth + 1);
+            if (AT != QTime(0, 0)) {
+                AOut += u' ';
+                AppendDateTime(AOut, AS.LongTimeFormat, AD, AT, AS, ADepth + 1);
             }
             break;
         }
@@ -514,18 +515,18 @@ void AppendDateTime(QString& Out, const QString& Format, const QDate& D, const Q
 }
 
 // Qt's locale patterns ("dd.MM.yy", "h:mm AP t") in the classic notation.
-QString FromQtPattern(const QString& Pattern)
+QString FromQtPattern(const QString& APattern)
 {
     QString out;
     qsizetype i = 0;
-    while (i < Pattern.size()) {
-        const QChar c = Pattern.at(i);
+    while (i < APattern.size()) {
+        const QChar c = APattern.at(i);
         if (c == u'\'') {
             QString literal;
             ++i;
-            while (i < Pattern.size()) {
-                if (Pattern.at(i) == u'\'') {
-                    if (i + 1 < Pattern.size() && Pattern.at(i + 1) == u'\'') {
+            while (i < APattern.size()) {
+                if (APattern.at(i) == u'\'') {
+                    if (i + 1 < APattern.size() && APattern.at(i + 1) == u'\'') {
                         literal += u'\'';
                         i += 2;
                         continue;
@@ -533,7 +534,7 @@ QString FromQtPattern(const QString& Pattern)
                     ++i;
                     break;
                 }
-                literal += Pattern.at(i++);
+                literal += APattern.at(i++);
             }
             out += u'"' + literal + u'"';
             continue;
@@ -544,7 +545,7 @@ QString FromQtPattern(const QString& Pattern)
             continue;
         }
         int count = 1;
-        while (i + count < Pattern.size() && Pattern.at(i + count) == c)
+        while (i + count < APattern.size() && APattern.at(i + count) == c)
             ++count;
         i += count;
         switch (c.unicode()) {
@@ -567,7 +568,7 @@ QString FromQtPattern(const QString& Pattern)
         case u'A':
         case u'a':
             out += QStringLiteral("ampm");
-            if (i < Pattern.size() && Pattern.at(i).toUpper() == u'P')
+            if (i < APattern.size() && APattern.at(i).toUpper() == u'P')
                 ++i;
             break;
         case u't':
@@ -580,61 +581,61 @@ QString FromQtPattern(const QString& Pattern)
     return PlainTrim(out);
 }
 
-QChar FirstSeparator(const QString& QtPattern, QChar Default)
+QChar FirstSeparator(const QString& AQtPattern, QChar ADefault)
 {
     bool quoted = false;
-    for (QChar c : QtPattern) {
+    for (QChar c : AQtPattern) {
         if (c == u'\'')
             quoted = !quoted;
         else if (!quoted && !c.isLetter())
             return c;
     }
-    return Default;
+    return ADefault;
 }
 
 // ---------------------------------------------------------------------------
 // Numbers.
 
-double RoundCurrency(double Value)
+double RoundCurrency(double AValue)
 {
-    return std::round(Value * 10000.0) / 10000.0;
+    return std::round(AValue * 10000.0) / 10000.0;
 }
 
-bool InCurrencyRange(double Value)
+bool InCurrencyRange(double AValue)
 {
-    return std::fabs(Value) < 922337203685477.5808;
+    return std::fabs(AValue) < 922337203685477.5808;
 }
 
-bool ReadFloat(const QString& Text, QChar DecimalSeparator, double& Value)
+bool ReadFloat(const QString& AText, QChar ADecimalSeparator, double& AValue)
 {
-    const std::optional<double> value = QzParseFloat(Text, DecimalSeparator);
+    const std::optional<double> value = QzParseFloat(AText, ADecimalSeparator);
     if (!value)
         return false;
-    Value = *value;
+    AValue = *value;
     return true;
 }
 
 // Decimal or hexadecimal ("$1F", "0x1F") integer with an optional sign after
 // leading blanks, no larger than MaxPositive or, negative, than MaxNegative.
-bool ReadInteger(const QString& Text, quint64 MaxPositive, quint64 MaxNegative, qint64& Value)
+bool ReadInteger(const QString& AText, quint64 AMaxPositive, quint64 AMaxNegative, qint64& AValue)
 {
     qsizetype i = 0;
-    while (i < Text.size() && Text.at(i) == u' ')
+    while (i < AText.size() && AText.at(i) == u' ')
         ++i;
     bool negative = false;
-    if (i < Text.size() && (Text.at(i) == u'+' || Text.at(i) == u'-')) {
-        negative = Text.at(i) == u'-';
+    if (i < AText.size() && (AText.at(i) == u'+' || AText.at(i) == u'-')) {
+        negative = AText.at(i) == u'-';
         ++i;
     }
     int base = 10;
-    if (i < Text.size() && Text.at(i) == u'$') {
+    if (i < AText.size() && AText.at(i) == u'$') {
         base = 16;
         ++i;
-    } else if (i + 1 < Text.size() && Text.at(i) == u'0' && Text.at(i + 1).toLower() == u'x') {
+    } else if (i + 1 < AText.size() && AText.at(i) == u'0' && AText.at(i + 1).toLower() == u'x') {
         base = 16;
         i += 2;
     }
-    const QStringView digits = QStringView(Text).mid(i);
+    const QStringView digits = QStringView(AText).mid(i);
     if (digits.isEmpty())
         return false;
     for (QChar c : digits) {
@@ -644,9 +645,9 @@ bool ReadInteger(const QString& Text, quint64 MaxPositive, quint64 MaxNegative, 
     }
     bool ok = false;
     const quint64 magnitude = digits.toULongLong(&ok, base);
-    if (!ok || magnitude > (negative ? MaxNegative : MaxPositive))
+    if (!ok || magnitude > (negative ? AMaxNegative : AMaxPositive))
         return false;
-    Value = negative ? qint64(0 - magnitude) : qint64(magnitude);
+    AValue = negative ? qint64(0 - magnitude) : qint64(magnitude);
     return true;
 }
 
@@ -662,18 +663,18 @@ struct TNumberPattern
     bool Grouping = false;
 };
 
-TNumberPattern ParseNumberPattern(const QString& Section)
+TNumberPattern ParseNumberPattern(const QString& ASection)
 {
     TNumberPattern p;
     bool seenDigit = false, afterPoint = false, firstZeroSeen = false;
     qsizetype i = 0;
-    while (i < Section.size()) {
-        const QChar c = Section.at(i);
+    while (i < ASection.size()) {
+        const QChar c = ASection.at(i);
         QString literal;
         if (c == u'"' || c == u'\'') {
-            const qsizetype close = Section.indexOf(c, i + 1);
-            const qsizetype end = close < 0 ? Section.size() : close;
-            literal = Section.mid(i + 1, end - i - 1);
+            const qsizetype close = ASection.indexOf(c, i + 1);
+            const qsizetype end = close < 0 ? ASection.size() : close;
+            literal = ASection.mid(i + 1, end - i - 1);
             i = end + 1;
         } else if (c == u'0' || c == u'#') {
             seenDigit = true;
@@ -705,11 +706,11 @@ TNumberPattern ParseNumberPattern(const QString& Section)
     return p;
 }
 
-QStringList SplitSections(const QString& Format)
+QStringList SplitSections(const QString& AFormat)
 {
     QStringList sections {QString()};
     QChar quote;
-    for (QChar c : Format) {
+    for (QChar c : AFormat) {
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
@@ -724,15 +725,15 @@ QStringList SplitSections(const QString& Format)
     return sections;
 }
 
-QString FormatNumber(const QString& Format, double Value, const TFormatSettings& S)
+QString FormatNumber(const QString& AFormat, double AValue, const TFormatSettings& AS)
 {
-    const QStringList sections = SplitSections(Format);
-    const bool negativeSection = Value < 0 && sections.size() > 1 && !sections.at(1).isEmpty();
+    const QStringList sections = SplitSections(AFormat);
+    const bool negativeSection = AValue < 0 && sections.size() > 1 && !sections.at(1).isEmpty();
     TNumberPattern p = ParseNumberPattern(negativeSection ? sections.at(1) : sections.at(0));
-    QString digits = QLocale::c().toString(std::fabs(Value), 'f', p.MaxDecimals);
+    QString digits = QLocale::c().toString(std::fabs(AValue), 'f', p.MaxDecimals);
     if (digits.toDouble() == 0.0 && sections.size() > 2 && !sections.at(2).isEmpty())
-        return FormatNumber(sections.at(2), 0.0, S);
-    const bool negative = Value < 0 && digits.toDouble() != 0.0 && !negativeSection;
+        return FormatNumber(sections.at(2), 0.0, AS);
+    const bool negative = AValue < 0 && digits.toDouble() != 0.0 && !negativeSection;
 
     const qsizetype point = digits.indexOf(u'.');
     QString integer = point < 0 ? digits : digits.left(point);
@@ -743,30 +744,30 @@ QString FormatNumber(const QString& Format, double Value, const TFormatSettings&
         integer.clear();
     while (integer.size() < p.IntegerZeros)
         integer.prepend(u'0');
-    if (p.Grouping && !S.ThousandSeparator.isNull()) {
+    if (p.Grouping && !AS.ThousandSeparator.isNull()) {
         for (qsizetype at = integer.size() - 3; at > 0; at -= 3)
-            integer.insert(at, S.ThousandSeparator);
+            integer.insert(at, AS.ThousandSeparator);
     }
     QString number = integer;
     if (!fraction.isEmpty())
-        number += S.DecimalSeparator + fraction;
+        number += AS.DecimalSeparator + fraction;
     return (negative ? QStringLiteral("-") : QString()) + p.Prefix + number + p.Suffix;
 }
 
-QString IncludeTrailingSlash(const QString& Path)
+QString IncludeTrailingSlash(const QString& APath)
 {
-    return Path.endsWith(u'/') ? Path : Path + u'/';
+    return APath.endsWith(u'/') ? APath : APath + u'/';
 }
 
-qsizetype ExtensionDot(const QString& F)
+qsizetype ExtensionDot(const QString& AF)
 {
-    const qsizetype dot = F.lastIndexOf(u'.');
-    return dot > F.lastIndexOf(u'/') ? dot : -1;
+    const qsizetype dot = AF.lastIndexOf(u'.');
+    return dot > AF.lastIndexOf(u'/') ? dot : -1;
 }
 
-QString ExpandEnvironment(const QString& F)
+QString ExpandEnvironment(const QString& AF)
 {
-    QString result = F;
+    QString result = AF;
     qsizetype open = result.indexOf(u'%');
     while (open >= 0) {
         const qsizetype close = result.indexOf(u'%', open + 1);
@@ -798,116 +799,116 @@ TFormatSettings TFormatSettings::Create()
     return Create(QLocale());
 }
 
-TFormatSettings TFormatSettings::Create(const QLocale& Locale)
+TFormatSettings TFormatSettings::Create(const QLocale& ALocale)
 {
     TFormatSettings s;
-    s.CurrencyString = Locale.currencySymbol();
-    s.DecimalSeparator = Locale.decimalPoint().at(0);
-    const QString group = Locale.groupSeparator();
+    s.CurrencyString = ALocale.currencySymbol();
+    s.DecimalSeparator = ALocale.decimalPoint().at(0);
+    const QString group = ALocale.groupSeparator();
     s.ThousandSeparator = group.isEmpty() ? QChar() : group.at(0);
-    const QString shortDate = Locale.dateFormat(QLocale::ShortFormat);
-    const QString longTime = Locale.timeFormat(QLocale::LongFormat);
+    const QString shortDate = ALocale.dateFormat(QLocale::ShortFormat);
+    const QString longTime = ALocale.timeFormat(QLocale::LongFormat);
     s.DateSeparator = FirstSeparator(shortDate, u'/');
     s.TimeSeparator = FirstSeparator(longTime, u':');
     s.ShortDateFormat = FromQtPattern(shortDate);
-    s.LongDateFormat = FromQtPattern(Locale.dateFormat(QLocale::LongFormat));
-    s.ShortTimeFormat = FromQtPattern(Locale.timeFormat(QLocale::ShortFormat));
+    s.LongDateFormat = FromQtPattern(ALocale.dateFormat(QLocale::LongFormat));
+    s.ShortTimeFormat = FromQtPattern(ALocale.timeFormat(QLocale::ShortFormat));
     s.LongTimeFormat = FromQtPattern(longTime);
-    s.TimeAMString = Locale.amText();
-    s.TimePMString = Locale.pmText();
+    s.TimeAMString = ALocale.amText();
+    s.TimePMString = ALocale.pmText();
     for (int m = 1; m <= 12; ++m) {
-        s.ShortMonthNames[m - 1] = Locale.monthName(m, QLocale::ShortFormat);
-        s.LongMonthNames[m - 1] = Locale.monthName(m, QLocale::LongFormat);
+        s.ShortMonthNames[m - 1] = ALocale.monthName(m, QLocale::ShortFormat);
+        s.LongMonthNames[m - 1] = ALocale.monthName(m, QLocale::LongFormat);
     }
     for (int d = 1; d <= 7; ++d) {
-        s.ShortDayNames[d % 7] = Locale.dayName(d, QLocale::ShortFormat);
-        s.LongDayNames[d % 7] = Locale.dayName(d, QLocale::LongFormat);
+        s.ShortDayNames[d % 7] = ALocale.dayName(d, QLocale::ShortFormat);
+        s.LongDayNames[d % 7] = ALocale.dayName(d, QLocale::LongFormat);
     }
     return s;
 }
 
-QString TFormatSettings::FormatDateTime(const QString& Format, const QDateTime& Value) const
+QString TFormatSettings::FormatDateTime(const QString& AFormat, const QDateTime& AValue) const
 {
-    const QDate date = Value.isValid() ? Value.date() : DayZero;
-    const QTime time = Value.isValid() ? Value.time() : QTime(0, 0);
+    const QDate date = AValue.isValid() ? AValue.date() : DayZero;
+    const QTime time = AValue.isValid() ? AValue.time() : QTime(0, 0);
     QString out;
-    AppendDateTime(out, Format.isEmpty() ? QStringLiteral("c") : Format, date, time, *this, 0);
+    AppendDateTime(out, AFormat.isEmpty() ? QStringLiteral("c") : AFormat, date, time, *this, 0);
     return out;
 }
 
-QString TFormatSettings::DateToStr(const QDate& Value) const
+QString TFormatSettings::DateToStr(const QDate& AValue) const
 {
     return FormatDateTime(ShortDateFormat,
-                          QDateTime(Value.isValid() ? Value : DayZero, QTime(0, 0)));
+                          QDateTime(AValue.isValid() ? AValue : DayZero, QTime(0, 0)));
 }
 
-QString TFormatSettings::TimeToStr(const QTime& Value) const
+QString TFormatSettings::TimeToStr(const QTime& AValue) const
 {
     return FormatDateTime(LongTimeFormat,
-                          QDateTime(DayZero, Value.isValid() ? Value : QTime(0, 0)));
+                          QDateTime(DayZero, AValue.isValid() ? AValue : QTime(0, 0)));
 }
 
-QString TFormatSettings::DateTimeToStr(const QDateTime& Value) const
+QString TFormatSettings::DateTimeToStr(const QDateTime& AValue) const
 {
-    return FormatDateTime(QStringLiteral("c"), Value);
+    return FormatDateTime(QStringLiteral("c"), AValue);
 }
 
-bool TFormatSettings::TryStrToDate(const QString& Text, QDate& Value) const
+bool TFormatSettings::TryStrToDate(const QString& AText, QDate& AValue) const
 {
-    if (PlainStrToDate(Text, *this, Value))
+    if (PlainStrToDate(AText, *this, AValue))
         return true;
     if (DateSeparator == u' ') {
         TFormatSettings dashed = *this;
         dashed.DateSeparator = u'-';
-        if (dashed.TryStrToDate(QString(Text).replace(u' ', u'-'), Value))
+        if (dashed.TryStrToDate(QString(AText).replace(u' ', u'-'), AValue))
             return true;
     }
     QString fixed;
-    return TryFixDateFormat(Text, fixed) && PlainStrToDate(fixed, *this, Value);
+    return TryFixDateFormat(AText, fixed) && PlainStrToDate(fixed, *this, AValue);
 }
 
-QDate TFormatSettings::StrToDate(const QString& Text) const
+QDate TFormatSettings::StrToDate(const QString& AText) const
 {
     QDate value;
-    if (!TryStrToDate(Text, value))
-        throw EConvertError(FillPattern(InvalidDate, Text));
+    if (!TryStrToDate(AText, value))
+        throw EConvertError(FillPattern(InvalidDate, AText));
     return value;
 }
 
-QDate TFormatSettings::StrToDateDef(const QString& Text, const QDate& Default) const
+QDate TFormatSettings::StrToDateDef(const QString& AText, const QDate& ADefault) const
 {
     QDate value;
-    return TryStrToDate(Text, value) ? value : Default;
+    return TryStrToDate(AText, value) ? value : ADefault;
 }
 
-bool TFormatSettings::TryStrToTime(const QString& Text, QTime& Value) const
+bool TFormatSettings::TryStrToTime(const QString& AText, QTime& AValue) const
 {
-    if (PlainStrToTime(Text, *this, Value))
+    if (PlainStrToTime(AText, *this, AValue))
         return true;
     if (TimeSeparator != u' ')
         return false;
     TFormatSettings dashed = *this;
     dashed.TimeSeparator = u'-';
-    return dashed.TryStrToTime(QString(Text).replace(u' ', u'-'), Value);
+    return dashed.TryStrToTime(QString(AText).replace(u' ', u'-'), AValue);
 }
 
-QTime TFormatSettings::StrToTime(const QString& Text) const
+QTime TFormatSettings::StrToTime(const QString& AText) const
 {
     QTime value;
-    if (!PlainStrToTime(Text, *this, value))
-        throw EConvertError(FillPattern(InvalidTime, Text));
+    if (!PlainStrToTime(AText, *this, value))
+        throw EConvertError(FillPattern(InvalidTime, AText));
     return value;
 }
 
-QTime TFormatSettings::StrToTimeDef(const QString& Text, const QTime& Default) const
+QTime TFormatSettings::StrToTimeDef(const QString& AText, const QTime& ADefault) const
 {
     QTime value;
-    return PlainStrToTime(Text, *this, value) ? value : Default;
+    return PlainStrToTime(AText, *this, value) ? value : ADefault;
 }
 
-bool TFormatSettings::TryStrToDateTime(const QString& Text, QDateTime& Value) const
+bool TFormatSettings::TryStrToDateTime(const QString& AText, QDateTime& AValue) const
 {
-    if (PlainStrToDateTime(Text, *this, Value))
+    if (PlainStrToDateTime(AText, *this, AValue))
         return true;
     if (DateSeparator == u' ' || TimeSeparator == u' ') {
         TFormatSettings dashed = *this;
@@ -915,80 +916,80 @@ bool TFormatSettings::TryStrToDateTime(const QString& Text, QDateTime& Value) co
             dashed.DateSeparator = u'-';
         if (dashed.TimeSeparator == u' ')
             dashed.TimeSeparator = u'-';
-        if (dashed.TryStrToDateTime(QString(Text).replace(u' ', u'-'), Value))
+        if (dashed.TryStrToDateTime(QString(AText).replace(u' ', u'-'), AValue))
             return true;
     }
     QString fixed;
-    return TryFixDateFormat(Text, fixed) && PlainStrToDateTime(fixed, *this, Value);
+    return TryFixDateFormat(AText, fixed) && PlainStrToDateTime(fixed, *this, AValue);
 }
 
-QDateTime TFormatSettings::StrToDateTime(const QString& Text) const
+QDateTime TFormatSettings::StrToDateTime(const QString& AText) const
 {
     QDateTime value;
-    if (!TryStrToDateTime(Text, value))
-        throw EConvertError(FillPattern(InvalidDateTime, Text));
+    if (!TryStrToDateTime(AText, value))
+        throw EConvertError(FillPattern(InvalidDateTime, AText));
     return value;
 }
 
-QDateTime TFormatSettings::StrToDateTimeDef(const QString& Text, const QDateTime& Default) const
+QDateTime TFormatSettings::StrToDateTimeDef(const QString& AText, const QDateTime& ADefault) const
 {
     QDateTime value;
-    return TryStrToDateTime(Text, value) ? value : Default;
+    return TryStrToDateTime(AText, value) ? value : ADefault;
 }
 
-QString TFormatSettings::FloatToStr(double Value) const
+QString TFormatSettings::FloatToStr(double AValue) const
 {
-    return QzFloatToStr(Value, DecimalSeparator);
+    return QzFloatToStr(AValue, DecimalSeparator);
 }
 
-double TFormatSettings::StrToFloat(const QString& Text) const
+double TFormatSettings::StrToFloat(const QString& AText) const
 {
     double value = 0;
-    if (!TryStrToFloat(Text, value))
-        throw EConvertError(FillPattern(InvalidFloat, Text));
+    if (!TryStrToFloat(AText, value))
+        throw EConvertError(FillPattern(InvalidFloat, AText));
     return value;
 }
 
-double TFormatSettings::StrToFloatDef(const QString& Text, double Default) const
+double TFormatSettings::StrToFloatDef(const QString& AText, double ADefault) const
 {
     double value = 0;
-    return TryStrToFloat(Text, value) ? value : Default;
+    return TryStrToFloat(AText, value) ? value : ADefault;
 }
 
-bool TFormatSettings::TryStrToFloat(const QString& Text, double& Value) const
+bool TFormatSettings::TryStrToFloat(const QString& AText, double& AValue) const
 {
-    return ReadFloat(Text, DecimalSeparator, Value);
+    return ReadFloat(AText, DecimalSeparator, AValue);
 }
 
-QString TFormatSettings::CurrToStr(double Value) const
+QString TFormatSettings::CurrToStr(double AValue) const
 {
-    return QzFloatToStr(RoundCurrency(Value), DecimalSeparator);
+    return QzFloatToStr(RoundCurrency(AValue), DecimalSeparator);
 }
 
-double TFormatSettings::StrToCurr(const QString& Text) const
+double TFormatSettings::StrToCurr(const QString& AText) const
 {
     double value = 0;
-    if (!TryStrToCurr(Text, value))
-        throw EConvertError(FillPattern(InvalidCurrency, Text));
+    if (!TryStrToCurr(AText, value))
+        throw EConvertError(FillPattern(InvalidCurrency, AText));
     return value;
 }
 
-bool TFormatSettings::TryStrToCurr(const QString& Text, double& Value) const
+bool TFormatSettings::TryStrToCurr(const QString& AText, double& AValue) const
 {
     double value = 0;
-    if (!ReadFloat(Text, DecimalSeparator, value) || !InCurrencyRange(value))
+    if (!ReadFloat(AText, DecimalSeparator, value) || !InCurrencyRange(value))
         return false;
-    Value = RoundCurrency(value);
+    AValue = RoundCurrency(value);
     return true;
 }
 
-QString TFormatSettings::FormatCurr(const QString& Format, double Value) const
+QString TFormatSettings::FormatCurr(const QString& AFormat, double AValue) const
 {
-    const double value = RoundCurrency(Value);
-    return Format.isEmpty() ? CurrToStr(value) : FormatNumber(Format, value, *this);
+    const double value = RoundCurrency(AValue);
+    return AFormat.isEmpty() ? CurrToStr(value) : FormatNumber(AFormat, value, *this);
 }
 
-bool TFormatSettings::TryFixDateFormat(const QString& Text, QString& Fixed) const
+bool TFormatSettings::TryFixDateFormat(const QString& AText, QString& AFixed) const
 {
     const QString format = ShortDateFormat.toLower();
     const std::array<QString, 12>* names = nullptr;
@@ -1004,10 +1005,10 @@ bool TFormatSettings::TryFixDateFormat(const QString& Text, QString& Fixed) cons
     }
     for (int m = 0; m < 12; ++m) {
         const QString& name = names->at(m);
-        if (name.isEmpty() || !Text.contains(name, Qt::CaseSensitive))
+        if (name.isEmpty() || !AText.contains(name, Qt::CaseSensitive))
             continue;
-        const qsizetype at = Text.indexOf(name, 0, Qt::CaseInsensitive);
-        Fixed = QString(Text).replace(at, name.size(), Pad(m + 1, width));
+        const qsizetype at = AText.indexOf(name, 0, Qt::CaseInsensitive);
+        AFixed = QString(AText).replace(at, name.size(), Pad(m + 1, width));
         return true;
     }
     return false;
@@ -1016,131 +1017,131 @@ bool TFormatSettings::TryFixDateFormat(const QString& Text, QString& Fixed) cons
 // ---------------------------------------------------------------------------
 // Date and time helpers
 
-bool TDateTimeHelper::IsEmpty(const QDateTime& Value)
+bool TDateTimeHelper::IsEmpty(const QDateTime& AValue)
 {
-    return !Value.isValid()
-        || (Value.date() == DayZero && Value.time().msecsSinceStartOfDay() == 0);
+    return !AValue.isValid()
+        || (AValue.date() == DayZero && AValue.time().msecsSinceStartOfDay() == 0);
 }
 
-QDateTime TDateTimeHelper::FromDayCount(double Days)
+QDateTime TDateTimeHelper::FromDayCount(double ADays)
 {
-    if (!std::isfinite(Days) || Days == 0 || std::fabs(Days) > MaxDayCount)
+    if (!std::isfinite(ADays) || ADays == 0 || std::fabs(ADays) > MaxDayCount)
         return QDateTime();
-    const double whole = std::trunc(Days);
-    const qint64 msecs = qRound64(std::fabs(Days - whole) * double(MSecsPerDay));
+    const double whole = std::trunc(ADays);
+    const qint64 msecs = qRound64(std::fabs(ADays - whole) * double(MSecsPerDay));
     const QDate date = DayZero.addDays(qint64(whole) + msecs / MSecsPerDay);
     return TLocalTime::FromLocal(date, QTime::fromMSecsSinceStartOfDay(int(msecs % MSecsPerDay)));
 }
 
 // ---------------------------------------------------------------------------
 
-QDateTime TLocalTime::FromLocal(const QDate& Date, const QTime& Time)
+QDateTime TLocalTime::FromLocal(const QDate& ADate, const QTime& ATime)
 {
-    if (!Date.isValid() || !Time.isValid())
+    if (!ADate.isValid() || !ATime.isValid())
         return QDateTime();
-    if (const std::optional<int> offset = LocalOffsets().ForLocalDay(Date.toJulianDay()))
-        return QDateTime(Date, Time, Qt::OffsetFromUTC, *offset);
-    const QDateTime local(Date, Time, Qt::LocalTime);
+    if (const std::optional<int> offset = LocalOffsets().ForLocalDay(ADate.toJulianDay()))
+        return QDateTime(ADate, ATime, Qt::OffsetFromUTC, *offset);
+    const QDateTime local(ADate, ATime, Qt::LocalTime);
     return QDateTime::fromMSecsSinceEpoch(local.toMSecsSinceEpoch(), Qt::OffsetFromUTC,
                                           local.offsetFromUtc());
 }
 
-void TLocalTime::ToLocal(const QDateTime& Value, QDate& Date, QTime& Time)
+void TLocalTime::ToLocal(const QDateTime& AValue, QDate& ADate, QTime& ATime)
 {
-    if (!Value.isValid()) {
-        Date = QDate();
-        Time = QTime();
+    if (!AValue.isValid()) {
+        ADate = QDate();
+        ATime = QTime();
         return;
     }
     // A local date-time holds its local fields already.
-    if (Value.timeSpec() == Qt::LocalTime) {
-        Date = Value.date();
-        Time = Value.time();
+    if (AValue.timeSpec() == Qt::LocalTime) {
+        ADate = AValue.date();
+        ATime = AValue.time();
         return;
     }
-    const qint64 utc = Value.toMSecsSinceEpoch();
+    const qint64 utc = AValue.toMSecsSinceEpoch();
     if (const std::optional<int> offset = LocalOffsets().ForUtcDay(FloorDiv(utc, MSecsPerDay))) {
         const qint64 local = utc + qint64(*offset) * 1000;
-        Date = EpochDay.addDays(FloorDiv(local, MSecsPerDay));
-        Time = QTime::fromMSecsSinceStartOfDay(
+        ADate = EpochDay.addDays(FloorDiv(local, MSecsPerDay));
+        ATime = QTime::fromMSecsSinceStartOfDay(
             int(local - FloorDiv(local, MSecsPerDay) * MSecsPerDay));
         return;
     }
-    const QDateTime local = Value.toLocalTime();
-    Date = local.date();
-    Time = local.time();
+    const QDateTime local = AValue.toLocalTime();
+    ADate = local.date();
+    ATime = local.time();
 }
 
-QDateTime TDateTimeHelper::Create(int Year, int Month, int Day)
+QDateTime TDateTimeHelper::Create(int AYear, int AMonth, int ADay)
 {
-    return QDateTime(QDate(Year, Month, Day), QTime(0, 0));
+    return QDateTime(QDate(AYear, AMonth, ADay), QTime(0, 0));
 }
 
-QString TDateTimeHelper::ToString(const QDateTime& Value)
+QString TDateTimeHelper::ToString(const QDateTime& AValue)
 {
-    return ToString(Value, TFormatSettings::Create());
+    return ToString(AValue, TFormatSettings::Create());
 }
 
-QString TDateTimeHelper::ToString(const QDateTime& Value, const TFormatSettings& FormatSettings)
+QString TDateTimeHelper::ToString(const QDateTime& AValue, const TFormatSettings& AFormatSettings)
 {
-    return FormatSettings.DateTimeToStr(Value);
+    return AFormatSettings.DateTimeToStr(AValue);
 }
 
-QString TDateTimeHelper::ToStringDef(const QDateTime& Value, const QString& Default)
+QString TDateTimeHelper::ToStringDef(const QDateTime& AValue, const QString& ADefault)
 {
-    return IsEmpty(Value) ? Default : ToString(Value);
+    return IsEmpty(AValue) ? ADefault : ToString(AValue);
 }
 
-QString TDateTimeHelper::ToStringDef(const QDateTime& Value, const QString& Default,
-                                     const TFormatSettings& FormatSettings)
+QString TDateTimeHelper::ToStringDef(const QDateTime& AValue, const QString& ADefault,
+                                     const TFormatSettings& AFormatSettings)
 {
-    return IsEmpty(Value) ? Default : ToString(Value, FormatSettings);
+    return IsEmpty(AValue) ? ADefault : ToString(AValue, AFormatSettings);
 }
 
-QString TDateTimeHelper::ToStringFormat(const QDateTime& Value, const QString& Format)
+QString TDateTimeHelper::ToStringFormat(const QDateTime& AValue, const QString& AFormat)
 {
-    return ToStringFormat(Value, Format, TFormatSettings::Create());
+    return ToStringFormat(AValue, AFormat, TFormatSettings::Create());
 }
 
-QString TDateTimeHelper::ToStringFormat(const QDateTime& Value, const QString& Format,
-                                        const TFormatSettings& FormatSettings)
+QString TDateTimeHelper::ToStringFormat(const QDateTime& AValue, const QString& AFormat,
+                                        const TFormatSettings& AFormatSettings)
 {
-    return FormatSettings.FormatDateTime(Format, Value);
+    return AFormatSettings.FormatDateTime(AFormat, AValue);
 }
 
-int TDateTimeHelper::DayOfWeek(const QDateTime& Value)
+int TDateTimeHelper::DayOfWeek(const QDateTime& AValue)
 {
-    return Value.date().dayOfWeek() % 7 + 1;
+    return AValue.date().dayOfWeek() % 7 + 1;
 }
 
-TTimeStamp TDateTimeHelper::ToTimeStamp(const QDateTime& Value)
+TTimeStamp TDateTimeHelper::ToTimeStamp(const QDateTime& AValue)
 {
-    const QDate date = Value.isValid() ? Value.date() : DayZero;
-    const QTime time = Value.isValid() ? Value.time() : QTime(0, 0);
+    const QDate date = AValue.isValid() ? AValue.date() : DayZero;
+    const QTime time = AValue.isValid() ? AValue.time() : QTime(0, 0);
     return {time.msecsSinceStartOfDay(),
             int(date.toJulianDay() - QDate(1, 1, 1).toJulianDay() + 1)};
 }
 
-QDateTime TDateTimeHelper::IncMonth(const QDateTime& Value, int N)
+QDateTime TDateTimeHelper::IncMonth(const QDateTime& AValue, int AN)
 {
-    return Value.addMonths(N);
+    return AValue.addMonths(AN);
 }
 
-QDateTime TDateTimeHelper::IncDay(const QDateTime& Value, int N)
+QDateTime TDateTimeHelper::IncDay(const QDateTime& AValue, int AN)
 {
-    return Value.addDays(N);
+    return AValue.addDays(AN);
 }
 
-QDateTime TDateTimeHelper::IncSecond(const QDateTime& Value, qint64 N)
+QDateTime TDateTimeHelper::IncSecond(const QDateTime& AValue, qint64 AN)
 {
-    return Value.addMSecs(N * 1000);
+    return AValue.addMSecs(AN * 1000);
 }
 
-QString TDateTimeHelper::ToISO8601(const QDateTime& Value, bool InputIsUTC)
+QString TDateTimeHelper::ToISO8601(const QDateTime& AValue, bool AInputIsUtc)
 {
-    const QDate date = Value.isValid() ? Value.date() : DayZero;
-    const QTime time = Value.isValid() ? Value.time() : QTime(0, 0);
-    if (InputIsUTC)
+    const QDate date = AValue.isValid() ? AValue.date() : DayZero;
+    const QTime time = AValue.isValid() ? AValue.time() : QTime(0, 0);
+    if (AInputIsUtc)
         return QDateTime(date, time, Qt::UTC).toString(Qt::ISODateWithMs);
     // Written with the local offset in force then, so that it reads back exactly.
     const int offset = QDateTime(date, time, Qt::LocalTime).offsetFromUtc();
@@ -1149,38 +1150,38 @@ QString TDateTimeHelper::ToISO8601(const QDateTime& Value, bool InputIsUTC)
         + (offset < 0 ? u'-' : u'+') + Pad(minutes / 60, 2) + u':' + Pad(minutes % 60, 2);
 }
 
-bool TDateTimeHelper::TryParseISO8601(const QString& Text, QDateTime& Value, bool ReturnUTC)
+bool TDateTimeHelper::TryParseISO8601(const QString& AText, QDateTime& AValue, bool AReturnUtc)
 {
-    QDateTime parsed = QDateTime::fromString(Text, Qt::ISODateWithMs);
+    QDateTime parsed = QDateTime::fromString(AText, Qt::ISODateWithMs);
     if (!parsed.isValid())
         return false;
     if (parsed.timeSpec() == Qt::LocalTime)
         parsed = QDateTime(parsed.date(), parsed.time(), Qt::UTC);
-    Value = ReturnUTC ? parsed.toUTC() : parsed.toLocalTime();
+    AValue = AReturnUtc ? parsed.toUTC() : parsed.toLocalTime();
     return true;
 }
 
-QDateTime TDateTimeHelper::ParseISO8601(const QString& Text, bool ReturnUTC)
+QDateTime TDateTimeHelper::ParseISO8601(const QString& AText, bool AReturnUtc)
 {
     QDateTime value;
-    if (!TryParseISO8601(Text, value, ReturnUTC))
-        throw EConvertError(FillPattern(InvalidDateTime, Text));
+    if (!TryParseISO8601(AText, value, AReturnUtc))
+        throw EConvertError(FillPattern(InvalidDateTime, AText));
     return value;
 }
 
-QString TDateHelper::ToString(const QDate& Value)
+QString TDateHelper::ToString(const QDate& AValue)
 {
-    return TFormatSettings::Create().DateToStr(Value);
+    return TFormatSettings::Create().DateToStr(AValue);
 }
 
-QString TTimeHelper::ToString(const QTime& Value)
+QString TTimeHelper::ToString(const QTime& AValue)
 {
-    return TFormatSettings::Create().TimeToStr(Value);
+    return TFormatSettings::Create().TimeToStr(AValue);
 }
 
-QString TTimeZoneHelper::UtcOffsetFormat(const QTimeZone& Zone)
+QString TTimeZoneHelper::UtcOffsetFormat(const QTimeZone& AZone)
 {
-    const int offset = Zone.offsetFromUtc(QDateTime::currentDateTimeUtc());
+    const int offset = AZone.offsetFromUtc(QDateTime::currentDateTimeUtc());
     const int hours = std::abs(offset) / 3600;
     const int minutes = std::abs(offset) % 3600 / 60;
     return (offset < 0 ? u'-' : u'+') + Pad(hours, 2) + u':' + Pad(minutes, 2);
@@ -1189,194 +1190,194 @@ QString TTimeZoneHelper::UtcOffsetFormat(const QTimeZone& Zone)
 // ---------------------------------------------------------------------------
 // TFormatConverter
 
-TFormatConverter::TFormatConverter(const TFormatSettings& FormatSettings)
-    : FFormatSettings(FormatSettings)
+TFormatConverter::TFormatConverter(const TFormatSettings& AFormatSettings)
+    : FFormatSettings(AFormatSettings)
 {
 }
 
-void TFormatConverter::RaiseConvertError(const QString& Pattern, const QString& Text) const
+void TFormatConverter::RaiseConvertError(const QString& APattern, const QString& AText) const
 {
-    throw EFormatConverter(FillPattern(Pattern, Text));
+    throw EFormatConverter(FillPattern(APattern, AText));
 }
 
-QString TFormatConverter::DateToStr(const QDate& Value) const
+QString TFormatConverter::DateToStr(const QDate& AValue) const
 {
-    return FFormatSettings.DateToStr(Value);
+    return FFormatSettings.DateToStr(AValue);
 }
 
-bool TFormatConverter::TryStrToDate(const QString& Text, QDate& Value) const
+bool TFormatConverter::TryStrToDate(const QString& AText, QDate& AValue) const
 {
-    return FFormatSettings.TryStrToDate(Text, Value);
+    return FFormatSettings.TryStrToDate(AText, AValue);
 }
 
-QString TFormatConverter::TimeToStr(const QTime& Value) const
+QString TFormatConverter::TimeToStr(const QTime& AValue) const
 {
-    return FFormatSettings.TimeToStr(Value);
+    return FFormatSettings.TimeToStr(AValue);
 }
 
-bool TFormatConverter::TryStrToTime(const QString& Text, QTime& Value) const
+bool TFormatConverter::TryStrToTime(const QString& AText, QTime& AValue) const
 {
-    return FFormatSettings.TryStrToTime(Text, Value);
+    return FFormatSettings.TryStrToTime(AText, AValue);
 }
 
-QString TFormatConverter::DateTimeToStr(const QDateTime& Value) const
+QString TFormatConverter::DateTimeToStr(const QDateTime& AValue) const
 {
-    return FFormatSettings.DateTimeToStr(Value);
+    return FFormatSettings.DateTimeToStr(AValue);
 }
 
-bool TFormatConverter::TryStrToDateTime(const QString& Text, QDateTime& Value) const
+bool TFormatConverter::TryStrToDateTime(const QString& AText, QDateTime& AValue) const
 {
-    return FFormatSettings.TryStrToDateTime(Text, Value);
+    return FFormatSettings.TryStrToDateTime(AText, AValue);
 }
 
-QString TFormatConverter::FloatToStr(double Value) const
+QString TFormatConverter::FloatToStr(double AValue) const
 {
-    return FFormatSettings.FloatToStr(Value);
+    return FFormatSettings.FloatToStr(AValue);
 }
 
-bool TFormatConverter::TryStrToFloat(const QString& Text, double& Value) const
+bool TFormatConverter::TryStrToFloat(const QString& AText, double& AValue) const
 {
     if (FFormatSettings.ThousandSeparator.isNull())
-        return FFormatSettings.TryStrToFloat(Text, Value);
-    return FFormatSettings.TryStrToFloat(QString(Text).remove(FFormatSettings.ThousandSeparator),
-                                         Value);
+        return FFormatSettings.TryStrToFloat(AText, AValue);
+    return FFormatSettings.TryStrToFloat(QString(AText).remove(FFormatSettings.ThousandSeparator),
+                                         AValue);
 }
 
-QString TFormatConverter::CurrToStr(double Value) const
+QString TFormatConverter::CurrToStr(double AValue) const
 {
-    return FFormatSettings.CurrToStr(Value);
+    return FFormatSettings.CurrToStr(AValue);
 }
 
-bool TFormatConverter::TryStrToCurr(const QString& Text, double& Value) const
+bool TFormatConverter::TryStrToCurr(const QString& AText, double& AValue) const
 {
-    return FFormatSettings.TryStrToCurr(Text, Value);
+    return FFormatSettings.TryStrToCurr(AText, AValue);
 }
 
-QString TFormatConverter::FormatCurr(const QString& Format, double Value) const
+QString TFormatConverter::FormatCurr(const QString& AFormat, double AValue) const
 {
-    return FFormatSettings.FormatCurr(Format, Value);
+    return FFormatSettings.FormatCurr(AFormat, AValue);
 }
 
-QString TFormatConverter::IntToStr(int Value) const
+QString TFormatConverter::IntToStr(int AValue) const
 {
-    return QString::number(Value);
+    return QString::number(AValue);
 }
 
-QString TFormatConverter::IntToStr(qint64 Value) const
+QString TFormatConverter::IntToStr(qint64 AValue) const
 {
-    return QString::number(Value);
+    return QString::number(AValue);
 }
 
-bool TFormatConverter::TryStrToInt(const QString& Text, int& Value) const
+bool TFormatConverter::TryStrToInt(const QString& AText, int& AValue) const
 {
     qint64 value = 0;
-    if (!ReadInteger(Text, std::numeric_limits<int>::max(), 1ULL << 31, value))
+    if (!ReadInteger(AText, std::numeric_limits<int>::max(), 1ULL << 31, value))
         return false;
-    Value = int(value);
+    AValue = int(value);
     return true;
 }
 
-bool TFormatConverter::TryStrToInt64(const QString& Text, qint64& Value) const
+bool TFormatConverter::TryStrToInt64(const QString& AText, qint64& AValue) const
 {
-    return ReadInteger(Text, std::numeric_limits<qint64>::max(), 1ULL << 63, Value);
+    return ReadInteger(AText, std::numeric_limits<qint64>::max(), 1ULL << 63, AValue);
 }
 
-QDate TFormatConverter::StrToDate(const QString& Text) const
+QDate TFormatConverter::StrToDate(const QString& AText) const
 {
     QDate value;
-    if (!TryStrToDate(Text, value))
-        RaiseConvertError(InvalidDate, Text);
+    if (!TryStrToDate(AText, value))
+        RaiseConvertError(InvalidDate, AText);
     return value;
 }
 
-QDate TFormatConverter::StrToDateDef(const QString& Text, const QDate& Default) const
+QDate TFormatConverter::StrToDateDef(const QString& AText, const QDate& ADefault) const
 {
     QDate value;
-    return TryStrToDate(Text, value) ? value : Default;
+    return TryStrToDate(AText, value) ? value : ADefault;
 }
 
-QTime TFormatConverter::StrToTime(const QString& Text) const
+QTime TFormatConverter::StrToTime(const QString& AText) const
 {
     QTime value;
-    if (!TryStrToTime(Text, value))
-        RaiseConvertError(InvalidTime, Text);
+    if (!TryStrToTime(AText, value))
+        RaiseConvertError(InvalidTime, AText);
     return value;
 }
 
-QTime TFormatConverter::StrToTimeDef(const QString& Text, const QTime& Default) const
+QTime TFormatConverter::StrToTimeDef(const QString& AText, const QTime& ADefault) const
 {
     QTime value;
-    return TryStrToTime(Text, value) ? value : Default;
+    return TryStrToTime(AText, value) ? value : ADefault;
 }
 
-QDateTime TFormatConverter::StrToDateTime(const QString& Text) const
+QDateTime TFormatConverter::StrToDateTime(const QString& AText) const
 {
     QDateTime value;
-    if (!TryStrToDateTime(Text, value))
-        RaiseConvertError(InvalidDateTime, Text);
+    if (!TryStrToDateTime(AText, value))
+        RaiseConvertError(InvalidDateTime, AText);
     return value;
 }
 
-QDateTime TFormatConverter::StrToDateTimeDef(const QString& Text, const QDateTime& Default) const
+QDateTime TFormatConverter::StrToDateTimeDef(const QString& AText, const QDateTime& ADefault) const
 {
     QDateTime value;
-    return TryStrToDateTime(Text, value) ? value : Default;
+    return TryStrToDateTime(AText, value) ? value : ADefault;
 }
 
-double TFormatConverter::StrToFloat(const QString& Text) const
+double TFormatConverter::StrToFloat(const QString& AText) const
 {
     double value = 0;
-    if (!TryStrToFloat(Text, value))
-        RaiseConvertError(InvalidFloat, Text);
+    if (!TryStrToFloat(AText, value))
+        RaiseConvertError(InvalidFloat, AText);
     return value;
 }
 
-double TFormatConverter::StrToFloatDef(const QString& Text, double Default) const
+double TFormatConverter::StrToFloatDef(const QString& AText, double ADefault) const
 {
     double value = 0;
-    return TryStrToFloat(Text, value) ? value : Default;
+    return TryStrToFloat(AText, value) ? value : ADefault;
 }
 
-double TFormatConverter::StrToCurr(const QString& Text) const
+double TFormatConverter::StrToCurr(const QString& AText) const
 {
     double value = 0;
-    if (!TryStrToCurr(Text, value))
-        RaiseConvertError(InvalidCurrency, Text);
+    if (!TryStrToCurr(AText, value))
+        RaiseConvertError(InvalidCurrency, AText);
     return value;
 }
 
-double TFormatConverter::StrToCurrDef(const QString& Text, double Default) const
+double TFormatConverter::StrToCurrDef(const QString& AText, double ADefault) const
 {
     double value = 0;
-    return TryStrToCurr(Text, value) ? value : Default;
+    return TryStrToCurr(AText, value) ? value : ADefault;
 }
 
-int TFormatConverter::StrToInt(const QString& Text) const
+int TFormatConverter::StrToInt(const QString& AText) const
 {
     int value = 0;
-    if (!TryStrToInt(Text, value))
-        RaiseConvertError(InvalidInteger, Text);
+    if (!TryStrToInt(AText, value))
+        RaiseConvertError(InvalidInteger, AText);
     return value;
 }
 
-int TFormatConverter::StrToIntDef(const QString& Text, int Default) const
+int TFormatConverter::StrToIntDef(const QString& AText, int ADefault) const
 {
     int value = 0;
-    return TryStrToInt(Text, value) ? value : Default;
+    return TryStrToInt(AText, value) ? value : ADefault;
 }
 
-qint64 TFormatConverter::StrToInt64(const QString& Text) const
+qint64 TFormatConverter::StrToInt64(const QString& AText) const
 {
     qint64 value = 0;
-    if (!TryStrToInt64(Text, value))
-        RaiseConvertError(InvalidInteger, Text);
+    if (!TryStrToInt64(AText, value))
+        RaiseConvertError(InvalidInteger, AText);
     return value;
 }
 
-qint64 TFormatConverter::StrToInt64Def(const QString& Text, qint64 Default) const
+qint64 TFormatConverter::StrToInt64Def(const QString& AText, qint64 ADefault) const
 {
     qint64 value = 0;
-    return TryStrToInt64(Text, value) ? value : Default;
+    return TryStrToInt64(AText, value) ? value : ADefault;
 }
 
 // ---------------------------------------------------------------------------
@@ -1412,113 +1413,113 @@ const TFormatConverter& TInvariantConvertion::Instance()
     return instance;
 }
 
-QString TInvariantConvertion::DateToStr(const QDate& Value)
+QString TInvariantConvertion::DateToStr(const QDate& AValue)
 {
-    return Instance().DateToStr(Value);
+    return Instance().DateToStr(AValue);
 }
 
-QDate TInvariantConvertion::StrToDate(const QString& Text)
+QDate TInvariantConvertion::StrToDate(const QString& AText)
 {
-    return Instance().StrToDate(Text);
+    return Instance().StrToDate(AText);
 }
 
-QDate TInvariantConvertion::StrToDateDef(const QString& Text, const QDate& Default)
+QDate TInvariantConvertion::StrToDateDef(const QString& AText, const QDate& ADefault)
 {
-    return Instance().StrToDateDef(Text, Default);
+    return Instance().StrToDateDef(AText, ADefault);
 }
 
-bool TInvariantConvertion::TryStrToDate(const QString& Text, QDate& Value)
+bool TInvariantConvertion::TryStrToDate(const QString& AText, QDate& AValue)
 {
-    return Instance().TryStrToDate(Text, Value);
+    return Instance().TryStrToDate(AText, AValue);
 }
 
-QString TInvariantConvertion::TimeToStr(const QTime& Value)
+QString TInvariantConvertion::TimeToStr(const QTime& AValue)
 {
-    return Instance().TimeToStr(Value);
+    return Instance().TimeToStr(AValue);
 }
 
-QTime TInvariantConvertion::StrToTime(const QString& Text)
+QTime TInvariantConvertion::StrToTime(const QString& AText)
 {
-    return Instance().StrToTime(Text);
+    return Instance().StrToTime(AText);
 }
 
-QTime TInvariantConvertion::StrToTimeDef(const QString& Text, const QTime& Default)
+QTime TInvariantConvertion::StrToTimeDef(const QString& AText, const QTime& ADefault)
 {
-    return Instance().StrToTimeDef(Text, Default);
+    return Instance().StrToTimeDef(AText, ADefault);
 }
 
-bool TInvariantConvertion::TryStrToTime(const QString& Text, QTime& Value)
+bool TInvariantConvertion::TryStrToTime(const QString& AText, QTime& AValue)
 {
-    return Instance().TryStrToTime(Text, Value);
+    return Instance().TryStrToTime(AText, AValue);
 }
 
-QString TInvariantConvertion::DateTimeToStr(const QDateTime& Value)
+QString TInvariantConvertion::DateTimeToStr(const QDateTime& AValue)
 {
-    return Instance().DateTimeToStr(Value);
+    return Instance().DateTimeToStr(AValue);
 }
 
-QDateTime TInvariantConvertion::StrToDateTime(const QString& Text)
+QDateTime TInvariantConvertion::StrToDateTime(const QString& AText)
 {
-    return Instance().StrToDateTime(Text);
+    return Instance().StrToDateTime(AText);
 }
 
-QDateTime TInvariantConvertion::StrToDateTimeDef(const QString& Text, const QDateTime& Default)
+QDateTime TInvariantConvertion::StrToDateTimeDef(const QString& AText, const QDateTime& ADefault)
 {
-    return Instance().StrToDateTimeDef(Text, Default);
+    return Instance().StrToDateTimeDef(AText, ADefault);
 }
 
-bool TInvariantConvertion::TryStrToDateTime(const QString& Text, QDateTime& Value)
+bool TInvariantConvertion::TryStrToDateTime(const QString& AText, QDateTime& AValue)
 {
-    return Instance().TryStrToDateTime(Text, Value);
+    return Instance().TryStrToDateTime(AText, AValue);
 }
 
-QString TInvariantConvertion::FloatToStr(double Value)
+QString TInvariantConvertion::FloatToStr(double AValue)
 {
-    return Instance().FloatToStr(Value);
+    return Instance().FloatToStr(AValue);
 }
 
-double TInvariantConvertion::StrToFloat(const QString& Text)
+double TInvariantConvertion::StrToFloat(const QString& AText)
 {
-    return Instance().StrToFloat(Text);
+    return Instance().StrToFloat(AText);
 }
 
-double TInvariantConvertion::StrToFloatDef(const QString& Text, double Default)
+double TInvariantConvertion::StrToFloatDef(const QString& AText, double ADefault)
 {
-    return Instance().StrToFloatDef(Text, Default);
+    return Instance().StrToFloatDef(AText, ADefault);
 }
 
-bool TInvariantConvertion::TryStrToFloat(const QString& Text, double& Value)
+bool TInvariantConvertion::TryStrToFloat(const QString& AText, double& AValue)
 {
-    return Instance().TryStrToFloat(Text, Value);
+    return Instance().TryStrToFloat(AText, AValue);
 }
 
-QString TInvariantConvertion::CurrToStr(double Value)
+QString TInvariantConvertion::CurrToStr(double AValue)
 {
-    return Instance().CurrToStr(Value);
+    return Instance().CurrToStr(AValue);
 }
 
-double TInvariantConvertion::StrToCurr(const QString& Text)
+double TInvariantConvertion::StrToCurr(const QString& AText)
 {
-    return Instance().StrToCurr(Text);
+    return Instance().StrToCurr(AText);
 }
 
-bool TInvariantConvertion::TryStrToCurr(const QString& Text, double& Value)
+bool TInvariantConvertion::TryStrToCurr(const QString& AText, double& AValue)
 {
-    return Instance().TryStrToCurr(Text, Value);
+    return Instance().TryStrToCurr(AText, AValue);
 }
 
-QString TInvariantConvertion::FormatCurr(const QString& Format, double Value)
+QString TInvariantConvertion::FormatCurr(const QString& AFormat, double AValue)
 {
-    return Instance().FormatCurr(Format, Value);
+    return Instance().FormatCurr(AFormat, AValue);
 }
 
 // ---------------------------------------------------------------------------
 // TVersion
 
-TVersion::TVersion(const QString& Text)
+TVersion::TVersion(const QString& AText)
 {
     static const QRegularExpression separators(QStringLiteral("[.,]"));
-    const QStringList parts = Text.split(separators);
+    const QStringList parts = AText.split(separators);
     int* fields[] = {&Major, &Minor, &Release, &Build};
     for (int i = 0; i < 4 && i < parts.size(); ++i) {
         QString digits;
@@ -1532,15 +1533,15 @@ TVersion::TVersion(const QString& Text)
     }
 }
 
-TVersion::TVersion(double Value)
-    : TVersion(TInvariantConvertion::FloatToStr(Value))
+TVersion::TVersion(double AValue)
+    : TVersion(TInvariantConvertion::FloatToStr(AValue))
 {
 }
 
-int TVersion::Compare(const TVersion& A, const TVersion& B)
+int TVersion::Compare(const TVersion& A_, const TVersion& AB)
 {
-    const int a[] = {A.Major, A.Minor, A.Release, A.Build};
-    const int b[] = {B.Major, B.Minor, B.Release, B.Build};
+    const int a[] = {A_.Major, A_.Minor, A_.Release, A_.Build};
+    const int b[] = {AB.Major, AB.Minor, AB.Release, AB.Build};
     for (int i = 0; i < 4; ++i) {
         if (a[i] != b[i])
             return a[i] < b[i] ? -1 : 1;
@@ -1557,9 +1558,9 @@ QString TVersion::ToString() const
     return QStringLiteral("%1.%2").arg(Major).arg(Minor);
 }
 
-TVersion TVersion::OfFile(const QString& FileName)
+TVersion TVersion::OfFile(const QString& AFileName)
 {
-    Q_UNUSED(FileName)
+    Q_UNUSED(AFileName)
     return TVersion(QStringLiteral(CRATELINE_VERSION));
 }
 
@@ -1597,88 +1598,88 @@ QString TQzPath::UserDocumentDir()
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
-bool TFileNameHelper::Exists(const QString& F, bool FollowLink)
+bool TFileNameHelper::Exists(const QString& AF, bool AFollowLink)
 {
-    const QFileInfo info(FixLongFileName(F));
-    if (!FollowLink && info.isSymLink())
+    const QFileInfo info(FixLongFileName(AF));
+    if (!AFollowLink && info.isSymLink())
         return true;
     return info.exists() && !info.isDir();
 }
 
-bool TFileNameHelper::PathExists(const QString& F, bool FollowLink)
+bool TFileNameHelper::PathExists(const QString& AF, bool AFollowLink)
 {
-    const QString path = Path(FixLongFileName(F));
+    const QString path = Path(FixLongFileName(AF));
     if (path.isEmpty())
         return false;
     const QString folder = path.size() > 1 ? path.chopped(1) : path;
-    return QFileInfo(folder).isDir() || (!FollowLink && QFileInfo(folder).isSymLink());
+    return QFileInfo(folder).isDir() || (!AFollowLink && QFileInfo(folder).isSymLink());
 }
 
-QString TFileNameHelper::ChangePath(const QString& F, const QString& NewPath)
+QString TFileNameHelper::ChangePath(const QString& AF, const QString& ANewPath)
 {
-    const QString name = F.mid(F.lastIndexOf(u'/') + 1);
-    return NewPath.isEmpty() ? name : IncludeTrailingSlash(NewPath) + name;
+    const QString name = AF.mid(AF.lastIndexOf(u'/') + 1);
+    return ANewPath.isEmpty() ? name : IncludeTrailingSlash(ANewPath) + name;
 }
 
-QString TFileNameHelper::ChangeExtension(const QString& F, const QString& NewExtension)
+QString TFileNameHelper::ChangeExtension(const QString& AF, const QString& ANewExtension)
 {
-    const qsizetype dot = ExtensionDot(F);
-    return (dot < 0 ? F : F.left(dot)) + NewExtension;
+    const qsizetype dot = ExtensionDot(AF);
+    return (dot < 0 ? AF : AF.left(dot)) + ANewExtension;
 }
 
-QString TFileNameHelper::Path(const QString& F)
+QString TFileNameHelper::Path(const QString& AF)
 {
-    return F.left(F.lastIndexOf(u'/') + 1);
+    return AF.left(AF.lastIndexOf(u'/') + 1);
 }
 
-QString TFileNameHelper::Extension(const QString& F)
+QString TFileNameHelper::Extension(const QString& AF)
 {
-    const qsizetype dot = ExtensionDot(F);
-    return dot < 0 ? QString() : F.mid(dot);
+    const qsizetype dot = ExtensionDot(AF);
+    return dot < 0 ? QString() : AF.mid(dot);
 }
 
-QString TFileNameHelper::FileNameWithoutExtension(const QString& F)
+QString TFileNameHelper::FileNameWithoutExtension(const QString& AF)
 {
-    return ChangeExtension(F.mid(F.lastIndexOf(u'/') + 1), QString());
+    return ChangeExtension(AF.mid(AF.lastIndexOf(u'/') + 1), QString());
 }
 
-bool TFileNameHelper::ForcePath(const QString& F)
+bool TFileNameHelper::ForcePath(const QString& AF)
 {
-    const QString path = Path(FixLongFileName(F));
+    const QString path = Path(FixLongFileName(AF));
     return !path.isEmpty() && QDir().mkpath(path);
 }
 
-QString TFileNameHelper::Expand(const QString& F)
+QString TFileNameHelper::Expand(const QString& AF)
 {
-    const QString expanded = ExpandEnvironment(F);
+    const QString expanded = ExpandEnvironment(AF);
     QString absolute = QDir::cleanPath(QFileInfo(expanded).absoluteFilePath());
     if (expanded.endsWith(u'/'))
         absolute = IncludeTrailingSlash(absolute);
     return absolute;
 }
 
-bool TFileNameHelper::Equals(const QString& F, const QString& Other)
+bool TFileNameHelper::Equals(const QString& AF, const QString& AOther)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator.compare(PlainTrim(F), PlainTrim(Other)) == 0;
+    return collator.compare(PlainTrim(AF), PlainTrim(AOther)) == 0;
 }
 
-bool TFileNameHelper::Delete(const QString& F)
+bool TFileNameHelper::Delete(const QString& AF)
 {
-    return QFile::remove(FixLongFileName(F));
+    return QFile::remove(FixLongFileName(AF));
 }
 
-bool TFileNameHelper::Rename(const QString& F, const QString& NewName)
+bool TFileNameHelper::Rename(const QString& AF, const QString& ANewName)
 {
-    return QFile::rename(FixLongFileName(F), FixLongFileName(NewName));
+    return QFile::rename(FixLongFileName(AF), FixLongFileName(ANewName));
 }
 
-void TFileNameHelper::Move(const QString& F, const QString& NewName, bool Overwrite)
+void TFileNameHelper::Move(const QString& AF, const QString& ANewName, bool AOverwrite)
 {
-    const QString source = FixLongFileName(F);
-    const QString target = FixLongFileName(NewName);
-    if (Overwrite && QFileInfo::exists(target)) {
+    const QString source = FixLongFileName(AF);
+    const QString target = FixLongFileName(ANewName);
+    if (AOverwrite && QFileInfo::exists(target)) {
         QFile file(target);
         if (!file.remove())
             throw EOSError(
@@ -1690,15 +1691,15 @@ void TFileNameHelper::Move(const QString& F, const QString& NewName, bool Overwr
                               .arg(source, target, file.errorString()));
 }
 
-void TFileNameHelper::Copy(const QString& F, const QString& NewName, bool Overwrite)
+void TFileNameHelper::Copy(const QString& AF, const QString& ANewName, bool AOverwrite)
 {
-    const QString source = FixLongFileName(F);
-    const QString target = FixLongFileName(NewName);
-    const auto fail = [&](const QString& reason) {
+    const QString source = FixLongFileName(AF);
+    const QString target = FixLongFileName(ANewName);
+    const auto fail = [&](const QString& AReason) {
         throw EInOutError(
-            QStringLiteral("Cannot copy file \"%1\" to \"%2\": %3").arg(source, target, reason));
+            QStringLiteral("Cannot copy file \"%1\" to \"%2\": %3").arg(source, target, AReason));
     };
-    if (!Overwrite || !QFileInfo::exists(target)) {
+    if (!AOverwrite || !QFileInfo::exists(target)) {
         QFile file(source);
         if (!file.copy(target))
             fail(file.errorString());
@@ -1729,9 +1730,9 @@ void TFileNameHelper::Copy(const QString& F, const QString& NewName, bool Overwr
     partial.setAutoRemove(false);
 }
 
-bool TFileNameHelper::TryGetCreationDate(const QString& F, QDateTime& Date)
+bool TFileNameHelper::TryGetCreationDate(const QString& AF, QDateTime& ADate)
 {
-    const QFileInfo info(FixLongFileName(F));
+    const QFileInfo info(FixLongFileName(AF));
     if (!info.exists())
         return false;
     QDateTime created = info.birthTime();
@@ -1739,165 +1740,166 @@ bool TFileNameHelper::TryGetCreationDate(const QString& F, QDateTime& Date)
         created = info.metadataChangeTime();
     if (!created.isValid())
         return false;
-    Date = created;
+    ADate = created;
     return true;
 }
 
-QDateTime TFileNameHelper::CreationDate(const QString& F)
+QDateTime TFileNameHelper::CreationDate(const QString& AF)
 {
     QDateTime date;
-    return TryGetCreationDate(F, date) ? date : QDateTime();
+    return TryGetCreationDate(AF, date) ? date : QDateTime();
 }
 
-bool TFileNameHelper::UpToDate(const QString& F, double Days)
+bool TFileNameHelper::UpToDate(const QString& AF, double ADays)
 {
-    const QFileInfo info(FixLongFileName(F));
+    const QFileInfo info(FixLongFileName(AF));
     if (!info.exists())
         return false;
     const double age = info.lastModified().msecsTo(QDateTime::currentDateTime()) / 86400000.0;
-    return Days >= age;
+    return ADays >= age;
 }
 
-qint64 TFileNameHelper::GetSize(const QString& F)
+qint64 TFileNameHelper::GetSize(const QString& AF)
 {
-    const QFileInfo info(FixLongFileName(F));
+    const QFileInfo info(FixLongFileName(AF));
     return info.exists() && !info.isDir() ? info.size() : -1;
 }
 
-QString TFileNameHelper::Append(const QString& F, const QString& Name)
+QString TFileNameHelper::Append(const QString& AF, const QString& AName)
 {
-    return F.isEmpty() ? Name : IncludeTrailingSlash(F) + Name;
+    return AF.isEmpty() ? AName : IncludeTrailingSlash(AF) + AName;
 }
 
-QString TFileExtensionHelper::Normalize(const QString& E)
+QString TFileExtensionHelper::Normalize(const QString& AE)
 {
-    const QString lower = QLocale().toLower(PlainTrim(E));
+    const QString lower = QLocale().toLower(PlainTrim(AE));
     return lower.startsWith(u'.') ? lower : u'.' + lower;
 }
 
-QString TFileExtensionHelper::WithoutDot(const QString& E)
+QString TFileExtensionHelper::WithoutDot(const QString& AE)
 {
-    return E.startsWith(u'.') ? E.mid(1) : E;
+    return AE.startsWith(u'.') ? AE.mid(1) : AE;
 }
 
 // ---------------------------------------------------------------------------
 // Flags, tracing and small helpers
 
-quint32 TBitwise::BitFlag(int Bit)
+quint32 TBitwise::BitFlag(int ABit)
 {
-    QzAssert(Bit >= 0 && Bit < 32, QStringLiteral("Bit number %1 out of range").arg(Bit));
-    return quint32(1) << Bit;
+    QzAssert(ABit >= 0 && ABit < 32, QStringLiteral("Bit number %1 out of range").arg(ABit));
+    return quint32(1) << ABit;
 }
 
-QString TObjectHelper::TraceLine(const QString& ClassName, const QString& Method,
-                                 const QString& Message)
+QString TObjectHelper::TraceLine(const QString& AClassName, const QString& AMethod,
+                                 const QString& AMessage)
 {
-    return Method.isEmpty() ? ClassName + QStringLiteral(": ") + Message
-                            : ClassName + u'.' + Method + QStringLiteral(": ") + Message;
+    return AMethod.isEmpty() ? AClassName + QStringLiteral(": ") + AMessage
+                             : AClassName + u'.' + AMethod + QStringLiteral(": ") + AMessage;
 }
 
-QString TQzBooleanHelper::ToString(bool Value, bool UseBoolStrs)
+QString TQzBooleanHelper::ToString(bool AValue, bool AUseBoolStrs)
 {
-    if (UseBoolStrs)
-        return HToStringIdent(Value);
-    return Value ? QStringLiteral("-1") : QStringLiteral("0");
+    if (AUseBoolStrs)
+        return HToStringIdent(AValue);
+    return AValue ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
-bool TQzBooleanHelper::Parse(const QString& Text)
+bool TQzBooleanHelper::Parse(const QString& AText)
 {
     bool value = false;
-    if (!TryToParse(Text, value))
-        throw EConvertError(FillPattern(QStringLiteral("'%s' is not a valid boolean value"), Text));
+    if (!TryToParse(AText, value))
+        throw EConvertError(
+            FillPattern(QStringLiteral("'%s' is not a valid boolean value"), AText));
     return value;
 }
 
-bool TQzBooleanHelper::TryToParse(const QString& Text, bool& Value)
+bool TQzBooleanHelper::TryToParse(const QString& AText, bool& AValue)
 {
     double number = 0;
-    if (TFormatSettings::Create().TryStrToFloat(Text, number)) {
-        Value = number != 0;
+    if (TFormatSettings::Create().TryStrToFloat(AText, number)) {
+        AValue = number != 0;
         return true;
     }
-    if (Text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
-        Value = true;
+    if (AText.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+        AValue = true;
         return true;
     }
-    if (Text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
-        Value = false;
+    if (AText.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        AValue = false;
         return true;
     }
     return false;
 }
 
-QString TQzBooleanHelper::HToString(bool Value, bool UseBoolStrs)
+QString TQzBooleanHelper::HToString(bool AValue, bool AUseBoolStrs)
 {
-    return UseBoolStrs ? ToString(Value, true) : HToStringIdent(Value);
+    return AUseBoolStrs ? ToString(AValue, true) : HToStringIdent(AValue);
 }
 
-QString TQzBooleanHelper::HToStringIdent(bool Value)
+QString TQzBooleanHelper::HToStringIdent(bool AValue)
 {
-    return Value ? QStringLiteral("True") : QStringLiteral("False");
+    return AValue ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-qsizetype TArrayOfIntegerHelper::Add(QList<int>& A, int Value)
+qsizetype TArrayOfIntegerHelper::Add(QList<int>& A_, int AValue)
 {
-    A.append(Value);
-    return A.size() - 1;
+    A_.append(AValue);
+    return A_.size() - 1;
 }
 
-qsizetype TArrayOfIntegerHelper::AddUnique(QList<int>& A, int Value)
+qsizetype TArrayOfIntegerHelper::AddUnique(QList<int>& A_, int AValue)
 {
-    const qsizetype at = A.indexOf(Value);
-    return at >= 0 ? at : Add(A, Value);
+    const qsizetype at = A_.indexOf(AValue);
+    return at >= 0 ? at : Add(A_, AValue);
 }
 
-QString TArrayOfIntegerHelper::ToString(const QList<int>& A, const QString& Separator)
+QString TArrayOfIntegerHelper::ToString(const QList<int>& A_, const QString& ASeparator)
 {
     QStringList texts;
-    texts.reserve(A.size());
-    for (int value : A)
+    texts.reserve(A_.size());
+    for (int value : A_)
         texts.append(QString::number(value));
-    return texts.join(Separator);
+    return texts.join(ASeparator);
 }
 
-QString TPointHelper::ToString(const QPoint& P)
+QString TPointHelper::ToString(const QPoint& AP)
 {
-    return QString::number(P.x()) + u':' + QString::number(P.y());
+    return QString::number(AP.x()) + u':' + QString::number(AP.y());
 }
 
-QString TPointFHelper::ToString(const QPointF& P)
+QString TPointFHelper::ToString(const QPointF& AP)
 {
     const TFormatSettings s = TFormatSettings::Create();
-    return s.FloatToStr(P.x()) + u':' + s.FloatToStr(P.y());
+    return s.FloatToStr(AP.x()) + u':' + s.FloatToStr(AP.y());
 }
 
-QString TPointFHelper::ToStringRound(const QPointF& P)
+QString TPointFHelper::ToStringRound(const QPointF& AP)
 {
-    return TPointHelper::ToString(P.toPoint());
+    return TPointHelper::ToString(AP.toPoint());
 }
 
-QRect TRectHelper::AdjustCenter(const QRect& R, int Width, int Height)
+QRect TRectHelper::AdjustCenter(const QRect& AR, int AWidth, int AHeight)
 {
-    QRect box = R;
-    if (Width < R.width()) {
-        box.setLeft(R.left() + (R.width() - Width) / 2);
-        box.setWidth(Width);
+    QRect box = AR;
+    if (AWidth < AR.width()) {
+        box.setLeft(AR.left() + (AR.width() - AWidth) / 2);
+        box.setWidth(AWidth);
     }
-    if (Height < R.height()) {
-        box.setTop(R.top() + (R.height() - Height) / 2);
-        box.setHeight(Height);
+    if (AHeight < AR.height()) {
+        box.setTop(AR.top() + (AR.height() - AHeight) / 2);
+        box.setHeight(AHeight);
     }
     return box;
 }
 
-QRect TRectHelper::AdjustAuto(const QRect& R, const QSize& Size, bool Stretch, bool Proportional,
-                              bool Center)
+QRect TRectHelper::AdjustAuto(const QRect& AR, const QSize& ASize, bool AStretch,
+                              bool AProportional, bool ACenter)
 {
-    const int rw = R.width(), rh = R.height();
-    const int cw = Size.width(), ch = Size.height();
+    const int rw = AR.width(), rh = AR.height();
+    const int cw = ASize.width(), ch = ASize.height();
     int w = cw, h = ch;
-    if (Stretch || (Proportional && (cw > rw || ch > rh))) {
-        if (Proportional && cw > 0 && ch > 0) {
+    if (AStretch || (AProportional && (cw > rw || ch > rh))) {
+        if (AProportional && cw > 0 && ch > 0) {
             if (cw > ch) {
                 w = rw;
                 h = int(qint64(ch) * rw / cw);
@@ -1918,63 +1920,63 @@ QRect TRectHelper::AdjustAuto(const QRect& R, const QSize& Size, bool Stretch, b
             h = rh;
         }
     }
-    QRect placed(R.left(), R.top(), w, h);
-    if (Center)
+    QRect placed(AR.left(), AR.top(), w, h);
+    if (ACenter)
         placed.translate((rw - w) / 2, (rh - h) / 2);
     return placed;
 }
 
-QString TRectFHelper::ToString(const QRectF& R)
+QString TRectFHelper::ToString(const QRectF& AR)
 {
     const QChar point = TFormatSettings::Create().DecimalSeparator;
     QStringList texts;
-    for (qreal v : {R.left(), R.top(), R.right(), R.bottom()})
+    for (qreal v : {AR.left(), AR.top(), AR.right(), AR.bottom()})
         texts.append(QLocale::c().toString(v, 'f', 2).replace(u'.', point));
     return u'[' + texts.join(u',') + u']';
 }
 
-QRectF TRectFHelper::HDiv(const QRectF& R, qreal Factor)
+QRectF TRectFHelper::HDiv(const QRectF& AR, qreal AFactor)
 {
-    return QRectF(QPointF(R.left() / Factor, R.top() / Factor),
-                  QPointF(R.right() / Factor, R.bottom() / Factor));
+    return QRectF(QPointF(AR.left() / AFactor, AR.top() / AFactor),
+                  QPointF(AR.right() / AFactor, AR.bottom() / AFactor));
 }
 
-QRectF TRectFHelper::HFit(const QRectF& R, const QRectF& Target)
+QRectF TRectFHelper::HFit(const QRectF& AR, const QRectF& ATarget)
 {
-    if (Target.width() * Target.height() == 0)
-        return R;
-    const qreal ratio = qMax(R.width() / Target.width(), R.height() / Target.height());
-    QRectF fitted(0, 0, R.width(), R.height());
+    if (ATarget.width() * ATarget.height() == 0)
+        return AR;
+    const qreal ratio = qMax(AR.width() / ATarget.width(), AR.height() / ATarget.height());
+    QRectF fitted(0, 0, AR.width(), AR.height());
     if (ratio >= 1)
-        fitted.setSize(R.size() / ratio);
-    fitted.moveCenter(Target.center());
+        fitted.setSize(AR.size() / ratio);
+    fitted.moveCenter(ATarget.center());
     return fitted;
 }
 
-QString TSizeHelper::ToString(const QSize& S)
+QString TSizeHelper::ToString(const QSize& AS)
 {
-    return QString::number(S.width()) + u'x' + QString::number(S.height());
+    return QString::number(AS.width()) + u'x' + QString::number(AS.height());
 }
 
-QString TSizeHelper::ToStringRound(const QSize& S)
+QString TSizeHelper::ToStringRound(const QSize& AS)
 {
-    return ToString(S);
+    return ToString(AS);
 }
 
-QString TSizeFHelper::ToString(const QSizeF& S)
+QString TSizeFHelper::ToString(const QSizeF& AS)
 {
     const TFormatSettings s = TFormatSettings::Create();
-    return s.FloatToStr(S.width()) + u'x' + s.FloatToStr(S.height());
+    return s.FloatToStr(AS.width()) + u'x' + s.FloatToStr(AS.height());
 }
 
-QString TSizeFHelper::ToStringRound(const QSizeF& S)
+QString TSizeFHelper::ToStringRound(const QSizeF& AS)
 {
-    return TSizeHelper::ToString(S.toSize());
+    return TSizeHelper::ToString(AS.toSize());
 }
 
-QString TLanguagesHelper::GetLocaleNameFromLocaleID(const QLocale& Locale)
+QString TLanguagesHelper::GetLocaleNameFromLocaleID(const QLocale& ALocale)
 {
-    return Locale.name().replace(u'_', u'-');
+    return ALocale.name().replace(u'_', u'-');
 }
 
 QString UserLocaleName()

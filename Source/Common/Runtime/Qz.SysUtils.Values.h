@@ -47,39 +47,39 @@ struct TTimeStamp
 
 struct TDateTimeHelper
 {
-    static QDateTime Create(int Year, int Month, int Day);
+    static QDateTime Create(int AYear, int AMonth, int ADay);
     // The null or invalid QDateTime, or day zero (30 December 1899) at midnight.
-    static bool IsEmpty(const QDateTime& Value);
+    static bool IsEmpty(const QDateTime& AValue);
     // A classic day count: whole days from day zero, the fraction (counted
     // forward also before day zero) the local time of day. 0 gives the empty
     // date-time, and so does a count that is no date.
-    static QDateTime FromDayCount(double Days);
-    static QString ToString(const QDateTime& Value);
-    static QString ToString(const QDateTime& Value, const TFormatSettings& FormatSettings);
-    static QString ToStringDef(const QDateTime& Value, const QString& Default);
-    static QString ToStringDef(const QDateTime& Value, const QString& Default,
-                               const TFormatSettings& FormatSettings);
-    static QString ToStringFormat(const QDateTime& Value, const QString& Format);
-    static QString ToStringFormat(const QDateTime& Value, const QString& Format,
-                                  const TFormatSettings& FormatSettings);
+    static QDateTime FromDayCount(double ADays);
+    static QString ToString(const QDateTime& AValue);
+    static QString ToString(const QDateTime& AValue, const TFormatSettings& AFormatSettings);
+    static QString ToStringDef(const QDateTime& AValue, const QString& ADefault);
+    static QString ToStringDef(const QDateTime& AValue, const QString& ADefault,
+                               const TFormatSettings& AFormatSettings);
+    static QString ToStringFormat(const QDateTime& AValue, const QString& AFormat);
+    static QString ToStringFormat(const QDateTime& AValue, const QString& AFormat,
+                                  const TFormatSettings& AFormatSettings);
     // 1 for Sunday to 7 for Saturday.
-    static int DayOfWeek(const QDateTime& Value);
-    static TTimeStamp ToTimeStamp(const QDateTime& Value);
-    static QDateTime IncMonth(const QDateTime& Value, int N);
-    static QDateTime IncDay(const QDateTime& Value, int N);
-    static QDateTime IncSecond(const QDateTime& Value, qint64 N);
-    static QDate Date(const QDateTime& Value) { return Value.date(); }
-    static QTime Time(const QDateTime& Value) { return Value.time(); }
-    static QDateTime ToUTC(const QDateTime& Value) { return Value.toUTC(); }
+    static int DayOfWeek(const QDateTime& AValue);
+    static TTimeStamp ToTimeStamp(const QDateTime& AValue);
+    static QDateTime IncMonth(const QDateTime& AValue, int AN);
+    static QDateTime IncDay(const QDateTime& AValue, int AN);
+    static QDateTime IncSecond(const QDateTime& AValue, qint64 AN);
+    static QDate Date(const QDateTime& AValue) { return AValue.date(); }
+    static QTime Time(const QDateTime& AValue) { return AValue.time(); }
+    static QDateTime ToUTC(const QDateTime& AValue) { return AValue.toUTC(); }
 
     // ISO 8601 text with milliseconds and zone designator. The value's date and
     // time are taken as UTC when InputIsUTC, else as local time.
-    static QString ToISO8601(const QDateTime& Value, bool InputIsUTC);
+    static QString ToISO8601(const QDateTime& AValue, bool AInputIsUtc);
     // Text without a zone designator is taken as UTC. The value comes back in
     // UTC when ReturnUTC, else in local time.
-    static bool TryParseISO8601(const QString& Text, QDateTime& Value, bool ReturnUTC = true);
+    static bool TryParseISO8601(const QString& AText, QDateTime& AValue, bool AReturnUtc = true);
     // Raises EConvertError "'%s' is not a valid date and time".
-    static QDateTime ParseISO8601(const QString& Text, bool ReturnUTC = true);
+    static QDateTime ParseISO8601(const QString& AText, bool AReturnUtc = true);
 };
 
 // Conversions between the local time of the system's time zone and moments,
@@ -93,25 +93,25 @@ struct TLocalTime
     // local offset then (Qt::OffsetFromUTC), so that date() and time() give
     // the local date and time back. A time the clock skips is read as Qt
     // reads it. Invalid for an invalid date or time.
-    static QDateTime FromLocal(const QDate& Date, const QTime& Time);
+    static QDateTime FromLocal(const QDate& ADate, const QTime& ATime);
     // The local date and time of a moment; both invalid for an invalid value.
-    static void ToLocal(const QDateTime& Value, QDate& Date, QTime& Time);
+    static void ToLocal(const QDateTime& AValue, QDate& ADate, QTime& ATime);
 };
 
 struct TDateHelper
 {
-    static QString ToString(const QDate& Value);
+    static QString ToString(const QDate& AValue);
 };
 
 struct TTimeHelper
 {
-    static QString ToString(const QTime& Value);
+    static QString ToString(const QTime& AValue);
 };
 
 struct TTimeZoneHelper
 {
     // The zone's offset from UTC now: "+02:00", "-03:30", "+00:00".
-    static QString UtcOffsetFormat(const QTimeZone& Zone = QTimeZone::systemTimeZone());
+    static QString UtcOffsetFormat(const QTimeZone& AZone = QTimeZone::systemTimeZone());
 };
 
 struct TDateTimePeriod
@@ -133,46 +133,47 @@ struct TDateTimePeriod
 class TFormatConverter
 {
 public:
-    explicit TFormatConverter(const TFormatSettings& FormatSettings);
+    explicit TFormatConverter(const TFormatSettings& AFormatSettings);
     virtual ~TFormatConverter() = default;
 
     const TFormatSettings& FormatSettings() const { return FFormatSettings; }
 
-    QString DateToStr(const QDate& Value) const;
-    bool TryStrToDate(const QString& Text, QDate& Value) const;
-    QString TimeToStr(const QTime& Value) const;
-    bool TryStrToTime(const QString& Text, QTime& Value) const;
-    QString DateTimeToStr(const QDateTime& Value) const;
-    bool TryStrToDateTime(const QString& Text, QDateTime& Value) const;
-    QString FloatToStr(double Value) const;
+    QString DateToStr(const QDate& AValue) const;
+    bool TryStrToDate(const QString& AText, QDate& AValue) const;
+    QString TimeToStr(const QTime& AValue) const;
+    bool TryStrToTime(const QString& AText, QTime& AValue) const;
+    QString DateTimeToStr(const QDateTime& AValue) const;
+    bool TryStrToDateTime(const QString& AText, QDateTime& AValue) const;
+    QString FloatToStr(double AValue) const;
     // Thousands separators are dropped from the text before it is read.
-    bool TryStrToFloat(const QString& Text, double& Value) const;
-    QString CurrToStr(double Value) const;
-    bool TryStrToCurr(const QString& Text, double& Value) const;
-    QString FormatCurr(const QString& Format, double Value) const;
-    QString IntToStr(int Value) const;
-    QString IntToStr(qint64 Value) const;
-    bool TryStrToInt(const QString& Text, int& Value) const;
-    bool TryStrToInt64(const QString& Text, qint64& Value) const;
+    bool TryStrToFloat(const QString& AText, double& AValue) const;
+    QString CurrToStr(double AValue) const;
+    bool TryStrToCurr(const QString& AText, double& AValue) const;
+    QString FormatCurr(const QString& AFormat, double AValue) const;
+    QString IntToStr(int AValue) const;
+    QString IntToStr(qint64 AValue) const;
+    bool TryStrToInt(const QString& AText, int& AValue) const;
+    bool TryStrToInt64(const QString& AText, qint64& AValue) const;
 
-    QDate StrToDate(const QString& Text) const;
-    QDate StrToDateDef(const QString& Text, const QDate& Default) const;
-    QTime StrToTime(const QString& Text) const;
-    QTime StrToTimeDef(const QString& Text, const QTime& Default) const;
-    QDateTime StrToDateTime(const QString& Text) const;
-    QDateTime StrToDateTimeDef(const QString& Text, const QDateTime& Default) const;
-    double StrToFloat(const QString& Text) const;
-    double StrToFloatDef(const QString& Text, double Default) const;
-    double StrToCurr(const QString& Text) const;
-    double StrToCurrDef(const QString& Text, double Default) const;
-    int StrToInt(const QString& Text) const;
-    int StrToIntDef(const QString& Text, int Default) const;
-    qint64 StrToInt64(const QString& Text) const;
-    qint64 StrToInt64Def(const QString& Text, qint64 Default) const;
+    QDate StrToDate(const QString& AText) const;
+    QDate StrToDateDef(const QString& AText, const QDate& ADefault) const;
+    QTime StrToTime(const QString& AText) const;
+    QTime StrToTimeDef(const QString& AText, const QTime& ADefault) const;
+    QDateTime StrToDateTime(const QString& AText) const;
+    QDateTime StrToDateTimeDef(const QString& AText, const QDateTime& ADefault) const;
+    double StrToFloat(const QString& AText) const;
+    double StrToFloatDef(const QString& AText, double ADefault) const;
+    double StrToCurr(const QString& AText) const;
+    double StrToCurrDef(const QString& AText, double ADefault) const;
+    int StrToInt(const QString& AText) const;
+    int StrToIntDef(const QString& AText, int ADefault) const;
+    qint64 StrToInt64(const QString& AText) const;
+    qint64 StrToInt64Def(const QString& AText, qint64 ADefault) const;
 
 protected:
     // Raises EFormatConverter with Pattern ("'%s' is not a valid date") filled with Text.
-    [[noreturn]] virtual void RaiseConvertError(const QString& Pattern, const QString& Text) const;
+    [[noreturn]] virtual void RaiseConvertError(const QString& APattern,
+                                                const QString& AText) const;
 
 private:
     TFormatSettings FFormatSettings;
@@ -186,26 +187,26 @@ class TInvariantConvertion final : public TFormatConverter
 public:
     static const TFormatConverter& Instance();
 
-    static QString DateToStr(const QDate& Value);
-    static QDate StrToDate(const QString& Text);
-    static QDate StrToDateDef(const QString& Text, const QDate& Default);
-    static bool TryStrToDate(const QString& Text, QDate& Value);
-    static QString TimeToStr(const QTime& Value);
-    static QTime StrToTime(const QString& Text);
-    static QTime StrToTimeDef(const QString& Text, const QTime& Default);
-    static bool TryStrToTime(const QString& Text, QTime& Value);
-    static QString DateTimeToStr(const QDateTime& Value);
-    static QDateTime StrToDateTime(const QString& Text);
-    static QDateTime StrToDateTimeDef(const QString& Text, const QDateTime& Default);
-    static bool TryStrToDateTime(const QString& Text, QDateTime& Value);
-    static QString FloatToStr(double Value);
-    static double StrToFloat(const QString& Text);
-    static double StrToFloatDef(const QString& Text, double Default);
-    static bool TryStrToFloat(const QString& Text, double& Value);
-    static QString CurrToStr(double Value);
-    static double StrToCurr(const QString& Text);
-    static bool TryStrToCurr(const QString& Text, double& Value);
-    static QString FormatCurr(const QString& Format, double Value);
+    static QString DateToStr(const QDate& AValue);
+    static QDate StrToDate(const QString& AText);
+    static QDate StrToDateDef(const QString& AText, const QDate& ADefault);
+    static bool TryStrToDate(const QString& AText, QDate& AValue);
+    static QString TimeToStr(const QTime& AValue);
+    static QTime StrToTime(const QString& AText);
+    static QTime StrToTimeDef(const QString& AText, const QTime& ADefault);
+    static bool TryStrToTime(const QString& AText, QTime& AValue);
+    static QString DateTimeToStr(const QDateTime& AValue);
+    static QDateTime StrToDateTime(const QString& AText);
+    static QDateTime StrToDateTimeDef(const QString& AText, const QDateTime& ADefault);
+    static bool TryStrToDateTime(const QString& AText, QDateTime& AValue);
+    static QString FloatToStr(double AValue);
+    static double StrToFloat(const QString& AText);
+    static double StrToFloatDef(const QString& AText, double ADefault);
+    static bool TryStrToFloat(const QString& AText, double& AValue);
+    static QString CurrToStr(double AValue);
+    static double StrToCurr(const QString& AText);
+    static bool TryStrToCurr(const QString& AText, double& AValue);
+    static QString FormatCurr(const QString& AFormat, double AValue);
 
 private:
     TInvariantConvertion();
@@ -229,9 +230,9 @@ struct TVersion
     }
     // Reads "1.2.3.4": parts split at "." and ","; each of the first four keeps
     // only its digits and is 0 when nothing is left or it does not fit.
-    TVersion(const QString& Text);
+    TVersion(const QString& AText);
     // Reads the value's invariant text, so 2.1 is 2.1.0.0.
-    TVersion(double Value);
+    TVersion(double AValue);
 
     static TVersion Create(int AMajor, int AMinor, int ARelease, int ABuild)
     {
@@ -241,11 +242,11 @@ struct TVersion
     bool IsEmpty() const { return Major == 0 && Minor == 0 && Release == 0 && Build == 0; }
 
     // -1, 0 or 1 from the first field that differs.
-    static int Compare(const TVersion& A, const TVersion& B);
-    friend bool operator==(const TVersion& A, const TVersion& B) { return Compare(A, B) == 0; }
-    friend std::strong_ordering operator<=>(const TVersion& A, const TVersion& B)
+    static int Compare(const TVersion& A_, const TVersion& AB);
+    friend bool operator==(const TVersion& A_, const TVersion& AB) { return Compare(A_, AB) == 0; }
+    friend std::strong_ordering operator<=>(const TVersion& A_, const TVersion& AB)
     {
-        return Compare(A, B) <=> 0;
+        return Compare(A_, AB) <=> 0;
     }
 
     // Trailing zero fields are left out down to two: "1.2", "1.2.3", "1.0.0.5".
@@ -253,7 +254,7 @@ struct TVersion
 
     // The version this application was built as; the file name is not read,
     // every module of the application carries the same version.
-    static TVersion OfFile(const QString& FileName);
+    static TVersion OfFile(const QString& AFileName);
     static TVersion OfApp();
 };
 
@@ -270,65 +271,65 @@ struct TQzPath
 // Operations on a file name F.
 struct TFileNameHelper
 {
-    static QString FixLongFileName(const QString& F) { return F; }
-    static bool Exists(const QString& F, bool FollowLink = true);
-    static bool IsEmpty(const QString& F) { return F.isEmpty(); }
-    static bool PathExists(const QString& F, bool FollowLink = true);
-    static QString ChangePath(const QString& F, const QString& NewPath);
-    static QString ChangeExtension(const QString& F, const QString& NewExtension);
+    static QString FixLongFileName(const QString& AF) { return AF; }
+    static bool Exists(const QString& AF, bool AFollowLink = true);
+    static bool IsEmpty(const QString& AF) { return AF.isEmpty(); }
+    static bool PathExists(const QString& AF, bool AFollowLink = true);
+    static QString ChangePath(const QString& AF, const QString& ANewPath);
+    static QString ChangeExtension(const QString& AF, const QString& ANewExtension);
     // The folder part with its trailing "/", or empty.
-    static QString Path(const QString& F);
+    static QString Path(const QString& AF);
     // The extension with its dot, or empty.
-    static QString Extension(const QString& F);
-    static QString FileNameWithoutExtension(const QString& F);
+    static QString Extension(const QString& AF);
+    static QString FileNameWithoutExtension(const QString& AF);
     // Creates the folder part and its missing parents; false when F has none.
-    static bool ForcePath(const QString& F);
+    static bool ForcePath(const QString& AF);
     // "%NAME%" references to set environment variables expanded, then made absolute.
-    static QString Expand(const QString& F);
+    static QString Expand(const QString& AF);
     // Trimmed names compared under the user's locale, ignoring case.
-    static bool Equals(const QString& F, const QString& Other);
-    static bool Delete(const QString& F);
+    static bool Equals(const QString& AF, const QString& AOther);
+    static bool Delete(const QString& AF);
     // Fails rather than replace an existing NewName.
-    static bool Rename(const QString& F, const QString& NewName);
+    static bool Rename(const QString& AF, const QString& ANewName);
     // Raises EInOutError when NewName cannot be cleared or the move fails.
-    static void Move(const QString& F, const QString& NewName, bool Overwrite);
+    static void Move(const QString& AF, const QString& ANewName, bool AOverwrite);
     // Raises EInOutError when the copy fails; a replaced NewName is kept intact
     // until the new copy is complete.
-    static void Copy(const QString& F, const QString& NewName, bool Overwrite);
+    static void Copy(const QString& AF, const QString& ANewName, bool AOverwrite);
     // Birth time where the file system keeps one, else the last status change.
-    static bool TryGetCreationDate(const QString& F, QDateTime& Date);
-    static QDateTime CreationDate(const QString& F);
+    static bool TryGetCreationDate(const QString& AF, QDateTime& ADate);
+    static QDateTime CreationDate(const QString& AF);
     // The file exists and was last modified at most Days (fractional) days ago.
-    static bool UpToDate(const QString& F, double Days);
+    static bool UpToDate(const QString& AF, double ADays);
     // Size in bytes, -1 when there is no such file.
-    static qint64 GetSize(const QString& F);
-    static QString Quoted(const QString& F) { return u'\'' + F + u'\''; }
+    static qint64 GetSize(const QString& AF);
+    static QString Quoted(const QString& AF) { return u'\'' + AF + u'\''; }
     // Name when F is empty, else F, a "/" when F lacks one, and Name.
-    static QString Append(const QString& F, const QString& Name);
+    static QString Append(const QString& AF, const QString& AName);
 };
 
 // Operations on a file extension E.
 struct TFileExtensionHelper
 {
-    static bool IsEmpty(const QString& E) { return E.isEmpty(); }
+    static bool IsEmpty(const QString& AE) { return AE.isEmpty(); }
     // Trimmed, lower case, with a leading ".": " TXT " gives ".txt", "" gives ".".
-    static QString Normalize(const QString& E);
-    static QString PatternAll(const QString& E) { return u'*' + E; }
-    static QString WithoutDot(const QString& E);
+    static QString Normalize(const QString& AE);
+    static QString PatternAll(const QString& AE) { return u'*' + AE; }
+    static QString WithoutDot(const QString& AE);
 };
 
 // Flag arithmetic on 32-bit words; bit numbers run from 0 to 31.
 struct TBitwise
 {
-    static bool IsFlagSet(quint32 Value, quint32 Flag) { return (Value & Flag) == Flag; }
-    static quint32 SetFlag(quint32 Value, quint32 Flag) { return Value | Flag; }
-    static quint32 UnSetFlag(quint32 Value, quint32 Flag) { return Value & ~Flag; }
-    static bool IsBitSet(quint32 Value, int Bit) { return IsFlagSet(Value, BitFlag(Bit)); }
-    static quint32 SetBit(quint32 Value, int Bit) { return SetFlag(Value, BitFlag(Bit)); }
-    static quint32 UnSetBit(quint32 Value, int Bit) { return UnSetFlag(Value, BitFlag(Bit)); }
+    static bool IsFlagSet(quint32 AValue, quint32 AFlag) { return (AValue & AFlag) == AFlag; }
+    static quint32 SetFlag(quint32 AValue, quint32 AFlag) { return AValue | AFlag; }
+    static quint32 UnSetFlag(quint32 AValue, quint32 AFlag) { return AValue & ~AFlag; }
+    static bool IsBitSet(quint32 AValue, int ABit) { return IsFlagSet(AValue, BitFlag(ABit)); }
+    static quint32 SetBit(quint32 AValue, int ABit) { return SetFlag(AValue, BitFlag(ABit)); }
+    static quint32 UnSetBit(quint32 AValue, int ABit) { return UnSetFlag(AValue, BitFlag(ABit)); }
 
 private:
-    static quint32 BitFlag(int Bit);
+    static quint32 BitFlag(int ABit);
 };
 
 // Trace sink of the library's trace points. Tracing has no output in this
@@ -337,136 +338,148 @@ inline void TraceOutput(const QString&) { }
 
 struct TObjectHelper
 {
-    template <typename T> static bool HAssigned(const T* Object) { return Object != nullptr; }
+    template <typename T> static bool HAssigned(const T* AObject) { return AObject != nullptr; }
 
     // "Class.Method: Message", or "Class: Message" without a method.
-    static QString TraceLine(const QString& ClassName, const QString& Method,
-                             const QString& Message);
+    static QString TraceLine(const QString& AClassName, const QString& AMethod,
+                             const QString& AMessage);
 
     template <typename T>
-    static void HLog(const T& Object, const QString& Method, const QString& Message)
+    static void HLog(const T& AObject, const QString& AMethod, const QString& AMessage)
     {
-        TraceOutput(TraceLine(QzClassName(Object), Method, Message));
+        TraceOutput(TraceLine(QzClassName(AObject), AMethod, AMessage));
     }
 };
 
 struct TQzBooleanHelper
 {
-    static int ToInteger(bool Value) { return Value ? 1 : 0; }
+    static int ToInteger(bool AValue) { return AValue ? 1 : 0; }
     // "-1" and "0", or "True" and "False" with UseBoolStrs.
-    static QString ToString(bool Value, bool UseBoolStrs = false);
+    static QString ToString(bool AValue, bool AUseBoolStrs = false);
     static int Size() { return 1; }
     // Numbers read as true unless 0; "True" and "False" in any letter case.
     // Parse raises EConvertError "'%s' is not a valid boolean value".
-    static bool Parse(const QString& Text);
-    static bool TryToParse(const QString& Text, bool& Value);
-    static QString HToString(bool Value, bool UseBoolStrs);
-    static QString HToStringIdent(bool Value);
-    static int ToBit(bool Value) { return Value ? 1 : 0; }
+    static bool Parse(const QString& AText);
+    static bool TryToParse(const QString& AText, bool& AValue);
+    static QString HToString(bool AValue, bool AUseBoolStrs);
+    static QString HToStringIdent(bool AValue);
+    static int ToBit(bool AValue) { return AValue ? 1 : 0; }
 };
 
 struct TBitHelper
 {
-    static bool ToBoolean(int Bit) { return Bit == 1; }
+    static bool ToBoolean(int ABit) { return ABit == 1; }
 };
 
 struct TArrayOfIntegerHelper
 {
-    static bool IsEmpty(const QList<int>& A) { return A.isEmpty(); }
-    static void Clear(QList<int>& A) { A.clear(); }
-    static qsizetype IndexOf(const QList<int>& A, int Value) { return A.indexOf(Value); }
+    static bool IsEmpty(const QList<int>& A_) { return A_.isEmpty(); }
+    static void Clear(QList<int>& A_) { A_.clear(); }
+    static qsizetype IndexOf(const QList<int>& A_, int AValue) { return A_.indexOf(AValue); }
     // Appends and returns the new position.
-    static qsizetype Add(QList<int>& A, int Value);
+    static qsizetype Add(QList<int>& A_, int AValue);
     // The position of Value, appended first when missing.
-    static qsizetype AddUnique(QList<int>& A, int Value);
-    static QString ToString(const QList<int>& A, const QString& Separator);
+    static qsizetype AddUnique(QList<int>& A_, int AValue);
+    static QString ToString(const QList<int>& A_, const QString& ASeparator);
 };
 
 struct TPointHelper
 {
-    static QString ToString(const QPoint& P);
+    static QString ToString(const QPoint& AP);
 };
 
 struct TPointFHelper
 {
-    static QString ToString(const QPointF& P);
-    static QString ToStringRound(const QPointF& P);
+    static QString ToString(const QPointF& AP);
+    static QString ToStringRound(const QPointF& AP);
 };
 
 struct TRectHelper
 {
-    static QRect ToInflated(const QRect& R, int DX, int DY) { return R.adjusted(-DX, -DY, DX, DY); }
+    static QRect ToInflated(const QRect& AR, int ADx, int ADy)
+    {
+        return AR.adjusted(-ADx, -ADy, ADx, ADy);
+    }
     // A box of Width x Height centred in R along each axis where it is smaller.
-    static QRect AdjustCenter(const QRect& R, int Width, int Height);
+    static QRect AdjustCenter(const QRect& AR, int AWidth, int AHeight);
     // Where content of Size goes in R: scaled when Stretch, or when
     // Proportional and it does not fit (keeping its aspect when Proportional),
     // else its own size; centred with Center, else at R's top left.
-    static QRect AdjustAuto(const QRect& R, const QSize& Size, bool Stretch, bool Proportional,
-                            bool Center);
+    static QRect AdjustAuto(const QRect& AR, const QSize& ASize, bool AStretch, bool AProportional,
+                            bool ACenter);
 };
 
 struct TRectFHelper
 {
-    static QRectF Create(const QPointF& Position, const QSizeF& Size) { return {Position, Size}; }
-    static QRectF ToInflated(const QRectF& R, qreal DX, qreal DY)
+    static QRectF Create(const QPointF& APosition, const QSizeF& ASize)
     {
-        return R.adjusted(-DX, -DY, DX, DY);
+        return {APosition, ASize};
+    }
+    static QRectF ToInflated(const QRectF& AR, qreal ADx, qreal ADy)
+    {
+        return AR.adjusted(-ADx, -ADy, ADx, ADy);
     }
     // "[left,top,right,bottom]" with two decimals each.
-    static QString ToString(const QRectF& R);
-    static QRectF HExcludePadding(const QRectF& R, const QMarginsF& Padding)
+    static QString ToString(const QRectF& AR);
+    static QRectF HExcludePadding(const QRectF& AR, const QMarginsF& APadding)
     {
-        return R.marginsRemoved(Padding);
+        return AR.marginsRemoved(APadding);
     }
-    static QRectF HDiv(const QRectF& R, qreal Factor);
+    static QRectF HDiv(const QRectF& AR, qreal AFactor);
     // R scaled down (never up) to fit Target, keeping its aspect, centred in Target.
-    static QRectF HFit(const QRectF& R, const QRectF& Target);
+    static QRectF HFit(const QRectF& AR, const QRectF& ATarget);
 };
 
 struct TSizeHelper
 {
-    static QSize HDiv(const QSize& S, int Factor)
+    static QSize HDiv(const QSize& AS, int AFactor)
     {
-        return {S.width() / Factor, S.height() / Factor};
+        return {AS.width() / AFactor, AS.height() / AFactor};
     }
-    static QString ToString(const QSize& S);
-    static QString ToStringRound(const QSize& S);
-    static QSize ToInflated(const QSize& S, int DX, int DY) { return S.grownBy({0, 0, DX, DY}); }
-    static QSize InflateMargings(const QSize& S, const QMargins& Margins)
+    static QString ToString(const QSize& AS);
+    static QString ToStringRound(const QSize& AS);
+    static QSize ToInflated(const QSize& AS, int ADx, int ADy)
     {
-        return S.grownBy(Margins);
+        return AS.grownBy({0, 0, ADx, ADy});
     }
-    static bool Equals(const QSize& S, const QSize& Other) { return S == Other; }
-    static bool Equals(const QSize& S, int Width, int Height) { return S == QSize(Width, Height); }
+    static QSize InflateMargings(const QSize& AS, const QMargins& AMargins)
+    {
+        return AS.grownBy(AMargins);
+    }
+    static bool Equals(const QSize& AS, const QSize& AOther) { return AS == AOther; }
+    static bool Equals(const QSize& AS, int AWidth, int AHeight)
+    {
+        return AS == QSize(AWidth, AHeight);
+    }
 };
 
 struct TSizeFHelper
 {
-    static QSizeF HDiv(const QSizeF& S, qreal Factor) { return S / Factor; }
-    static QString ToString(const QSizeF& S);
-    static QString ToStringRound(const QSizeF& S);
-    static QSizeF ToInflated(const QSizeF& S, qreal DX, qreal DY)
+    static QSizeF HDiv(const QSizeF& AS, qreal AFactor) { return AS / AFactor; }
+    static QString ToString(const QSizeF& AS);
+    static QString ToStringRound(const QSizeF& AS);
+    static QSizeF ToInflated(const QSizeF& AS, qreal ADx, qreal ADy)
     {
-        return S.grownBy({0, 0, DX, DY});
+        return AS.grownBy({0, 0, ADx, ADy});
     }
-    static QSizeF InflateMargings(const QSizeF& S, const QMarginsF& Margins)
+    static QSizeF InflateMargings(const QSizeF& AS, const QMarginsF& AMargins)
     {
-        return S.grownBy(Margins);
+        return AS.grownBy(AMargins);
     }
-    static bool Equals(const QSizeF& S, const QSizeF& Other) { return S == Other; }
-    static bool Equals(const QSizeF& S, qreal Width, qreal Height)
+    static bool Equals(const QSizeF& AS, const QSizeF& AOther) { return AS == AOther; }
+    static bool Equals(const QSizeF& AS, qreal AWidth, qreal AHeight)
     {
-        return S == QSizeF(Width, Height);
+        return AS == QSizeF(AWidth, AHeight);
     }
 };
 
 struct TLanguagesHelper
 {
     // No native display names are offered.
-    static QString GetNativeDisplayName(int LocaleID, const QString& Default) { return Default; }
-    static QString GetNativeDisplayName(const QString& LocaleName) { return {}; }
+    static QString GetNativeDisplayName(int ALocaleId, const QString& ADefault) { return ADefault; }
+    static QString GetNativeDisplayName(const QString& ALocaleName) { return {}; }
     // A tag such as "de-DE".
-    static QString GetLocaleNameFromLocaleID(const QLocale& Locale);
+    static QString GetLocaleNameFromLocaleID(const QLocale& ALocale);
 };
 
 // The user's locale as a tag such as "en-US".

@@ -18,10 +18,10 @@ TSysCharSet::TSysCharSet(std::initializer_list<char16_t> AChars)
         Include(QChar(c));
 }
 
-void TSysCharSet::Include(QChar C)
+void TSysCharSet::Include(QChar AC)
 {
-    if (C.unicode() < 256)
-        FBits.set(C.unicode());
+    if (AC.unicode() < 256)
+        FBits.set(AC.unicode());
 }
 
 TCharArray TSysCharSet::ToArray() const
@@ -71,77 +71,77 @@ namespace {
 // ---------------------------------------------------------------------------
 // Small helpers
 
-bool IsTrimSpace(QChar c)
+bool IsTrimSpace(QChar AC)
 {
-    return c.unicode() <= 0x20;
+    return AC.unicode() <= 0x20;
 }
 
-QChar AsciiUpper(QChar c)
+QChar AsciiUpper(QChar AC)
 {
-    return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 0x20) : c;
+    return (AC >= u'a' && AC <= u'z') ? QChar(AC.unicode() - 0x20) : AC;
 }
 
-QChar AsciiLower(QChar c)
+QChar AsciiLower(QChar AC)
 {
-    return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 0x20) : c;
+    return (AC >= u'A' && AC <= u'Z') ? QChar(AC.unicode() + 0x20) : AC;
 }
 
-int Sign(int value)
+int Sign(int AValue)
 {
-    return (value > 0) - (value < 0);
+    return (AValue > 0) - (AValue < 0);
 }
 
-Qt::CaseSensitivity CaseOf(bool ignoreCase)
+Qt::CaseSensitivity CaseOf(bool AIgnoreCase)
 {
-    return ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    return AIgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
 }
 
 // One collator per thread, kind and locale: building one is costly and a
 // collator must not be shared between threads.
-int CollatedCompare(QStringView a, QStringView b, bool ignoreCase, const QLocale& locale)
+int CollatedCompare(QStringView AA, QStringView AB, bool AIgnoreCase, const QLocale& ALocale)
 {
     thread_local std::unique_ptr<QCollator> collators[2];
-    std::unique_ptr<QCollator>& collator = collators[ignoreCase ? 1 : 0];
-    if (!collator || collator->locale() != locale) {
-        collator = std::make_unique<QCollator>(locale);
-        collator->setCaseSensitivity(CaseOf(ignoreCase));
+    std::unique_ptr<QCollator>& collator = collators[AIgnoreCase ? 1 : 0];
+    if (!collator || collator->locale() != ALocale) {
+        collator = std::make_unique<QCollator>(ALocale);
+        collator->setCaseSensitivity(CaseOf(AIgnoreCase));
     }
-    return Sign(collator->compare(a, b));
+    return Sign(collator->compare(AA, AB));
 }
 
 // The Count code units that end at StartIndex, clamped to the string.
-QStringView BackwardWindow(const QString& s, int startIndex, int count, int& windowStart)
+QStringView BackwardWindow(const QString& AS, int AStartIndex, int ACount, int& AWindowStart)
 {
-    const int last = std::min(startIndex, int(s.size()) - 1);
-    const int first = std::max(0, startIndex - count + 1);
-    windowStart = first;
+    const int last = std::min(AStartIndex, int(AS.size()) - 1);
+    const int first = std::max(0, AStartIndex - ACount + 1);
+    AWindowStart = first;
     if (last < first)
         return {};
-    return QStringView(s).mid(first, last - first + 1);
+    return QStringView(AS).mid(first, last - first + 1);
 }
 
-bool IsHexDigit(QChar c)
+bool IsHexDigit(QChar AC)
 {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    return (AC >= u'0' && AC <= u'9') || (AC >= u'a' && AC <= u'f') || (AC >= u'A' && AC <= u'F');
 }
 
-int HexValue(QChar c)
+int HexValue(QChar AC)
 {
-    if (c >= u'0' && c <= u'9')
-        return c.unicode() - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - u'a' + 10;
-    return c.unicode() - u'A' + 10;
+    if (AC >= u'0' && AC <= u'9')
+        return AC.unicode() - u'0';
+    if (AC >= u'a' && AC <= u'f')
+        return AC.unicode() - u'a' + 10;
+    return AC.unicode() - u'A' + 10;
 }
 
 // Reads Count hexadecimal digits at Pos; nullopt unless all are there.
-std::optional<ushort> ReadHex(const QString& s, qsizetype pos, int count)
+std::optional<ushort> ReadHex(const QString& AS, qsizetype APos, int ACount)
 {
-    if (pos + count > s.size())
+    if (APos + ACount > AS.size())
         return std::nullopt;
     ushort value = 0;
-    for (int i = 0; i < count; ++i) {
-        const QChar c = s.at(pos + i);
+    for (int i = 0; i < ACount; ++i) {
+        const QChar c = AS.at(APos + i);
         if (!IsHexDigit(c))
             return std::nullopt;
         value = ushort(value * 16 + HexValue(c));
@@ -149,9 +149,9 @@ std::optional<ushort> ReadHex(const QString& s, qsizetype pos, int count)
     return value;
 }
 
-QString InvalidInteger(const QString& s)
+QString InvalidInteger(const QString& AS)
 {
-    return QStringLiteral("'%1' is not a valid integer value").arg(s);
+    return QStringLiteral("'%1' is not a valid integer value").arg(AS);
 }
 
 // ---------------------------------------------------------------------------
@@ -160,23 +160,23 @@ QString InvalidInteger(const QString& s)
 // Leading blanks, a sign, then decimal digits or hexadecimal digits after
 // "$", "x", "X", "0x" or "0X"; nothing may follow. Hexadecimal text may use
 // the whole unsigned range and wraps into the signed type.
-template <typename T> std::optional<T> ParseInteger(const QString& s)
+template <typename T> std::optional<T> ParseInteger(const QString& AS)
 {
     using U = std::make_unsigned_t<T>;
     qsizetype i = 0;
-    const qsizetype n = s.size();
-    while (i < n && s.at(i) == u' ')
+    const qsizetype n = AS.size();
+    while (i < n && AS.at(i) == u' ')
         ++i;
     bool negative = false;
-    if (i < n && (s.at(i) == u'-' || s.at(i) == u'+')) {
-        negative = s.at(i) == u'-';
+    if (i < n && (AS.at(i) == u'-' || AS.at(i) == u'+')) {
+        negative = AS.at(i) == u'-';
         ++i;
     }
     bool hex = false;
-    if (i < n && (s.at(i) == u'$' || s.at(i) == u'x' || s.at(i) == u'X')) {
+    if (i < n && (AS.at(i) == u'$' || AS.at(i) == u'x' || AS.at(i) == u'X')) {
         hex = true;
         ++i;
-    } else if (i + 1 < n && s.at(i) == u'0' && (s.at(i + 1) == u'x' || s.at(i + 1) == u'X')) {
+    } else if (i + 1 < n && AS.at(i) == u'0' && (AS.at(i + 1) == u'x' || AS.at(i + 1) == u'X')) {
         hex = true;
         i += 2;
     }
@@ -187,7 +187,7 @@ template <typename T> std::optional<T> ParseInteger(const QString& s)
     const U base = hex ? 16 : 10;
     U value = 0;
     for (; i < n; ++i) {
-        const QChar c = s.at(i);
+        const QChar c = AS.at(i);
         U digit;
         if (hex && IsHexDigit(c))
             digit = U(HexValue(c));
@@ -204,13 +204,13 @@ template <typename T> std::optional<T> ParseInteger(const QString& s)
     return T(value);
 }
 
-std::optional<bool> ParseBoolean(const QString& s)
+std::optional<bool> ParseBoolean(const QString& AS)
 {
-    if (const auto number = QzParseFloat(s, u'.'))
+    if (const auto number = QzParseFloat(AS, u'.'))
         return *number != 0;
-    if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+    if (AS.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
-    if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+    if (AS.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         return false;
     return std::nullopt;
 }
@@ -234,26 +234,26 @@ constexpr int MaxSignificant = 17; // all a double holds
 // Rounds half away from zero to at most Precision significant digits and at
 // most Decimals digits after the decimal point, as the run-time library does
 // on its decimal digits (so 0.125 becomes 0.13 with two decimals).
-TFloatRec FloatToDecimal(double value, int precision, int decimals)
+TFloatRec FloatToDecimal(double AValue, int APrecision, int ADecimals)
 {
     TFloatRec rec;
-    rec.Negative = std::signbit(value);
-    if (std::isnan(value)) {
+    rec.Negative = std::signbit(AValue);
+    if (std::isnan(AValue)) {
         rec.Special = true;
         rec.Text = QStringLiteral("NAN");
         return rec;
     }
-    if (std::isinf(value)) {
+    if (std::isinf(AValue)) {
         rec.Special = true;
         rec.Text = rec.Negative ? QStringLiteral("-INF") : QStringLiteral("INF");
         return rec;
     }
-    if (value == 0) {
+    if (AValue == 0) {
         rec.Negative = false;
         return rec;
     }
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(AValue),
                                       std::chars_format::scientific, MaxSignificant - 1);
     const std::string text(buffer, result.ptr);
     const auto e = text.find('e');
@@ -263,7 +263,7 @@ TFloatRec FloatToDecimal(double value, int precision, int decimals)
     }
     rec.Exponent = std::stoi(text.substr(e + 1)) + 1;
 
-    const int keep = std::min(precision, rec.Exponent + decimals);
+    const int keep = std::min(APrecision, rec.Exponent + ADecimals);
     if (keep < 0) {
         rec.Digits.clear();
     } else if (size_t(keep) < rec.Digits.size()) {
@@ -292,67 +292,68 @@ TFloatRec FloatToDecimal(double value, int precision, int decimals)
     return rec;
 }
 
-QChar DigitAt(const TFloatRec& rec, int pos)
+QChar DigitAt(const TFloatRec& ARec, int APos)
 {
-    return (pos >= 0 && size_t(pos) < rec.Digits.size()) ? QChar(rec.Digits[size_t(pos)])
-                                                         : QChar(u'0');
+    return (APos >= 0 && size_t(APos) < ARec.Digits.size()) ? QChar(ARec.Digits[size_t(APos)])
+                                                            : QChar(u'0');
 }
 
-QString GroupThousands(const QString& digits, QChar separator)
+QString GroupThousands(const QString& ADigits, QChar ASeparator)
 {
-    if (separator.isNull())
-        return digits;
+    if (ASeparator.isNull())
+        return ADigits;
     QString result;
-    const qsizetype n = digits.size();
+    const qsizetype n = ADigits.size();
     for (qsizetype k = 0; k < n; ++k) {
         if (k > 0 && (n - k) % 3 == 0)
-            result += separator;
-        result += digits.at(k);
+            result += ASeparator;
+        result += ADigits.at(k);
     }
     return result;
 }
 
 // Fixed-point digits without sign: integer part, separator, Decimals digits.
-QString FixedDigits(const TFloatRec& rec, int decimals, bool thousands, const TFormatSettings& fs)
+QString FixedDigits(const TFloatRec& ARec, int ADecimals, bool AThousands,
+                    const TFormatSettings& AFs)
 {
     QString integerPart;
-    if (rec.Exponent <= 0) {
+    if (ARec.Exponent <= 0) {
         integerPart = QStringLiteral("0");
     } else {
-        for (int k = 0; k < rec.Exponent; ++k)
-            integerPart += DigitAt(rec, k);
+        for (int k = 0; k < ARec.Exponent; ++k)
+            integerPart += DigitAt(ARec, k);
     }
-    QString result = thousands ? GroupThousands(integerPart, fs.ThousandSeparator) : integerPart;
-    if (decimals > 0) {
-        result += fs.DecimalSeparator;
-        for (int k = 0; k < decimals; ++k)
-            result += DigitAt(rec, rec.Exponent + k);
+    QString result = AThousands ? GroupThousands(integerPart, AFs.ThousandSeparator) : integerPart;
+    if (ADecimals > 0) {
+        result += AFs.DecimalSeparator;
+        for (int k = 0; k < ADecimals; ++k)
+            result += DigitAt(ARec, ARec.Exponent + k);
     }
     return result;
 }
 
-QString WithSign(const TFloatRec& rec, const QString& text)
+QString WithSign(const TFloatRec& ARec, const QString& AText)
 {
-    return rec.Negative ? u'-' + text : text;
+    return ARec.Negative ? u'-' + AText : AText;
 }
 
-QString FormatFixed(double value, int decimals, bool thousands, const TFormatSettings& fs)
+QString FormatFixed(double AValue, int ADecimals, bool AThousands, const TFormatSettings& AFs)
 {
-    const TFloatRec rec = FloatToDecimal(value, MaxSignificant + 1, decimals);
+    const TFloatRec rec = FloatToDecimal(AValue, MaxSignificant + 1, ADecimals);
     if (rec.Special)
         return rec.Text;
-    return WithSign(rec, FixedDigits(rec, decimals, thousands, fs));
+    return WithSign(rec, FixedDigits(rec, ADecimals, AThousands, AFs));
 }
 
-QString FormatExponent(double value, int precision, const TFormatSettings& fs)
+QString FormatExponent(double AValue, int APrecision, const TFormatSettings& AFs)
 {
-    const TFloatRec rec = FloatToDecimal(value, precision, 9999);
+    const TFloatRec rec = FloatToDecimal(AValue, APrecision, 9999);
     if (rec.Special)
         return rec.Text;
     QString mantissa = DigitAt(rec, 0);
-    if (precision > 1) {
-        mantissa += fs.DecimalSeparator;
-        for (int k = 1; k < precision; ++k)
+    if (APrecision > 1) {
+        mantissa += AFs.DecimalSeparator;
+        for (int k = 1; k < APrecision; ++k)
             mantissa += DigitAt(rec, k);
     }
     const int exponent = rec.Digits.empty() ? 0 : rec.Exponent - 1;
@@ -362,19 +363,19 @@ QString FormatExponent(double value, int precision, const TFormatSettings& fs)
 
 // The shorter of fixed and scientific notation, with Precision significant
 // digits and no trailing zeros (FloatToStr is this with precision 15).
-QString FormatGeneral(double value, int precision, const TFormatSettings& fs)
+QString FormatGeneral(double AValue, int APrecision, const TFormatSettings& AFs)
 {
-    const TFloatRec rec = FloatToDecimal(value, precision, 9999);
+    const TFloatRec rec = FloatToDecimal(AValue, APrecision, 9999);
     if (rec.Special)
         return rec.Text;
     if (rec.Digits.empty())
         return QStringLiteral("0");
     const int digitCount = int(rec.Digits.size());
     QString text;
-    if (rec.Exponent > precision || rec.Exponent < -3) {
+    if (rec.Exponent > APrecision || rec.Exponent < -3) {
         text = DigitAt(rec, 0);
         if (digitCount > 1) {
-            text += fs.DecimalSeparator;
+            text += AFs.DecimalSeparator;
             for (int k = 1; k < digitCount; ++k)
                 text += DigitAt(rec, k);
         }
@@ -384,27 +385,27 @@ QString FormatGeneral(double value, int precision, const TFormatSettings& fs)
             text += u'-';
         text += QString::number(std::abs(exponent));
     } else {
-        text = FixedDigits(rec, std::max(0, digitCount - rec.Exponent), false, fs);
+        text = FixedDigits(rec, std::max(0, digitCount - rec.Exponent), false, AFs);
     }
     return WithSign(rec, text);
 }
 
-QString FormatCurrency(double value, int decimals, const TFormatSettings& fs)
+QString FormatCurrency(double AValue, int ADecimals, const TFormatSettings& AFs)
 {
-    const TFloatRec rec = FloatToDecimal(value, MaxSignificant + 1, decimals);
+    const TFloatRec rec = FloatToDecimal(AValue, MaxSignificant + 1, ADecimals);
     if (rec.Special)
         return rec.Text;
     static const char* const positive[] = {"$1", "1$", "$ 1", "1 $"};
     static const char* const negative[]
         = {"($1)", "-$1",  "$-1",  "$1-",  "(1$)", "-1$",  "1-$",   "1$-",
            "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)"};
-    const char* layout = rec.Negative ? negative[std::min<int>(fs.NegCurrFormat, 15)]
-                                      : positive[std::min<int>(fs.CurrencyFormat, 3)];
-    const QString number = FixedDigits(rec, decimals, true, fs);
+    const char* layout = rec.Negative ? negative[std::min<int>(AFs.NegCurrFormat, 15)]
+                                      : positive[std::min<int>(AFs.CurrencyFormat, 3)];
+    const QString number = FixedDigits(rec, ADecimals, true, AFs);
     QString result;
     for (const char* p = layout; *p; ++p) {
         if (*p == '$')
-            result += fs.CurrencyString;
+            result += AFs.CurrencyString;
         else if (*p == '1')
             result += number;
         else
@@ -427,9 +428,9 @@ enum class TArgKind
     Other
 };
 
-TArgKind KindOf(const QVariant& v)
+TArgKind KindOf(const QVariant& AV)
 {
-    switch (v.metaType().id()) {
+    switch (AV.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::SChar:
@@ -461,27 +462,27 @@ TArgKind KindOf(const QVariant& v)
 }
 
 // The text of an argument of the text kind.
-QString TextOf(const QVariant& arg)
+QString TextOf(const QVariant& AArg)
 {
-    switch (arg.metaType().id()) {
+    switch (AArg.metaType().id()) {
     case QMetaType::QByteArray:
-        return QString::fromUtf8(arg.toByteArray());
+        return QString::fromUtf8(AArg.toByteArray());
     case QMetaType::Char:
-        return QString(QChar::fromLatin1(arg.value<char>()));
+        return QString(QChar::fromLatin1(AArg.value<char>()));
     case QMetaType::Char16:
-        return QString(QChar(arg.value<char16_t>()));
+        return QString(QChar(AArg.value<char16_t>()));
     default:
-        return arg.toString();
+        return AArg.toString();
     }
 }
 
 class TFormatter
 {
 public:
-    TFormatter(const QString& pattern, const QVariantList& args, const TFormatSettings& fs)
-        : FPattern(pattern)
-        , FArgs(args)
-        , FSettings(fs)
+    TFormatter(const QString& APattern, const QVariantList& AArgs, const TFormatSettings& AFs)
+        : FPattern(APattern)
+        , FArgs(AArgs)
+        , FSettings(AFs)
     {
     }
 
@@ -522,77 +523,77 @@ private:
     }
 
     // Digits, or "*" for the next argument, which must be an integer.
-    std::optional<int> Number(qsizetype& i)
+    std::optional<int> Number(qsizetype& AI)
     {
         const qsizetype n = FPattern.size();
-        if (i < n && FPattern.at(i) == u'*') {
-            ++i;
+        if (AI < n && FPattern.at(AI) == u'*') {
+            ++AI;
             const QVariant& arg = NextArg();
             const TArgKind kind = KindOf(arg);
             if (kind != TArgKind::Integer32 && kind != TArgKind::Integer64)
                 Invalid();
             return int(arg.toLongLong());
         }
-        if (i >= n || FPattern.at(i) < u'0' || FPattern.at(i) > u'9')
+        if (AI >= n || FPattern.at(AI) < u'0' || FPattern.at(AI) > u'9')
             return std::nullopt;
         qint64 value = 0;
-        while (i < n && FPattern.at(i) >= u'0' && FPattern.at(i) <= u'9') {
-            value = std::min<qint64>(value * 10 + (FPattern.at(i).unicode() - u'0'), 1 << 24);
-            ++i;
+        while (AI < n && FPattern.at(AI) >= u'0' && FPattern.at(AI) <= u'9') {
+            value = std::min<qint64>(value * 10 + (FPattern.at(AI).unicode() - u'0'), 1 << 24);
+            ++AI;
         }
         return int(value);
     }
 
-    qsizetype Specifier(qsizetype i)
+    qsizetype Specifier(qsizetype AI)
     {
         const qsizetype n = FPattern.size();
-        std::optional<int> width = Number(i);
-        if (width && i < n && FPattern.at(i) == u':') {
+        std::optional<int> width = Number(AI);
+        if (width && AI < n && FPattern.at(AI) == u':') {
             FArgIndex = *width;
             width.reset();
-            ++i;
+            ++AI;
         }
         bool leftAlign = false;
         if (!width) {
-            if (i < n && FPattern.at(i) == u'-') {
+            if (AI < n && FPattern.at(AI) == u'-') {
                 leftAlign = true;
-                ++i;
+                ++AI;
             }
-            width = Number(i);
+            width = Number(AI);
         }
         std::optional<int> precision;
-        if (i < n && FPattern.at(i) == u'.') {
-            ++i;
-            precision = Number(i).value_or(0);
+        if (AI < n && FPattern.at(AI) == u'.') {
+            ++AI;
+            precision = Number(AI).value_or(0);
         }
-        if (i >= n)
+        if (AI >= n)
             Invalid();
-        const QChar type = AsciiUpper(FPattern.at(i));
-        ++i;
+        const QChar type = AsciiUpper(FPattern.at(AI));
+        ++AI;
 
         QString text = Convert(type, precision);
         const int w = width.value_or(0);
         if (text.size() < w)
             text = leftAlign ? text.leftJustified(w) : text.rightJustified(w);
         FResult += text;
-        return i;
+        return AI;
     }
 
-    QString Convert(QChar type, std::optional<int> precision)
+    QString Convert(QChar AType, std::optional<int> APrecision)
     {
-        switch (type.unicode()) {
+        switch (AType.unicode()) {
         case u'D':
         case u'U':
         case u'X':
-            return Integer(type, NextArg(), precision);
+            return Integer(AType, NextArg(), APrecision);
         case u'E':
         case u'F':
         case u'G':
         case u'N':
         case u'M':
-            return Float(type, NextArg(), precision);
+            return Float(AType, NextArg(), APrecision);
         case u'S':
-            return Text(NextArg(), precision);
+            return Text(NextArg(), APrecision);
         case u'P':
             return Pointer(NextArg());
         default:
@@ -600,16 +601,16 @@ private:
         }
     }
 
-    QString Integer(QChar type, const QVariant& arg, std::optional<int> precision)
+    QString Integer(QChar AType, const QVariant& AArg, std::optional<int> APrecision)
     {
-        const TArgKind kind = KindOf(arg);
+        const TArgKind kind = KindOf(AArg);
         QString digits;
         bool negative = false;
         switch (kind) {
         case TArgKind::Integer32:
         case TArgKind::Integer64: {
-            const qint64 value = arg.toLongLong();
-            if (type == u'D') {
+            const qint64 value = AArg.toLongLong();
+            if (AType == u'D') {
                 negative = value < 0;
                 digits = QString::number(negative ? 0 - quint64(value) : quint64(value));
             } else {
@@ -617,61 +618,61 @@ private:
                 // argument's own width.
                 const quint64 bits = kind == TArgKind::Integer32 ? quint64(quint32(qint32(value)))
                                                                  : quint64(value);
-                digits = QString::number(bits, type == u'X' ? 16 : 10).toUpper();
+                digits = QString::number(bits, AType == u'X' ? 16 : 10).toUpper();
             }
             break;
         }
         case TArgKind::Unsigned:
-            digits = QString::number(arg.toULongLong(), type == u'X' ? 16 : 10).toUpper();
+            digits = QString::number(AArg.toULongLong(), AType == u'X' ? 16 : 10).toUpper();
             break;
         default:
             Invalid();
         }
-        if (precision && digits.size() < *precision)
-            digits = digits.rightJustified(*precision, u'0');
+        if (APrecision && digits.size() < *APrecision)
+            digits = digits.rightJustified(*APrecision, u'0');
         return negative ? u'-' + digits : digits;
     }
 
-    QString Float(QChar type, const QVariant& arg, std::optional<int> precision)
+    QString Float(QChar AType, const QVariant& AArg, std::optional<int> APrecision)
     {
-        if (KindOf(arg) != TArgKind::Float)
+        if (KindOf(AArg) != TArgKind::Float)
             Invalid();
-        const double value = arg.toDouble();
-        switch (type.unicode()) {
+        const double value = AArg.toDouble();
+        switch (AType.unicode()) {
         case u'E':
-            return FormatExponent(value, std::clamp(precision.value_or(15), 1, MaxSignificant + 1),
+            return FormatExponent(value, std::clamp(APrecision.value_or(15), 1, MaxSignificant + 1),
                                   FSettings);
         case u'F':
-            return FormatFixed(value, std::clamp(precision.value_or(2), 0, 18), false, FSettings);
+            return FormatFixed(value, std::clamp(APrecision.value_or(2), 0, 18), false, FSettings);
         case u'G':
-            return FormatGeneral(value, std::clamp(precision.value_or(15), 1, MaxSignificant + 1),
+            return FormatGeneral(value, std::clamp(APrecision.value_or(15), 1, MaxSignificant + 1),
                                  FSettings);
         case u'N':
-            return FormatFixed(value, std::clamp(precision.value_or(2), 0, 18), true, FSettings);
+            return FormatFixed(value, std::clamp(APrecision.value_or(2), 0, 18), true, FSettings);
         default:
-            return FormatCurrency(value,
-                                  std::clamp(precision.value_or(FSettings.CurrencyDecimals), 0, 18),
-                                  FSettings);
+            return FormatCurrency(
+                value, std::clamp(APrecision.value_or(FSettings.CurrencyDecimals), 0, 18),
+                FSettings);
         }
     }
 
-    QString Text(const QVariant& arg, std::optional<int> precision)
+    QString Text(const QVariant& AArg, std::optional<int> APrecision)
     {
-        if (KindOf(arg) != TArgKind::Text)
+        if (KindOf(AArg) != TArgKind::Text)
             Invalid();
-        QString text = TextOf(arg);
-        if (precision && text.size() > *precision)
-            text.truncate(std::max(0, *precision));
+        QString text = TextOf(AArg);
+        if (APrecision && text.size() > *APrecision)
+            text.truncate(std::max(0, *APrecision));
         return text;
     }
 
-    QString Pointer(const QVariant& arg)
+    QString Pointer(const QVariant& AArg)
     {
-        if (KindOf(arg) != TArgKind::Pointer)
+        if (KindOf(AArg) != TArgKind::Pointer)
             Invalid();
-        const void* p = arg.metaType().id() == QMetaType::VoidStar
-            ? arg.value<void*>()
-            : static_cast<const void*>(arg.value<QObject*>());
+        const void* p = AArg.metaType().id() == QMetaType::VoidStar
+            ? AArg.value<void*>()
+            : static_cast<const void*>(AArg.value<QObject*>());
         return QString::number(quintptr(p), 16).toUpper().rightJustified(2 * sizeof(void*), u'0');
     }
 
@@ -682,35 +683,35 @@ private:
     qsizetype FArgIndex = 0;
 };
 
-QString VariantText(const QVariant& v)
+QString VariantText(const QVariant& AV)
 {
-    switch (KindOf(v)) {
+    switch (KindOf(AV)) {
     case TArgKind::Float:
-        return FormatGeneral(v.toDouble(), 15, TFormatSettings::Invariant());
+        return FormatGeneral(AV.toDouble(), 15, TFormatSettings::Invariant());
     case TArgKind::Text:
-        return TextOf(v);
+        return TextOf(AV);
     default:
-        if (v.metaType().id() == QMetaType::Bool)
-            return TQzStringHelper::Parse(v.toBool());
-        return v.toString();
+        if (AV.metaType().id() == QMetaType::Bool)
+            return TQzStringHelper::Parse(AV.toBool());
+        return AV.toString();
     }
 }
 
-QString RandomFrom(int length, const TCharArray& chars)
+QString RandomFrom(int ALength, const TCharArray& AChars)
 {
     QString result;
-    if (length <= 0 || chars.isEmpty())
+    if (ALength <= 0 || AChars.isEmpty())
         return result;
-    result.reserve(length);
-    for (int k = 0; k < length; ++k)
-        result += chars.at(QRandomGenerator::global()->bounded(int(chars.size())));
+    result.reserve(ALength);
+    for (int k = 0; k < ALength; ++k)
+        result += AChars.at(QRandomGenerator::global()->bounded(int(AChars.size())));
     return result;
 }
 
-TCharArray CharRange(char16_t first, char16_t last)
+TCharArray CharRange(char16_t AFirst, char16_t ALast)
 {
     TCharArray chars;
-    for (char16_t c = first; c <= last; ++c)
+    for (char16_t c = AFirst; c <= ALast; ++c)
         chars.append(QChar(c));
     return chars;
 }
@@ -720,564 +721,568 @@ TCharArray CharRange(char16_t first, char16_t last)
 // ---------------------------------------------------------------------------
 // Comparison
 
-int TQzStringHelper::Compare(const QString& A, const QString& B)
+int TQzStringHelper::Compare(const QString& A_, const QString& AB)
 {
-    return Compare(A, B, false, QLocale());
+    return Compare(A_, AB, false, QLocale());
 }
 
-int TQzStringHelper::Compare(const QString& A, const QString& B, bool IgnoreCase)
+int TQzStringHelper::Compare(const QString& A_, const QString& AB, bool AIgnoreCase)
 {
-    return Compare(A, B, IgnoreCase, QLocale());
+    return Compare(A_, AB, AIgnoreCase, QLocale());
 }
 
-int TQzStringHelper::Compare(const QString& A, int IndexA, const QString& B, int IndexB, int Length)
+int TQzStringHelper::Compare(const QString& A_, int AIndexA, const QString& AB, int AIndexB,
+                             int ALength)
 {
-    return Compare(A, IndexA, B, IndexB, Length, false, QLocale());
+    return Compare(A_, AIndexA, AB, AIndexB, ALength, false, QLocale());
 }
 
-int TQzStringHelper::Compare(const QString& A, int IndexA, const QString& B, int IndexB, int Length,
-                             bool IgnoreCase)
+int TQzStringHelper::Compare(const QString& A_, int AIndexA, const QString& AB, int AIndexB,
+                             int ALength, bool AIgnoreCase)
 {
-    return Compare(A, IndexA, B, IndexB, Length, IgnoreCase, QLocale());
+    return Compare(A_, AIndexA, AB, AIndexB, ALength, AIgnoreCase, QLocale());
 }
 
-int TQzStringHelper::Compare(const QString& A, const QString& B, const QLocale& Locale)
+int TQzStringHelper::Compare(const QString& A_, const QString& AB, const QLocale& ALocale)
 {
-    return Compare(A, B, false, Locale);
+    return Compare(A_, AB, false, ALocale);
 }
 
-int TQzStringHelper::Compare(const QString& A, const QString& B, bool IgnoreCase,
-                             const QLocale& Locale)
+int TQzStringHelper::Compare(const QString& A_, const QString& AB, bool AIgnoreCase,
+                             const QLocale& ALocale)
 {
-    return CollatedCompare(A, B, IgnoreCase, Locale);
+    return CollatedCompare(A_, AB, AIgnoreCase, ALocale);
 }
 
-int TQzStringHelper::Compare(const QString& A, int IndexA, const QString& B, int IndexB, int Length,
-                             const QLocale& Locale)
+int TQzStringHelper::Compare(const QString& A_, int AIndexA, const QString& AB, int AIndexB,
+                             int ALength, const QLocale& ALocale)
 {
-    return Compare(A, IndexA, B, IndexB, Length, false, Locale);
+    return Compare(A_, AIndexA, AB, AIndexB, ALength, false, ALocale);
 }
 
-int TQzStringHelper::Compare(const QString& A, int IndexA, const QString& B, int IndexB, int Length,
-                             bool IgnoreCase, const QLocale& Locale)
+int TQzStringHelper::Compare(const QString& A_, int AIndexA, const QString& AB, int AIndexB,
+                             int ALength, bool AIgnoreCase, const QLocale& ALocale)
 {
-    return CollatedCompare(QStringView(A).mid(IndexA, Length), QStringView(B).mid(IndexB, Length),
-                           IgnoreCase, Locale);
+    return CollatedCompare(QStringView(A_).mid(AIndexA, ALength),
+                           QStringView(AB).mid(AIndexB, ALength), AIgnoreCase, ALocale);
 }
 
-int TQzStringHelper::CompareOrdinal(const QString& A, const QString& B)
+int TQzStringHelper::CompareOrdinal(const QString& A_, const QString& AB)
 {
-    return Sign(QStringView(A).compare(QStringView(B), Qt::CaseSensitive));
+    return Sign(QStringView(A_).compare(QStringView(AB), Qt::CaseSensitive));
 }
 
-int TQzStringHelper::CompareOrdinal(const QString& A, int IndexA, const QString& B, int IndexB,
-                                    int Length)
+int TQzStringHelper::CompareOrdinal(const QString& A_, int AIndexA, const QString& AB, int AIndexB,
+                                    int ALength)
 {
-    return Sign(QStringView(A).mid(IndexA, Length).compare(QStringView(B).mid(IndexB, Length)));
+    return Sign(
+        QStringView(A_).mid(AIndexA, ALength).compare(QStringView(AB).mid(AIndexB, ALength)));
 }
 
-int TQzStringHelper::CompareText(const QString& A, const QString& B)
+int TQzStringHelper::CompareText(const QString& A_, const QString& AB)
 {
-    const qsizetype n = std::min(A.size(), B.size());
+    const qsizetype n = std::min(A_.size(), AB.size());
     for (qsizetype k = 0; k < n; ++k) {
-        const int diff = AsciiUpper(A.at(k)).unicode() - AsciiUpper(B.at(k)).unicode();
+        const int diff = AsciiUpper(A_.at(k)).unicode() - AsciiUpper(AB.at(k)).unicode();
         if (diff != 0)
             return Sign(diff);
     }
-    return Sign(int(A.size() - B.size()));
+    return Sign(int(A_.size() - AB.size()));
 }
 
-int TQzStringHelper::CompareTo(const QString& S, const QString& B)
+int TQzStringHelper::CompareTo(const QString& AS, const QString& AB)
 {
-    return CompareOrdinal(S, B);
+    return CompareOrdinal(AS, AB);
 }
 
-bool TQzStringHelper::Equals(const QString& A, const QString& B)
+bool TQzStringHelper::Equals(const QString& A_, const QString& AB)
 {
-    return A == B;
+    return A_ == AB;
 }
 
-bool TQzStringHelper::HEquals(const QString& S, const QString& Value, bool IgnoreCase)
+bool TQzStringHelper::HEquals(const QString& AS, const QString& AValue, bool AIgnoreCase)
 {
-    return Compare(S, Value, IgnoreCase) == 0;
+    return Compare(AS, AValue, AIgnoreCase) == 0;
 }
 
-bool TQzStringHelper::HSameTo(const QString& S, const QString& Value)
+bool TQzStringHelper::HSameTo(const QString& AS, const QString& AValue)
 {
-    return HEquals(S, Value, true);
+    return HEquals(AS, AValue, true);
 }
 
-bool TQzStringHelper::HInArray(const QString& S, const QStringList& Values, bool IgnoreCase)
+bool TQzStringHelper::HInArray(const QString& S, const QStringList& AValues, bool AIgnoreCase)
 {
-    return std::any_of(Values.cbegin(), Values.cend(),
-                       [&](const QString& v) { return HEquals(S, v, IgnoreCase); });
+    return std::any_of(AValues.cbegin(), AValues.cend(),
+                       [&](const QString& AV) { return HEquals(S, AV, AIgnoreCase); });
 }
 
 // ---------------------------------------------------------------------------
 // Search
 
-bool TQzStringHelper::Contains(const QString& S, const QString& Value)
+bool TQzStringHelper::Contains(const QString& AS, const QString& AValue)
 {
-    return S.contains(Value, Qt::CaseSensitive);
+    return AS.contains(AValue, Qt::CaseSensitive);
 }
 
-int TQzStringHelper::CountChar(const QString& S, QChar C)
+int TQzStringHelper::CountChar(const QString& AS, QChar AC)
 {
-    return int(S.count(C, Qt::CaseSensitive));
+    return int(AS.count(AC, Qt::CaseSensitive));
 }
 
-int TQzStringHelper::IndexOf(const QString& S, QChar C)
+int TQzStringHelper::IndexOf(const QString& AS, QChar AC)
 {
-    return int(S.indexOf(C));
+    return int(AS.indexOf(AC));
 }
 
-int TQzStringHelper::IndexOf(const QString& S, const QString& Value)
+int TQzStringHelper::IndexOf(const QString& AS, const QString& AValue)
 {
-    return int(S.indexOf(Value));
+    return int(AS.indexOf(AValue));
 }
 
-int TQzStringHelper::IndexOf(const QString& S, QChar C, int StartIndex)
+int TQzStringHelper::IndexOf(const QString& AS, QChar AC, int AStartIndex)
 {
-    return IndexOf(S, C, StartIndex, int(S.size()) - StartIndex);
+    return IndexOf(AS, AC, AStartIndex, int(AS.size()) - AStartIndex);
 }
 
-int TQzStringHelper::IndexOf(const QString& S, const QString& Value, int StartIndex)
+int TQzStringHelper::IndexOf(const QString& AS, const QString& AValue, int AStartIndex)
 {
-    return IndexOf(S, Value, StartIndex, int(S.size()) - StartIndex);
+    return IndexOf(AS, AValue, AStartIndex, int(AS.size()) - AStartIndex);
 }
 
-int TQzStringHelper::IndexOf(const QString& S, QChar C, int StartIndex, int Count)
+int TQzStringHelper::IndexOf(const QString& AS, QChar AC, int AStartIndex, int ACount)
 {
-    if (StartIndex < 0 || Count <= 0)
+    if (AStartIndex < 0 || ACount <= 0)
         return -1;
-    const qsizetype pos = QStringView(S).mid(StartIndex, Count).indexOf(C);
-    return pos < 0 ? -1 : StartIndex + int(pos);
+    const qsizetype pos = QStringView(AS).mid(AStartIndex, ACount).indexOf(AC);
+    return pos < 0 ? -1 : AStartIndex + int(pos);
 }
 
-int TQzStringHelper::IndexOf(const QString& S, const QString& Value, int StartIndex, int Count)
+int TQzStringHelper::IndexOf(const QString& AS, const QString& AValue, int AStartIndex, int ACount)
 {
-    if (StartIndex < 0 || Count < 0 || StartIndex > S.size())
+    if (AStartIndex < 0 || ACount < 0 || AStartIndex > AS.size())
         return -1;
-    const qsizetype pos = QStringView(S).mid(StartIndex, Count).indexOf(Value);
-    return pos < 0 ? -1 : StartIndex + int(pos);
+    const qsizetype pos = QStringView(AS).mid(AStartIndex, ACount).indexOf(AValue);
+    return pos < 0 ? -1 : AStartIndex + int(pos);
 }
 
-int TQzStringHelper::IndexOfAny(const QString& S, const TCharArray& Chars)
+int TQzStringHelper::IndexOfAny(const QString& AS, const TCharArray& AChars)
 {
-    return IndexOfAny(S, Chars, 0, int(S.size()));
+    return IndexOfAny(AS, AChars, 0, int(AS.size()));
 }
 
-int TQzStringHelper::IndexOfAny(const QString& S, const TCharArray& Chars, int StartIndex)
+int TQzStringHelper::IndexOfAny(const QString& AS, const TCharArray& AChars, int AStartIndex)
 {
-    return IndexOfAny(S, Chars, StartIndex, int(S.size()) - StartIndex);
+    return IndexOfAny(AS, AChars, AStartIndex, int(AS.size()) - AStartIndex);
 }
 
-int TQzStringHelper::IndexOfAny(const QString& S, const TCharArray& Chars, int StartIndex,
-                                int Count)
+int TQzStringHelper::IndexOfAny(const QString& AS, const TCharArray& AChars, int AStartIndex,
+                                int ACount)
 {
-    const int end = std::min(int(S.size()), StartIndex + Count);
-    for (int k = std::max(0, StartIndex); k < end; ++k) {
-        if (Chars.contains(S.at(k)))
+    const int end = std::min(int(AS.size()), AStartIndex + ACount);
+    for (int k = std::max(0, AStartIndex); k < end; ++k) {
+        if (AChars.contains(AS.at(k)))
             return k;
     }
     return -1;
 }
 
-int TQzStringHelper::LastIndexOf(const QString& S, QChar C)
+int TQzStringHelper::LastIndexOf(const QString& AS, QChar AC)
 {
-    return int(S.lastIndexOf(C));
+    return int(AS.lastIndexOf(AC));
 }
 
-int TQzStringHelper::LastIndexOf(const QString& S, const QString& Value)
+int TQzStringHelper::LastIndexOf(const QString& AS, const QString& AValue)
 {
-    return LastIndexOf(S, Value, int(S.size()) - 1, int(S.size()));
+    return LastIndexOf(AS, AValue, int(AS.size()) - 1, int(AS.size()));
 }
 
-int TQzStringHelper::LastIndexOf(const QString& S, QChar C, int StartIndex)
+int TQzStringHelper::LastIndexOf(const QString& AS, QChar AC, int AStartIndex)
 {
-    return LastIndexOf(S, C, StartIndex, StartIndex + 1);
+    return LastIndexOf(AS, AC, AStartIndex, AStartIndex + 1);
 }
 
-int TQzStringHelper::LastIndexOf(const QString& S, const QString& Value, int StartIndex)
+int TQzStringHelper::LastIndexOf(const QString& AS, const QString& AValue, int AStartIndex)
 {
-    return LastIndexOf(S, Value, StartIndex, StartIndex + 1);
+    return LastIndexOf(AS, AValue, AStartIndex, AStartIndex + 1);
 }
 
-int TQzStringHelper::LastIndexOf(const QString& S, QChar C, int StartIndex, int Count)
+int TQzStringHelper::LastIndexOf(const QString& AS, QChar AC, int AStartIndex, int ACount)
 {
     int first = 0;
-    const QStringView window = BackwardWindow(S, StartIndex, Count, first);
-    const qsizetype pos = window.lastIndexOf(C);
+    const QStringView window = BackwardWindow(AS, AStartIndex, ACount, first);
+    const qsizetype pos = window.lastIndexOf(AC);
     return pos < 0 ? -1 : first + int(pos);
 }
 
-int TQzStringHelper::LastIndexOf(const QString& S, const QString& Value, int StartIndex, int Count)
+int TQzStringHelper::LastIndexOf(const QString& AS, const QString& AValue, int AStartIndex,
+                                 int ACount)
 {
     int first = 0;
-    const QStringView window = BackwardWindow(S, StartIndex, Count, first);
-    if (Value.isEmpty())
+    const QStringView window = BackwardWindow(AS, AStartIndex, ACount, first);
+    if (AValue.isEmpty())
         return window.isEmpty() ? -1 : first + int(window.size()) - 1;
-    const qsizetype pos = window.lastIndexOf(Value);
+    const qsizetype pos = window.lastIndexOf(AValue);
     return pos < 0 ? -1 : first + int(pos);
 }
 
-int TQzStringHelper::LastIndexOfAny(const QString& S, const TCharArray& Chars)
+int TQzStringHelper::LastIndexOfAny(const QString& AS, const TCharArray& AChars)
 {
-    return LastIndexOfAny(S, Chars, int(S.size()) - 1, int(S.size()));
+    return LastIndexOfAny(AS, AChars, int(AS.size()) - 1, int(AS.size()));
 }
 
-int TQzStringHelper::LastIndexOfAny(const QString& S, const TCharArray& Chars, int StartIndex)
+int TQzStringHelper::LastIndexOfAny(const QString& AS, const TCharArray& AChars, int AStartIndex)
 {
-    return LastIndexOfAny(S, Chars, StartIndex, StartIndex + 1);
+    return LastIndexOfAny(AS, AChars, AStartIndex, AStartIndex + 1);
 }
 
-int TQzStringHelper::LastIndexOfAny(const QString& S, const TCharArray& Chars, int StartIndex,
-                                    int Count)
+int TQzStringHelper::LastIndexOfAny(const QString& AS, const TCharArray& AChars, int AStartIndex,
+                                    int ACount)
 {
     int first = 0;
-    const QStringView window = BackwardWindow(S, StartIndex, Count, first);
+    const QStringView window = BackwardWindow(AS, AStartIndex, ACount, first);
     for (qsizetype k = window.size() - 1; k >= 0; --k) {
-        if (Chars.contains(window.at(k)))
+        if (AChars.contains(window.at(k)))
             return first + int(k);
     }
     return -1;
 }
 
-bool TQzStringHelper::IsDelimiter(const QString& S, const QString& Delimiters, int Index)
+bool TQzStringHelper::IsDelimiter(const QString& AS, const QString& ADelimiters, int AIndex)
 {
-    return Index >= 0 && Index < S.size() && Delimiters.contains(S.at(Index));
+    return AIndex >= 0 && AIndex < AS.size() && ADelimiters.contains(AS.at(AIndex));
 }
 
-int TQzStringHelper::LastDelimiter(const QString& S, const QString& Delimiters)
+int TQzStringHelper::LastDelimiter(const QString& AS, const QString& ADelimiters)
 {
-    for (qsizetype k = S.size() - 1; k >= 0; --k) {
-        if (Delimiters.contains(S.at(k)))
+    for (qsizetype k = AS.size() - 1; k >= 0; --k) {
+        if (ADelimiters.contains(AS.at(k)))
             return int(k);
     }
     return -1;
 }
 
-bool TQzStringHelper::StartsWith(const QString& S, const QString& Value, bool IgnoreCase)
+bool TQzStringHelper::StartsWith(const QString& AS, const QString& AValue, bool AIgnoreCase)
 {
-    return S.startsWith(Value, CaseOf(IgnoreCase));
+    return AS.startsWith(AValue, CaseOf(AIgnoreCase));
 }
 
-bool TQzStringHelper::EndsWith(const QString& S, const QString& Value, bool IgnoreCase)
+bool TQzStringHelper::EndsWith(const QString& AS, const QString& AValue, bool AIgnoreCase)
 {
-    return S.endsWith(Value, CaseOf(IgnoreCase));
+    return AS.endsWith(AValue, CaseOf(AIgnoreCase));
 }
 
-bool TQzStringHelper::EndsText(const QString& SubText, const QString& Text)
+bool TQzStringHelper::EndsText(const QString& ASubText, const QString& AText)
 {
-    return Text.endsWith(SubText, Qt::CaseInsensitive);
+    return AText.endsWith(ASubText, Qt::CaseInsensitive);
 }
 
 // ---------------------------------------------------------------------------
 // Construction and access
 
-QString TQzStringHelper::Copy(const QString& S)
+QString TQzStringHelper::Copy(const QString& AS)
 {
-    return S;
+    return AS;
 }
 
-QString TQzStringHelper::Create(QChar C, int Count)
+QString TQzStringHelper::Create(QChar AC, int ACount)
 {
-    return Count > 0 ? QString(Count, C) : QString();
+    return ACount > 0 ? QString(ACount, AC) : QString();
 }
 
-QString TQzStringHelper::Create(const TCharArray& Chars)
+QString TQzStringHelper::Create(const TCharArray& AChars)
 {
-    return QString(Chars.constData(), Chars.size());
+    return QString(AChars.constData(), AChars.size());
 }
 
-QString TQzStringHelper::Create(const TCharArray& Chars, int StartIndex, int Length)
+QString TQzStringHelper::Create(const TCharArray& AChars, int AStartIndex, int ALength)
 {
-    return Create(Chars.mid(StartIndex, Length));
+    return Create(AChars.mid(AStartIndex, ALength));
 }
 
-void TQzStringHelper::CopyTo(const QString& S, int SourceIndex, TCharArray& Destination,
-                             int DestinationIndex, int Count)
+void TQzStringHelper::CopyTo(const QString& AS, int ASourceIndex, TCharArray& ADestination,
+                             int ADestinationIndex, int ACount)
 {
-    const QStringView source = QStringView(S).mid(SourceIndex, Count);
-    if (Destination.size() < DestinationIndex + source.size())
-        Destination.resize(DestinationIndex + source.size());
-    std::copy(source.begin(), source.end(), Destination.begin() + DestinationIndex);
+    const QStringView source = QStringView(AS).mid(ASourceIndex, ACount);
+    if (ADestination.size() < ADestinationIndex + source.size())
+        ADestination.resize(ADestinationIndex + source.size());
+    std::copy(source.begin(), source.end(), ADestination.begin() + ADestinationIndex);
 }
 
-TCharArray TQzStringHelper::ToCharArray(const QString& S)
+TCharArray TQzStringHelper::ToCharArray(const QString& AS)
 {
-    return TCharArray(S.cbegin(), S.cend());
+    return TCharArray(AS.cbegin(), AS.cend());
 }
 
-TCharArray TQzStringHelper::ToCharArray(const QString& S, int StartIndex, int Length)
+TCharArray TQzStringHelper::ToCharArray(const QString& AS, int AStartIndex, int ALength)
 {
-    const QStringView part = QStringView(S).mid(StartIndex, Length);
+    const QStringView part = QStringView(AS).mid(AStartIndex, ALength);
     return TCharArray(part.begin(), part.end());
 }
 
-QChar TQzStringHelper::GetChars(const QString& S, int Index)
+QChar TQzStringHelper::GetChars(const QString& AS, int AIndex)
 {
-    return S.at(Index);
+    return AS.at(AIndex);
 }
 
-int TQzStringHelper::Length(const QString& S)
+int TQzStringHelper::Length(const QString& AS)
 {
-    return int(S.size());
+    return int(AS.size());
 }
 
-size_t TQzStringHelper::GetHashCode(const QString& S)
+size_t TQzStringHelper::GetHashCode(const QString& AS)
 {
-    return qHash(S);
+    return qHash(AS);
 }
 
-bool TQzStringHelper::IsEmpty(const QString& S)
+bool TQzStringHelper::IsEmpty(const QString& AS)
 {
-    return S.isEmpty();
+    return AS.isEmpty();
 }
 
-bool TQzStringHelper::IsNullOrEmpty(const QString& S)
+bool TQzStringHelper::IsNullOrEmpty(const QString& AS)
 {
-    return S.isEmpty();
+    return AS.isEmpty();
 }
 
-bool TQzStringHelper::IsNullOrWhiteSpace(const QString& S)
+bool TQzStringHelper::IsNullOrWhiteSpace(const QString& AS)
 {
-    return Trim(S).isEmpty();
+    return Trim(AS).isEmpty();
 }
 
-bool TQzStringHelper::IsEmptyWT(const QString& S)
+bool TQzStringHelper::IsEmptyWT(const QString& AS)
 {
-    return Trim(S).isEmpty();
+    return Trim(AS).isEmpty();
 }
 
 // ---------------------------------------------------------------------------
 // Editing
 
-QString TQzStringHelper::Insert(const QString& S, int StartIndex, const QString& Value)
+QString TQzStringHelper::Insert(const QString& AS, int AStartIndex, const QString& AValue)
 {
-    QString result = S;
-    return result.insert(StartIndex, Value);
+    QString result = AS;
+    return result.insert(AStartIndex, AValue);
 }
 
-QString TQzStringHelper::Remove(const QString& S, int StartIndex)
+QString TQzStringHelper::Remove(const QString& AS, int AStartIndex)
 {
-    return S.left(StartIndex);
+    return AS.left(AStartIndex);
 }
 
-QString TQzStringHelper::Remove(const QString& S, int StartIndex, int Count)
+QString TQzStringHelper::Remove(const QString& AS, int AStartIndex, int ACount)
 {
-    QString result = S;
-    return result.remove(StartIndex, Count);
+    QString result = AS;
+    return result.remove(AStartIndex, ACount);
 }
 
-QString TQzStringHelper::Substring(const QString& S, int StartIndex)
+QString TQzStringHelper::Substring(const QString& AS, int AStartIndex)
 {
-    return S.mid(StartIndex);
+    return AS.mid(AStartIndex);
 }
 
-QString TQzStringHelper::Substring(const QString& S, int StartIndex, int Length)
+QString TQzStringHelper::Substring(const QString& AS, int AStartIndex, int ALength)
 {
-    return S.mid(StartIndex, Length);
+    return AS.mid(AStartIndex, ALength);
 }
 
-QString TQzStringHelper::PadLeft(const QString& S, int TotalWidth, QChar PaddingChar)
+QString TQzStringHelper::PadLeft(const QString& AS, int ATotalWidth, QChar APaddingChar)
 {
-    const qsizetype missing = TotalWidth - S.size();
-    return missing <= 0 ? S : QString(missing, PaddingChar) + S;
+    const qsizetype missing = ATotalWidth - AS.size();
+    return missing <= 0 ? AS : QString(missing, APaddingChar) + AS;
 }
 
-QString TQzStringHelper::PadRight(const QString& S, int TotalWidth, QChar PaddingChar)
+QString TQzStringHelper::PadRight(const QString& AS, int ATotalWidth, QChar APaddingChar)
 {
-    const qsizetype missing = TotalWidth - S.size();
-    return missing <= 0 ? S : S + QString(missing, PaddingChar);
+    const qsizetype missing = ATotalWidth - AS.size();
+    return missing <= 0 ? AS : AS + QString(missing, APaddingChar);
 }
 
-QString TQzStringHelper::QuotedString(const QString& S)
+QString TQzStringHelper::QuotedString(const QString& AS)
 {
-    return QuotedString(S, u'\'');
+    return QuotedString(AS, u'\'');
 }
 
-QString TQzStringHelper::QuotedString(const QString& S, QChar QuoteChar)
+QString TQzStringHelper::QuotedString(const QString& AS, QChar AQuoteChar)
 {
-    QString result = S;
-    result.replace(QuoteChar, QString(2, QuoteChar));
-    return QuoteChar + result + QuoteChar;
+    QString result = AS;
+    result.replace(AQuoteChar, QString(2, AQuoteChar));
+    return AQuoteChar + result + AQuoteChar;
 }
 
-QString TQzStringHelper::DeQuotedString(const QString& S, QChar QuoteChar)
+QString TQzStringHelper::DeQuotedString(const QString& AS, QChar AQuoteChar)
 {
-    if (S.size() < 2 || S.front() != QuoteChar || S.back() != QuoteChar)
-        return S;
-    QString result = S.mid(1, S.size() - 2);
-    return result.replace(QString(2, QuoteChar), QString(QuoteChar));
+    if (AS.size() < 2 || AS.front() != AQuoteChar || AS.back() != AQuoteChar)
+        return AS;
+    QString result = AS.mid(1, AS.size() - 2);
+    return result.replace(QString(2, AQuoteChar), QString(AQuoteChar));
 }
 
-QString TQzStringHelper::Replace(const QString& S, QChar OldChar, QChar NewChar)
+QString TQzStringHelper::Replace(const QString& AS, QChar AOldChar, QChar ANewChar)
 {
-    return Replace(S, OldChar, NewChar, rfReplaceAll);
+    return Replace(AS, AOldChar, ANewChar, rfReplaceAll);
 }
 
-QString TQzStringHelper::Replace(const QString& S, QChar OldChar, QChar NewChar,
-                                 TReplaceFlags Flags)
+QString TQzStringHelper::Replace(const QString& AS, QChar AOldChar, QChar ANewChar,
+                                 TReplaceFlags AFlags)
 {
-    return Replace(S, QString(OldChar), QString(NewChar), Flags);
+    return Replace(AS, QString(AOldChar), QString(ANewChar), AFlags);
 }
 
-QString TQzStringHelper::Replace(const QString& S, const QString& OldValue, const QString& NewValue)
+QString TQzStringHelper::Replace(const QString& AS, const QString& AOldValue,
+                                 const QString& ANewValue)
 {
-    return Replace(S, OldValue, NewValue, rfReplaceAll);
+    return Replace(AS, AOldValue, ANewValue, rfReplaceAll);
 }
 
-QString TQzStringHelper::Replace(const QString& S, const QString& OldValue, const QString& NewValue,
-                                 TReplaceFlags Flags)
+QString TQzStringHelper::Replace(const QString& AS, const QString& AOldValue,
+                                 const QString& ANewValue, TReplaceFlags AFlags)
 {
-    if (OldValue.isEmpty())
-        return S;
-    const Qt::CaseSensitivity cs = CaseOf(Flags.testFlag(rfIgnoreCase));
-    if (Flags.testFlag(rfReplaceAll)) {
-        QString result = S;
-        return result.replace(OldValue, NewValue, cs);
+    if (AOldValue.isEmpty())
+        return AS;
+    const Qt::CaseSensitivity cs = CaseOf(AFlags.testFlag(rfIgnoreCase));
+    if (AFlags.testFlag(rfReplaceAll)) {
+        QString result = AS;
+        return result.replace(AOldValue, ANewValue, cs);
     }
-    const qsizetype pos = S.indexOf(OldValue, 0, cs);
+    const qsizetype pos = AS.indexOf(AOldValue, 0, cs);
     if (pos < 0)
-        return S;
-    QString result = S;
-    return result.replace(pos, OldValue.size(), NewValue);
+        return AS;
+    QString result = AS;
+    return result.replace(pos, AOldValue.size(), ANewValue);
 }
 
-QString TQzStringHelper::ReplaceRecursive(const QString& S, const QString& OldValue,
-                                          const QString& NewValue)
+QString TQzStringHelper::ReplaceRecursive(const QString& AS, const QString& AOldValue,
+                                          const QString& ANewValue)
 {
-    if (OldValue.isEmpty())
-        return S;
-    QString result = Replace(S, OldValue, NewValue);
-    if (NewValue.contains(OldValue))
+    if (AOldValue.isEmpty())
+        return AS;
+    QString result = Replace(AS, AOldValue, ANewValue);
+    if (ANewValue.contains(AOldValue))
         return result;
-    while (result.contains(OldValue))
-        result = Replace(result, OldValue, NewValue);
+    while (result.contains(AOldValue))
+        result = Replace(result, AOldValue, ANewValue);
     return result;
 }
 
-QString TQzStringHelper::DeleteDuplicateSpaces(const QString& S)
+QString TQzStringHelper::DeleteDuplicateSpaces(const QString& AS)
 {
-    return ReplaceRecursive(Trim(S), QStringLiteral("  "), QStringLiteral(" "));
+    return ReplaceRecursive(Trim(AS), QStringLiteral("  "), QStringLiteral(" "));
 }
 
-QString TQzStringHelper::HReplaceTag(const QString& S, const QString& Tag, const QString& Value)
+QString TQzStringHelper::HReplaceTag(const QString& AS, const QString& ATag, const QString& AValue)
 {
-    return Replace(S, u'[' + Tag + u']', Value, TReplaceFlags(rfReplaceAll | rfIgnoreCase));
+    return Replace(AS, u'[' + ATag + u']', AValue, TReplaceFlags(rfReplaceAll | rfIgnoreCase));
 }
 
 // ---------------------------------------------------------------------------
 // Trimming
 
-QString TQzStringHelper::Trim(const QString& S)
+QString TQzStringHelper::Trim(const QString& AS)
 {
-    if (S.isEmpty() || (!IsTrimSpace(S.front()) && !IsTrimSpace(S.back())))
-        return S;
-    return TrimRight(TrimLeft(S));
+    if (AS.isEmpty() || (!IsTrimSpace(AS.front()) && !IsTrimSpace(AS.back())))
+        return AS;
+    return TrimRight(TrimLeft(AS));
 }
 
-QString TQzStringHelper::TrimLeft(const QString& S)
+QString TQzStringHelper::TrimLeft(const QString& AS)
 {
     qsizetype first = 0;
-    while (first < S.size() && IsTrimSpace(S.at(first)))
+    while (first < AS.size() && IsTrimSpace(AS.at(first)))
         ++first;
-    return first == 0 ? S : S.mid(first);
+    return first == 0 ? AS : AS.mid(first);
 }
 
-QString TQzStringHelper::TrimRight(const QString& S)
+QString TQzStringHelper::TrimRight(const QString& AS)
 {
-    qsizetype end = S.size();
-    while (end > 0 && IsTrimSpace(S.at(end - 1)))
+    qsizetype end = AS.size();
+    while (end > 0 && IsTrimSpace(AS.at(end - 1)))
         --end;
-    return end == S.size() ? S : S.left(end);
+    return end == AS.size() ? AS : AS.left(end);
 }
 
-QString TQzStringHelper::Trim(const QString& S, const TCharArray& TrimChars)
+QString TQzStringHelper::Trim(const QString& AS, const TCharArray& ATrimChars)
 {
-    return TrimRight(TrimLeft(S, TrimChars), TrimChars);
+    return TrimRight(TrimLeft(AS, ATrimChars), ATrimChars);
 }
 
-QString TQzStringHelper::TrimLeft(const QString& S, const TCharArray& TrimChars)
+QString TQzStringHelper::TrimLeft(const QString& AS, const TCharArray& ATrimChars)
 {
     qsizetype first = 0;
-    while (first < S.size() && TrimChars.contains(S.at(first)))
+    while (first < AS.size() && ATrimChars.contains(AS.at(first)))
         ++first;
-    return S.mid(first);
+    return AS.mid(first);
 }
 
-QString TQzStringHelper::TrimRight(const QString& S, const TCharArray& TrimChars)
+QString TQzStringHelper::TrimRight(const QString& AS, const TCharArray& ATrimChars)
 {
-    qsizetype end = S.size();
-    while (end > 0 && TrimChars.contains(S.at(end - 1)))
+    qsizetype end = AS.size();
+    while (end > 0 && ATrimChars.contains(AS.at(end - 1)))
         --end;
-    return S.left(end);
+    return AS.left(end);
 }
 
-QString TQzStringHelper::Trim(const QString& S, QChar C)
+QString TQzStringHelper::Trim(const QString& AS, QChar AC)
 {
-    return Trim(S, TCharArray {C});
+    return Trim(AS, TCharArray {AC});
 }
 
 // ---------------------------------------------------------------------------
 // Case
 
-QString TQzStringHelper::LowerCase(const QString& S, TLocaleOptions LocaleOptions)
+QString TQzStringHelper::LowerCase(const QString& AS, TLocaleOptions ALocaleOptions)
 {
-    if (LocaleOptions == TLocaleOptions::loUserLocale)
-        return ToLower(S);
-    QString result = S;
+    if (ALocaleOptions == TLocaleOptions::loUserLocale)
+        return ToLower(AS);
+    QString result = AS;
     for (QChar& c : result)
         c = AsciiLower(c);
     return result;
 }
 
-QString TQzStringHelper::UpperCase(const QString& S, TLocaleOptions LocaleOptions)
+QString TQzStringHelper::UpperCase(const QString& AS, TLocaleOptions ALocaleOptions)
 {
-    if (LocaleOptions == TLocaleOptions::loUserLocale)
-        return ToUpper(S);
-    QString result = S;
+    if (ALocaleOptions == TLocaleOptions::loUserLocale)
+        return ToUpper(AS);
+    QString result = AS;
     for (QChar& c : result)
         c = AsciiUpper(c);
     return result;
 }
 
-QString TQzStringHelper::ToLower(const QString& S)
+QString TQzStringHelper::ToLower(const QString& AS)
 {
-    return QLocale().toLower(S);
+    return QLocale().toLower(AS);
 }
 
-QString TQzStringHelper::ToLower(const QString& S, const QLocale& Locale)
+QString TQzStringHelper::ToLower(const QString& AS, const QLocale& ALocale)
 {
-    return Locale.toLower(S);
+    return ALocale.toLower(AS);
 }
 
-QString TQzStringHelper::ToUpper(const QString& S)
+QString TQzStringHelper::ToUpper(const QString& AS)
 {
-    return QLocale().toUpper(S);
+    return QLocale().toUpper(AS);
 }
 
-QString TQzStringHelper::ToUpper(const QString& S, const QLocale& Locale)
+QString TQzStringHelper::ToUpper(const QString& AS, const QLocale& ALocale)
 {
-    return Locale.toUpper(S);
+    return ALocale.toUpper(AS);
 }
 
-QString TQzStringHelper::ToLowerInvariant(const QString& S)
+QString TQzStringHelper::ToLowerInvariant(const QString& AS)
 {
-    return S.toLower();
+    return AS.toLower();
 }
 
-QString TQzStringHelper::ToUpperInvariant(const QString& S)
+QString TQzStringHelper::ToUpperInvariant(const QString& AS)
 {
-    return S.toUpper();
+    return AS.toUpper();
 }
 
-QString TQzStringHelper::HToCapital(const QString& S)
+QString TQzStringHelper::HToCapital(const QString& AS)
 {
-    if (S.isEmpty())
-        return S;
-    QString result = S;
+    if (AS.isEmpty())
+        return AS;
+    QString result = AS;
     result[0] = result.at(0).toUpper();
     return result;
 }
@@ -1291,22 +1296,22 @@ namespace {
 // and length, or a negative position. At most Count parts are returned;
 // the text after the last of them is dropped.
 template <typename FindNext>
-QStringList SplitParts(const QString& s, int count, TStringSplitOptions options, FindNext find)
+QStringList SplitParts(const QString& AS, int ACount, TStringSplitOptions AOptions, FindNext AFind)
 {
     QStringList parts;
-    if (s.isEmpty() || count <= 0)
+    if (AS.isEmpty() || ACount <= 0)
         return parts;
     qsizetype from = 0;
-    while (parts.size() < count) {
-        const auto [pos, length] = find(from);
-        const QString part = pos < 0 ? s.mid(from) : s.mid(from, pos - from);
-        if (!part.isEmpty() || options != TStringSplitOptions::ExcludeEmpty)
+    while (parts.size() < ACount) {
+        const auto [pos, length] = AFind(from);
+        const QString part = pos < 0 ? AS.mid(from) : AS.mid(from, pos - from);
+        if (!part.isEmpty() || AOptions != TStringSplitOptions::ExcludeEmpty)
             parts.append(part);
         if (pos < 0)
             break;
         from = pos + length;
     }
-    if (options == TStringSplitOptions::ExcludeLastEmpty && !parts.isEmpty()
+    if (AOptions == TStringSplitOptions::ExcludeLastEmpty && !parts.isEmpty()
         && parts.last().isEmpty())
         parts.removeLast();
     return parts;
@@ -1314,36 +1319,36 @@ QStringList SplitParts(const QString& s, int count, TStringSplitOptions options,
 
 } // namespace
 
-QStringList TQzStringHelper::Split(const QString& S, const TCharArray& Separators,
-                                   TStringSplitOptions Options)
+QStringList TQzStringHelper::Split(const QString& AS, const TCharArray& ASeparators,
+                                   TStringSplitOptions AOptions)
 {
-    return Split(S, Separators, std::numeric_limits<int>::max(), Options);
+    return Split(AS, ASeparators, std::numeric_limits<int>::max(), AOptions);
 }
 
-QStringList TQzStringHelper::Split(const QString& S, const TCharArray& Separators, int Count,
-                                   TStringSplitOptions Options)
+QStringList TQzStringHelper::Split(const QString& S, const TCharArray& ASeparators, int ACount,
+                                   TStringSplitOptions AOptions)
 {
-    return SplitParts(S, Count, Options, [&](qsizetype from) {
-        return std::pair<qsizetype, qsizetype>(IndexOfAny(S, Separators, int(from)), 1);
+    return SplitParts(S, ACount, AOptions, [&](qsizetype AFrom) {
+        return std::pair<qsizetype, qsizetype>(IndexOfAny(S, ASeparators, int(AFrom)), 1);
     });
 }
 
-QStringList TQzStringHelper::Split(const QString& S, const QStringList& Separators,
-                                   TStringSplitOptions Options)
+QStringList TQzStringHelper::Split(const QString& AS, const QStringList& ASeparators,
+                                   TStringSplitOptions AOptions)
 {
-    return Split(S, Separators, std::numeric_limits<int>::max(), Options);
+    return Split(AS, ASeparators, std::numeric_limits<int>::max(), AOptions);
 }
 
-QStringList TQzStringHelper::Split(const QString& S, const QStringList& Separators, int Count,
-                                   TStringSplitOptions Options)
+QStringList TQzStringHelper::Split(const QString& S, const QStringList& ASeparators, int ACount,
+                                   TStringSplitOptions AOptions)
 {
-    return SplitParts(S, Count, Options, [&](qsizetype from) {
+    return SplitParts(S, ACount, AOptions, [&](qsizetype AFrom) {
         qsizetype best = -1;
         qsizetype bestLength = 0;
-        for (const QString& separator : Separators) {
+        for (const QString& separator : ASeparators) {
             if (separator.isEmpty())
                 continue;
-            const qsizetype pos = S.indexOf(separator, from);
+            const qsizetype pos = S.indexOf(separator, AFrom);
             if (pos >= 0 && (best < 0 || pos < best)) {
                 best = pos;
                 bestLength = separator.size();
@@ -1353,117 +1358,122 @@ QStringList TQzStringHelper::Split(const QString& S, const QStringList& Separato
     });
 }
 
-QString TQzStringHelper::Join(const QString& Separator, const QStringList& Values)
+QString TQzStringHelper::Join(const QString& ASeparator, const QStringList& AValues)
 {
-    return Values.join(Separator);
+    return AValues.join(ASeparator);
 }
 
-QString TQzStringHelper::Join(const QString& Separator, const QStringList& Values, int StartIndex,
-                              int Count)
+QString TQzStringHelper::Join(const QString& ASeparator, const QStringList& AValues,
+                              int AStartIndex, int ACount)
 {
-    return Values.mid(StartIndex, Count).join(Separator);
+    return AValues.mid(AStartIndex, ACount).join(ASeparator);
 }
 
-QString TQzStringHelper::Join(const QString& Separator, const QVariantList& Values)
+QString TQzStringHelper::Join(const QString& ASeparator, const QVariantList& AValues)
 {
     QStringList texts;
-    texts.reserve(Values.size());
-    for (const QVariant& v : Values)
+    texts.reserve(AValues.size());
+    for (const QVariant& v : AValues)
         texts.append(VariantText(v));
-    return texts.join(Separator);
+    return texts.join(ASeparator);
 }
 
-QString TQzStringHelper::HExtractToDelimiter(QString& S, const QString& Delimiter)
+QString TQzStringHelper::HExtractToDelimiter(QString& AS, const QString& ADelimiter)
 {
-    const qsizetype pos = S.indexOf(Delimiter);
+    const qsizetype pos = AS.indexOf(ADelimiter);
     if (pos < 0)
         return QString();
-    const QString head = S.left(pos);
-    S = S.mid(pos + Delimiter.size());
+    const QString head = AS.left(pos);
+    AS = AS.mid(pos + ADelimiter.size());
     return head;
 }
 
-QString TQzStringHelper::HRepeat(const QString& S, int Count)
+QString TQzStringHelper::HRepeat(const QString& AS, int ACount)
 {
-    return Count > 0 ? S.repeated(Count) : QString();
+    return ACount > 0 ? AS.repeated(ACount) : QString();
 }
 
-QString TQzStringHelper::HConcat(const QString& S, const QString& Separator, const QString& Value)
+QString TQzStringHelper::HConcat(const QString& AS, const QString& ASeparator,
+                                 const QString& AValue)
 {
-    if (S.isEmpty())
-        return Value;
-    if (Value.isEmpty())
-        return S;
-    return S + Separator + Value;
+    if (AS.isEmpty())
+        return AValue;
+    if (AValue.isEmpty())
+        return AS;
+    return AS + ASeparator + AValue;
 }
 
-QString TQzStringHelper::HConcat(const QString& Separator, const QStringList& Values)
+QString TQzStringHelper::HConcat(const QString& ASeparator, const QStringList& AValues)
 {
     QString result;
-    for (const QString& value : Values)
-        result = HConcat(result, Separator, value);
+    for (const QString& value : AValues)
+        result = HConcat(result, ASeparator, value);
     return result;
 }
 
-QString TQzStringHelper::HAppendLine(const QString& S, const QString& Line)
+QString TQzStringHelper::HAppendLine(const QString& AS, const QString& ALine)
 {
-    return HConcat(S, QStringLiteral("\r\n"), Line);
+    return HConcat(AS, QStringLiteral("\r\n"), ALine);
 }
 
-QString TQzStringHelper::HIfEmpty(const QString& S, const QString& Default)
+QString TQzStringHelper::HIfEmpty(const QString& AS, const QString& ADefault)
 {
-    return S.isEmpty() ? Default : S;
+    return AS.isEmpty() ? ADefault : AS;
 }
 
-QString TQzStringHelper::HTruncate(const QString& S, int MaxLength, const QString& Suffix)
+QString TQzStringHelper::HTruncate(const QString& AS, int AMaxLength, const QString& ASuffix)
 {
-    if (S.size() <= MaxLength)
-        return S;
-    QString result = S.left(std::max(0, MaxLength));
-    const qsizetype start = MaxLength - Suffix.size();
+    if (AS.size() <= AMaxLength)
+        return AS;
+    QString result = AS.left(std::max(0, AMaxLength));
+    const qsizetype start = AMaxLength - ASuffix.size();
     if (start >= 0)
-        result.replace(start, Suffix.size(), Suffix);
+        result.replace(start, ASuffix.size(), ASuffix);
     return result;
 }
 
-QString TQzStringHelper::HExcludeLeading(const QString& S, QChar C)
+QString TQzStringHelper::HExcludeLeading(const QString& AS, QChar AC)
 {
-    return (!S.isEmpty() && S.front() == C) ? S.mid(1) : S;
+    return (!AS.isEmpty() && AS.front() == AC) ? AS.mid(1) : AS;
 }
 
-QString TQzStringHelper::HExcludeLeading(const QString& S, const QString& Prefix, bool IgnoreCase)
+QString TQzStringHelper::HExcludeLeading(const QString& AS, const QString& APrefix,
+                                         bool AIgnoreCase)
 {
-    return StartsWith(S, Prefix, IgnoreCase) ? S.mid(Prefix.size()) : S;
+    return StartsWith(AS, APrefix, AIgnoreCase) ? AS.mid(APrefix.size()) : AS;
 }
 
-QString TQzStringHelper::HIncludeLeading(const QString& S, const QString& Prefix, bool IgnoreCase)
+QString TQzStringHelper::HIncludeLeading(const QString& AS, const QString& APrefix,
+                                         bool AIgnoreCase)
 {
-    return StartsWith(S, Prefix, IgnoreCase) ? S : Prefix + S;
+    return StartsWith(AS, APrefix, AIgnoreCase) ? AS : APrefix + AS;
 }
 
-QString TQzStringHelper::HExcludeTrailing(const QString& S, QChar C)
+QString TQzStringHelper::HExcludeTrailing(const QString& AS, QChar AC)
 {
-    return (!S.isEmpty() && S.back() == C) ? S.chopped(1) : S;
+    return (!AS.isEmpty() && AS.back() == AC) ? AS.chopped(1) : AS;
 }
 
-QString TQzStringHelper::HExcludeTrailing(const QString& S, const QString& Suffix, bool IgnoreCase)
+QString TQzStringHelper::HExcludeTrailing(const QString& AS, const QString& ASuffix,
+                                          bool AIgnoreCase)
 {
-    return EndsWith(S, Suffix, IgnoreCase) ? S.chopped(Suffix.size()) : S;
+    return EndsWith(AS, ASuffix, AIgnoreCase) ? AS.chopped(ASuffix.size()) : AS;
 }
 
-QString TQzStringHelper::HIncludeTrailing(const QString& S, const QString& Suffix, bool IgnoreCase)
+QString TQzStringHelper::HIncludeTrailing(const QString& AS, const QString& ASuffix,
+                                          bool AIgnoreCase)
 {
-    return EndsWith(S, Suffix, IgnoreCase) ? S : S + Suffix;
+    return EndsWith(AS, ASuffix, AIgnoreCase) ? AS : AS + ASuffix;
 }
 
 // ---------------------------------------------------------------------------
 // Escape sequences and byte-order marks
 
-QString TQzStringHelper::HToEscapeSequence(const QString& S, const TSysCharSet& CharsToEscape)
+QString TQzStringHelper::HToEscapeSequence(const QString& AS, const TSysCharSet& ACharsToEscape)
 {
     QString result;
-    result.reserve(S.size());
-    for (const QChar c : S) {
+    result.reserve(AS.size());
+    for (const QChar c : AS) {
         switch (c.unicode()) {
         case 7:
             result += QLatin1String("\\a");
@@ -1496,7 +1506,7 @@ QString TQzStringHelper::HToEscapeSequence(const QString& S, const TSysCharSet& 
             if (c.unicode() < 32) {
                 result += QLatin1String("\\x")
                     + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
-            } else if (CharsToEscape.Contains(c)) {
+            } else if (ACharsToEscape.Contains(c)) {
                 result += u'\\';
                 result += c;
             } else {
@@ -1507,14 +1517,14 @@ QString TQzStringHelper::HToEscapeSequence(const QString& S, const TSysCharSet& 
     return result;
 }
 
-QString TQzStringHelper::HFromEscapeSequence(const QString& S)
+QString TQzStringHelper::HFromEscapeSequence(const QString& AS)
 {
     QString result;
-    result.reserve(S.size());
-    const qsizetype n = S.size();
+    result.reserve(AS.size());
+    const qsizetype n = AS.size();
     qsizetype i = 0;
     while (i < n) {
-        const QChar c = S.at(i);
+        const QChar c = AS.at(i);
         if (c != u'\\') {
             result += c;
             ++i;
@@ -1522,7 +1532,7 @@ QString TQzStringHelper::HFromEscapeSequence(const QString& S)
         }
         if (i + 1 >= n)
             break; // a backslash at the very end is dropped
-        const QChar e = S.at(i + 1);
+        const QChar e = AS.at(i + 1);
         i += 2; // past the backslash and the letter
         switch (AsciiLower(e).unicode()) {
         case u'a':
@@ -1550,7 +1560,7 @@ QString TQzStringHelper::HFromEscapeSequence(const QString& S)
             result += QChar(11);
             break;
         case u'x':
-            if (const auto value = ReadHex(S, i, 2)) {
+            if (const auto value = ReadHex(AS, i, 2)) {
                 result += QChar(*value);
                 i += 2;
             } else {
@@ -1558,10 +1568,10 @@ QString TQzStringHelper::HFromEscapeSequence(const QString& S)
             }
             break;
         case u'u':
-            if (const auto value = ReadHex(S, i, 4)) {
+            if (const auto value = ReadHex(AS, i, 4)) {
                 result += QChar(*value);
                 i += 4;
-            } else if (const auto shortValue = ReadHex(S, i, 2)) {
+            } else if (const auto shortValue = ReadHex(AS, i, 2)) {
                 result += QChar(*shortValue);
                 i += 2;
             } else {
@@ -1569,8 +1579,8 @@ QString TQzStringHelper::HFromEscapeSequence(const QString& S)
             }
             break;
         case u'0':
-            if (i < n && (S.at(i) == u'x' || S.at(i) == u'X')) {
-                if (const auto value = ReadHex(S, i + 1, 2)) {
+            if (i < n && (AS.at(i) == u'x' || AS.at(i) == u'X')) {
+                if (const auto value = ReadHex(AS, i + 1, 2)) {
                     result += QChar(*value);
                     i += 3;
                     break;
@@ -1585,190 +1595,190 @@ QString TQzStringHelper::HFromEscapeSequence(const QString& S)
     return result;
 }
 
-QString TQzStringHelper::HRemoveBOM(const QString& S)
+QString TQzStringHelper::HRemoveBOM(const QString& AS)
 {
     qsizetype first = 0;
-    while (first < S.size() && S.at(first) == QChar(0xFEFF))
+    while (first < AS.size() && AS.at(first) == QChar(0xFEFF))
         ++first;
-    return S.mid(first);
+    return AS.mid(first);
 }
 
 // ---------------------------------------------------------------------------
 // Formatting
 
-QString TQzStringHelper::Format(const QString& Pattern, const QVariantList& Args)
+QString TQzStringHelper::Format(const QString& APattern, const QVariantList& ARgs)
 {
-    return HFormat(Pattern, Args, TFormatSettings::Invariant());
+    return HFormat(APattern, ARgs, TFormatSettings::Invariant());
 }
 
-QString TQzStringHelper::HFormat(const QString& Pattern, const QVariantList& Args)
+QString TQzStringHelper::HFormat(const QString& APattern, const QVariantList& ARgs)
 {
-    return HFormat(Pattern, Args, TFormatSettings::Invariant());
+    return HFormat(APattern, ARgs, TFormatSettings::Invariant());
 }
 
-QString TQzStringHelper::HFormat(const QString& Pattern, const QVariantList& Args,
-                                 const TFormatSettings& FormatSettings)
+QString TQzStringHelper::HFormat(const QString& APattern, const QVariantList& ARgs,
+                                 const TFormatSettings& AFormatSettings)
 {
-    return TFormatter(Pattern, Args, FormatSettings).Run();
+    return TFormatter(APattern, ARgs, AFormatSettings).Run();
 }
 
-QString TQzStringHelper::HFormat(const QString& Pattern, const QString& Value)
+QString TQzStringHelper::HFormat(const QString& APattern, const QString& AValue)
 {
-    return HFormat(Pattern, QVariantList {Value});
+    return HFormat(APattern, QVariantList {AValue});
 }
 
-QString TQzStringHelper::HFormat(const QString& Pattern, int Value)
+QString TQzStringHelper::HFormat(const QString& APattern, int AValue)
 {
-    return HFormat(Pattern, QVariantList {Value});
+    return HFormat(APattern, QVariantList {AValue});
 }
 
-QString TQzStringHelper::HFormat(const QString& Pattern, qint64 Value)
+QString TQzStringHelper::HFormat(const QString& APattern, qint64 AValue)
 {
-    return HFormat(Pattern, QVariantList {Value});
+    return HFormat(APattern, QVariantList {AValue});
 }
 
-QString TQzStringHelper::HFormat(const QString& Pattern, double Value)
+QString TQzStringHelper::HFormat(const QString& APattern, double AValue)
 {
-    return HFormat(Pattern, QVariantList {Value});
+    return HFormat(APattern, QVariantList {AValue});
 }
 
 // ---------------------------------------------------------------------------
 // Values to text and back
 
-QString TQzStringHelper::Parse(int Value)
+QString TQzStringHelper::Parse(int AValue)
 {
-    return QString::number(Value);
+    return QString::number(AValue);
 }
 
-QString TQzStringHelper::Parse(qint64 Value)
+QString TQzStringHelper::Parse(qint64 AValue)
 {
-    return QString::number(Value);
+    return QString::number(AValue);
 }
 
-QString TQzStringHelper::Parse(bool Value)
+QString TQzStringHelper::Parse(bool AValue)
 {
-    return Value ? QStringLiteral("-1") : QStringLiteral("0");
+    return AValue ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
-QString TQzStringHelper::Parse(double Value)
+QString TQzStringHelper::Parse(double AValue)
 {
-    return TFormatSettings::Invariant().FloatToStr(Value);
+    return TFormatSettings::Invariant().FloatToStr(AValue);
 }
 
-bool TQzStringHelper::ToBoolean(const QString& S)
+bool TQzStringHelper::ToBoolean(const QString& AS)
 {
-    if (const auto value = ParseBoolean(S))
+    if (const auto value = ParseBoolean(AS))
         return *value;
-    throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(S));
+    throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(AS));
 }
 
-int TQzStringHelper::ToInteger(const QString& S)
+int TQzStringHelper::ToInteger(const QString& AS)
 {
-    if (const auto value = ParseInteger<qint32>(S))
+    if (const auto value = ParseInteger<qint32>(AS))
         return *value;
-    throw EConvertError(InvalidInteger(S));
+    throw EConvertError(InvalidInteger(AS));
 }
 
-qint64 TQzStringHelper::ToInt64(const QString& S)
+qint64 TQzStringHelper::ToInt64(const QString& AS)
 {
-    if (const auto value = ParseInteger<qint64>(S))
+    if (const auto value = ParseInteger<qint64>(AS))
         return *value;
-    throw EConvertError(InvalidInteger(S));
+    throw EConvertError(InvalidInteger(AS));
 }
 
-float TQzStringHelper::ToSingle(const QString& S)
+float TQzStringHelper::ToSingle(const QString& AS)
 {
-    const double value = ToDouble(S);
+    const double value = ToDouble(AS);
     if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(S));
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(AS));
     return float(value);
 }
 
-double TQzStringHelper::ToDouble(const QString& S)
+double TQzStringHelper::ToDouble(const QString& AS)
 {
-    if (const auto value = QzParseFloat(S, u'.'))
+    if (const auto value = QzParseFloat(AS, u'.'))
         return *value;
-    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(S));
+    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(AS));
 }
 
-double TQzStringHelper::ToExtended(const QString& S)
+double TQzStringHelper::ToExtended(const QString& AS)
 {
-    return ToDouble(S);
+    return ToDouble(AS);
 }
 
-int TQzStringHelper::ToIntegerDef(const QString& S, int Default)
+int TQzStringHelper::ToIntegerDef(const QString& AS, int ADefault)
 {
-    return ParseInteger<qint32>(S).value_or(Default);
+    return ParseInteger<qint32>(AS).value_or(ADefault);
 }
 
 // ---------------------------------------------------------------------------
 // Random text
 
-QString TQzStringHelper::HRandom(int Length, const TCharArray& Chars)
+QString TQzStringHelper::HRandom(int ALength, const TCharArray& AChars)
 {
-    return RandomFrom(Length, Chars);
+    return RandomFrom(ALength, AChars);
 }
 
-QString TQzStringHelper::HRandom(int Length, const TSysCharSet& CharSet)
+QString TQzStringHelper::HRandom(int ALength, const TSysCharSet& ACharSet)
 {
-    return RandomFrom(Length, CharSet.ToArray());
+    return RandomFrom(ALength, ACharSet.ToArray());
 }
 
-QString TQzStringHelper::HRandomAZ09(int Length)
+QString TQzStringHelper::HRandomAZ09(int ALength)
 {
     static const TCharArray chars = CharRange(u'A', u'Z') + CharRange(u'0', u'9');
-    return RandomFrom(Length, chars);
+    return RandomFrom(ALength, chars);
 }
 
-QString TQzStringHelper::HRandomAZ(int Length)
+QString TQzStringHelper::HRandomAZ(int ALength)
 {
     static const TCharArray chars = CharRange(u'A', u'Z');
-    return RandomFrom(Length, chars);
+    return RandomFrom(ALength, chars);
 }
 
-QString TQzStringHelper::HRandom09(int Length)
+QString TQzStringHelper::HRandom09(int ALength)
 {
     static const TCharArray chars = CharRange(u'0', u'9');
-    return RandomFrom(Length, chars);
+    return RandomFrom(ALength, chars);
 }
 
-QString QzFloatToStr(double Value, QChar DecimalSeparator)
+QString QzFloatToStr(double AValue, QChar ADecimalSeparator)
 {
-    if (std::isnan(Value))
+    if (std::isnan(AValue))
         return QStringLiteral("NAN");
-    if (std::isinf(Value))
-        return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    QString text = QLocale::c().toString(Value, 'f', QLocale::FloatingPointShortest);
-    if (DecimalSeparator != u'.')
-        text.replace(u'.', DecimalSeparator);
+    if (std::isinf(AValue))
+        return AValue < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    QString text = QLocale::c().toString(AValue, 'f', QLocale::FloatingPointShortest);
+    if (ADecimalSeparator != u'.')
+        text.replace(u'.', ADecimalSeparator);
     return text;
 }
 
-std::optional<double> QzParseFloat(const QString& s, QChar DecimalSeparator)
+std::optional<double> QzParseFloat(const QString& AS, QChar ADecimalSeparator)
 {
     qsizetype i = 0;
-    qsizetype n = s.size();
-    while (i < n && s.at(i) == u' ')
+    qsizetype n = AS.size();
+    while (i < n && AS.at(i) == u' ')
         ++i;
-    while (n > i && s.at(n - 1) == u' ')
+    while (n > i && AS.at(n - 1) == u' ')
         --n;
     std::string text;
-    if (i < n && (s.at(i) == u'-' || s.at(i) == u'+')) {
-        if (s.at(i) == u'-')
+    if (i < n && (AS.at(i) == u'-' || AS.at(i) == u'+')) {
+        if (AS.at(i) == u'-')
             text += '-';
         ++i;
     }
     int digits = 0;
-    while (i < n && s.at(i) >= u'0' && s.at(i) <= u'9') {
-        text += char(s.at(i).unicode());
+    while (i < n && AS.at(i) >= u'0' && AS.at(i) <= u'9') {
+        text += char(AS.at(i).unicode());
         ++digits;
         ++i;
     }
-    if (i < n && s.at(i) == DecimalSeparator) {
+    if (i < n && AS.at(i) == ADecimalSeparator) {
         ++i;
         std::string fraction;
-        while (i < n && s.at(i) >= u'0' && s.at(i) <= u'9') {
-            fraction += char(s.at(i).unicode());
+        while (i < n && AS.at(i) >= u'0' && AS.at(i) <= u'9') {
+            fraction += char(AS.at(i).unicode());
             ++i;
         }
         if (!fraction.empty())
@@ -1778,17 +1788,17 @@ std::optional<double> QzParseFloat(const QString& s, QChar DecimalSeparator)
     if (digits == 0)
         return std::nullopt;
     bool negativeExponent = false;
-    if (i < n && (s.at(i) == u'e' || s.at(i) == u'E')) {
+    if (i < n && (AS.at(i) == u'e' || AS.at(i) == u'E')) {
         text += 'e';
         ++i;
-        if (i < n && (s.at(i) == u'-' || s.at(i) == u'+')) {
-            negativeExponent = s.at(i) == u'-';
-            text += char(s.at(i).unicode());
+        if (i < n && (AS.at(i) == u'-' || AS.at(i) == u'+')) {
+            negativeExponent = AS.at(i) == u'-';
+            text += char(AS.at(i).unicode());
             ++i;
         }
         int exponentDigits = 0;
-        while (i < n && s.at(i) >= u'0' && s.at(i) <= u'9') {
-            text += char(s.at(i).unicode());
+        while (i < n && AS.at(i) >= u'0' && AS.at(i) <= u'9') {
+            text += char(AS.at(i).unicode());
             ++exponentDigits;
             ++i;
         }

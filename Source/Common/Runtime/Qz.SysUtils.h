@@ -31,8 +31,8 @@ public:
     TSysCharSet() = default;
     TSysCharSet(std::initializer_list<char16_t> AChars);
 
-    bool Contains(QChar C) const { return C.unicode() < 256 && FBits.test(C.unicode()); }
-    void Include(QChar C);
+    bool Contains(QChar AC) const { return AC.unicode() < 256 && FBits.test(AC.unicode()); }
+    void Include(QChar AC);
     // The members in ascending order.
     TCharArray ToArray() const;
 
@@ -76,57 +76,57 @@ struct TFormatSettings
     // given locale.
     static const TFormatSettings& Invariant();
     static TFormatSettings Create();
-    static TFormatSettings Create(const QLocale& Locale);
+    static TFormatSettings Create(const QLocale& ALocale);
 
-    QString FormatDateTime(const QString& Format, const QDateTime& Value) const;
+    QString FormatDateTime(const QString& AFormat, const QDateTime& AValue) const;
 
-    QString DateToStr(const QDate& Value) const;
-    QString TimeToStr(const QTime& Value) const;
+    QString DateToStr(const QDate& AValue) const;
+    QString TimeToStr(const QTime& AValue) const;
     // Date in the short date format, then the long time unless it is midnight.
-    QString DateTimeToStr(const QDateTime& Value) const;
+    QString DateTimeToStr(const QDateTime& AValue) const;
 
     // Date parsing with attempts: as it stands; with spaces read as "-" when
     // the date separator is a space; with month names turned into numbers.
-    bool TryStrToDate(const QString& Text, QDate& Value) const;
-    QDate StrToDate(const QString& Text) const;
-    QDate StrToDateDef(const QString& Text, const QDate& Default) const;
-    bool TryStrToTime(const QString& Text, QTime& Value) const;
-    QTime StrToTime(const QString& Text) const;
-    QTime StrToTimeDef(const QString& Text, const QTime& Default) const;
+    bool TryStrToDate(const QString& AText, QDate& AValue) const;
+    QDate StrToDate(const QString& AText) const;
+    QDate StrToDateDef(const QString& AText, const QDate& ADefault) const;
+    bool TryStrToTime(const QString& AText, QTime& AValue) const;
+    QTime StrToTime(const QString& AText) const;
+    QTime StrToTimeDef(const QString& AText, const QTime& ADefault) const;
     // A text of a time alone reads as that time on day zero.
-    bool TryStrToDateTime(const QString& Text, QDateTime& Value) const;
-    QDateTime StrToDateTime(const QString& Text) const;
-    QDateTime StrToDateTimeDef(const QString& Text, const QDateTime& Default) const;
+    bool TryStrToDateTime(const QString& AText, QDateTime& AValue) const;
+    QDateTime StrToDateTime(const QString& AText) const;
+    QDateTime StrToDateTimeDef(const QString& AText, const QDateTime& ADefault) const;
 
     // Shortest text that reads back to the same value, never grouped.
-    QString FloatToStr(double Value) const;
-    double StrToFloat(const QString& Text) const;
-    double StrToFloatDef(const QString& Text, double Default) const;
-    bool TryStrToFloat(const QString& Text, double& Value) const;
-    QString CurrToStr(double Value) const;
-    double StrToCurr(const QString& Text) const;
-    bool TryStrToCurr(const QString& Text, double& Value) const;
+    QString FloatToStr(double AValue) const;
+    double StrToFloat(const QString& AText) const;
+    double StrToFloatDef(const QString& AText, double ADefault) const;
+    bool TryStrToFloat(const QString& AText, double& AValue) const;
+    QString CurrToStr(double AValue) const;
+    double StrToCurr(const QString& AText) const;
+    bool TryStrToCurr(const QString& AText, double& AValue) const;
     // Numeric pattern: "0" and "#" digits, "." decimal point, "," grouping,
     // quoted or other text as it stands, up to three sections split by ";"
     // (positive;negative;zero). Exponent notation is not offered.
-    QString FormatCurr(const QString& Format, double Value) const;
+    QString FormatCurr(const QString& AFormat, double AValue) const;
 
     // Replaces the first month name of Text by its number ("14 March 2022"
     // becomes "14 0003 2022") when the short date format shows month names.
-    bool TryFixDateFormat(const QString& Text, QString& Fixed) const;
+    bool TryFixDateFormat(const QString& AText, QString& AFixed) const;
 };
 
 // Reads a decimal number: blanks around it, a sign, digits with an optional
 // decimal separator, an optional exponent; no group separators. Nothing when
 // the text is not such a number or overflows.
-std::optional<double> QzParseFloat(const QString& Text, QChar DecimalSeparator);
+std::optional<double> QzParseFloat(const QString& AText, QChar ADecimalSeparator);
 
 // The one text of a double that every writer uses (format settings, JSON,
 // GraphQL, SQL literals): the shortest decimal that reads back as the same
 // value, in positional notation without an exponent or grouping ("1000000",
 // "0.0000001", "12.5"), negative zero as "0"; "NAN", "INF" and "-INF" for the
 // values that have no decimal.
-QString QzFloatToStr(double Value, QChar DecimalSeparator = u'.');
+QString QzFloatToStr(double AValue, QChar ADecimalSeparator = u'.');
 
 enum TReplaceFlag
 {
@@ -158,183 +158,185 @@ public:
     TQzStringHelper() = delete;
 
     // Comparison
-    static int Compare(const QString& A, const QString& B);
-    static int Compare(const QString& A, const QString& B, bool IgnoreCase);
-    static int Compare(const QString& A, int IndexA, const QString& B, int IndexB, int Length);
-    static int Compare(const QString& A, int IndexA, const QString& B, int IndexB, int Length,
-                       bool IgnoreCase);
-    static int Compare(const QString& A, const QString& B, const QLocale& Locale);
-    static int Compare(const QString& A, const QString& B, bool IgnoreCase, const QLocale& Locale);
-    static int Compare(const QString& A, int IndexA, const QString& B, int IndexB, int Length,
-                       const QLocale& Locale);
-    static int Compare(const QString& A, int IndexA, const QString& B, int IndexB, int Length,
-                       bool IgnoreCase, const QLocale& Locale);
-    static int CompareOrdinal(const QString& A, const QString& B);
-    static int CompareOrdinal(const QString& A, int IndexA, const QString& B, int IndexB,
-                              int Length);
+    static int Compare(const QString& A_, const QString& AB);
+    static int Compare(const QString& A_, const QString& AB, bool AIgnoreCase);
+    static int Compare(const QString& A_, int AIndexA, const QString& AB, int AIndexB, int ALength);
+    static int Compare(const QString& A_, int AIndexA, const QString& AB, int AIndexB, int ALength,
+                       bool AIgnoreCase);
+    static int Compare(const QString& A_, const QString& AB, const QLocale& ALocale);
+    static int Compare(const QString& A_, const QString& AB, bool AIgnoreCase,
+                       const QLocale& ALocale);
+    static int Compare(const QString& A_, int AIndexA, const QString& AB, int AIndexB, int ALength,
+                       const QLocale& ALocale);
+    static int Compare(const QString& A_, int AIndexA, const QString& AB, int AIndexB, int ALength,
+                       bool AIgnoreCase, const QLocale& ALocale);
+    static int CompareOrdinal(const QString& A_, const QString& AB);
+    static int CompareOrdinal(const QString& A_, int AIndexA, const QString& AB, int AIndexB,
+                              int ALength);
     // Ordinal, except that a to z compare equal to A to Z.
-    static int CompareText(const QString& A, const QString& B);
-    static int CompareTo(const QString& S, const QString& B);
-    static bool Equals(const QString& A, const QString& B);
-    static bool HEquals(const QString& S, const QString& Value, bool IgnoreCase);
-    static bool HSameTo(const QString& S, const QString& Value);
-    static bool HInArray(const QString& S, const QStringList& Values, bool IgnoreCase);
+    static int CompareText(const QString& A_, const QString& AB);
+    static int CompareTo(const QString& AS, const QString& AB);
+    static bool Equals(const QString& A_, const QString& AB);
+    static bool HEquals(const QString& AS, const QString& AValue, bool AIgnoreCase);
+    static bool HSameTo(const QString& AS, const QString& AValue);
+    static bool HInArray(const QString& AS, const QStringList& AValues, bool AIgnoreCase);
 
     // Search
-    static bool Contains(const QString& S, const QString& Value);
-    static int CountChar(const QString& S, QChar C);
-    static int IndexOf(const QString& S, QChar C);
-    static int IndexOf(const QString& S, const QString& Value);
-    static int IndexOf(const QString& S, QChar C, int StartIndex);
-    static int IndexOf(const QString& S, const QString& Value, int StartIndex);
-    static int IndexOf(const QString& S, QChar C, int StartIndex, int Count);
-    static int IndexOf(const QString& S, const QString& Value, int StartIndex, int Count);
-    static int IndexOfAny(const QString& S, const TCharArray& Chars);
-    static int IndexOfAny(const QString& S, const TCharArray& Chars, int StartIndex);
-    static int IndexOfAny(const QString& S, const TCharArray& Chars, int StartIndex, int Count);
+    static bool Contains(const QString& AS, const QString& AValue);
+    static int CountChar(const QString& AS, QChar AC);
+    static int IndexOf(const QString& AS, QChar AC);
+    static int IndexOf(const QString& AS, const QString& AValue);
+    static int IndexOf(const QString& AS, QChar AC, int AStartIndex);
+    static int IndexOf(const QString& AS, const QString& AValue, int AStartIndex);
+    static int IndexOf(const QString& AS, QChar AC, int AStartIndex, int ACount);
+    static int IndexOf(const QString& AS, const QString& AValue, int AStartIndex, int ACount);
+    static int IndexOfAny(const QString& AS, const TCharArray& AChars);
+    static int IndexOfAny(const QString& AS, const TCharArray& AChars, int AStartIndex);
+    static int IndexOfAny(const QString& AS, const TCharArray& AChars, int AStartIndex, int ACount);
     // The backward searches look at the Count code units that end at
     // StartIndex; a match must lie wholly inside them.
-    static int LastIndexOf(const QString& S, QChar C);
-    static int LastIndexOf(const QString& S, const QString& Value);
-    static int LastIndexOf(const QString& S, QChar C, int StartIndex);
-    static int LastIndexOf(const QString& S, const QString& Value, int StartIndex);
-    static int LastIndexOf(const QString& S, QChar C, int StartIndex, int Count);
-    static int LastIndexOf(const QString& S, const QString& Value, int StartIndex, int Count);
-    static int LastIndexOfAny(const QString& S, const TCharArray& Chars);
-    static int LastIndexOfAny(const QString& S, const TCharArray& Chars, int StartIndex);
-    static int LastIndexOfAny(const QString& S, const TCharArray& Chars, int StartIndex, int Count);
-    static bool IsDelimiter(const QString& S, const QString& Delimiters, int Index);
-    static int LastDelimiter(const QString& S, const QString& Delimiters);
-    static bool StartsWith(const QString& S, const QString& Value, bool IgnoreCase = false);
-    static bool EndsWith(const QString& S, const QString& Value, bool IgnoreCase = false);
-    static bool EndsText(const QString& SubText, const QString& Text);
+    static int LastIndexOf(const QString& AS, QChar AC);
+    static int LastIndexOf(const QString& AS, const QString& AValue);
+    static int LastIndexOf(const QString& AS, QChar AC, int AStartIndex);
+    static int LastIndexOf(const QString& AS, const QString& AValue, int AStartIndex);
+    static int LastIndexOf(const QString& AS, QChar AC, int AStartIndex, int ACount);
+    static int LastIndexOf(const QString& AS, const QString& AValue, int AStartIndex, int ACount);
+    static int LastIndexOfAny(const QString& AS, const TCharArray& AChars);
+    static int LastIndexOfAny(const QString& AS, const TCharArray& AChars, int AStartIndex);
+    static int LastIndexOfAny(const QString& AS, const TCharArray& AChars, int AStartIndex,
+                              int ACount);
+    static bool IsDelimiter(const QString& AS, const QString& ADelimiters, int AIndex);
+    static int LastDelimiter(const QString& AS, const QString& ADelimiters);
+    static bool StartsWith(const QString& AS, const QString& AValue, bool AIgnoreCase = false);
+    static bool EndsWith(const QString& AS, const QString& AValue, bool AIgnoreCase = false);
+    static bool EndsText(const QString& ASubText, const QString& AText);
 
     // Construction and access
-    static QString Copy(const QString& S);
-    static QString Create(QChar C, int Count);
-    static QString Create(const TCharArray& Chars);
-    static QString Create(const TCharArray& Chars, int StartIndex, int Length);
-    static void CopyTo(const QString& S, int SourceIndex, TCharArray& Destination,
-                       int DestinationIndex, int Count);
-    static TCharArray ToCharArray(const QString& S);
-    static TCharArray ToCharArray(const QString& S, int StartIndex, int Length);
-    static QChar GetChars(const QString& S, int Index);
-    static int Length(const QString& S);
-    static size_t GetHashCode(const QString& S);
-    static bool IsEmpty(const QString& S);
-    static bool IsNullOrEmpty(const QString& S);
-    static bool IsNullOrWhiteSpace(const QString& S);
-    static bool IsEmptyWT(const QString& S);
+    static QString Copy(const QString& AS);
+    static QString Create(QChar AC, int ACount);
+    static QString Create(const TCharArray& AChars);
+    static QString Create(const TCharArray& AChars, int AStartIndex, int ALength);
+    static void CopyTo(const QString& AS, int ASourceIndex, TCharArray& ADestination,
+                       int ADestinationIndex, int ACount);
+    static TCharArray ToCharArray(const QString& AS);
+    static TCharArray ToCharArray(const QString& AS, int AStartIndex, int ALength);
+    static QChar GetChars(const QString& AS, int AIndex);
+    static int Length(const QString& AS);
+    static size_t GetHashCode(const QString& AS);
+    static bool IsEmpty(const QString& AS);
+    static bool IsNullOrEmpty(const QString& AS);
+    static bool IsNullOrWhiteSpace(const QString& AS);
+    static bool IsEmptyWT(const QString& AS);
 
     // Editing
-    static QString Insert(const QString& S, int StartIndex, const QString& Value);
-    static QString Remove(const QString& S, int StartIndex);
-    static QString Remove(const QString& S, int StartIndex, int Count);
-    static QString Substring(const QString& S, int StartIndex);
-    static QString Substring(const QString& S, int StartIndex, int Length);
-    static QString PadLeft(const QString& S, int TotalWidth, QChar PaddingChar = u' ');
-    static QString PadRight(const QString& S, int TotalWidth, QChar PaddingChar = u' ');
-    static QString QuotedString(const QString& S);
-    static QString QuotedString(const QString& S, QChar QuoteChar);
-    static QString DeQuotedString(const QString& S, QChar QuoteChar = u'\'');
-    static QString Replace(const QString& S, QChar OldChar, QChar NewChar);
-    static QString Replace(const QString& S, QChar OldChar, QChar NewChar, TReplaceFlags Flags);
-    static QString Replace(const QString& S, const QString& OldValue, const QString& NewValue);
-    static QString Replace(const QString& S, const QString& OldValue, const QString& NewValue,
-                           TReplaceFlags Flags);
+    static QString Insert(const QString& AS, int AStartIndex, const QString& AValue);
+    static QString Remove(const QString& AS, int AStartIndex);
+    static QString Remove(const QString& AS, int AStartIndex, int ACount);
+    static QString Substring(const QString& AS, int AStartIndex);
+    static QString Substring(const QString& AS, int AStartIndex, int ALength);
+    static QString PadLeft(const QString& AS, int ATotalWidth, QChar APaddingChar = u' ');
+    static QString PadRight(const QString& AS, int ATotalWidth, QChar APaddingChar = u' ');
+    static QString QuotedString(const QString& AS);
+    static QString QuotedString(const QString& AS, QChar AQuoteChar);
+    static QString DeQuotedString(const QString& AS, QChar AQuoteChar = u'\'');
+    static QString Replace(const QString& AS, QChar AOldChar, QChar ANewChar);
+    static QString Replace(const QString& AS, QChar AOldChar, QChar ANewChar, TReplaceFlags AFlags);
+    static QString Replace(const QString& AS, const QString& AOldValue, const QString& ANewValue);
+    static QString Replace(const QString& AS, const QString& AOldValue, const QString& ANewValue,
+                           TReplaceFlags AFlags);
     // Replaces until no OldValue is left; when NewValue itself contains
     // OldValue, that would never end, so one pass is made instead.
-    static QString ReplaceRecursive(const QString& S, const QString& OldValue,
-                                    const QString& NewValue);
-    static QString DeleteDuplicateSpaces(const QString& S);
-    static QString HReplaceTag(const QString& S, const QString& Tag, const QString& Value);
+    static QString ReplaceRecursive(const QString& AS, const QString& AOldValue,
+                                    const QString& ANewValue);
+    static QString DeleteDuplicateSpaces(const QString& AS);
+    static QString HReplaceTag(const QString& AS, const QString& ATag, const QString& AValue);
 
     // Trimming: the plain forms remove code units up to U+0020 only.
-    static QString Trim(const QString& S);
-    static QString TrimLeft(const QString& S);
-    static QString TrimRight(const QString& S);
-    static QString Trim(const QString& S, const TCharArray& TrimChars);
-    static QString TrimLeft(const QString& S, const TCharArray& TrimChars);
-    static QString TrimRight(const QString& S, const TCharArray& TrimChars);
-    static QString Trim(const QString& S, QChar C);
+    static QString Trim(const QString& AS);
+    static QString TrimLeft(const QString& AS);
+    static QString TrimRight(const QString& AS);
+    static QString Trim(const QString& AS, const TCharArray& ATrimChars);
+    static QString TrimLeft(const QString& AS, const TCharArray& ATrimChars);
+    static QString TrimRight(const QString& AS, const TCharArray& ATrimChars);
+    static QString Trim(const QString& AS, QChar AC);
 
     // Case
-    static QString LowerCase(const QString& S,
-                             TLocaleOptions LocaleOptions = TLocaleOptions::loInvariantLocale);
-    static QString UpperCase(const QString& S,
-                             TLocaleOptions LocaleOptions = TLocaleOptions::loInvariantLocale);
-    static QString ToLower(const QString& S);
-    static QString ToLower(const QString& S, const QLocale& Locale);
-    static QString ToUpper(const QString& S);
-    static QString ToUpper(const QString& S, const QLocale& Locale);
-    static QString ToLowerInvariant(const QString& S);
-    static QString ToUpperInvariant(const QString& S);
-    static QString HToCapital(const QString& S);
+    static QString LowerCase(const QString& AS,
+                             TLocaleOptions ALocaleOptions = TLocaleOptions::loInvariantLocale);
+    static QString UpperCase(const QString& AS,
+                             TLocaleOptions ALocaleOptions = TLocaleOptions::loInvariantLocale);
+    static QString ToLower(const QString& AS);
+    static QString ToLower(const QString& AS, const QLocale& ALocale);
+    static QString ToUpper(const QString& AS);
+    static QString ToUpper(const QString& AS, const QLocale& ALocale);
+    static QString ToLowerInvariant(const QString& AS);
+    static QString ToUpperInvariant(const QString& AS);
+    static QString HToCapital(const QString& AS);
 
     // Splitting and joining
-    static QStringList Split(const QString& S, const TCharArray& Separators,
-                             TStringSplitOptions Options = TStringSplitOptions::None);
-    static QStringList Split(const QString& S, const TCharArray& Separators, int Count,
-                             TStringSplitOptions Options = TStringSplitOptions::None);
-    static QStringList Split(const QString& S, const QStringList& Separators,
-                             TStringSplitOptions Options = TStringSplitOptions::None);
-    static QStringList Split(const QString& S, const QStringList& Separators, int Count,
-                             TStringSplitOptions Options = TStringSplitOptions::None);
-    static QString Join(const QString& Separator, const QStringList& Values);
-    static QString Join(const QString& Separator, const QStringList& Values, int StartIndex,
-                        int Count);
-    static QString Join(const QString& Separator, const QVariantList& Values);
+    static QStringList Split(const QString& AS, const TCharArray& ASeparators,
+                             TStringSplitOptions AOptions = TStringSplitOptions::None);
+    static QStringList Split(const QString& AS, const TCharArray& ASeparators, int ACount,
+                             TStringSplitOptions AOptions = TStringSplitOptions::None);
+    static QStringList Split(const QString& AS, const QStringList& ASeparators,
+                             TStringSplitOptions AOptions = TStringSplitOptions::None);
+    static QStringList Split(const QString& AS, const QStringList& ASeparators, int ACount,
+                             TStringSplitOptions AOptions = TStringSplitOptions::None);
+    static QString Join(const QString& ASeparator, const QStringList& AValues);
+    static QString Join(const QString& ASeparator, const QStringList& AValues, int AStartIndex,
+                        int ACount);
+    static QString Join(const QString& ASeparator, const QVariantList& AValues);
     // Cuts the text before the first Delimiter off S and returns it; S keeps
     // the text after it. Without a Delimiter: the empty text, S unchanged.
-    static QString HExtractToDelimiter(QString& S, const QString& Delimiter);
-    static QString HRepeat(const QString& S, int Count);
-    static QString HConcat(const QString& S, const QString& Separator, const QString& Value);
-    static QString HConcat(const QString& Separator, const QStringList& Values);
-    static QString HAppendLine(const QString& S, const QString& Line);
-    static QString HIfEmpty(const QString& S, const QString& Default);
-    static QString HTruncate(const QString& S, int MaxLength, const QString& Suffix);
-    static QString HExcludeLeading(const QString& S, QChar C);
-    static QString HExcludeLeading(const QString& S, const QString& Prefix, bool IgnoreCase);
-    static QString HIncludeLeading(const QString& S, const QString& Prefix, bool IgnoreCase);
-    static QString HExcludeTrailing(const QString& S, QChar C);
-    static QString HExcludeTrailing(const QString& S, const QString& Suffix, bool IgnoreCase);
-    static QString HIncludeTrailing(const QString& S, const QString& Suffix, bool IgnoreCase);
+    static QString HExtractToDelimiter(QString& AS, const QString& ADelimiter);
+    static QString HRepeat(const QString& AS, int ACount);
+    static QString HConcat(const QString& AS, const QString& ASeparator, const QString& AValue);
+    static QString HConcat(const QString& ASeparator, const QStringList& AValues);
+    static QString HAppendLine(const QString& AS, const QString& ALine);
+    static QString HIfEmpty(const QString& AS, const QString& ADefault);
+    static QString HTruncate(const QString& AS, int AMaxLength, const QString& ASuffix);
+    static QString HExcludeLeading(const QString& AS, QChar AC);
+    static QString HExcludeLeading(const QString& AS, const QString& APrefix, bool AIgnoreCase);
+    static QString HIncludeLeading(const QString& AS, const QString& APrefix, bool AIgnoreCase);
+    static QString HExcludeTrailing(const QString& AS, QChar AC);
+    static QString HExcludeTrailing(const QString& AS, const QString& ASuffix, bool AIgnoreCase);
+    static QString HIncludeTrailing(const QString& AS, const QString& ASuffix, bool AIgnoreCase);
 
     // Escape sequences and byte-order marks
-    static QString HToEscapeSequence(const QString& S, const TSysCharSet& CharsToEscape = {});
-    static QString HFromEscapeSequence(const QString& S);
-    static QString HRemoveBOM(const QString& S);
+    static QString HToEscapeSequence(const QString& AS, const TSysCharSet& ACharsToEscape = {});
+    static QString HFromEscapeSequence(const QString& AS);
+    static QString HRemoveBOM(const QString& AS);
 
     // Formatting: %[index:][-][width][.precision]type with the types
     // d u x e f g n m p s and %%; index, width and precision may be *.
     // A missing argument or one of the wrong kind raises EConvertError.
-    static QString Format(const QString& Pattern, const QVariantList& Args);
-    static QString HFormat(const QString& Pattern, const QVariantList& Args);
-    static QString HFormat(const QString& Pattern, const QVariantList& Args,
-                           const TFormatSettings& FormatSettings);
-    static QString HFormat(const QString& Pattern, const QString& Value);
-    static QString HFormat(const QString& Pattern, int Value);
-    static QString HFormat(const QString& Pattern, qint64 Value);
-    static QString HFormat(const QString& Pattern, double Value);
+    static QString Format(const QString& APattern, const QVariantList& ARgs);
+    static QString HFormat(const QString& APattern, const QVariantList& ARgs);
+    static QString HFormat(const QString& APattern, const QVariantList& ARgs,
+                           const TFormatSettings& AFormatSettings);
+    static QString HFormat(const QString& APattern, const QString& AValue);
+    static QString HFormat(const QString& APattern, int AValue);
+    static QString HFormat(const QString& APattern, qint64 AValue);
+    static QString HFormat(const QString& APattern, double AValue);
 
     // Values to text and back, with the default (invariant) format settings.
     // Invalid text raises EConvertError.
-    static QString Parse(int Value);
-    static QString Parse(qint64 Value);
-    static QString Parse(bool Value);
-    static QString Parse(double Value);
-    static bool ToBoolean(const QString& S);
-    static int ToInteger(const QString& S);
-    static qint64 ToInt64(const QString& S);
-    static float ToSingle(const QString& S);
-    static double ToDouble(const QString& S);
-    static double ToExtended(const QString& S);
-    static int ToIntegerDef(const QString& S, int Default);
+    static QString Parse(int AValue);
+    static QString Parse(qint64 AValue);
+    static QString Parse(bool AValue);
+    static QString Parse(double AValue);
+    static bool ToBoolean(const QString& AS);
+    static int ToInteger(const QString& AS);
+    static qint64 ToInt64(const QString& AS);
+    static float ToSingle(const QString& AS);
+    static double ToDouble(const QString& AS);
+    static double ToExtended(const QString& AS);
+    static int ToIntegerDef(const QString& AS, int ADefault);
 
     // Random text from the process-wide generator.
-    static QString HRandom(int Length, const TCharArray& Chars);
-    static QString HRandom(int Length, const TSysCharSet& CharSet);
-    static QString HRandomAZ09(int Length);
-    static QString HRandomAZ(int Length);
-    static QString HRandom09(int Length);
+    static QString HRandom(int ALength, const TCharArray& AChars);
+    static QString HRandom(int ALength, const TSysCharSet& ACharSet);
+    static QString HRandomAZ09(int ALength);
+    static QString HRandomAZ(int ALength);
+    static QString HRandom09(int ALength);
 };

@@ -1,17 +1,16 @@
 #include "Qz.System.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 
-QString QzClassName(const std::type_info& type)
+QString QzClassName(const std::type_info& AType)
 {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+        abi::__cxa_demangle(AType.name(), nullptr, nullptr, &status), std::free);
     const QString name
-        = QString::fromLatin1(status == 0 && demangled ? demangled.get() : type.name());
+        = QString::fromLatin1(status == 0 && demangled ? demangled.get() : AType.name());
     // Drop the namespaces in front of the class ("(anonymous namespace)::TFoo"
     // gives "TFoo"), but not those inside the template arguments.
     int depth = 0;
@@ -28,24 +27,24 @@ QString QzClassName(const std::type_info& type)
     return name.mid(start);
 }
 
-Exception::Exception(const QString& message)
+Exception::Exception(const QString& AMessage)
 {
-    SetMessage(message);
+    SetMessage(AMessage);
 }
 
-void Exception::SetMessage(const QString& message)
+void Exception::SetMessage(const QString& AMessage)
 {
-    FMessage = message;
-    FWhat = message.toUtf8();
+    FMessage = AMessage;
+    FWhat = AMessage.toUtf8();
 }
 
-void QzAssert(bool condition, const QString& message)
+void QzAssert(bool ACondition, const QString& AMessage)
 {
-    if (!condition)
-        throw EAssertionFailed(message);
+    if (!ACondition)
+        throw EAssertionFailed(AMessage);
 }
 
-QString GUIDToString(const QUuid& guid)
+QString GUIDToString(const QUuid& AGuid)
 {
-    return guid.toString(QUuid::WithBraces).toUpper();
+    return AGuid.toString(QUuid::WithBraces).toUpper();
 }

@@ -12,12 +12,11 @@
 #include <typeinfo>
 
 // Unqualified, demangled name of a type ("TShopifyConnection").
-QString QzClassName(const std::type_info& type);
+QString QzClassName(const std::type_info& AType);
 
-template <typename T>
-QString QzClassName(const T& object)
+template <typename T> QString QzClassName(const T& AObject)
 {
-    return QzClassName(typeid(object));
+    return QzClassName(typeid(AObject));
 }
 
 // Base of every exception the system raises. Logs write the most-derived class
@@ -25,10 +24,10 @@ QString QzClassName(const T& object)
 class Exception : public std::exception
 {
 public:
-    explicit Exception(const QString& message = QString());
+    explicit Exception(const QString& AMessage = QString());
 
     QString Message() const { return FMessage; }
-    void SetMessage(const QString& message);
+    void SetMessage(const QString& AMessage);
     virtual QString ClassName() const { return QzClassName(*this); }
 
     const char* what() const noexcept override { return FWhat.constData(); }
@@ -60,7 +59,7 @@ QZ_DECLARE_EXCEPTION(EOSError, Exception);
 
 // Raises EAssertionFailed with "Assertion failure" (or the given text) when the
 // condition does not hold. Unlike assert(), it is checked in every build.
-void QzAssert(bool condition, const QString& message = QStringLiteral("Assertion failure"));
+void QzAssert(bool ACondition, const QString& AMessage = QStringLiteral("Assertion failure"));
 
 // Base of every service interface. Interfaces derive from it virtually, so an
 // object that implements several of them has one IInterface part and can be
@@ -80,9 +79,12 @@ public:                                                                         
         static const QUuid id(QStringLiteral(Guid));                                               \
         return id;                                                                                 \
     }                                                                                              \
-    static QString InterfaceName() { return QStringLiteral(#Name); }                               \
+    static QString InterfaceName()                                                                 \
+    {                                                                                              \
+        return QStringLiteral(#Name);                                                              \
+    }                                                                                              \
                                                                                                    \
 private:
 
 // GUID text as the registries print it: braces and upper-case hexadecimal digits.
-QString GUIDToString(const QUuid& guid);
+QString GUIDToString(const QUuid& AGuid);

@@ -1,8 +1,8 @@
 #include "Qz.Types.h"
 
-QString TWaitResultHelper::ToString(TWaitResult result)
+QString TWaitResultHelper::ToString(TWaitResult AResult)
 {
-    switch (result) {
+    switch (AResult) {
     case TWaitResult::wrSignaled:
         return QStringLiteral("wrSignaled");
     case TWaitResult::wrTimeout:

@@ -18,11 +18,14 @@ class TWaitResultHelper
 public:
     // "wrSignaled", "wrTimeout", "wrAbandoned", "wrError", "wrIOCompletion";
     // "Unknown" for anything else.
-    static QString ToString(TWaitResult result);
+    static QString ToString(TWaitResult AResult);
 
-    static bool IsSignaled(TWaitResult result) { return result == TWaitResult::wrSignaled; }
-    static bool IsTimeout(TWaitResult result) { return result == TWaitResult::wrTimeout; }
-    static bool IsAbandoned(TWaitResult result) { return result == TWaitResult::wrAbandoned; }
-    static bool IsError(TWaitResult result) { return result == TWaitResult::wrError; }
-    static bool IsIOCompletion(TWaitResult result) { return result == TWaitResult::wrIOCompletion; }
+    static bool IsSignaled(TWaitResult AResult) { return AResult == TWaitResult::wrSignaled; }
+    static bool IsTimeout(TWaitResult AResult) { return AResult == TWaitResult::wrTimeout; }
+    static bool IsAbandoned(TWaitResult AResult) { return AResult == TWaitResult::wrAbandoned; }
+    static bool IsError(TWaitResult AResult) { return AResult == TWaitResult::wrError; }
+    static bool IsIOCompletion(TWaitResult AResult)
+    {
+        return AResult == TWaitResult::wrIOCompletion;
+    }
 };

@@ -6,63 +6,63 @@ namespace {
 
 constexpr int ButtonCount = int(TMsgDlgBtn::mbClose) + 1;
 
-quint16 ButtonBit(TMsgDlgBtn button)
+quint16 ButtonBit(TMsgDlgBtn AButton)
 {
-    return quint16(1u << int(button));
+    return quint16(1u << int(AButton));
 }
 
-bool IsButton(TMsgDlgBtn button)
+bool IsButton(TMsgDlgBtn AButton)
 {
-    return int(button) >= 0 && int(button) < ButtonCount;
+    return int(AButton) >= 0 && int(AButton) < ButtonCount;
 }
 
-TAlphaColor WithChannel(TAlphaColor color, int shift, quint8 value)
+TAlphaColor WithChannel(TAlphaColor AColor, int AShift, quint8 AValue)
 {
-    return (color & ~(TAlphaColor(0xFF) << shift)) | (TAlphaColor(value) << shift);
+    return (AColor & ~(TAlphaColor(0xFF) << AShift)) | (TAlphaColor(AValue) << AShift);
 }
 
 // Applies the function to red, green and blue; alpha stays.
-template <typename Function> TAlphaColor MapRgb(TAlphaColor color, Function function)
+template <typename Function> TAlphaColor MapRgb(TAlphaColor AColor, Function AFunction)
 {
-    TAlphaColor result = color;
+    TAlphaColor result = AColor;
     TAlphaColorHelper::SetR(
         result,
-        quint8(TAlphaColorHelper::ClampComponent(function(int(TAlphaColorHelper::R(color))))));
+        quint8(TAlphaColorHelper::ClampComponent(AFunction(int(TAlphaColorHelper::R(AColor))))));
     TAlphaColorHelper::SetG(
         result,
-        quint8(TAlphaColorHelper::ClampComponent(function(int(TAlphaColorHelper::G(color))))));
+        quint8(TAlphaColorHelper::ClampComponent(AFunction(int(TAlphaColorHelper::G(AColor))))));
     TAlphaColorHelper::SetB(
         result,
-        quint8(TAlphaColorHelper::ClampComponent(function(int(TAlphaColorHelper::B(color))))));
+        quint8(TAlphaColorHelper::ClampComponent(AFunction(int(TAlphaColorHelper::B(AColor))))));
     return result;
 }
 
 } // namespace
 
-bool TModalResultHelper::IsPositive(TModalResult result)
+bool TModalResultHelper::IsPositive(TModalResult AResult)
 {
-    return result == mrOk || result == mrYes || result == mrContinue || result == mrAll
-        || result == mrYesToAll;
+    return AResult == mrOk || AResult == mrYes || AResult == mrContinue || AResult == mrAll
+        || AResult == mrYesToAll;
 }
 
-bool TModalResultHelper::IsNegative(TModalResult result)
+bool TModalResultHelper::IsNegative(TModalResult AResult)
 {
-    return result == mrNo || result == mrTryAgain || result == mrNoToAll;
+    return AResult == mrNo || AResult == mrTryAgain || AResult == mrNoToAll;
 }
 
-bool TModalResultHelper::IsAbort(TModalResult result)
+bool TModalResultHelper::IsAbort(TModalResult AResult)
 {
-    return result == mrCancel || result == mrAbort;
+    return AResult == mrCancel || AResult == mrAbort;
 }
 
-bool TModalResultHelper::IsAnAll(TModalResult result)
+bool TModalResultHelper::IsAnAll(TModalResult AResult)
 {
-    return result == mrAll || result == mrNoToAll || result == mrYesToAll;
+    return AResult == mrAll || AResult == mrNoToAll || AResult == mrYesToAll;
 }
 
-TModalResult TModalResultHelper::StripAll(TModalResult result)
+TModalResult TModalResultHelper::StripAll(TModalResult AResult)
 {
-    switch (result) {
+    switch (AResult) {
     case mrAll:
         return mrOk;
     case mrNoToAll:
@@ -70,13 +70,13 @@ TModalResult TModalResultHelper::StripAll(TModalResult result)
     case mrYesToAll:
         return mrYes;
     default:
-        return result;
+        return AResult;
     }
 }
 
-QString TMsgDlgTypeHelper::ToString(TMsgDlgType type)
+QString TMsgDlgTypeHelper::ToString(TMsgDlgType AType)
 {
-    switch (type) {
+    switch (AType) {
     case TMsgDlgType::mtWarning:
         return QStringLiteral("Warning");
     case TMsgDlgType::mtError:
@@ -91,21 +91,21 @@ QString TMsgDlgTypeHelper::ToString(TMsgDlgType type)
     return QString();
 }
 
-TMsgDlgButtons::TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons)
+TMsgDlgButtons::TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> AButtons)
 {
-    for (const TMsgDlgBtn button : buttons)
+    for (const TMsgDlgBtn button : AButtons)
         Include(button);
 }
 
-void TMsgDlgButtons::Include(TMsgDlgBtn button)
+void TMsgDlgButtons::Include(TMsgDlgBtn AButton)
 {
-    if (IsButton(button))
-        FBits |= ButtonBit(button);
+    if (IsButton(AButton))
+        FBits |= ButtonBit(AButton);
 }
 
-bool TMsgDlgButtons::Contains(TMsgDlgBtn button) const
+bool TMsgDlgButtons::Contains(TMsgDlgBtn AButton) const
 {
-    return IsButton(button) && (FBits & ButtonBit(button)) != 0;
+    return IsButton(AButton) && (FBits & ButtonBit(AButton)) != 0;
 }
 
 QList<TMsgDlgBtn> TMsgDlgButtons::Members() const
@@ -118,37 +118,37 @@ QList<TMsgDlgBtn> TMsgDlgButtons::Members() const
     return members;
 }
 
-TMsgDlgBtnEx TMsgDlgBtnEx::Create(TMsgDlgBtn button, const QString& caption, int timeout)
+TMsgDlgBtnEx TMsgDlgBtnEx::Create(TMsgDlgBtn AButton, const QString& ACaption, int ATimeout)
 {
-    TMsgDlgBtnEx result(button);
-    result.Caption = caption;
-    result.Timeout = timeout;
+    TMsgDlgBtnEx result(AButton);
+    result.Caption = ACaption;
+    result.Timeout = ATimeout;
     return result;
 }
 
-TMsgDlgBtnEx TMsgDlgBtnEx::SetTimeout(int milliseconds) const
+TMsgDlgBtnEx TMsgDlgBtnEx::SetTimeout(int AMilliseconds) const
 {
     TMsgDlgBtnEx result = *this;
-    result.Timeout = milliseconds;
+    result.Timeout = AMilliseconds;
     return result;
 }
 
-TMsgDlgButtons TMsgDlgBtnEx::ArrayToSet(const QList<TMsgDlgBtnEx>& buttons)
+TMsgDlgButtons TMsgDlgBtnEx::ArrayToSet(const QList<TMsgDlgBtnEx>& AButtons)
 {
     TMsgDlgButtons result;
-    for (const TMsgDlgBtnEx& button : buttons)
+    for (const TMsgDlgBtnEx& button : AButtons)
         result.Include(button.DlgBtn);
     return result;
 }
 
-TMsgDlgBtnEx TMsgDlgBtnHelper::CustomCaption(TMsgDlgBtn button, const QString& caption)
+TMsgDlgBtnEx TMsgDlgBtnHelper::CustomCaption(TMsgDlgBtn AButton, const QString& ACaption)
 {
-    return TMsgDlgBtnEx::Create(button, caption, 0);
+    return TMsgDlgBtnEx::Create(AButton, ACaption, 0);
 }
 
-QString TMsgDlgBtnHelper::StandardCaption(TMsgDlgBtn button)
+QString TMsgDlgBtnHelper::StandardCaption(TMsgDlgBtn AButton)
 {
-    switch (button) {
+    switch (AButton) {
     case TMsgDlgBtn::mbYes:
         return QStringLiteral("Yes");
     case TMsgDlgBtn::mbNo:
@@ -177,9 +177,9 @@ QString TMsgDlgBtnHelper::StandardCaption(TMsgDlgBtn button)
     return QString();
 }
 
-TModalResult TMsgDlgBtnHelper::ModalResult(TMsgDlgBtn button)
+TModalResult TMsgDlgBtnHelper::ModalResult(TMsgDlgBtn AButton)
 {
-    switch (button) {
+    switch (AButton) {
     case TMsgDlgBtn::mbYes:
         return mrYes;
     case TMsgDlgBtn::mbNo:
@@ -208,77 +208,78 @@ TModalResult TMsgDlgBtnHelper::ModalResult(TMsgDlgBtn button)
     return mrNone;
 }
 
-bool TWindowStateHelper::IsNormal(Qt::WindowStates state)
+bool TWindowStateHelper::IsNormal(Qt::WindowStates AState)
 {
-    return !(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    return !(AState & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
-bool TWindowStateHelper::IsMinimized(Qt::WindowStates state)
+bool TWindowStateHelper::IsMinimized(Qt::WindowStates AState)
 {
-    return state.testFlag(Qt::WindowMinimized);
+    return AState.testFlag(Qt::WindowMinimized);
 }
 
-bool TWindowStateHelper::IsMaximized(Qt::WindowStates state)
+bool TWindowStateHelper::IsMaximized(Qt::WindowStates AState)
 {
-    return state.testFlag(Qt::WindowMaximized) && !state.testFlag(Qt::WindowMinimized);
+    return AState.testFlag(Qt::WindowMaximized) && !AState.testFlag(Qt::WindowMinimized);
 }
 
-void TAlphaColorHelper::SetA(TAlphaColor& color, quint8 value)
+void TAlphaColorHelper::SetA(TAlphaColor& AColor, quint8 AValue)
 {
-    color = WithChannel(color, 24, value);
+    AColor = WithChannel(AColor, 24, AValue);
 }
 
-void TAlphaColorHelper::SetR(TAlphaColor& color, quint8 value)
+void TAlphaColorHelper::SetR(TAlphaColor& AColor, quint8 AValue)
 {
-    color = WithChannel(color, 16, value);
+    AColor = WithChannel(AColor, 16, AValue);
 }
 
-void TAlphaColorHelper::SetG(TAlphaColor& color, quint8 value)
+void TAlphaColorHelper::SetG(TAlphaColor& AColor, quint8 AValue)
 {
-    color = WithChannel(color, 8, value);
+    AColor = WithChannel(AColor, 8, AValue);
 }
 
-void TAlphaColorHelper::SetB(TAlphaColor& color, quint8 value)
+void TAlphaColorHelper::SetB(TAlphaColor& AColor, quint8 AValue)
 {
-    color = WithChannel(color, 0, value);
+    AColor = WithChannel(AColor, 0, AValue);
 }
 
-TAlphaColorF TAlphaColorHelper::ToAlphaColorF(TAlphaColor color)
+TAlphaColorF TAlphaColorHelper::ToAlphaColorF(TAlphaColor AColor)
 {
-    return {R(color) / 255.0f, G(color) / 255.0f, B(color) / 255.0f, A(color) / 255.0f};
+    return {R(AColor) / 255.0f, G(AColor) / 255.0f, B(AColor) / 255.0f, A(AColor) / 255.0f};
 }
 
-TColor TAlphaColorHelper::ToColor(TAlphaColor color)
+TColor TAlphaColorHelper::ToColor(TAlphaColor AColor)
 {
-    return TColor(R(color)) | (TColor(G(color)) << 8) | (TColor(B(color)) << 16);
+    return TColor(R(AColor)) | (TColor(G(AColor)) << 8) | (TColor(B(AColor)) << 16);
 }
 
-TAlphaColor TAlphaColorHelper::Brightnes(TAlphaColor color, int percent)
+TAlphaColor TAlphaColorHelper::Brightnes(TAlphaColor AColor, int APercent)
 {
-    if (percent == 0 || IsNull(color))
-        return color;
-    return MapRgb(color, [percent](int c) { return c + percent * (255 - c) / 256; });
+    if (APercent == 0 || IsNull(AColor))
+        return AColor;
+    return MapRgb(AColor, [APercent](int AC) { return AC + APercent * (255 - AC) / 256; });
 }
 
-TAlphaColor TAlphaColorHelper::Darkness(TAlphaColor color, int percent)
+TAlphaColor TAlphaColorHelper::Darkness(TAlphaColor AColor, int APercent)
 {
-    if (percent == 0 || IsNull(color))
-        return color;
-    return MapRgb(color, [percent](int c) { return c - percent * c / 256; });
+    if (APercent == 0 || IsNull(AColor))
+        return AColor;
+    return MapRgb(AColor, [APercent](int AC) { return AC - APercent * AC / 256; });
 }
 
-TAlphaColor TAlphaColorHelper::MixColors(TAlphaColor color1, TAlphaColor color2, int percent)
+TAlphaColor TAlphaColorHelper::MixColors(TAlphaColor AColor1, TAlphaColor AColor2, int APercent)
 {
     TAlphaColor result = 0;
     for (const int shift : {24, 16, 8, 0}) {
-        const int c1 = int((color1 >> shift) & 0xFF);
-        const int c2 = int((color2 >> shift) & 0xFF);
-        result = WithChannel(result, shift, quint8(ClampComponent(c1 + (c2 - c1) * percent / 255)));
+        const int c1 = int((AColor1 >> shift) & 0xFF);
+        const int c2 = int((AColor2 >> shift) & 0xFF);
+        result
+            = WithChannel(result, shift, quint8(ClampComponent(c1 + (c2 - c1) * APercent / 255)));
     }
     return result;
 }
 
-int TAlphaColorHelper::ClampComponent(int value)
+int TAlphaColorHelper::ClampComponent(int AValue)
 {
-    return std::clamp(value, 0, 255);
+    return std::clamp(AValue, 0, 255);
 }

@@ -31,15 +31,15 @@ class TModalResultHelper
 {
 public:
     // OK, Yes, Continue, All or Yes to all.
-    static bool IsPositive(TModalResult result);
+    static bool IsPositive(TModalResult AResult);
     // No, Try again or No to all.
-    static bool IsNegative(TModalResult result);
+    static bool IsNegative(TModalResult AResult);
     // Cancel or Abort.
-    static bool IsAbort(TModalResult result);
+    static bool IsAbort(TModalResult AResult);
     // All, No to all or Yes to all.
-    static bool IsAnAll(TModalResult result);
+    static bool IsAnAll(TModalResult AResult);
     // All becomes OK, No to all No, Yes to all Yes; other results stay.
-    static TModalResult StripAll(TModalResult result);
+    static TModalResult StripAll(TModalResult AResult);
 };
 
 enum class TMsgDlgType
@@ -55,7 +55,7 @@ class TMsgDlgTypeHelper
 {
 public:
     // "Warning", "Error", "Information", "Confirmation"; "" for mtCustom.
-    static QString ToString(TMsgDlgType type);
+    static QString ToString(TMsgDlgType AType);
 };
 
 enum class TMsgDlgBtn
@@ -79,11 +79,11 @@ class TMsgDlgButtons
 {
 public:
     TMsgDlgButtons() = default;
-    TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons);
+    TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> AButtons);
 
     // A value outside TMsgDlgBtn adds nothing.
-    void Include(TMsgDlgBtn button);
-    bool Contains(TMsgDlgBtn button) const;
+    void Include(TMsgDlgBtn AButton);
+    bool Contains(TMsgDlgBtn AButton) const;
     bool IsEmpty() const { return FBits == 0; }
     QList<TMsgDlgBtn> Members() const;
 
@@ -102,15 +102,15 @@ struct TMsgDlgBtnEx
 
     TMsgDlgBtnEx() = default;
     // A plain button: standard caption, no time-out.
-    TMsgDlgBtnEx(TMsgDlgBtn button) // NOLINT(google-explicit-constructor)
-        : DlgBtn(button)
+    TMsgDlgBtnEx(TMsgDlgBtn AButton) // NOLINT(google-explicit-constructor)
+        : DlgBtn(AButton)
     {
     }
 
-    static TMsgDlgBtnEx Create(TMsgDlgBtn button, const QString& caption, int timeout);
+    static TMsgDlgBtnEx Create(TMsgDlgBtn AButton, const QString& ACaption, int ATimeout);
     // A copy with that time-out; this one stays as it is.
-    TMsgDlgBtnEx SetTimeout(int milliseconds) const;
-    static TMsgDlgButtons ArrayToSet(const QList<TMsgDlgBtnEx>& buttons);
+    TMsgDlgBtnEx SetTimeout(int AMilliseconds) const;
+    static TMsgDlgButtons ArrayToSet(const QList<TMsgDlgBtnEx>& AButtons);
 
     friend bool operator==(const TMsgDlgBtnEx&, const TMsgDlgBtnEx&) = default;
 };
@@ -119,20 +119,20 @@ class TMsgDlgBtnHelper
 {
 public:
     // The button with that caption and no time-out.
-    static TMsgDlgBtnEx CustomCaption(TMsgDlgBtn button, const QString& caption);
+    static TMsgDlgBtnEx CustomCaption(TMsgDlgBtn AButton, const QString& ACaption);
     // The caption a button shows when it has none of its own ("Yes to &All").
-    static QString StandardCaption(TMsgDlgBtn button);
+    static QString StandardCaption(TMsgDlgBtn AButton);
     // The modal result a button closes its dialog with (mrNone for Help).
-    static TModalResult ModalResult(TMsgDlgBtn button);
+    static TModalResult ModalResult(TMsgDlgBtn AButton);
 };
 
 class TWindowStateHelper
 {
 public:
-    static bool IsNormal(Qt::WindowStates state);
-    static bool IsMinimized(Qt::WindowStates state);
+    static bool IsNormal(Qt::WindowStates AState);
+    static bool IsMinimized(Qt::WindowStates AState);
     // Maximized and not minimized.
-    static bool IsMaximized(Qt::WindowStates state);
+    static bool IsMaximized(Qt::WindowStates AState);
 };
 
 // Index into an image list; -1 means none.
@@ -141,7 +141,7 @@ using TImageIndex = int;
 class TQzImageIndexHelper
 {
 public:
-    static bool IsEmpty(TImageIndex index) { return index == -1; }
+    static bool IsEmpty(TImageIndex AIndex) { return AIndex == -1; }
 };
 
 using TImageName = QString;
@@ -149,7 +149,7 @@ using TImageName = QString;
 class TImageNameHelper
 {
 public:
-    static bool IsEmpty(const TImageName& name) { return name.isEmpty(); }
+    static bool IsEmpty(const TImageName& AName) { return AName.isEmpty(); }
 };
 
 // 32-bit colour: alpha in the top byte, then red, green, blue (as QRgb).
@@ -169,28 +169,28 @@ struct TAlphaColorF
 class TAlphaColorHelper
 {
 public:
-    static quint8 A(TAlphaColor color) { return quint8(color >> 24); }
-    static quint8 R(TAlphaColor color) { return quint8(color >> 16); }
-    static quint8 G(TAlphaColor color) { return quint8(color >> 8); }
-    static quint8 B(TAlphaColor color) { return quint8(color); }
-    static void SetA(TAlphaColor& color, quint8 value);
-    static void SetR(TAlphaColor& color, quint8 value);
-    static void SetG(TAlphaColor& color, quint8 value);
-    static void SetB(TAlphaColor& color, quint8 value);
+    static quint8 A(TAlphaColor AColor) { return quint8(AColor >> 24); }
+    static quint8 R(TAlphaColor AColor) { return quint8(AColor >> 16); }
+    static quint8 G(TAlphaColor AColor) { return quint8(AColor >> 8); }
+    static quint8 B(TAlphaColor AColor) { return quint8(AColor); }
+    static void SetA(TAlphaColor& AColor, quint8 AValue);
+    static void SetR(TAlphaColor& AColor, quint8 AValue);
+    static void SetG(TAlphaColor& AColor, quint8 AValue);
+    static void SetB(TAlphaColor& AColor, quint8 AValue);
 
-    static bool IsNull(TAlphaColor color) { return color == 0; }
+    static bool IsNull(TAlphaColor AColor) { return AColor == 0; }
     // Each byte divided by 255.
-    static TAlphaColorF ToAlphaColorF(TAlphaColor color);
+    static TAlphaColorF ToAlphaColorF(TAlphaColor AColor);
     // Alpha dropped, red and blue swapped.
-    static TColor ToColor(TAlphaColor color);
+    static TColor ToColor(TAlphaColor AColor);
 
     // Each of red, green and blue moves towards white by percent × (255 − C) / 256.
-    static TAlphaColor Brightnes(TAlphaColor color, int percent);
+    static TAlphaColor Brightnes(TAlphaColor AColor, int APercent);
     // Each of red, green and blue moves towards black by percent × C / 256.
-    static TAlphaColor Darkness(TAlphaColor color, int percent);
+    static TAlphaColor Darkness(TAlphaColor AColor, int APercent);
     // Each channel, alpha included: C1 + (C2 − C1) × percent / 255, within 0 to 255.
-    static TAlphaColor MixColors(TAlphaColor color1, TAlphaColor color2, int percent);
-    static int ClampComponent(int value);
+    static TAlphaColor MixColors(TAlphaColor AColor1, TAlphaColor AColor2, int APercent);
+    static int ClampComponent(int AValue);
 };
 
 // The start-up splash, which doubles as the about box.
@@ -202,6 +202,6 @@ public:
     virtual void ShowSplash() = 0;
     virtual void HideSplash() = 0;
     virtual void ShowAbout() = 0;
-    virtual void UpdateMessage(const QString& message) = 0;
-    virtual void UpdatePosition(qint64 position) = 0;
+    virtual void UpdateMessage(const QString& AMessage) = 0;
+    virtual void UpdatePosition(qint64 APosition) = 0;
 };

@@ -16,96 +16,97 @@ namespace {
 // values compare without rounding.
 using TNumber = std::variant<qint64, quint64, double>;
 
-bool IsNumberKind(int typeId)
+bool IsNumberKind(int ATypeId)
 {
-    return VarTypeIsOrdinal(typeId) || VarTypeIsFloat(typeId) || typeId == QMetaType::Bool;
+    return VarTypeIsOrdinal(ATypeId) || VarTypeIsFloat(ATypeId) || ATypeId == QMetaType::Bool;
 }
 
-bool IsUnsignedKind(int typeId)
+bool IsUnsignedKind(int ATypeId)
 {
-    return typeId == QMetaType::UChar || typeId == QMetaType::UShort || typeId == QMetaType::UInt
-        || typeId == QMetaType::ULongLong;
+    return ATypeId == QMetaType::UChar || ATypeId == QMetaType::UShort || ATypeId == QMetaType::UInt
+        || ATypeId == QMetaType::ULongLong;
 }
 
-TNumber ToNumber(const QVariant& value)
+TNumber ToNumber(const QVariant& AValue)
 {
-    const int typeId = value.typeId();
+    const int typeId = AValue.typeId();
     if (typeId == QMetaType::Bool)
-        return qint64(value.toBool() ? 1 : 0);
+        return qint64(AValue.toBool() ? 1 : 0);
     if (VarTypeIsFloat(typeId))
-        return value.toDouble();
+        return AValue.toDouble();
     if (IsUnsignedKind(typeId))
-        return value.toULongLong();
-    return value.toLongLong();
+        return AValue.toULongLong();
+    return AValue.toLongLong();
 }
 
 // The number a text reads as, whole numbers exactly.
-std::optional<TNumber> ParseNumber(const QString& text)
+std::optional<TNumber> ParseNumber(const QString& AText)
 {
     bool ok = false;
-    if (const qint64 signedValue = text.toLongLong(&ok); ok)
+    if (const qint64 signedValue = AText.toLongLong(&ok); ok)
         return signedValue;
-    if (const quint64 unsignedValue = text.toULongLong(&ok); ok)
+    if (const quint64 unsignedValue = AText.toULongLong(&ok); ok)
         return unsignedValue;
-    if (const double realValue = text.toDouble(&ok); ok)
+    if (const double realValue = AText.toDouble(&ok); ok)
         return realValue;
     return std::nullopt;
 }
 
-template <typename T> TVariantRelationship Order(const T& a, const T& b)
+template <typename T> TVariantRelationship Order(const T& AA, const T& AB)
 {
-    if (a < b)
+    if (AA < AB)
         return TVariantRelationship::LessThan;
-    if (b < a)
+    if (AB < AA)
         return TVariantRelationship::GreaterThan;
-    if (a == b)
+    if (AA == AB)
         return TVariantRelationship::Equal;
     return TVariantRelationship::NotEqual; // NaN
 }
 
-TVariantRelationship CompareNumbers(const TNumber& a, const TNumber& b)
+TVariantRelationship CompareNumbers(const TNumber& AA, const TNumber& AB)
 {
     return std::visit(
-        [](auto x, auto y) {
-            using X = decltype(x);
-            using Y = decltype(y);
+        [](auto AX, auto AY) {
+            using X = decltype(AX);
+            using Y = decltype(AY);
             if constexpr (std::is_integral_v<X> && std::is_integral_v<Y>) {
-                if (std::cmp_less(x, y))
+                if (std::cmp_less(AX, AY))
                     return TVariantRelationship::LessThan;
-                if (std::cmp_greater(x, y))
+                if (std::cmp_greater(AX, AY))
                     return TVariantRelationship::GreaterThan;
                 return TVariantRelationship::Equal;
             } else {
                 // long double holds every 64-bit integer exactly on the targets we build for.
-                return Order<long double>(x, y);
+                return Order<long double>(AX, AY);
             }
         },
-        a, b);
+        AA, AB);
 }
 
-TVariantRelationship CompareScalars(const QVariant& a, const QVariant& b)
+TVariantRelationship CompareScalars(const QVariant& AA, const QVariant& AB)
 {
-    const int typeA = a.typeId();
-    const int typeB = b.typeId();
+    const int typeA = AA.typeId();
+    const int typeB = AB.typeId();
     const bool numberA = IsNumberKind(typeA);
     const bool numberB = IsNumberKind(typeB);
     const bool textA = typeA == QMetaType::QString;
     const bool textB = typeB == QMetaType::QString;
 
     if (numberA && numberB)
-        return CompareNumbers(ToNumber(a), ToNumber(b));
+        return CompareNumbers(ToNumber(AA), ToNumber(AB));
     if (textA && textB) {
-        const int order = QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
+        const int order = QString::compare(AA.toString(), AB.toString(), Qt::CaseSensitive);
         return Order(order, 0);
     }
     if ((numberA && textB) || (textA && numberB)) {
-        const std::optional<TNumber> parsed = ParseNumber(textA ? a.toString() : b.toString());
+        const std::optional<TNumber> parsed = ParseNumber(textA ? AA.toString() : AB.toString());
         if (!parsed)
             return TVariantRelationship::NotEqual;
-        return textA ? CompareNumbers(*parsed, ToNumber(b)) : CompareNumbers(ToNumber(a), *parsed);
+        return textA ? CompareNumbers(*parsed, ToNumber(AB))
+                     : CompareNumbers(ToNumber(AA), *parsed);
     }
-    if (a.metaType() == b.metaType()) {
-        const QPartialOrdering order = QVariant::compare(a, b);
+    if (AA.metaType() == AB.metaType()) {
+        const QPartialOrdering order = QVariant::compare(AA, AB);
         if (order == QPartialOrdering::Less)
             return TVariantRelationship::LessThan;
         if (order == QPartialOrdering::Greater)
@@ -117,14 +118,14 @@ TVariantRelationship CompareScalars(const QVariant& a, const QVariant& b)
 }
 
 // The text of a value as the conversions read it.
-QString VarToText(const QVariant& value)
+QString VarToText(const QVariant& AValue)
 {
-    const int typeId = value.typeId();
+    const int typeId = AValue.typeId();
     if (typeId == QMetaType::Bool)
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (VarTypeIsFloat(typeId))
-        return QzFloatToStr(value.toDouble());
-    return value.toString();
+        return QzFloatToStr(AValue.toDouble());
+    return AValue.toString();
 }
 
 } // namespace
@@ -134,38 +135,38 @@ QVariant VarNull()
     return QVariant::fromValue(nullptr);
 }
 
-bool VarIsEmpty(const QVariant& value)
+bool VarIsEmpty(const QVariant& AValue)
 {
-    return !value.isValid();
+    return !AValue.isValid();
 }
 
-bool VarIsNull(const QVariant& value)
+bool VarIsNull(const QVariant& AValue)
 {
-    return value.typeId() == QMetaType::Nullptr;
+    return AValue.typeId() == QMetaType::Nullptr;
 }
 
-bool VarIsArray(const QVariant& value)
+bool VarIsArray(const QVariant& AValue)
 {
-    return value.typeId() == QMetaType::QVariantList;
+    return AValue.typeId() == QMetaType::QVariantList;
 }
 
-TVariantRelationship VarCompareRelation(const QVariant& a, const QVariant& b)
+TVariantRelationship VarCompareRelation(const QVariant& AA, const QVariant& AB)
 {
-    if (VarIsArray(a) || VarIsArray(b))
-        return VarArrayCompareRelation(a, b);
-    if (VarIsEmpty(a))
-        return VarIsEmpty(b) ? TVariantRelationship::Equal : TVariantRelationship::NotEqual;
-    if (VarIsNull(a))
-        return VarIsNull(b) ? TVariantRelationship::Equal : TVariantRelationship::NotEqual;
-    if (VarIsEmpty(b) || VarIsNull(b))
+    if (VarIsArray(AA) || VarIsArray(AB))
+        return VarArrayCompareRelation(AA, AB);
+    if (VarIsEmpty(AA))
+        return VarIsEmpty(AB) ? TVariantRelationship::Equal : TVariantRelationship::NotEqual;
+    if (VarIsNull(AA))
+        return VarIsNull(AB) ? TVariantRelationship::Equal : TVariantRelationship::NotEqual;
+    if (VarIsEmpty(AB) || VarIsNull(AB))
         return TVariantRelationship::NotEqual;
-    return CompareScalars(a, b);
+    return CompareScalars(AA, AB);
 }
 
-TVariantRelationship VarArrayCompareRelation(const QVariant& a, const QVariant& b)
+TVariantRelationship VarArrayCompareRelation(const QVariant& AA, const QVariant& AB)
 {
-    const QVariantList listA = VarIsArray(a) ? a.toList() : QVariantList {a};
-    const QVariantList listB = VarIsArray(b) ? b.toList() : QVariantList {b};
+    const QVariantList listA = VarIsArray(AA) ? AA.toList() : QVariantList {AA};
+    const QVariantList listB = VarIsArray(AB) ? AB.toList() : QVariantList {AB};
     if (listA.size() != listB.size())
         return TVariantRelationship::NotEqual;
     for (qsizetype i = 0; i < listA.size(); ++i) {
@@ -176,14 +177,14 @@ TVariantRelationship VarArrayCompareRelation(const QVariant& a, const QVariant& 
     return TVariantRelationship::Equal;
 }
 
-bool VarIsSame(const QVariant& a, const QVariant& b)
+bool VarIsSame(const QVariant& AA, const QVariant& AB)
 {
-    return VarCompareRelation(a, b) == TVariantRelationship::Equal;
+    return VarCompareRelation(AA, AB) == TVariantRelationship::Equal;
 }
 
-bool VarTypeIsOrdinal(int typeId)
+bool VarTypeIsOrdinal(int ATypeId)
 {
-    switch (typeId) {
+    switch (ATypeId) {
     case QMetaType::SChar:
     case QMetaType::UChar:
     case QMetaType::Short:
@@ -198,29 +199,29 @@ bool VarTypeIsOrdinal(int typeId)
     }
 }
 
-bool VarTypeIsFloat(int typeId)
+bool VarTypeIsFloat(int ATypeId)
 {
-    return typeId == QMetaType::Float || typeId == QMetaType::Double;
+    return ATypeId == QMetaType::Float || ATypeId == QMetaType::Double;
 }
 
-bool VarIsOrdinal(const QVariant& value)
+bool VarIsOrdinal(const QVariant& AValue)
 {
-    return VarTypeIsOrdinal(value.typeId());
+    return VarTypeIsOrdinal(AValue.typeId());
 }
 
-int VarToIntDef(const QVariant& value, int defaultValue)
+int VarToIntDef(const QVariant& AValue, int ADefaultValue)
 {
-    if (VarIsEmpty(value) || VarIsNull(value))
-        return defaultValue;
-    switch (value.typeId()) {
+    if (VarIsEmpty(AValue) || VarIsNull(AValue))
+        return ADefaultValue;
+    switch (AValue.typeId()) {
     case QMetaType::SChar:
     case QMetaType::UChar:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Int:
-        return value.toInt();
+        return AValue.toInt();
     case QMetaType::UInt: {
-        const uint unsignedValue = value.toUInt();
+        const uint unsignedValue = AValue.toUInt();
         if (unsignedValue > uint(INT_MAX))
             throw EConvertError(
                 QStringLiteral("%1 is out of the range of a 32-bit integer").arg(unsignedValue));
@@ -230,44 +231,44 @@ int VarToIntDef(const QVariant& value, int defaultValue)
         break;
     }
     bool ok = false;
-    const int result = VarToText(value).toInt(&ok, 10);
-    return ok ? result : defaultValue;
+    const int result = VarToText(AValue).toInt(&ok, 10);
+    return ok ? result : ADefaultValue;
 }
 
-double VarToFloatDef(const QVariant& value, double defaultValue)
+double VarToFloatDef(const QVariant& AValue, double ADefaultValue)
 {
-    const int typeId = value.typeId();
+    const int typeId = AValue.typeId();
     if (VarTypeIsOrdinal(typeId) || VarTypeIsFloat(typeId))
-        return value.toDouble();
+        return AValue.toDouble();
     if (typeId == QMetaType::QString) {
         bool ok = false;
-        const double result = value.toString().toDouble(&ok);
-        return ok ? result : defaultValue;
+        const double result = AValue.toString().toDouble(&ok);
+        return ok ? result : ADefaultValue;
     }
-    return defaultValue;
+    return ADefaultValue;
 }
 
-bool VarToBoolDef(const QVariant& value, bool defaultValue)
+bool VarToBoolDef(const QVariant& AValue, bool ADefaultValue)
 {
-    const int typeId = value.typeId();
+    const int typeId = AValue.typeId();
     if (typeId == QMetaType::Bool)
-        return value.toBool();
+        return AValue.toBool();
     if (VarTypeIsOrdinal(typeId) || VarTypeIsFloat(typeId)) {
         try {
-            return (VarToIntDef(value, defaultValue ? 1 : 0) & 0xFF) != 0;
+            return (VarToIntDef(AValue, ADefaultValue ? 1 : 0) & 0xFF) != 0;
         } catch (const EConvertError&) {
-            return defaultValue;
+            return ADefaultValue;
         }
     }
     if (typeId == QMetaType::QString) {
-        const QString text = value.toString();
+        const QString text = AValue.toString();
         if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
             return true;
         if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
             return false;
         bool ok = false;
         const double number = text.toDouble(&ok);
-        return ok ? number != 0 : defaultValue;
+        return ok ? number != 0 : ADefaultValue;
     }
-    return defaultValue;
+    return ADefaultValue;
 }

@@ -29,9 +29,9 @@ enum class TVariantRelationship
 // The Null value.
 QVariant VarNull();
 
-bool VarIsEmpty(const QVariant& value);
-bool VarIsNull(const QVariant& value);
-bool VarIsArray(const QVariant& value);
+bool VarIsEmpty(const QVariant& AValue);
+bool VarIsNull(const QVariant& AValue);
+bool VarIsArray(const QVariant& AValue);
 
 // Empty equals only Empty and Null only Null; neither equals any other value.
 // An array compares element by element, and a scalar compares as a
@@ -39,26 +39,26 @@ bool VarIsArray(const QVariant& value);
 // true count as 0 and 1), a text against a number by the number it reads as,
 // texts ordinally, and values of one other kind by their own order. Values
 // that have no order between them are NotEqual.
-TVariantRelationship VarCompareRelation(const QVariant& a, const QVariant& b);
-TVariantRelationship VarArrayCompareRelation(const QVariant& a, const QVariant& b);
-bool VarIsSame(const QVariant& a, const QVariant& b);
+TVariantRelationship VarCompareRelation(const QVariant& AA, const QVariant& AB);
+TVariantRelationship VarArrayCompareRelation(const QVariant& AA, const QVariant& AB);
+bool VarIsSame(const QVariant& AA, const QVariant& AB);
 
 // Kinds are QMetaType ids (QVariant::typeId()).
-bool VarTypeIsOrdinal(int typeId);
-bool VarTypeIsFloat(int typeId);
-bool VarIsOrdinal(const QVariant& value);
+bool VarTypeIsOrdinal(int ATypeId);
+bool VarTypeIsFloat(int ATypeId);
+bool VarIsOrdinal(const QVariant& AValue);
 
 // Empty and Null give the default. 8-, 16- and 32-bit integers give their
 // value (a quint32 above the int range raises EConvertError); every other kind
 // is turned into its text and read as a decimal integer, the default when that
 // fails: 3.0 gives 3, 2.5 and true give the default.
-int VarToIntDef(const QVariant& value, int defaultValue);
+int VarToIntDef(const QVariant& AValue, int ADefaultValue);
 
 // Numbers give their value; texts are read with "." as decimal separator
 // whatever the locale; anything else, and any failure, gives the default.
-double VarToFloatDef(const QVariant& value, double defaultValue);
+double VarToFloatDef(const QVariant& AValue, double ADefaultValue);
 
 // Booleans give their value; numbers are true when the low byte of their
 // integer value is not 0 (256 is false); texts read "True", "False" (any
 // letter case) or a number; anything else, and any failure, gives the default.
-bool VarToBoolDef(const QVariant& value, bool defaultValue);
+bool VarToBoolDef(const QVariant& AValue, bool ADefaultValue);

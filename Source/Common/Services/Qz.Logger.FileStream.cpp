@@ -100,13 +100,13 @@ QString TQzLoggerFile::LogDir() const
     return FLogDir;
 }
 
-void TQzLoggerFile::SetLogDir(const QString& Value)
+void TQzLoggerFile::SetLogDir(const QString& AValue)
 {
-    if (Value.isEmpty())
+    if (AValue.isEmpty())
         return;
     // Kept absolute, so that the sweep stays in this folder whatever the
     // working folder becomes.
-    const QString folder = QDir::cleanPath(QDir(Value).absolutePath());
+    const QString folder = QDir::cleanPath(QDir(AValue).absolutePath());
     std::lock_guard lock(FLogMutex);
     if (folder == FLogDir)
         return;
@@ -120,12 +120,12 @@ bool TQzLoggerFile::DeleteOldLogs() const
     return FDeleteOldLogs;
 }
 
-void TQzLoggerFile::SetDeleteOldLogs(bool Value)
+void TQzLoggerFile::SetDeleteOldLogs(bool AValue)
 {
     std::lock_guard lock(FLogMutex);
-    if (Value == FDeleteOldLogs)
+    if (AValue == FDeleteOldLogs)
         return;
-    FDeleteOldLogs = Value;
+    FDeleteOldLogs = AValue;
     DoDeleteOldLogs();
 }
 
@@ -135,12 +135,12 @@ int TQzLoggerFile::LogsLifePeriod() const
     return FLogsLifePeriod;
 }
 
-void TQzLoggerFile::SetLogsLifePeriod(int Value)
+void TQzLoggerFile::SetLogsLifePeriod(int AValue)
 {
     std::lock_guard lock(FLogMutex);
-    if (Value == FLogsLifePeriod)
+    if (AValue == FLogsLifePeriod)
         return;
-    FLogsLifePeriod = Value;
+    FLogsLifePeriod = AValue;
     DoDeleteOldLogs();
 }
 

@@ -42,13 +42,13 @@ public:
     QString LogDir() const;
     // Ignores an empty folder or the current one; otherwise stores it (as an
     // absolute path) and opens the day's file there.
-    void SetLogDir(const QString& Value);
+    void SetLogDir(const QString& AValue);
 
     bool DeleteOldLogs() const;
-    void SetDeleteOldLogs(bool Value);
+    void SetDeleteOldLogs(bool AValue);
     // Age limit in whole days of the log files the sweep keeps.
     int LogsLifePeriod() const;
-    void SetLogsLifePeriod(int Value);
+    void SetLogsLifePeriod(int AValue);
 
 protected:
     virtual bool OpenLog();

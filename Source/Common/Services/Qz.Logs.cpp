@@ -44,16 +44,16 @@ std::shared_ptr<ILoggingService> LoggingService()
     return *GService;
 }
 
-QString Formatted(const QString& Fmt, const QVariantList& Args)
+QString Formatted(const QString& AFmt, const QVariantList& ARgs)
 {
-    if (Args.isEmpty())
-        return Fmt;
+    if (ARgs.isEmpty())
+        return AFmt;
     // A log line must never raise: a pattern that does not fit its arguments
     // is written as it stands, with the reason.
     try {
-        return TQzStringHelper::HFormat(Fmt, Args);
+        return TQzStringHelper::HFormat(AFmt, ARgs);
     } catch (const Exception& e) {
-        return Fmt + QStringLiteral(" [") + e.Message() + u']';
+        return AFmt + QStringLiteral(" [") + e.Message() + u']';
     }
 }
 
@@ -71,61 +71,61 @@ void Log::Write(const QString& AMessage, TLogLevel ALevel)
         service->Log(AMessage, ALevel);
 }
 
-void Log::d(const QString& Msg)
+void Log::d(const QString& AMsg)
 {
-    Write(Msg, LevelDebug);
+    Write(AMsg, LevelDebug);
 }
 
-void Log::i(const QString& Msg)
+void Log::i(const QString& AMsg)
 {
-    Write(Msg, LevelInfo);
+    Write(AMsg, LevelInfo);
 }
 
-void Log::w(const QString& Msg)
+void Log::w(const QString& AMsg)
 {
-    Write(Msg, LevelWarning);
+    Write(AMsg, LevelWarning);
 }
 
-void Log::e(const QString& Msg)
+void Log::e(const QString& AMsg)
 {
-    Write(Msg, LevelError);
+    Write(AMsg, LevelError);
 }
 
-void Log::d(const QString& Fmt, const QVariantList& Args)
+void Log::d(const QString& AFmt, const QVariantList& ARgs)
 {
-    Write(Formatted(Fmt, Args), LevelDebug);
+    Write(Formatted(AFmt, ARgs), LevelDebug);
 }
 
-void Log::i(const QString& Fmt, const QVariantList& Args)
+void Log::i(const QString& AFmt, const QVariantList& ARgs)
 {
-    Write(Formatted(Fmt, Args), LevelInfo);
+    Write(Formatted(AFmt, ARgs), LevelInfo);
 }
 
-void Log::w(const QString& Fmt, const QVariantList& Args)
+void Log::w(const QString& AFmt, const QVariantList& ARgs)
 {
-    Write(Formatted(Fmt, Args), LevelWarning);
+    Write(Formatted(AFmt, ARgs), LevelWarning);
 }
 
-void Log::e(const QString& Fmt, const QVariantList& Args)
+void Log::e(const QString& AFmt, const QVariantList& ARgs)
 {
-    Write(Formatted(Fmt, Args), LevelError);
+    Write(Formatted(AFmt, ARgs), LevelError);
 }
 
-void Log::WriteTagged(const QString& Tag, const QString& Instance, const QString& Method,
-                      const QString& Msg)
+void Log::WriteTagged(const QString& ATag, const QString& AInstance, const QString& AMethod,
+                      const QString& AMsg)
 {
-    if (Method.isEmpty())
-        Write(QStringLiteral("%1 (%2): %3").arg(Tag, Instance, Msg), LevelDebug);
+    if (AMethod.isEmpty())
+        Write(QStringLiteral("%1 (%2): %3").arg(ATag, AInstance, AMsg), LevelDebug);
     else
-        Write(QStringLiteral("%1 (%2.%3): %4").arg(Tag, Instance, Method, Msg), LevelDebug);
+        Write(QStringLiteral("%1 (%2.%3): %4").arg(ATag, AInstance, AMethod, AMsg), LevelDebug);
 }
 
-void Log::TimeStamp(const QString& Msg)
+void Log::TimeStamp(const QString& AMsg)
 {
     const QTime now = QTime::currentTime();
     Write(QStringLiteral("%1:%2:%3 %4")
               .arg(QString::number(now.minute()), QString::number(now.second()),
-                   QString::number(now.msec()), Msg),
+                   QString::number(now.msec()), AMsg),
           LevelDebug);
 }
 
@@ -141,11 +141,11 @@ QString Log::FormatObject(const QString& AClassName, const void* AAddress)
     return QStringLiteral("%1@%2)").arg(AClassName, address);
 }
 
-void Log::Exception(const std::exception& E, const QString& AMethodName)
+void Log::Exception(const std::exception& AE, const QString& AMethodName)
 {
-    const auto* own = dynamic_cast<const ::Exception*>(&E);
-    const QString className = own ? own->ClassName() : QzClassName(E);
-    const QString message = own ? own->Message() : QString::fromUtf8(E.what());
+    const auto* own = dynamic_cast<const ::Exception*>(&AE);
+    const QString className = own ? own->ClassName() : QzClassName(AE);
+    const QString message = own ? own->Message() : QString::fromUtf8(AE.what());
     QString entry = QStringLiteral("Exception %1 message: %2").arg(className, message);
     if (!AMethodName.isEmpty())
         entry += QStringLiteral(" (in %1)").arg(AMethodName);

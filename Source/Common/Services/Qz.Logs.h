@@ -20,53 +20,54 @@ class Log
 public:
     Log() = delete;
 
-    static void d(const QString& Msg);
-    static void i(const QString& Msg);
-    static void w(const QString& Msg);
-    static void e(const QString& Msg);
+    static void d(const QString& AMsg);
+    static void i(const QString& AMsg);
+    static void w(const QString& AMsg);
+    static void e(const QString& AMsg);
 
     // Fmt filled with Args; with empty Args, Fmt is written as it stands.
-    static void d(const QString& Fmt, const QVariantList& Args);
-    static void i(const QString& Fmt, const QVariantList& Args);
-    static void w(const QString& Fmt, const QVariantList& Args);
-    static void e(const QString& Fmt, const QVariantList& Args);
+    static void d(const QString& AFmt, const QVariantList& ARgs);
+    static void i(const QString& AFmt, const QVariantList& ARgs);
+    static void w(const QString& AFmt, const QVariantList& ARgs);
+    static void e(const QString& AFmt, const QVariantList& ARgs);
 
     // "Tag (Instance.Method): Msg", or "Tag (Instance): Msg" when Method is empty.
     template <class T>
     requires std::is_class_v<T>
-    static void d(const QString& Tag, const T* Instance, const QString& Method, const QString& Msg)
+    static void d(const QString& ATag, const T* AInstance, const QString& AMethod,
+                  const QString& AMsg)
     {
-        WriteTagged(Tag, ObjToString(Instance), Method, Msg);
+        WriteTagged(ATag, ObjToString(AInstance), AMethod, AMsg);
     }
 
     template <class T>
     requires std::is_class_v<T>
-    static void d(const QString& Tag, const T* Instance, const QString& Msg)
+    static void d(const QString& ATag, const T* AInstance, const QString& AMsg)
     {
-        WriteTagged(Tag, ObjToString(Instance), QString(), Msg);
+        WriteTagged(ATag, ObjToString(AInstance), QString(), AMsg);
     }
 
     // Debug line "minute:second:millisecond Msg".
-    static void TimeStamp(const QString& Msg);
+    static void TimeStamp(const QString& AMsg);
 
     // "Nil", or the class name, "@", the address in hexadecimal and ")".
     template <class T>
     requires std::is_class_v<T>
-    static QString ObjToString(const T* Instance)
+    static QString ObjToString(const T* AInstance)
     {
-        if (!Instance)
+        if (!AInstance)
             return ObjToString(nullptr);
         if constexpr (std::is_polymorphic_v<T>)
-            return FormatObject(ClassNameOf(*Instance), dynamic_cast<const void*>(Instance));
+            return FormatObject(ClassNameOf(*AInstance), dynamic_cast<const void*>(AInstance));
         else
-            return FormatObject(ClassNameOf(*Instance), Instance);
+            return FormatObject(ClassNameOf(*AInstance), AInstance);
     }
     static QString ObjToString(std::nullptr_t);
 
     // Exception level: "Exception <class> message: <message>", followed by
     // " (in <AMethodName>)" when a method name is given, so that the log shows
     // where the exception was caught.
-    static void Exception(const std::exception& E, const QString& AMethodName = QString());
+    static void Exception(const std::exception& AE, const QString& AMethodName = QString());
 
     // Releases the service the facade keeps; nothing is logged afterwards.
     // Runs at process exit.
@@ -74,15 +75,15 @@ public:
 
 private:
     static void Write(const QString& AMessage, TLogLevel ALevel);
-    static void WriteTagged(const QString& Tag, const QString& Instance, const QString& Method,
-                            const QString& Msg);
+    static void WriteTagged(const QString& ATag, const QString& AInstance, const QString& AMethod,
+                            const QString& AMsg);
     static QString FormatObject(const QString& AClassName, const void* AAddress);
 
-    template <class T> static QString ClassNameOf(const T& Instance)
+    template <class T> static QString ClassNameOf(const T& AInstance)
     {
-        if constexpr (requires { Instance.ClassName(); })
-            return Instance.ClassName();
+        if constexpr (requires { AInstance.ClassName(); })
+            return AInstance.ClassName();
         else
-            return QzClassName(Instance);
+            return QzClassName(AInstance);
     }
 };

@@ -2,14 +2,14 @@
 
 // --- TQzNotification --------------------------------------------------------
 
-void TQzNotification::Assign(const TQzNotification& Source)
+void TQzNotification::Assign(const TQzNotification& ASource)
 {
-    FName = Source.FName;
-    FKind = Source.FKind;
-    FTitle = Source.FTitle;
-    FText = Source.FText;
-    FEnableSound = Source.FEnableSound;
-    FImageName = Source.FImageName;
+    FName = ASource.FName;
+    FKind = ASource.FKind;
+    FTitle = ASource.FTitle;
+    FText = ASource.FText;
+    FEnableSound = ASource.FEnableSound;
+    FImageName = ASource.FImageName;
 }
 
 // --- TQzNotificationCenterBase ----------------------------------------------

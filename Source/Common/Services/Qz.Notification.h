@@ -6,8 +6,8 @@
 // (a descendant of TQzNotificationCenterBase) shows them.
 
 #include "Qz.Classes.h"
-#include "Qz.System.h"
 #include "Qz.Generics.h"
+#include "Qz.System.h"
 #include "Qz.Threading.h"
 #include "Qz.UITypes.h"
 
@@ -26,7 +26,7 @@ public:
     TQzNotification& operator=(const TQzNotification&) = delete;
 
     // Copies the six properties; a descendant copies its own as well.
-    virtual void Assign(const TQzNotification& Source);
+    virtual void Assign(const TQzNotification& ASource);
 
     // Identifies the notice for cancelling and for click events.
     const QString& Name() const { return FName; }

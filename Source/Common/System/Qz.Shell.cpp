@@ -16,12 +16,12 @@ QString OpenerProgram = QStringLiteral("xdg-open");
 // What the opener is given for FileName: an http(s) address in its encoded
 // form, or the absolute path of an existing local file (which never starts
 // with "-", so the opener cannot take it for an option); empty for anything else.
-QString OpenTarget(const QString& FileName)
+QString OpenTarget(const QString& AFileName)
 {
-    if (FileName.isEmpty())
+    if (AFileName.isEmpty())
         return {};
-    const QUrl url(FileName);
-    QString path = FileName;
+    const QUrl url(AFileName);
+    QString path = AFileName;
     if (url.isValid() && !url.isRelative()) {
         const QString scheme = url.scheme();
         if ((scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
@@ -35,38 +35,38 @@ QString OpenTarget(const QString& FileName)
 
 } // namespace
 
-bool TShell::OpenFile(const QString& FileName)
+bool TShell::OpenFile(const QString& AFileName)
 {
-    const QString target = OpenTarget(FileName);
+    const QString target = OpenTarget(AFileName);
     return !target.isEmpty() && QProcess::startDetached(Opener(), {target});
 }
 
-bool TShell::OpenURLInBrowser(const QString& URL)
+bool TShell::OpenURLInBrowser(const QString& AUrl)
 {
-    return OpenFile(URL);
+    return OpenFile(AUrl);
 }
 
-bool TShell::Execute(const QString& CommandLine)
+bool TShell::Execute(const QString& ACommandLine)
 {
-    return !CommandLine.isEmpty()
-        && QProcess::startDetached(ShellProgram, {QStringLiteral("-c"), CommandLine});
+    return !ACommandLine.isEmpty()
+        && QProcess::startDetached(ShellProgram, {QStringLiteral("-c"), ACommandLine});
 }
 
-bool TShell::Execute(const QString& FileName, const QString& Parameters)
+bool TShell::Execute(const QString& AFileName, const QString& AParameters)
 {
-    return !FileName.isEmpty()
-        && QProcess::startDetached(FileName, QProcess::splitCommand(Parameters));
+    return !AFileName.isEmpty()
+        && QProcess::startDetached(AFileName, QProcess::splitCommand(AParameters));
 }
 
-bool TShell::ExecuteOutput(const QString& CommandLine, QString& Output)
+bool TShell::ExecuteOutput(const QString& ACommandLine, QString& AOutput)
 {
-    if (CommandLine.isEmpty())
+    if (ACommandLine.isEmpty())
         return false;
 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(ShellProgram, {QStringLiteral("-c"), CommandLine}, QIODevice::ReadOnly);
+    process.start(ShellProgram, {QStringLiteral("-c"), ACommandLine}, QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
         return false;
 
@@ -79,7 +79,7 @@ bool TShell::ExecuteOutput(const QString& CommandLine, QString& Output)
         text += decoder.decode(process.readAll());
     process.waitForFinished(-1);
     text += decoder.decode(process.readAll());
-    Output = text;
+    AOutput = text;
     return true;
 }
 

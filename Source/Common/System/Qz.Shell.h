@@ -14,23 +14,23 @@ public:
     // opener as its one argument; no shell sees it. False, with nothing run,
     // for an empty name, a file that does not exist or any other kind of
     // address; otherwise whether the opener could be started.
-    static bool OpenFile(const QString& FileName);
+    static bool OpenFile(const QString& AFileName);
     // The same: the opener hands web addresses to the default browser.
-    static bool OpenURLInBrowser(const QString& URL);
+    static bool OpenURLInBrowser(const QString& AUrl);
 
     // Starts CommandLine through /bin/sh in the background. The shell
     // interprets all of it: pass only constant command lines of the program's
     // own, never text from outside. False for an empty command line.
-    static bool Execute(const QString& CommandLine);
+    static bool Execute(const QString& ACommandLine);
     // Starts the program FileName in the background with Parameters split
     // into arguments as QProcess::splitCommand does; no shell is involved.
-    static bool Execute(const QString& FileName, const QString& Parameters);
+    static bool Execute(const QString& AFileName, const QString& AParameters);
 
     // Runs CommandLine through /bin/sh (constant command lines only, as for
     // Execute) with its error output joined to its standard output, reads all
     // of it into Output and waits for the command to end. True when the
     // command could be started; Output is left unchanged otherwise.
-    static bool ExecuteOutput(const QString& CommandLine, QString& Output);
+    static bool ExecuteOutput(const QString& ACommandLine, QString& AOutput);
 
     // The program that opens files and addresses with the default
     // application: "xdg-open" unless another was set.

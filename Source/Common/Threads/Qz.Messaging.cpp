@@ -147,7 +147,7 @@ void TMessageManager::Unsubscribe(std::type_index AMessageClass, TSubscriptionID
             return;
         auto& list = found->second;
         const auto entry = std::find_if(list.begin(), list.end(),
-                                        [AId](const auto& item) { return item->ID == AId; });
+                                        [AId](const auto& AItem) { return AItem->ID == AId; });
         if (entry == list.end())
             return;
         subscription = *entry;
@@ -162,7 +162,7 @@ void TMessageManager::Unsubscribe(std::type_index AMessageClass, TSubscriptionID
     TMainThread::WaitFor([this, &subscription, self] {
         const std::lock_guard lock(FMutex);
         return std::all_of(subscription->RunningIn.cbegin(), subscription->RunningIn.cend(),
-                           [self](Qt::HANDLE thread) { return thread == self; });
+                           [self](Qt::HANDLE AThread) { return AThread == self; });
     });
 }
 

@@ -13,9 +13,9 @@ namespace {
 const QString CLabelRect = QStringLiteral("LabelRect");
 
 // Lengths closer than this are the same.
-bool SameLength(double A, double B)
+bool SameLength(double A_, double AB)
 {
-    return std::abs(A - B) <= 1e-4 * qMax(1.0, qMin(std::abs(A), std::abs(B)));
+    return std::abs(A_ - AB) <= 1e-4 * qMax(1.0, qMin(std::abs(A_), std::abs(AB)));
 }
 
 QMargins Rounded(const QMarginsF& AMargins)

@@ -430,11 +430,11 @@ int TCustomFormatLabel::CharacterAt(const QPointF& APoint) const
     return -1;
 }
 
-bool TCustomFormatLabel::LinkAtPoint(qreal X, qreal Y, TLink& ALink) const
+bool TCustomFormatLabel::LinkAtPoint(qreal AX, qreal AY, TLink& ALink) const
 {
     if (FLinks.isEmpty() || !FOnLinkClick)
         return false;
-    const int position = CharacterAt(QPointF(X, Y));
+    const int position = CharacterAt(QPointF(AX, AY));
     if (position < 0)
         return false;
     for (const TLink& link : FLinks) {

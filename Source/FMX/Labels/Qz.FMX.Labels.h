@@ -109,7 +109,7 @@ public:
         TFontStyles AddedStyles;
     };
 
-    using TFormatLabelLinkClickEvent = std::function<void(QObject* Sender, const QString& AHRef)>;
+    using TFormatLabelLinkClickEvent = std::function<void(QObject* ASender, const QString& AHRef)>;
 
     explicit TCustomFormatLabel(QWidget* AParent = nullptr);
     ~TCustomFormatLabel() override;
@@ -141,7 +141,7 @@ public:
     QList<TLink> Links() const { return FLinks; }
     // The link under the point (X, Y) of the label, only while there is a
     // handler: the first link that holds the character under the point.
-    bool LinkAtPoint(qreal X, qreal Y, TLink& ALink) const;
+    bool LinkAtPoint(qreal AX, qreal AY, TLink& ALink) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

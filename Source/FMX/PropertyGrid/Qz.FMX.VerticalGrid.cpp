@@ -24,9 +24,9 @@ constexpr int CDeviderReach = 5;
 // Tries to settle a row's height or the rows' layout.
 constexpr int CLayoutPasses = 4;
 
-bool SameValue(float A, float B)
+bool SameValue(float A_, float AB)
 {
-    return std::abs(A - B) < 1e-4f;
+    return std::abs(A_ - AB) < 1e-4f;
 }
 
 template <class T> T* Ancestor(const QWidget* AWidget)

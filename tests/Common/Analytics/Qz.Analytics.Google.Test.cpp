@@ -41,56 +41,59 @@ TEST(HitBuilder, OperationsAppendTheirParametersInOrder)
         QString Appended;
     };
     const TCase cases[] = {
-        {"hit type", [](THitBuilder& h) { h.AppendHitType(QStringLiteral("event")); }, "&t=event"},
+        {"hit type", [](THitBuilder& AH) { AH.AppendHitType(QStringLiteral("event")); },
+         "&t=event"},
         {"application",
-         [](THitBuilder& h) {
-             h.AppendAppInfo(QStringLiteral("kw_app"), QStringLiteral("Crateline for Shopify"),
-                             QStringLiteral("1.0"));
+         [](THitBuilder& AH) {
+             AH.AppendAppInfo(QStringLiteral("kw_app"), QStringLiteral("Crateline for Shopify"),
+                              QStringLiteral("1.0"));
          },
          "&aid=kw_app&an=Crateline+for+Shopify&av=1.0"},
-        {"session start", [](THitBuilder& h) { h.AppendSessionControl(true); }, "&sc=start"},
-        {"session end", [](THitBuilder& h) { h.AppendSessionControl(false); }, "&sc=end"},
+        {"session start", [](THitBuilder& AH) { AH.AppendSessionControl(true); }, "&sc=start"},
+        {"session end", [](THitBuilder& AH) { AH.AppendSessionControl(false); }, "&sc=end"},
         {"fatal exception",
-         [](THitBuilder& h) { h.AppendException(QStringLiteral("Access violation"), true); },
+         [](THitBuilder& AH) { AH.AppendException(QStringLiteral("Access violation"), true); },
          "&exd=Access+violation&exf=1"},
-        {"exception", [](THitBuilder& h) { h.AppendException(QStringLiteral("E"), false); },
+        {"exception", [](THitBuilder& AH) { AH.AppendException(QStringLiteral("E"), false); },
          "&exd=E&exf=0"},
         {"event without label and value",
-         [](THitBuilder& h) {
-             h.AppendEvent(QStringLiteral("NavMenu"), QStringLiteral("Open"), QString(), -1);
+         [](THitBuilder& AH) {
+             AH.AppendEvent(QStringLiteral("NavMenu"), QStringLiteral("Open"), QString(), -1);
          },
          "&ec=NavMenu&ea=Open"},
         {"event with the value 0",
-         [](THitBuilder& h) {
-             h.AppendEvent(QStringLiteral("NavMenu"), QStringLiteral("Open"), QString(), 0);
+         [](THitBuilder& AH) {
+             AH.AppendEvent(QStringLiteral("NavMenu"), QStringLiteral("Open"), QString(), 0);
          },
          "&ec=NavMenu&ea=Open&ev=0"},
         {"full event",
-         [](THitBuilder& h) {
-             h.AppendEvent(QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("l"), 42);
+         [](THitBuilder& AH) {
+             AH.AppendEvent(QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("l"), 42);
          },
          "&ec=c&ea=a&el=l&ev=42"},
-        {"event value", [](THitBuilder& h) { h.AppendEventValue(QStringLiteral("7")); }, "&ev=7"},
-        {"empty event value", [](THitBuilder& h) { h.AppendEventValue(QString()); }, ""},
+        {"event value", [](THitBuilder& AH) { AH.AppendEventValue(QStringLiteral("7")); }, "&ev=7"},
+        {"empty event value", [](THitBuilder& AH) { AH.AppendEventValue(QString()); }, ""},
         {"screen view",
-         [](THitBuilder& h) { h.AppendScreenView(QStringLiteral("TFrameProducts")); },
+         [](THitBuilder& AH) { AH.AppendScreenView(QStringLiteral("TFrameProducts")); },
          "&cd=TFrameProducts"},
-        {"screen resolution", [](THitBuilder& h) { h.AppendScreenResolution(1920, 1080); },
+        {"screen resolution", [](THitBuilder& AH) { AH.AppendScreenResolution(1920, 1080); },
          "&sr=1920x1080"},
-        {"viewport", [](THitBuilder& h) { h.AppendViewportSize(1280, -1); }, "&vp=1280x-1"},
+        {"viewport", [](THitBuilder& AH) { AH.AppendViewportSize(1280, -1); }, "&vp=1280x-1"},
         {"chained",
-         [](THitBuilder& h) {
-             h.AppendHitType(QStringLiteral("screenview"))
+         [](THitBuilder& AH) {
+             AH.AppendHitType(QStringLiteral("screenview"))
                  .AppendScreenView(QStringLiteral("S"))
                  .AppendSessionControl(true);
          },
          "&t=screenview&cd=S&sc=start"},
-        {"raw text", [](THitBuilder& h) { h.Append(QStringLiteral("&x=a b")); }, "&x=a b"},
+        {"raw text", [](THitBuilder& AH) { AH.Append(QStringLiteral("&x=a b")); }, "&x=a b"},
         {"blank, ampersand and equals sign",
-         [](THitBuilder& h) { h.Append(QStringLiteral("el"), QStringLiteral("a b&c=d")); },
+         [](THitBuilder& AH) { AH.Append(QStringLiteral("el"), QStringLiteral("a b&c=d")); },
          "&el=a+b%26c%3Dd"},
         {"UTF-8 and reserved characters",
-         [](THitBuilder& h) { h.Append(QStringLiteral("el"), QStringLiteral(u"Größe/€ *-._~+%")); },
+         [](THitBuilder& AH) {
+             AH.Append(QStringLiteral("el"), QStringLiteral(u"Größe/€ *-._~+%"));
+         },
          "&el=Gr%C3%B6%C3%9Fe%2F%E2%82%AC+*-._%7E%2B%25"},
     };
     for (const TCase& test : cases) {

@@ -149,70 +149,70 @@ TEST_F(TrackerTest, OperationsSendTheirHits)
 {
     const TCase cases[] = {
         {"event of the application",
-         [](auto& t) { t.SendEvent(QStringLiteral("Refresh"), QStringLiteral("Products")); },
+         [](auto& AT) { AT.SendEvent(QStringLiteral("Refresh"), QStringLiteral("Products")); },
          {"t=event&ec=" + THitBuilder::Encode(TQzPath::AppFileNameOnly())
           + "&ea=Refresh&el=Products&ev=1"}},
         {"event",
-         [](auto& t) {
-             t.SendEvent(QStringLiteral("ActivateMenuItem"), QStringLiteral("NavMenu"),
-                         QStringLiteral("Products"));
+         [](auto& AT) {
+             AT.SendEvent(QStringLiteral("ActivateMenuItem"), QStringLiteral("NavMenu"),
+                          QStringLiteral("Products"));
          },
          {"t=event&ec=NavMenu&ea=ActivateMenuItem&el=Products&ev=1"}},
         {"event with a negative value",
-         [](auto& t) {
-             t.SendEvent(QStringLiteral("Load"), QStringLiteral("Grid"), QString(), -1);
+         [](auto& AT) {
+             AT.SendEvent(QStringLiteral("Load"), QStringLiteral("Grid"), QString(), -1);
          },
          {"t=event&ec=Grid&ea=Load"}},
         {"count",
-         [](auto& t) { t.SendCountEvent(QStringLiteral("Connections"), 3); },
+         [](auto& AT) { AT.SendCountEvent(QStringLiteral("Connections"), 3); },
          {"t=event&ec=Connections&ea=Count&el=3&ev=1"}},
         {"count range",
-         [](auto& t) { t.SendCountRangeEvent(QStringLiteral("Products in shop"), 250); },
+         [](auto& AT) { AT.SendCountRangeEvent(QStringLiteral("Products in shop"), 250); },
          {"t=event&ec=Products+in+shop&ea=Count&el=100-500&ev=1"}},
         {"average",
-         [](auto& t) { t.SendAverageEvent(QStringLiteral("Rows"), 42); },
+         [](auto& AT) { AT.SendAverageEvent(QStringLiteral("Rows"), 42); },
          {"t=event&ec=" + THitBuilder::Encode(TQzPath::AppFileNameOnly())
           + "&ea=Average&el=Rows&ev=42"}},
         {"module",
-         [](auto& t) { t.SendModuleInfo(QStringLiteral("Cache"), QStringLiteral("loaded")); },
+         [](auto& AT) { AT.SendModuleInfo(QStringLiteral("Cache"), QStringLiteral("loaded")); },
          {"t=event&ec=Cache&ea=Module&el=loaded&ev=1"}},
         {"crash",
-         [](auto& t) { t.SendCrash(QStringLiteral("Out of memory")); },
+         [](auto& AT) { AT.SendCrash(QStringLiteral("Out of memory")); },
          {"t=exception&exd=Out+of+memory&exf=1"}},
         {"exception",
-         [](auto& t) { t.SendException(QStringLiteral("Disk full")); },
+         [](auto& AT) { AT.SendException(QStringLiteral("Disk full")); },
          {"t=exception&exd=Disk+full&exf=0"}},
         {"execute",
-         [](auto& t) { t.SendExecute(QStringLiteral("Export"), QStringLiteral("CSV")); },
+         [](auto& AT) { AT.SendExecute(QStringLiteral("Export"), QStringLiteral("CSV")); },
          {"t=event&ec=Export&ea=Execute&el=CSV&ev=1"}},
         {"screen view",
-         [](auto& t) { t.SendScreen(QStringLiteral("TFrameProducts")); },
+         [](auto& AT) { AT.SendScreen(QStringLiteral("TFrameProducts")); },
          {"t=screenview&cd=TFrameProducts"}},
         {"click",
-         [](auto& t) {
-             t.SendClick(QStringLiteral("TFrameFilterProducts"), QStringLiteral("Apply"));
+         [](auto& AT) {
+             AT.SendClick(QStringLiteral("TFrameFilterProducts"), QStringLiteral("Apply"));
          },
          {"t=event&ec=TFrameFilterProducts&ea=Click&el=Apply&ev=1"}},
         {"start without a screen service",
-         [](auto& t) { t.SendEvent(QStringLiteral("StartApp"), QStringLiteral("Crateline")); },
+         [](auto& AT) { AT.SendEvent(QStringLiteral("StartApp"), QStringLiteral("Crateline")); },
          {"t=event&ec=" + THitBuilder::Encode(TQzPath::AppFileNameOnly())
           + "&ea=StartApp&el=Crateline&ev=1&sc=start"}},
         {"close",
-         [](auto& t) { t.SendEvent(QStringLiteral("CloseApp"), QString()); },
+         [](auto& AT) { AT.SendEvent(QStringLiteral("CloseApp"), QString()); },
          {"t=event&ec=" + THitBuilder::Encode(TQzPath::AppFileNameOnly())
           + "&ea=CloseApp&ev=1&sc=end"}},
         {"device information without a screen service",
-         [](auto& t) { t.SendScreenInfo(); },
+         [](auto& AT) { AT.SendScreenInfo(); },
          {"t=screenview"}},
-        {"screen without a name", [](auto& t) { t.SendScreen(QString()); }, {}},
+        {"screen without a name", [](auto& AT) { AT.SendScreen(QString()); }, {}},
         {"click without a button",
-         [](auto& t) { t.SendClick(QStringLiteral("TFrameFilterProducts"), QString()); },
+         [](auto& AT) { AT.SendClick(QStringLiteral("TFrameFilterProducts"), QString()); },
          {}},
         {"click without a form",
-         [](auto& t) { t.SendClick(QString(), QStringLiteral("Apply")); },
+         [](auto& AT) { AT.SendClick(QString(), QStringLiteral("Apply")); },
          {}},
         {"execute without a label",
-         [](auto& t) { t.SendExecute(QStringLiteral("Export"), QString()); },
+         [](auto& AT) { AT.SendExecute(QStringLiteral("Export"), QString()); },
          {}},
     };
     for (const TCase& test : cases) {
@@ -234,10 +234,10 @@ TEST_F(TrackerTest, SizesComeFromTheMainFormAndItsDisplay)
 
     const TCase withoutForm[] = {
         {"start",
-         [](auto& t) { t.SendEvent(QStringLiteral("StartApp"), QString()); },
+         [](auto& AT) { AT.SendEvent(QStringLiteral("StartApp"), QString()); },
          {"t=event&ec=" + app + "&ea=StartApp&ev=1&sc=start"}},
         {"device information",
-         [](auto& t) { t.SendScreenInfo(); },
+         [](auto& AT) { AT.SendScreenInfo(); },
          {"t=screenview&sr=2560x1400",
           "t=event&ec=Screen+Resolution&ea=DeviceInfo&el=2560x1440&ev=1",
           "t=event&ec=Displays&ea=DeviceInfo&el=2&ev=1"}},
@@ -252,22 +252,22 @@ TEST_F(TrackerTest, SizesComeFromTheMainFormAndItsDisplay)
     const QString sizes = QStringLiteral("&sr=1920x1080&vp=1280x800");
     const TCase withForm[] = {
         {"start",
-         [](auto& t) { t.SendEvent(QStringLiteral("StartApp"), QString()); },
+         [](auto& AT) { AT.SendEvent(QStringLiteral("StartApp"), QString()); },
          {"t=event&ec=" + app + "&ea=StartApp&ev=1&sc=start" + sizes}},
         {"close",
-         [](auto& t) { t.SendEvent(QStringLiteral("CloseApp"), QString()); },
+         [](auto& AT) { AT.SendEvent(QStringLiteral("CloseApp"), QString()); },
          {"t=event&ec=" + app + "&ea=CloseApp&ev=1&sc=end"}},
         {"device information event",
-         [](auto& t) {
-             t.SendEvent(QStringLiteral("DeviceInfo"), QStringLiteral("Memory"),
-                         QStringLiteral("8 GB"));
+         [](auto& AT) {
+             AT.SendEvent(QStringLiteral("DeviceInfo"), QStringLiteral("Memory"),
+                          QStringLiteral("8 GB"));
          },
          {"t=event&ec=Memory&ea=DeviceInfo&el=8+GB&ev=1" + sizes}},
         {"other events carry no sizes",
-         [](auto& t) { t.SendEvent(QStringLiteral("Open"), QStringLiteral("x")); },
+         [](auto& AT) { AT.SendEvent(QStringLiteral("Open"), QStringLiteral("x")); },
          {"t=event&ec=" + app + "&ea=Open&el=x&ev=1"}},
         {"device information",
-         [](auto& t) { t.SendScreenInfo(); },
+         [](auto& AT) { AT.SendScreenInfo(); },
          {"t=screenview&sr=2560x1400&vp=1280x800",
           "t=event&ec=Screen+Resolution&ea=DeviceInfo&el=2560x1440&ev=1" + sizes,
           "t=event&ec=Displays&ea=DeviceInfo&el=2&ev=1" + sizes}},

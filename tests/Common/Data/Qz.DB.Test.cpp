@@ -20,13 +20,13 @@ protected:
         Table.Open();
     }
 
-    void Add(const QVariant& id, const QVariant& name = VarNull(),
-             const QVariant& parent = VarNull())
+    void Add(const QVariant& AId, const QVariant& AName = VarNull(),
+             const QVariant& AParent = VarNull())
     {
         Table.Append();
-        Table.Field(0).SetValue(id);
-        Table.Field(1).SetValue(name);
-        Table.Field(2).SetValue(parent);
+        Table.Field(0).SetValue(AId);
+        Table.Field(1).SetValue(AName);
+        Table.Field(2).SetValue(AParent);
         Table.Post();
     }
 
@@ -176,9 +176,9 @@ TEST_F(DBHelpersTest, IterationRestoresTheCursorAndStopsOnRequest)
 
     // The current record deleted during the walk: the cursor stays at the end.
     Table.SetRecNo(2);
-    TQzDataSetHelper::HIterate(Table, [](TDataSet& dataSet) {
-        if (dataSet.FieldByName(QStringLiteral("id")).AsString() == QStringLiteral("b"))
-            dataSet.Delete();
+    TQzDataSetHelper::HIterate(Table, [](TDataSet& ADataSet) {
+        if (ADataSet.FieldByName(QStringLiteral("id")).AsString() == QStringLiteral("b"))
+            ADataSet.Delete();
     });
     EXPECT_EQ(Ids(), (QStringList {QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
 

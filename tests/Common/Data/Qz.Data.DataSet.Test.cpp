@@ -16,9 +16,9 @@
 namespace {
 std::atomic<int> GZoneLookups {0};
 
-template <typename TFunction> TFunction NextDefinition(const char* name)
+template <typename TFunction> TFunction NextDefinition(const char* AName)
 {
-    return reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, name));
+    return reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, AName));
 }
 } // namespace
 
@@ -29,11 +29,11 @@ extern "C" void tzset() noexcept
     next();
 }
 
-extern "C" time_t mktime(tm* time) noexcept
+extern "C" time_t mktime(tm* ATime) noexcept
 {
     static const auto next = NextDefinition<time_t (*)(tm*)>("mktime");
     ++GZoneLookups;
-    return next(time);
+    return next(ATime);
 }
 
 namespace {
@@ -52,9 +52,9 @@ protected:
         Table.Open();
     }
 
-    void AddRows(const QStringList& ids)
+    void AddRows(const QStringList& AIds)
     {
-        for (const QString& id : ids) {
+        for (const QString& id : AIds) {
             Table.Append();
             Table.FieldByName(QStringLiteral("id")).SetValue(id);
             Table.Post();
@@ -371,9 +371,9 @@ TEST_F(DataSetTest, LocateMovesAndLookupReads)
 TEST_F(DataSetTest, EventsFireAroundEditsAndMoves)
 {
     std::vector<std::string> events;
-    const auto record = [&events](const char* name) {
-        return [&events, name](TDataSet&) {
-            events.emplace_back(name);
+    const auto record = [&events](const char* AName) {
+        return [&events, AName](TDataSet&) {
+            events.emplace_back(AName);
         };
     };
     Table.BeforeEdit = record("before-edit");
@@ -449,8 +449,8 @@ TEST_F(DataSetTest, FieldLinkShowsWithoutEditingAndEditsOnModify)
     TDataSource source(&Table);
     TFieldDataLink link;
     QStringList shown;
-    link.OnDataChange = [&shown](TFieldDataLink& sender) {
-        shown.append(sender.Field() ? sender.Field()->AsString() : QStringLiteral("-"));
+    link.OnDataChange = [&shown](TFieldDataLink& ASender) {
+        shown.append(ASender.Field() ? ASender.Field()->AsString() : QStringLiteral("-"));
     };
     link.SetFieldName(QStringLiteral("id"));
     link.SetDataSource(&source);

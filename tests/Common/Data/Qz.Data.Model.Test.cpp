@@ -59,9 +59,9 @@ protected:
         Query.SetConnection(&Db);
     }
 
-    void Open(const QString& sql)
+    void Open(const QString& ASql)
     {
-        Query.SetSQL(sql);
+        Query.SetSQL(ASql);
         Query.Open();
         Model = std::make_unique<TDataSetModel>(Source.DataSource());
     }

@@ -22,31 +22,31 @@
 namespace {
 std::atomic<int> GPrepared {0};
 
-template <typename TPrepare> TPrepare NextDefinition(const char* name)
+template <typename TPrepare> TPrepare NextDefinition(const char* AName)
 {
-    return reinterpret_cast<TPrepare>(dlsym(RTLD_NEXT, name));
+    return reinterpret_cast<TPrepare>(dlsym(RTLD_NEXT, AName));
 }
 } // namespace
 
-extern "C" int sqlite3_prepare_v2(sqlite3* db, const char* sql, int bytes, sqlite3_stmt** statement,
-                                  const char** tail)
+extern "C" int sqlite3_prepare_v2(sqlite3* ADb, const char* ASql, int ABytes,
+                                  sqlite3_stmt** AStatement, const char** ATail)
 {
     using TPrepare = int (*)(sqlite3*, const char*, int, sqlite3_stmt**, const char**);
     static const TPrepare next = NextDefinition<TPrepare>("sqlite3_prepare_v2");
-    const int rc = next(db, sql, bytes, statement, tail);
-    if (*statement)
+    const int rc = next(ADb, ASql, ABytes, AStatement, ATail);
+    if (*AStatement)
         ++GPrepared;
     return rc;
 }
 
-extern "C" int sqlite3_prepare_v3(sqlite3* db, const char* sql, int bytes, unsigned int flags,
-                                  sqlite3_stmt** statement, const char** tail)
+extern "C" int sqlite3_prepare_v3(sqlite3* ADb, const char* ASql, int ABytes, unsigned int AFlags,
+                                  sqlite3_stmt** AStatement, const char** ATail)
 {
     using TPrepare
         = int (*)(sqlite3*, const char*, int, unsigned int, sqlite3_stmt**, const char**);
     static const TPrepare next = NextDefinition<TPrepare>("sqlite3_prepare_v3");
-    const int rc = next(db, sql, bytes, flags, statement, tail);
-    if (*statement)
+    const int rc = next(ADb, ASql, ABytes, AFlags, AStatement, ATail);
+    if (*AStatement)
         ++GPrepared;
     return rc;
 }
@@ -93,31 +93,32 @@ protected:
         Db.ExecScript(QString::fromLatin1(Schema));
     }
 
-    void InsertProduct(const QString& id, const QString& title, const QString& vendor = QString())
+    void InsertProduct(const QString& AId, const QString& ATitle,
+                       const QString& AVendor = QString())
     {
         TFDParams params;
-        params.Add(QStringLiteral("id")).SetValue(id);
-        params.Add(QStringLiteral("title")).SetValue(title);
+        params.Add(QStringLiteral("id")).SetValue(AId);
+        params.Add(QStringLiteral("title")).SetValue(ATitle);
         params.Add(QStringLiteral("vendor"))
-            .SetValue(vendor.isNull() ? VarNull() : QVariant(vendor));
+            .SetValue(AVendor.isNull() ? VarNull() : QVariant(AVendor));
         Db.ExecSQL(QStringLiteral(
                        "INSERT INTO products (id, title, vendor) VALUES (:id, :title, :vendor)"),
                    params);
     }
 
     // What another connection to the file reads.
-    QList<QVariantList> ReadBack(const QString& sql)
+    QList<QVariantList> ReadBack(const QString& ASql)
     {
         TSQLiteConnection other;
         other.Open(FileName);
-        return other.Query(sql).Rows;
+        return other.Query(ASql).Rows;
     }
 
-    std::unique_ptr<TFDQuery> OpenQuery(const QString& sql)
+    std::unique_ptr<TFDQuery> OpenQuery(const QString& ASql)
     {
         auto query = std::make_unique<TFDQuery>();
         query->SetConnection(&Db);
-        query->SetSQL(sql);
+        query->SetSQL(ASql);
         query->Open();
         return query;
     }
@@ -153,8 +154,8 @@ TEST_F(SQLiteTest, DeclaredTypesAndSizesBecomeFieldTypes)
         const TField& field = query->FieldByName(QString::fromLatin1(c.Column));
         EXPECT_EQ(field.DataType(), c.Type);
         EXPECT_EQ(field.Size(), c.Size);
-        const auto column = std::find_if(columns.cbegin(), columns.cend(), [&c](const auto& item) {
-            return item.Name == QLatin1String(c.Column);
+        const auto column = std::find_if(columns.cbegin(), columns.cend(), [&c](const auto& AItem) {
+            return AItem.Name == QLatin1String(c.Column);
         });
         ASSERT_NE(column, columns.cend());
         EXPECT_EQ(column->FieldType, c.Type);
@@ -508,14 +509,14 @@ TEST_F(SQLiteTest, APageIsWrittenAndReadWithOneStatementPreparedOnce)
         "ON CONFLICT (id) DO UPDATE SET title = excluded.title, "
         "totalInventory = excluded.totalInventory"));
     constexpr int PageSize = 250;
-    const auto writePage = [&](int page) {
+    const auto writePage = [&](int APage) {
         const int before = GPrepared;
         TSQLiteTransaction transaction(Db);
         for (int row = 0; row < PageSize; ++row) {
             upsert.ParamByName(QStringLiteral("id")).SetValue(QStringLiteral("p%1").arg(row));
             upsert.ParamByName(QStringLiteral("title"))
-                .SetValue(QStringLiteral("page %1 row %2").arg(page).arg(row));
-            upsert.ParamByName(QStringLiteral("stock")).SetValue(page * 1000 + row);
+                .SetValue(QStringLiteral("page %1 row %2").arg(APage).arg(row));
+            upsert.ParamByName(QStringLiteral("stock")).SetValue(APage * 1000 + row);
             EXPECT_EQ(upsert.Execute(), 1);
         }
         transaction.Commit();

@@ -24,10 +24,10 @@ const QString PublishedAt = QStringLiteral("publishedAt");
 const QString SeoTitle = QStringLiteral("seo_title");
 
 // The names of the fields an entity has marked, in field order.
-QStringList ModifiedNames(const TEntityBase& entity)
+QStringList ModifiedNames(const TEntityBase& AEntity)
 {
     QStringList names;
-    for (const auto& [name, field] : entity.Fields().ToArrayByIndex()) {
+    for (const auto& [name, field] : AEntity.Fields().ToArrayByIndex()) {
         if (field->IsModified())
             names.append(name);
     }
@@ -52,12 +52,12 @@ protected:
         AddRow(QStringLiteral("gid://shopify/Product/1"), QStringLiteral("Mug"), 5);
     }
 
-    void AddRow(const QString& id, const QString& title, int qty)
+    void AddRow(const QString& AId, const QString& ATitle, int AQty)
     {
         Table.Append();
-        Table.FieldByName(Id).SetValue(id);
-        Table.FieldByName(Title).SetValue(title);
-        Table.FieldByName(Qty).SetValue(qty);
+        Table.FieldByName(Id).SetValue(AId);
+        Table.FieldByName(Title).SetValue(ATitle);
+        Table.FieldByName(Qty).SetValue(AQty);
         Table.FieldByName(Price).SetValue(12.5);
         Table.FieldByName(Active).SetValue(true);
         Table.Post();
@@ -174,9 +174,9 @@ TEST_F(EntityTest, UnchangedProductFromTheCacheFileStaysUnmodified)
 
     // The view model's snapshot: taken before the edit, assigned after the post.
     TEntityBase snapshot(QStringLiteral("products"));
-    query.BeforeEdit = [&snapshot](TDataSet& dataSet) {
+    query.BeforeEdit = [&snapshot](TDataSet& ADataSet) {
         snapshot.Clear();
-        snapshot.SetData(dataSet);
+        snapshot.SetData(ADataSet);
     };
     query.Edit();
     query.Post();

@@ -15,7 +15,7 @@ public:
     QList<TModelArgs> Refreshes;
 
 protected:
-    void DoRefresh(const TModelArgs& Args) override { Refreshes.append(Args); }
+    void DoRefresh(const TModelArgs& ARgs) override { Refreshes.append(ARgs); }
 };
 
 // Notifies around a refresh with arguments, as view models do.
@@ -26,16 +26,16 @@ public:
 
     int Notifications = 0;
 
-    void Refresh(const TModelArgs& Args) override
+    void Refresh(const TModelArgs& ARgs) override
     {
-        TRecordingModel::Refresh(Args);
+        TRecordingModel::Refresh(ARgs);
         ++Notifications;
     }
 };
 
-template <typename T> QVariant V(T value)
+template <typename T> QVariant V(T AValue)
 {
-    return QVariant::fromValue(value);
+    return QVariant::fromValue(AValue);
 }
 
 } // namespace

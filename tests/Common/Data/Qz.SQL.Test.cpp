@@ -16,9 +16,9 @@ struct GoldenCase
     QString expected;
 };
 
-void PrintTo(const GoldenCase& c, std::ostream* os)
+void PrintTo(const GoldenCase& AC, std::ostream* AOs)
 {
-    *os << c.name;
+    *AOs << AC.name;
 }
 
 // A builder extended the way the application extends it: its own operations
@@ -26,14 +26,14 @@ void PrintTo(const GoldenCase& c, std::ostream* os)
 class TAliasSqlBuilder : public TSQLBuilderBase<TAliasSqlBuilder>
 {
 public:
-    TAliasSqlBuilder& TableWA(const QString& table, const QString& alias)
+    TAliasSqlBuilder& TableWA(const QString& ATable, const QString& AAlias)
     {
-        return Table(table).Alias(alias);
+        return Table(ATable).Alias(AAlias);
     }
-    TAliasSqlBuilder& JoinCondition(const QString& left, const QString& right)
+    TAliasSqlBuilder& JoinCondition(const QString& ALeft, const QString& ARight)
     {
         AppendSpace();
-        Append(u"("_s + left + u'=' + right + u')');
+        Append(u"("_s + ALeft + u'=' + ARight + u')');
         return AppendSpace();
     }
 };

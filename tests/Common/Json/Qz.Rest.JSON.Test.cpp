@@ -270,54 +270,55 @@ TEST(JsonMappingTest, InputLeavesOutWhatWasNotSet)
     };
     const Case cases[] = {
         {"nothing set", [](auto&) {}, Baseline},
-        {"integer marker", [](auto& i) { i.FQuantity = -98789; }, Baseline},
-        {"integer next to marker", [](auto& i) { i.FQuantity = -98788; },
+        {"integer marker", [](auto& AI) { AI.FQuantity = -98789; }, Baseline},
+        {"integer next to marker", [](auto& AI) { AI.FQuantity = -98788; },
          QStringLiteral(R"({"quantity":-98788,"published":false})")},
-        {"64-bit marker", [](auto& i) { i.FFileSize = -98789; }, Baseline},
-        {"64-bit zero", [](auto& i) { i.FFileSize = 0; },
+        {"64-bit marker", [](auto& AI) { AI.FFileSize = -98789; }, Baseline},
+        {"64-bit zero", [](auto& AI) { AI.FFileSize = 0; },
          QStringLiteral(R"({"fileSize":0,"published":false})")},
-        {"float marker", [](auto& i) { i.FWeight = -98765.56789; }, Baseline},
-        {"float next to marker", [=](auto& i) { i.FWeight = nextToMarker; },
+        {"float marker", [](auto& AI) { AI.FWeight = -98765.56789; }, Baseline},
+        {"float next to marker", [=](auto& AI) { AI.FWeight = nextToMarker; },
          QStringLiteral(R"({"weight":%1,"published":false})")
              .arg(QString::number(nextToMarker, 'g', QLocale::FloatingPointShortest))},
-        {"empty text", [](auto& i) { i.FCustomProductType = QString(); }, Baseline},
-        {"empty-text marker", [](auto& i) { i.FCustomProductType = QStringLiteral("|EMPTY_STR|"); },
-         Baseline},
+        {"empty text", [](auto& AI) { AI.FCustomProductType = QString(); }, Baseline},
+        {"empty-text marker",
+         [](auto& AI) { AI.FCustomProductType = QStringLiteral("|EMPTY_STR|"); }, Baseline},
         {"marker with a blank",
-         [](auto& i) { i.FCustomProductType = QStringLiteral("|EMPTY_STR| "); },
+         [](auto& AI) { AI.FCustomProductType = QStringLiteral("|EMPTY_STR| "); },
          QStringLiteral(R"({"customProductType":"|EMPTY_STR| ","published":false})")},
-        {"blank id", [](auto& i) { i.FID = QStringLiteral(" "); },
+        {"blank id", [](auto& AI) { AI.FID = QStringLiteral(" "); },
          QStringLiteral(R"({"id":" ","published":false})")},
-        {"optional text set empty", [](auto& i) { i.FTitle = QString(); },
+        {"optional text set empty", [](auto& AI) { AI.FTitle = QString(); },
          QStringLiteral(R"({"title":"","published":false})")},
         {"optional text cleared",
-         [](auto& i) {
-             i.FTitle = QStringLiteral("x");
-             i.FTitle.Clear();
+         [](auto& AI) {
+             AI.FTitle = QStringLiteral("x");
+             AI.FTitle.Clear();
          },
          Baseline},
-        {"optional Boolean false", [](auto& i) { i.FTaxable = false; },
+        {"optional Boolean false", [](auto& AI) { AI.FTaxable = false; },
          QStringLiteral(R"({"taxable":false,"published":false})")},
         {"optional from null pointer",
-         [](auto& i) { i.FLegacyId = static_cast<const qint64*>(nullptr); }, Baseline},
-        {"tags flag clear with tags", [](auto& i) { i.FTags = {QStringLiteral("a")}; }, Baseline},
-        {"tags flag set, no tags", [](auto& i) { i.FTagsSpecified = true; },
+         [](auto& AI) { AI.FLegacyId = static_cast<const qint64*>(nullptr); }, Baseline},
+        {"tags flag clear with tags", [](auto& AI) { AI.FTags = {QStringLiteral("a")}; }, Baseline},
+        {"tags flag set, no tags", [](auto& AI) { AI.FTagsSpecified = true; },
          QStringLiteral(R"({"published":false,"tags":[]})")},
         {"tags flag set with tags",
-         [](auto& i) {
-             i.FTagsSpecified = true;
-             i.FTags = {QStringLiteral("b")};
+         [](auto& AI) {
+             AI.FTagsSpecified = true;
+             AI.FTags = {QStringLiteral("b")};
          },
          QStringLiteral(R"({"published":false,"tags":["b"]})")},
-        {"empty list", [](auto& i) { i.FOptions.clear(); }, Baseline},
-        {"empty nested object", [](auto& i) { i.FSeo->FDescription.Clear(); }, Baseline},
-        {"absent nested object", [](auto& i) { i.FSeo.reset(); }, Baseline},
-        {"nested object set", [](auto& i) { i.FSeo->FDescription = QStringLiteral("d"); },
+        {"empty list", [](auto& AI) { AI.FOptions.clear(); }, Baseline},
+        {"empty nested object", [](auto& AI) { AI.FSeo->FDescription.Clear(); }, Baseline},
+        {"absent nested object", [](auto& AI) { AI.FSeo.reset(); }, Baseline},
+        {"nested object set", [](auto& AI) { AI.FSeo->FDescription = QStringLiteral("d"); },
          QStringLiteral(R"({"published":false,"seo":{"description":"d"}})")},
-        {"nameless enumeration value", [](auto& i) { i.FStatus = TSampleStatus::Unset; }, Baseline},
-        {"enumeration value", [](auto& i) { i.FStatus = TSampleStatus::Active; },
+        {"nameless enumeration value", [](auto& AI) { AI.FStatus = TSampleStatus::Unset; },
+         Baseline},
+        {"enumeration value", [](auto& AI) { AI.FStatus = TSampleStatus::Active; },
          QStringLiteral(R"({"published":false,"status":"ACTIVE"})")},
-        {"not marshalled", [](auto& i) { i.FSecret = QStringLiteral("s"); }, Baseline},
+        {"not marshalled", [](auto& AI) { AI.FSecret = QStringLiteral("s"); }, Baseline},
     };
     for (const Case& c : cases) {
         TSampleProductInput input;
@@ -596,14 +597,14 @@ int CryptorRequests = 0;
 class TSampleCryptor : public ICryptor
 {
 public:
-    QString EncryptString(const QString& Value) override
+    QString EncryptString(const QString& AValue) override
     {
-        return TCrypt::Encrypt(Value, QStringLiteral("12345678"),
+        return TCrypt::Encrypt(AValue, QStringLiteral("12345678"),
                                QStringLiteral("abcdefghijklmnop"));
     }
-    QString DecryptString(const QString& Value) override
+    QString DecryptString(const QString& AValue) override
     {
-        return TCrypt::Decrypt(Value, QStringLiteral("12345678"),
+        return TCrypt::Decrypt(AValue, QStringLiteral("12345678"),
                                QStringLiteral("abcdefghijklmnop"));
     }
 };

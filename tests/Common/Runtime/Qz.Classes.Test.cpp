@@ -12,9 +12,9 @@
 
 namespace {
 
-std::string s(const QString& Text)
+std::string s(const QString& AText)
 {
-    return Text.toStdString();
+    return AText.toStdString();
 }
 
 } // namespace
@@ -144,11 +144,11 @@ TEST(ClassesTest, ComponentStateFollowsLoadingAndTeardown)
     auto* grandPart = new QObject(part);
     bool partSawTeardown = false;
     bool grandPartSawTeardown = false;
-    QObject::connect(part, &QObject::destroyed, [&](QObject* gone) {
-        partSawTeardown = TComponentHelper::HIsDestroyingState(gone);
+    QObject::connect(part, &QObject::destroyed, [&](QObject* AGone) {
+        partSawTeardown = TComponentHelper::HIsDestroyingState(AGone);
     });
-    QObject::connect(grandPart, &QObject::destroyed, [&](QObject* gone) {
-        grandPartSawTeardown = TComponentHelper::HIsDestroyingState(gone);
+    QObject::connect(grandPart, &QObject::destroyed, [&](QObject* AGone) {
+        grandPartSawTeardown = TComponentHelper::HIsDestroyingState(AGone);
     });
     EXPECT_FALSE(TComponentHelper::HIsDestroyingState(part));
     delete frame;

@@ -15,13 +15,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // alpha-2 code -> ISO entry of the system's iso-codes data.
-QHash<QString, QJsonObject> LoadIsoCodes(const QString& fileName, const QString& key)
+QHash<QString, QJsonObject> LoadIsoCodes(const QString& AFileName, const QString& AKey)
 {
-    QFile file(u"/usr/share/iso-codes/json/"_s + fileName);
+    QFile file(u"/usr/share/iso-codes/json/"_s + AFileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QHash<QString, QJsonObject> entries;
-    const QJsonArray array = QJsonDocument::fromJson(file.readAll()).object().value(key).toArray();
+    const QJsonArray array = QJsonDocument::fromJson(file.readAll()).object().value(AKey).toArray();
     for (const QJsonValue& value : array) {
         const QJsonObject entry = value.toObject();
         if (entry.contains(u"alpha_2"_s))

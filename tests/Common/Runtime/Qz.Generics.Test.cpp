@@ -12,8 +12,8 @@ struct TCounted
 {
     static inline int Alive = 0;
 
-    explicit TCounted(int id)
-        : Id(id)
+    explicit TCounted(int AId)
+        : Id(AId)
     {
         ++Alive;
     }
@@ -25,11 +25,11 @@ struct TCounted
 
 using TDictionary = TObjectDictionaryWithIndex<QString, TCounted>;
 
-QStringList KeysByIndex(const TDictionary& dictionary)
+QStringList KeysByIndex(const TDictionary& ADictionary)
 {
     QStringList keys;
-    for (qsizetype i = 0; i < dictionary.Count(); ++i)
-        keys.append(dictionary.GetKeyByIndex(i));
+    for (qsizetype i = 0; i < ADictionary.Count(); ++i)
+        keys.append(ADictionary.GetKeyByIndex(i));
     return keys;
 }
 

@@ -569,8 +569,9 @@ TEST(StringHelperTest, MapsCase)
 
 TEST(StringHelperTest, RandomTextDrawsFromItsAlphabet)
 {
-    const auto onlyFrom = [](const QString& text, const QString& alphabet) {
-        return std::all_of(text.begin(), text.end(), [&](QChar c) { return alphabet.contains(c); });
+    const auto onlyFrom = [](const QString& AText, const QString& AAlphabet) {
+        return std::all_of(AText.begin(), AText.end(),
+                           [&](QChar AC) { return AAlphabet.contains(AC); });
     };
     const QString az = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     const QString digits = "0123456789";

@@ -13,9 +13,9 @@
 
 namespace {
 
-std::string s(const QString& Text)
+std::string s(const QString& AText)
 {
-    return Text.toStdString();
+    return AText.toStdString();
 }
 
 // Runs a test under a German default locale (decimal comma, "dd.MM.yy") and
@@ -34,11 +34,11 @@ private:
 class LocalZone
 {
 public:
-    explicit LocalZone(const char* Zone)
+    explicit LocalZone(const char* AZone)
         : FSaved(qgetenv("TZ"))
         , FHadZone(qEnvironmentVariableIsSet("TZ"))
     {
-        qputenv("TZ", Zone);
+        qputenv("TZ", AZone);
         tzset();
     }
     ~LocalZone()
@@ -55,11 +55,11 @@ private:
     bool FHadZone;
 };
 
-TFormatSettings DayMonthYear(const QString& ShortDateFormat, QChar DateSeparator)
+TFormatSettings DayMonthYear(const QString& AShortDateFormat, QChar ADateSeparator)
 {
     TFormatSettings settings = TFormatSettings::Invariant();
-    settings.ShortDateFormat = ShortDateFormat;
-    settings.DateSeparator = DateSeparator;
+    settings.ShortDateFormat = AShortDateFormat;
+    settings.DateSeparator = ADateSeparator;
     return settings;
 }
 

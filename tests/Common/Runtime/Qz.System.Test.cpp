@@ -25,7 +25,8 @@ TEST(SystemTest, ExceptionReportsItsMostDerivedClassName)
 TEST(SystemTest, ClassNamesComeWithoutNamespaces)
 {
     EXPECT_EQ(QzClassName(typeid(ISample)), QStringLiteral("ISample"));
-    EXPECT_EQ(QzClassName(typeid(std::vector<int>)), QStringLiteral("vector<int, std::allocator<int> >"));
+    EXPECT_EQ(QzClassName(typeid(std::vector<int>)),
+              QStringLiteral("vector<int, std::allocator<int> >"));
 }
 
 TEST(SystemTest, AssertionRaisesInEveryBuild)
@@ -41,6 +42,7 @@ TEST(SystemTest, AssertionRaisesInEveryBuild)
 
 TEST(SystemTest, InterfaceIdentityPrintsInBracesUpperCase)
 {
-    EXPECT_EQ(GUIDToString(ISample::IID()), QStringLiteral("{6F1D2C3A-0B4E-4A7F-9D51-0C2B8E7F1A11}"));
+    EXPECT_EQ(GUIDToString(ISample::IID()),
+              QStringLiteral("{6F1D2C3A-0B4E-4A7F-9D51-0C2B8E7F1A11}"));
     EXPECT_EQ(ISample::InterfaceName(), QStringLiteral("ISample"));
 }

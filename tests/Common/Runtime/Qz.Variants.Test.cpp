@@ -16,14 +16,14 @@ namespace {
 
 using R = TVariantRelationship;
 
-template <typename T> QVariant V(T value)
+template <typename T> QVariant V(T AValue)
 {
-    return QVariant::fromValue(value);
+    return QVariant::fromValue(AValue);
 }
 
-QVariant List(std::initializer_list<QVariant> items)
+QVariant List(std::initializer_list<QVariant> AItems)
 {
-    return QVariantList(items);
+    return QVariantList(AItems);
 }
 
 } // namespace

@@ -63,8 +63,8 @@ struct TEditor
 
 const TEditor CEditors[] = {
     {"line edit", u"title"_s, [] { return new QLineEdit; },
-     [](QWidget* w) { return static_cast<QLineEdit*>(w)->text(); },
-     [](QWidget* w) { QTest::keyClicks(w, u"s"_s); }, u"Summer Hat"_s, u"Winter Scarf"_s,
+     [](QWidget* AW) { return static_cast<QLineEdit*>(AW)->text(); },
+     [](QWidget* AW) { QTest::keyClicks(AW, u"s"_s); }, u"Summer Hat"_s, u"Winter Scarf"_s,
      u"Summer Hats"_s},
     {"combo box", u"status"_s,
      [] {
@@ -72,14 +72,15 @@ const TEditor CEditors[] = {
          combo->addItems({u"ACTIVE"_s, u"ARCHIVED"_s, u"DRAFT"_s});
          return combo;
      },
-     [](QWidget* w) { return static_cast<QComboBox*>(w)->currentText(); },
-     [](QWidget* w) { QTest::keyClick(w, Qt::Key_Down); }, u"ACTIVE"_s, u"DRAFT"_s, u"ARCHIVED"_s},
+     [](QWidget* AW) { return static_cast<QComboBox*>(AW)->currentText(); },
+     [](QWidget* AW) { QTest::keyClick(AW, Qt::Key_Down); }, u"ACTIVE"_s, u"DRAFT"_s,
+     u"ARCHIVED"_s},
     {"spin box", u"quantity"_s, [] { return new QSpinBox; },
-     [](QWidget* w) { return QString::number(static_cast<QSpinBox*>(w)->value()); },
-     [](QWidget* w) { QTest::keyClick(w, Qt::Key_Up); }, u"4"_s, u"9"_s, u"5"_s},
+     [](QWidget* AW) { return QString::number(static_cast<QSpinBox*>(AW)->value()); },
+     [](QWidget* AW) { QTest::keyClick(AW, Qt::Key_Up); }, u"4"_s, u"9"_s, u"5"_s},
     {"check box", u"taxable"_s, [] { return new QCheckBox; },
-     [](QWidget* w) { return static_cast<QCheckBox*>(w)->isChecked() ? u"True"_s : u"False"_s; },
-     [](QWidget* w) { static_cast<QCheckBox*>(w)->click(); }, u"True"_s, u"False"_s, u"False"_s},
+     [](QWidget* AW) { return static_cast<QCheckBox*>(AW)->isChecked() ? u"True"_s : u"False"_s; },
+     [](QWidget* AW) { static_cast<QCheckBox*>(AW)->click(); }, u"True"_s, u"False"_s, u"False"_s},
 };
 
 } // namespace

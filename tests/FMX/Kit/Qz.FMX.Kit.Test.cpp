@@ -64,8 +64,8 @@ TEST(KitTest, TheApplicationsSheetParsesWhole)
     const QString sheet = QString::fromUtf8(file.readAll());
 
     QString rules = sheet;
-    rules.remove(QRegularExpression(u"/\\*.*?\\*/"_s,
-                                    QRegularExpression::DotMatchesEverythingOption));
+    rules.remove(
+        QRegularExpression(u"/\\*.*?\\*/"_s, QRegularExpression::DotMatchesEverythingOption));
     int depth = 0;
     for (const QChar c : std::as_const(rules)) {
         depth += c == u'{' ? 1 : c == u'}' ? -1 : 0;

@@ -483,9 +483,9 @@ TEST(ResultClassesTest, TagsAndValuesJoinWithACommaAndNoBlank)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.array ? c.array : "no member");
-        const auto member = [&](const char* key) {
+        const auto member = [&](const char* AKey) {
             return c.array ? QStringLiteral("{\"%1\": %2}")
-                                 .arg(QLatin1StringView(key), QString::fromUtf8(c.array))
+                                 .arg(QLatin1StringView(AKey), QString::fromUtf8(c.array))
                            : QStringLiteral("{}");
         };
         const auto product = Parsed<TShopifyProduct>(member("tags"));

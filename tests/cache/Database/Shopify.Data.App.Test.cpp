@@ -188,7 +188,6 @@ CREATE TABLE locations (
 );
 )";
 
-
 // HOME pointed at a temporary folder, so that the data folder lies inside it.
 class DataAppTest : public ::testing::Test
 {
@@ -205,37 +204,37 @@ protected:
         return std::make_unique<TDataApp>([this] { return FStoreName; });
     }
 
-    QString StoreFile(const QString& storeName) const
+    QString StoreFile(const QString& AStoreName) const
     {
-        return FHome.path() + "/Velmora/Crateline for Shopify/Data/" + storeName + ".db";
+        return FHome.path() + "/Velmora/Crateline for Shopify/Data/" + AStoreName + ".db";
     }
 
     // A connection of its own on the store's file, as another program would open it.
-    static std::unique_ptr<TSQLiteConnection> OpenFile(const QString& fileName)
+    static std::unique_ptr<TSQLiteConnection> OpenFile(const QString& AFileName)
     {
         auto connection = std::make_unique<TSQLiteConnection>();
-        connection->Open(fileName);
+        connection->Open(AFileName);
         return connection;
     }
 
-    static QStringList Column(TSQLiteConnection& connection, const QString& sql)
+    static QStringList Column(TSQLiteConnection& AConnection, const QString& ASql)
     {
         QStringList values;
-        for (const QVariantList& row : connection.Query(sql).Rows)
+        for (const QVariantList& row : AConnection.Query(ASql).Rows)
             values.append(row.first().toString());
         return values;
     }
 
-    static QStringList Tables(TSQLiteConnection& connection)
+    static QStringList Tables(TSQLiteConnection& AConnection)
     {
-        return Column(connection,
+        return Column(AConnection,
                       "SELECT name FROM sqlite_master WHERE type = 'table' "
                       "AND name NOT LIKE 'sqlite^_%' ESCAPE '^' ORDER BY rowid");
     }
 
-    static int Count(TSQLiteConnection& connection, const QString& table)
+    static int Count(TSQLiteConnection& AConnection, const QString& ATable)
     {
-        return connection.Query("SELECT COUNT(*) FROM " + table).Rows.first().first().toInt();
+        return AConnection.Query("SELECT COUNT(*) FROM " + ATable).Rows.first().first().toInt();
     }
 
     // A current file of the store with rows in products and locations.
@@ -401,14 +400,14 @@ TEST_F(DataAppTest, FileThatIsNoDatabaseOrCannotBeOpenedRaisesTheConnectionError
     };
     const Case cases[] = {
         {"not a database",
-         [&garbage](const QString& fileName) {
-             QFile file(fileName);
+         [&garbage](const QString& AFileName) {
+             QFile file(AFileName);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
              file.write(garbage);
          }},
         {"a folder",
-         [](const QString& fileName) {
-             ASSERT_TRUE(QDir().mkpath(fileName));
+         [](const QString& AFileName) {
+             ASSERT_TRUE(QDir().mkpath(AFileName));
          }},
     };
     for (const Case& c : cases) {
@@ -591,5 +590,6 @@ TEST_F(DataAppTest, SplashShowsTheModulesSteps)
         auto app = NewDataApp();
         app->Reconnect();
     }
-    EXPECT_EQ(core->SplashMessages(), QStringList({"Creating data module...", "InitSettingsDB..."}));
+    EXPECT_EQ(core->SplashMessages(),
+              QStringList({"Creating data module...", "InitSettingsDB..."}));
 }

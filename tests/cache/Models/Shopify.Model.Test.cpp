@@ -37,9 +37,9 @@ public:
     TModelState State() const { return FState; }
 
 protected:
-    void DoRefresh(const TModelArgs& Args) override
+    void DoRefresh(const TModelArgs& ARgs) override
     {
-        GEvents.append(FLabel + (Args.isEmpty() ? " refreshed" : " refreshed with arguments"));
+        GEvents.append(FLabel + (ARgs.isEmpty() ? " refreshed" : " refreshed with arguments"));
     }
     void DoClear() override { GEvents.append(FLabel + " cleared"); }
 
@@ -127,98 +127,98 @@ TEST(ModelFactoryTest, Cases)
         QStringList Events;
     } cases[] = {
         {"GetModel creates once and then finds the same model",
-         [](TModelFactory& f) {
-             TModelA* first = f.GetModel<TModelA>(true);
+         [](TModelFactory& AF) {
+             TModelA* first = AF.GetModel<TModelA>(true);
              ASSERT_NE(first, nullptr);
-             EXPECT_EQ(f.GetModel<TModelA>(true), first);
-             EXPECT_EQ(f.GetModel<TModelA>(false), first);
-             EXPECT_TRUE(f.Contains<TModelA>());
+             EXPECT_EQ(AF.GetModel<TModelA>(true), first);
+             EXPECT_EQ(AF.GetModel<TModelA>(false), first);
+             EXPECT_TRUE(AF.Contains<TModelA>());
          },
          {"TModelA"},
          {"A freed"}},
         {"GetModel completes a model built in two steps once",
-         [](TModelFactory& f) {
-             TModelC* first = f.GetModel<TModelC>(true);
-             EXPECT_EQ(f.GetModel<TModelC>(true), first);
+         [](TModelFactory& AF) {
+             TModelC* first = AF.GetModel<TModelC>(true);
+             EXPECT_EQ(AF.GetModel<TModelC>(true), first);
          },
          {},
          {"C completed", "C freed"}},
         {"GetModel without create on an empty factory registers nothing",
-         [](TModelFactory& f) { EXPECT_EQ(f.GetModel<TModelA>(false), nullptr); },
+         [](TModelFactory& AF) { EXPECT_EQ(AF.GetModel<TModelA>(false), nullptr); },
          {},
          {}},
         {"Add registers under the model's class name",
-         [](TModelFactory& f) {
-             EXPECT_EQ(f.Add(std::make_unique<TModelB>()), nullptr);
-             EXPECT_EQ(LabelOf(f.GetModel<TModelB>(false)), "B");
+         [](TModelFactory& AF) {
+             EXPECT_EQ(AF.Add(std::make_unique<TModelB>()), nullptr);
+             EXPECT_EQ(LabelOf(AF.GetModel<TModelB>(false)), "B");
          },
          {"TModelB"},
          {"B freed"}},
         {"Add of a second instance hands it back and keeps the first",
-         [](TModelFactory& f) {
-             f.GetModel<TModelA>(true);
+         [](TModelFactory& AF) {
+             AF.GetModel<TModelA>(true);
              auto second = std::make_unique<TModelA>("A2");
              TModelA* raw = second.get();
-             const std::unique_ptr<TModelAbstract> refused = f.Add(std::move(second));
+             const std::unique_ptr<TModelAbstract> refused = AF.Add(std::move(second));
              EXPECT_EQ(refused.get(), raw);
-             EXPECT_EQ(LabelOf(f.GetModel<TModelA>(false)), "A");
+             EXPECT_EQ(LabelOf(AF.GetModel<TModelA>(false)), "A");
          },
          {"TModelA"},
          {"A freed", "A2 freed"}},
-        {"Add of nothing", [](TModelFactory& f) { EXPECT_EQ(f.Add(nullptr), nullptr); }, {}, {}},
+        {"Add of nothing", [](TModelFactory& AF) { EXPECT_EQ(AF.Add(nullptr), nullptr); }, {}, {}},
         {"a namesake of another class is neither handed out nor replaced",
-         [](TModelFactory& f) {
-             EXPECT_EQ(f.Add(std::make_unique<Other::TModelA>()), nullptr);
-             EXPECT_TRUE(f.Contains<TModelA>());
-             EXPECT_EQ(f.GetModel<TModelA>(true), nullptr);
-             EXPECT_EQ(LabelOf(f.GetModel<Other::TModelA>(false)), "other A");
+         [](TModelFactory& AF) {
+             EXPECT_EQ(AF.Add(std::make_unique<Other::TModelA>()), nullptr);
+             EXPECT_TRUE(AF.Contains<TModelA>());
+             EXPECT_EQ(AF.GetModel<TModelA>(true), nullptr);
+             EXPECT_EQ(LabelOf(AF.GetModel<Other::TModelA>(false)), "other A");
          },
          {"TModelA"},
          {"other A freed"}},
         {"Remove frees the registered model",
-         [](TModelFactory& f) {
-             f.Remove(f.GetModel<TModelA>(true));
-             f.GetModel<TModelB>(true);
-             EXPECT_EQ(f.GetModel<TModelA>(false), nullptr);
+         [](TModelFactory& AF) {
+             AF.Remove(AF.GetModel<TModelA>(true));
+             AF.GetModel<TModelB>(true);
+             EXPECT_EQ(AF.GetModel<TModelA>(false), nullptr);
          },
          {"TModelB"},
          {"A freed", "B freed"}},
         {"Remove with another instance of the class frees the registered one",
-         [](TModelFactory& f) {
-             f.GetModel<TModelA>(true);
+         [](TModelFactory& AF) {
+             AF.GetModel<TModelA>(true);
              const TModelA callers("A2");
-             f.Remove(&callers);
+             AF.Remove(&callers);
              EXPECT_EQ(GEvents, QStringList {"A freed"});
          },
          {},
          {"A freed", "A2 freed"}},
         {"Remove of a class that is not registered changes nothing",
-         [](TModelFactory& f) {
-             f.GetModel<TModelA>(true);
+         [](TModelFactory& AF) {
+             AF.GetModel<TModelA>(true);
              const TModelB callers;
-             f.Remove(&callers);
-             f.Remove(nullptr);
+             AF.Remove(&callers);
+             AF.Remove(nullptr);
          },
          {"TModelA"},
          {"A freed", "B freed"}},
         {"Clear frees every model",
-         [](TModelFactory& f) {
-             f.GetModel<TModelA>(true);
-             f.GetModel<TModelB>(true);
-             f.Clear();
+         [](TModelFactory& AF) {
+             AF.GetModel<TModelA>(true);
+             AF.GetModel<TModelB>(true);
+             AF.Clear();
              EXPECT_EQ(GAlive, 0);
          },
          {},
          {"A freed", "B freed"}},
         {"RefreshAll on an empty factory does nothing",
-         [](TModelFactory& f) { f.RefreshAll(); },
+         [](TModelFactory& AF) { AF.RefreshAll(); },
          {},
          {}},
         {"RefreshAll refreshes every model once without arguments",
-         [](TModelFactory& f) {
-             f.GetModel<TModelA>(true);
-             f.GetModel<TModelB>(true);
-             f.RefreshAll();
+         [](TModelFactory& AF) {
+             AF.GetModel<TModelA>(true);
+             AF.GetModel<TModelB>(true);
+             AF.RefreshAll();
          },
          {"TModelA", "TModelB"},
          {"A freed", "A refreshed", "B freed", "B refreshed"}},
@@ -252,16 +252,16 @@ public:
     }
 
 protected:
-    void DoRefresh(const TModelArgs& Args) override;
+    void DoRefresh(const TModelArgs& ARgs) override;
 };
 
 class TModelY : public TModelX
 {
 };
 
-void TModelX::DoRefresh(const TModelArgs& Args)
+void TModelX::DoRefresh(const TModelArgs& ARgs)
 {
-    TTrackedModel::DoRefresh(Args);
+    TTrackedModel::DoRefresh(ARgs);
     TModelFactory& factory = ModelFactory();
     if (TModelAbstract* other = dynamic_cast<TModelY*>(this) ? factory.GetModel<TModelX>(false)
                                                              : factory.GetModel<TModelY>(false))

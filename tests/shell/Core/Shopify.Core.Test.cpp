@@ -243,95 +243,95 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
         QString RunMode;
         std::function<void(const CoreStartTest&, const THostRun&)> Check;
     } cases[] = {
-        {"no settings", [](CoreStartTest& t) { t.WriteConfig(); }, "FirstRun",
-         [](const CoreStartTest& t, const THostRun& run) {
-             EXPECT_TRUE(t.ApiRequests().isEmpty());
-             EXPECT_TRUE(QDir(t.AppFile("Data")).entryList({"*.db"}).isEmpty());
+        {"no settings", [](CoreStartTest& AT) { AT.WriteConfig(); }, "FirstRun",
+         [](const CoreStartTest& AT, const THostRun& ARun) {
+             EXPECT_TRUE(AT.ApiRequests().isEmpty());
+             EXPECT_TRUE(QDir(AT.AppFile("Data")).entryList({"*.db"}).isEmpty());
              // The image cache was pointed nowhere.
-             EXPECT_FALSE(QFileInfo::exists(t.AppFile("Cache")));
-             EXPECT_TRUE(run.Lines("NOTICE ").isEmpty());
+             EXPECT_FALSE(QFileInfo::exists(AT.AppFile("Cache")));
+             EXPECT_TRUE(ARun.Lines("NOTICE ").isEmpty());
          }},
         {"connections, none active",
-         [](CoreStartTest& t) {
-             t.WriteConfig();
-             t.WriteSettings({{"First", t.store().storeName(), t.store().token()},
-                              {"Second", OtherStore, t.store().token()}},
-                             QString());
+         [](CoreStartTest& AT) {
+             AT.WriteConfig();
+             AT.WriteSettings({{"First", AT.store().storeName(), AT.store().token()},
+                               {"Second", OtherStore, AT.store().token()}},
+                              QString());
          },
          "Settings",
-         [](const CoreStartTest& t, const THostRun& run) {
-             EXPECT_EQ(run.Lines("ACTIVATE "), QStringList({"First"}));
-             EXPECT_TRUE(t.ApiRequests().isEmpty());
-             EXPECT_EQ(t.DatabaseVersion(t.store().storeName()), 4);
-             EXPECT_EQ(t.DatabaseVersion(OtherStore), -1);
+         [](const CoreStartTest& AT, const THostRun& ARun) {
+             EXPECT_EQ(ARun.Lines("ACTIVATE "), QStringList({"First"}));
+             EXPECT_TRUE(AT.ApiRequests().isEmpty());
+             EXPECT_EQ(AT.DatabaseVersion(AT.store().storeName()), 4);
+             EXPECT_EQ(AT.DatabaseVersion(OtherStore), -1);
          }},
-        {"active, token refused", [](CoreStartTest& t) { t.WriteActiveStore(WrongToken); },
+        {"active, token refused", [](CoreStartTest& AT) { AT.WriteActiveStore(WrongToken); },
          "Settings",
-         [](const CoreStartTest& t, const THostRun& run) {
-             const QList<QJsonObject> requests = t.ApiRequests();
+         [](const CoreStartTest& AT, const THostRun& ARun) {
+             const QList<QJsonObject> requests = AT.ApiRequests();
              ASSERT_EQ(requests.size(), 1);
              EXPECT_EQ(requests[0]["status"].toInt(), 401);
              EXPECT_EQ(requests[0]["headers"]["x-shopify-access-token"].toString(), WrongToken);
-             EXPECT_EQ(t.DatabaseVersion(t.store().storeName()), -1);
+             EXPECT_EQ(AT.DatabaseVersion(AT.store().storeName()), -1);
              EXPECT_TRUE(
-                 QFileInfo(t.AppFile("Cache/" + t.store().storeName() + "/Images")).isDir());
-             EXPECT_TRUE(run.Lines("NOTICE ").isEmpty());
+                 QFileInfo(AT.AppFile("Cache/" + AT.store().storeName() + "/Images")).isDir());
+             EXPECT_TRUE(ARun.Lines("NOTICE ").isEmpty());
          }},
         {"active, store port closed",
-         [](CoreStartTest& t) {
-             t.WriteActiveStore();
-             t.WriteConfig(QStringLiteral("localhost:%1").arg(ClosedPort()));
+         [](CoreStartTest& AT) {
+             AT.WriteActiveStore();
+             AT.WriteConfig(QStringLiteral("localhost:%1").arg(ClosedPort()));
          },
          "Settings",
-         [](const CoreStartTest& t, const THostRun& run) {
-             EXPECT_EQ(t.DatabaseVersion(t.store().storeName()), -1);
+         [](const CoreStartTest& AT, const THostRun& ARun) {
+             EXPECT_EQ(AT.DatabaseVersion(AT.store().storeName()), -1);
              // A store that cannot be reached is said so.
-             const QStringList notices = run.Lines("NOTICE ");
+             const QStringList notices = ARun.Lines("NOTICE ");
              ASSERT_EQ(notices.size(), 1);
              EXPECT_TRUE(notices[0].startsWith("Error|The store cannot be reached: "))
                  << notices[0].toStdString();
          }},
-        {"active, store answers", [](CoreStartTest& t) { t.WriteActiveStore(); }, "Data",
-         [](const CoreStartTest& t, const THostRun& run) {
-             const QList<QJsonObject> requests = t.ApiRequests();
+        {"active, store answers", [](CoreStartTest& AT) { AT.WriteActiveStore(); }, "Data",
+         [](const CoreStartTest& AT, const THostRun& ARun) {
+             const QList<QJsonObject> requests = AT.ApiRequests();
              ASSERT_EQ(requests.size(), 1);
              EXPECT_EQ(requests[0]["rootFields"].toArray(), QJsonArray({"shop"}));
-             EXPECT_EQ(t.DatabaseVersion(t.store().storeName()), 4);
-             EXPECT_EQ(run.Lines("RECONNECT "), QStringList({t.store().storeName()}));
+             EXPECT_EQ(AT.DatabaseVersion(AT.store().storeName()), 4);
+             EXPECT_EQ(ARun.Lines("RECONNECT "), QStringList({AT.store().storeName()}));
          }},
         {"active, database unreadable",
-         [](CoreStartTest& t) {
-             t.WriteActiveStore();
-             t.FHome.write("Velmora/Crateline for Shopify/Data/" + t.store().storeName() + ".db",
-                           QByteArray(4096, 'x'));
+         [](CoreStartTest& AT) {
+             AT.WriteActiveStore();
+             AT.FHome.write("Velmora/Crateline for Shopify/Data/" + AT.store().storeName() + ".db",
+                            QByteArray(4096, 'x'));
          },
          "Settings",
-         [](const CoreStartTest& t, const THostRun& run) {
-             EXPECT_EQ(t.ApiRequests().size(), 1);
-             const QStringList notices = run.Lines("NOTICE ");
+         [](const CoreStartTest& AT, const THostRun& ARun) {
+             EXPECT_EQ(AT.ApiRequests().size(), 1);
+             const QStringList notices = ARun.Lines("NOTICE ");
              ASSERT_EQ(notices.size(), 1);
              EXPECT_TRUE(notices[0].startsWith("Error|The cache database"))
                  << notices[0].toStdString();
              // The file is left as it was for the user to deal with.
-             EXPECT_EQ(t.FHome.read("Velmora/Crateline for Shopify/Data/" + t.store().storeName()
-                                    + ".db"),
+             EXPECT_EQ(AT.FHome.read("Velmora/Crateline for Shopify/Data/" + AT.store().storeName()
+                                     + ".db"),
                        QByteArray(4096, 'x'));
          }},
         {"settings file unreadable",
-         [](CoreStartTest& t) {
-             t.WriteConfig();
-             QDir().mkpath(t.AppFile("settings.dat"));
+         [](CoreStartTest& AT) {
+             AT.WriteConfig();
+             QDir().mkpath(AT.AppFile("settings.dat"));
          },
          "FirstRun",
-         [](const CoreStartTest& t, const THostRun& run) {
-             EXPECT_TRUE(t.ApiRequests().isEmpty());
-             const QStringList notices = run.Lines("NOTICE ");
+         [](const CoreStartTest& AT, const THostRun& ARun) {
+             EXPECT_TRUE(AT.ApiRequests().isEmpty());
+             const QStringList notices = ARun.Lines("NOTICE ");
              ASSERT_EQ(notices.size(), 1);
              EXPECT_TRUE(notices[0].startsWith("Error|")) << notices[0].toStdString();
              EXPECT_TRUE(notices[0].contains("settings.dat")) << notices[0].toStdString();
              // Nothing was set aside or written in its place.
-             EXPECT_TRUE(QFileInfo(t.AppFile("settings.dat")).isDir());
-             EXPECT_TRUE(QDir(t.AppFolder()).entryList({"settings.dat.*"}).isEmpty());
+             EXPECT_TRUE(QFileInfo(AT.AppFile("settings.dat")).isDir());
+             EXPECT_TRUE(QDir(AT.AppFolder()).entryList({"settings.dat.*"}).isEmpty());
          }},
     };
     for (const TCase& c : cases) {

@@ -127,68 +127,69 @@ TEST_F(FilterCriteriaListsTest, EveryListDocumentIsPrintedExactlyAndTheStoreAcce
          "hasOutOfStockVariants isGiftCard handle tags seo { title description } createdAt "
          "updatedAt publishedAt }",
          50},
-        {"products page after a cursor", Products([](auto& c) { c.SetCursor(ProductCursor); }),
+        {"products page after a cursor", Products([](auto& AC) { AC.SetCursor(ProductCursor); }),
          ProductsPage(QStringLiteral("first: 50, after: \"%1\"").arg(ProductCursor)), 50},
-        {"products by ids, cursor and filter aside", Products([](auto& c) {
-             c.SetCursor(ProductCursor);
-             c.SetVendor(QStringLiteral("Nordholz"));
-             c.GetNodeIDs() = {FakeCatalogue::productId(1003), FakeCatalogue::productId(1001)};
+        {"products by ids, cursor and filter aside", Products([](auto& AC) {
+             AC.SetCursor(ProductCursor);
+             AC.SetVendor(QStringLiteral("Nordholz"));
+             AC.GetNodeIDs() = {FakeCatalogue::productId(1003), FakeCatalogue::productId(1001)};
          }),
          ByIds(QStringLiteral("ProductData"), ProductFragment), 2},
         {"products search terms",
-         Products([](auto& c) { c.SetSearchTerms(QStringLiteral("oak")); }),
+         Products([](auto& AC) { AC.SetSearchTerms(QStringLiteral("oak")); }),
          ProductsPage(QStringLiteral("first: 50, query: \"oak \"")), 25},
         {"products search terms of blanks only",
-         Products([](auto& c) { c.SetSearchTerms(QStringLiteral("   ")); }),
+         Products([](auto& AC) { AC.SetSearchTerms(QStringLiteral("   ")); }),
          ProductsPage(QStringLiteral("first: 50")), 50},
-        {"products vendor", Products([](auto& c) { c.SetVendor(QStringLiteral("Oak & Iron")); }),
+        {"products vendor", Products([](auto& AC) { AC.SetVendor(QStringLiteral("Oak & Iron")); }),
          ProductsPage(QStringLiteral(R"(first: 50, query: "vendor:\"Oak & Iron\" ")")), 32},
         {"products status",
-         Products([](auto& c) { c.SetStatus(QStringLiteral("DRAFT,ARCHIVED")); }),
+         Products([](auto& AC) { AC.SetStatus(QStringLiteral("DRAFT,ARCHIVED")); }),
          ProductsPage(QStringLiteral(R"(first: 50, query: "status:\"DRAFT,ARCHIVED\" ")")), 31},
-        {"products tag", Products([](auto& c) { c.SetProductTag(QStringLiteral("sale")); }),
+        {"products tag", Products([](auto& AC) { AC.SetProductTag(QStringLiteral("sale")); }),
          ProductsPage(QStringLiteral(R"(first: 50, query: "tag:\"sale\" ")")), 24},
         {"products product type",
-         Products([](auto& c) { c.SetProductType(QStringLiteral("Box")); }),
+         Products([](auto& AC) { AC.SetProductType(QStringLiteral("Box")); }),
          ProductsPage(QStringLiteral(R"(first: 50, query: "product_type:\"Box\" ")")), 40},
-        {"products every term in order, values as entered", Products([](auto& c) {
-             c.SetCursor(ProductCursor);
-             c.SetSearchTerms(QStringLiteral(" crate"));
-             c.SetProductType(QStringLiteral("Crate "));
-             c.SetProductTag(QStringLiteral("eco"));
-             c.SetStatus(QStringLiteral("ACTIVE"));
-             c.SetVendor(QStringLiteral(" Kistenwerk"));
+        {"products every term in order, values as entered", Products([](auto& AC) {
+             AC.SetCursor(ProductCursor);
+             AC.SetSearchTerms(QStringLiteral(" crate"));
+             AC.SetProductType(QStringLiteral("Crate "));
+             AC.SetProductTag(QStringLiteral("eco"));
+             AC.SetStatus(QStringLiteral("ACTIVE"));
+             AC.SetVendor(QStringLiteral(" Kistenwerk"));
          }),
          ProductsPage(QStringLiteral(R"(first: 50, after: "%1", query: " crate vendor:\" )"
                                      R"(Kistenwerk\" status:\"ACTIVE\" tag:\"eco\" )"
                                      R"(product_type:\"Crate \" ")")
                           .arg(ProductCursor)),
          -1},
-        {"products search text escaped as a GraphQL string",
-         Products([](auto& c) { c.SetSearchTerms(QStringLiteral("Caf\u00e9 \"\u00c9dition\"")); }),
+        {"products search text escaped as a GraphQL string", Products([](auto& AC) {
+             AC.SetSearchTerms(QStringLiteral("Caf\u00e9 \"\u00c9dition\""));
+         }),
          ProductsPage(QStringLiteral("first: 50, query: \"Caf\u00e9 \\\"\u00c9dition\\\" \"")), 1},
 
         {"collections page", Collections(), CollectionsPage(QStringLiteral("first: 50")), 50},
         {"collections page after a cursor",
-         Collections([](auto& c) { c.SetCursor(CollectionCursor); }),
+         Collections([](auto& AC) { AC.SetCursor(CollectionCursor); }),
          CollectionsPage(QStringLiteral("first: 50, after: \"%1\"").arg(CollectionCursor)), 10},
-        {"collections by ids", Collections([](auto& c) {
-             c.GetNodeIDs()
+        {"collections by ids", Collections([](auto& AC) {
+             AC.GetNodeIDs()
                  = {FakeCatalogue::collectionId(5001), FakeCatalogue::collectionId(5046)};
          }),
          ByIds(QStringLiteral("CollectionData"), CollectionFragment), 2},
         {"collections automated, trimmed",
-         Collections([](auto& c) { c.SetType(QStringLiteral(" Automated ")); }),
+         Collections([](auto& AC) { AC.SetType(QStringLiteral(" Automated ")); }),
          CollectionsPage(QStringLiteral(R"(first: 50, query: "collection_type:\"smart\" ")")), 15},
         {"collections manual, any letter case",
-         Collections([](auto& c) { c.SetType(QStringLiteral("MANUAL")); }),
+         Collections([](auto& AC) { AC.SetType(QStringLiteral("MANUAL")); }),
          CollectionsPage(QStringLiteral(R"(first: 50, query: "collection_type:\"custom\" ")")), 45},
         {"collections of another type: no term",
-         Collections([](auto& c) { c.SetType(QStringLiteral("Other")); }),
+         Collections([](auto& AC) { AC.SetType(QStringLiteral("Other")); }),
          CollectionsPage(QStringLiteral("first: 50")), 50},
-        {"collections search terms and type", Collections([](auto& c) {
-             c.SetSearchTerms(QStringLiteral("Brand"));
-             c.SetType(QStringLiteral("Automated"));
+        {"collections search terms and type", Collections([](auto& AC) {
+             AC.SetSearchTerms(QStringLiteral("Brand"));
+             AC.SetType(QStringLiteral("Automated"));
          }),
          CollectionsPage(QStringLiteral(R"(first: 50, query: "Brand collection_type:\"smart\" ")")),
          8},
@@ -202,27 +203,27 @@ TEST_F(FilterCriteriaListsTest, EveryListDocumentIsPrintedExactlyAndTheStoreAcce
          "} } }",
          5},
         {"locations active only: neither flag",
-         Locations([](auto& c) { c.SetIncludeInactive(false); }),
+         Locations([](auto& AC) { AC.SetIncludeInactive(false); }),
          LocationsPage(QStringLiteral("first: 50")), 4},
-        {"locations legacy only", Locations([](auto& c) {
-             c.SetIncludeInactive(false);
-             c.SetIncludeLegacy(true);
+        {"locations legacy only", Locations([](auto& AC) {
+             AC.SetIncludeInactive(false);
+             AC.SetIncludeLegacy(true);
          }),
          LocationsPage(QStringLiteral("first: 50, includeLegacy: true")), 5},
         {"locations search terms of one blank: no query",
-         Locations([](auto& c) { c.SetSearchTerms(QStringLiteral(" ")); }),
+         Locations([](auto& AC) { AC.SetSearchTerms(QStringLiteral(" ")); }),
          LocationsPage(QStringLiteral("first: 50, includeInactive: true")), 5},
-        {"locations every argument in order", Locations([](auto& c) {
-             c.SetCursor(LocationCursor);
-             c.SetSearchTerms(QStringLiteral("Depot"));
-             c.SetIncludeLegacy(true);
+        {"locations every argument in order", Locations([](auto& AC) {
+             AC.SetCursor(LocationCursor);
+             AC.SetSearchTerms(QStringLiteral("Depot"));
+             AC.SetIncludeLegacy(true);
          }),
          LocationsPage(QStringLiteral("first: 50, after: \"%1\", query: \"Depot \", "
                                       "includeInactive: true, includeLegacy: true")
                            .arg(LocationCursor)),
          1},
         {"locations with node ids: still the page",
-         Locations([](auto& c) { c.GetNodeIDs() = {FakeCatalogue::locationId(7001)}; }),
+         Locations([](auto& AC) { AC.GetNodeIDs() = {FakeCatalogue::locationId(7001)}; }),
          LocationsPage(QStringLiteral("first: 50, includeInactive: true")), 5},
     };
     for (const Case& c : cases) {
@@ -254,47 +255,48 @@ TEST(FilterCriteriaListsCacheTest, OnlyAnUnfilteredListMayComeFromTheCache)
     const QString text = QStringLiteral("x");
     const Case cases[] = {
         {"products new", Products(), true},
-        {"products blanks everywhere", Products([&](auto& c) {
-             c.SetSearchTerms(blanks);
-             c.SetStatus(blanks);
-             c.SetVendor(blanks);
-             c.SetProductTag(blanks);
-             c.SetProductType(blanks);
+        {"products blanks everywhere", Products([&](auto& AC) {
+             AC.SetSearchTerms(blanks);
+             AC.SetStatus(blanks);
+             AC.SetVendor(blanks);
+             AC.SetProductTag(blanks);
+             AC.SetProductType(blanks);
          }),
          true},
-        {"products search terms", Products([&](auto& c) { c.SetSearchTerms(text); }), false},
-        {"products status", Products([&](auto& c) { c.SetStatus(text); }), false},
-        {"products vendor", Products([&](auto& c) { c.SetVendor(text); }), false},
-        {"products tag", Products([&](auto& c) { c.SetProductTag(text); }), false},
-        {"products product type", Products([&](auto& c) { c.SetProductType(text); }), false},
-        {"products cursor and ids", Products([&](auto& c) {
-             c.SetCursor(text);
-             c.GetNodeIDs() = {text};
+        {"products search terms", Products([&](auto& AC) { AC.SetSearchTerms(text); }), false},
+        {"products status", Products([&](auto& AC) { AC.SetStatus(text); }), false},
+        {"products vendor", Products([&](auto& AC) { AC.SetVendor(text); }), false},
+        {"products tag", Products([&](auto& AC) { AC.SetProductTag(text); }), false},
+        {"products product type", Products([&](auto& AC) { AC.SetProductType(text); }), false},
+        {"products cursor and ids", Products([&](auto& AC) {
+             AC.SetCursor(text);
+             AC.GetNodeIDs() = {text};
          }),
          true},
 
         {"collections new", Collections(), true},
-        {"collections blanks", Collections([&](auto& c) {
-             c.SetSearchTerms(blanks);
-             c.SetType(blanks);
+        {"collections blanks", Collections([&](auto& AC) {
+             AC.SetSearchTerms(blanks);
+             AC.SetType(blanks);
          }),
          true},
-        {"collections search terms", Collections([&](auto& c) { c.SetSearchTerms(text); }), false},
-        {"collections type", Collections([&](auto& c) { c.SetType(QStringLiteral("Manual")); }),
+        {"collections search terms", Collections([&](auto& AC) { AC.SetSearchTerms(text); }),
+         false},
+        {"collections type", Collections([&](auto& AC) { AC.SetType(QStringLiteral("Manual")); }),
          false},
         {"collections type of no kind",
-         Collections([&](auto& c) { c.SetType(QStringLiteral("Other")); }), false},
+         Collections([&](auto& AC) { AC.SetType(QStringLiteral("Other")); }), false},
 
         {"locations new: inactive ones included", Locations(), false},
-        {"locations active only", Locations([](auto& c) { c.SetIncludeInactive(false); }), true},
-        {"locations active only, search of one blank", Locations([](auto& c) {
-             c.SetIncludeInactive(false);
-             c.SetSearchTerms(QStringLiteral(" "));
+        {"locations active only", Locations([](auto& AC) { AC.SetIncludeInactive(false); }), true},
+        {"locations active only, search of one blank", Locations([](auto& AC) {
+             AC.SetIncludeInactive(false);
+             AC.SetSearchTerms(QStringLiteral(" "));
          }),
          false},
-        {"locations active only, legacy too", Locations([](auto& c) {
-             c.SetIncludeInactive(false);
-             c.SetIncludeLegacy(true);
+        {"locations active only, legacy too", Locations([](auto& AC) {
+             AC.SetIncludeInactive(false);
+             AC.SetIncludeLegacy(true);
          }),
          false},
     };

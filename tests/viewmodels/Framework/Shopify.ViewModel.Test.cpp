@@ -22,9 +22,9 @@ public:
     }
 
 protected:
-    void DoRefresh(const TModelArgs& Args) override
+    void DoRefresh(const TModelArgs& ARgs) override
     {
-        Refreshes.append(Args);
+        Refreshes.append(ARgs);
         SendMessage(99);
     }
 };
