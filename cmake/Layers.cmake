@@ -111,16 +111,18 @@ function(crateline_add_test target folder)
     if(CRATELINE_PCH)
         target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/test_pch.h)
     endif()
-    set(env "LC_ALL=C.UTF-8")
+    # One variable per property: gtest_discover_tests flattens a list value
+    # into the property list.
+    set(properties ENVIRONMENT "LC_ALL=C.UTF-8")
     if(ARG_GUI)
-        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+        list(APPEND properties ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
         target_compile_definitions(${target} PRIVATE CRATELINE_TEST_GUI)
         target_link_libraries(${target} PRIVATE CratelineGuiTestSupport)
     endif()
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+        PROPERTIES ${properties} TIMEOUT 300)
 endfunction()
 
 # Fails when a folder holds C++ sources that no declaration builds: a new

@@ -13,9 +13,12 @@ namespace {
 
 std::shared_ptr<IHTTPResponse> PostGraphQL(const TShopifyConnection::TEndpoint& AEndpoint,
                                            const QString& AQuery, const QString& AVariables,
-                                           QIODevice& AResponseContent)
+                                           QIODevice& AResponseContent,
+                                           int ATimeoutMs = TShopifyConfig::RequestTimeoutMs())
 {
     THTTPClient client;
+    // A stalled store must not hold a request for minutes.
+    client.SetTimeout(ATimeoutMs);
     client.SetCustomHeader(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     return client.Post(AEndpoint.URL, TShopifyConnection::BuildRequestBody(AQuery, AVariables),
                        AResponseContent, AEndpoint.Headers);
@@ -199,7 +202,14 @@ std::shared_ptr<IHTTPResponse> TShopifyConnection::PostQuery(const QString& AQue
 bool TShopifyConnection::PostQuery(const QString& AQuery, TGraphQLResponse& AResponse,
                                    const QString& AParams)
 {
-    AResponse.SetHTTPResponse(PostQuery(AQuery, AResponse.GetContentStream(), AParams));
+    return PostQuery(AQuery, AResponse, AParams, TShopifyConfig::RequestTimeoutMs());
+}
+
+bool TShopifyConnection::PostQuery(const QString& AQuery, TGraphQLResponse& AResponse,
+                                   const QString& AParams, int ATimeoutMs)
+{
+    AResponse.SetHTTPResponse(
+        PostGraphQL(GetEndpoint(), AQuery, AParams, AResponse.GetContentStream(), ATimeoutMs));
     AResponse.ParseResponse();
     return AResponse.IsSuccessful();
 }
@@ -250,7 +260,9 @@ bool TShopifyConnection::TestConnection(QString& AResultMsg, TApiObject* AShopRe
 {
     AResultMsg.clear();
     const std::unique_ptr<TGraphQLResponse> response = NewResponse();
-    if (!PostQuery(TestConnectionQuery(), *response, QString())) {
+    // The user waits for the test: it gets a shorter limit than other requests.
+    if (!PostQuery(TestConnectionQuery(), *response, QString(),
+                   TShopifyConfig::ConnectionTestTimeoutMs())) {
         AResultMsg
             = TQzStringHelper::HFormat(QStringLiteral("StatusCode: %d; StatusText: %s"),
                                        {int(response->GetStatusCode()), response->GetStatusText()});

@@ -17,9 +17,12 @@
 // to the default message manager, in the requesting thread.
 //
 // Requests run in the calling thread; each builds its own HTTP client, body
-// and response, so any number may run at once on one connection. Transport
-// failures raise ENetHTTPClientException (Qz.Net.Curl.h), and a 2xx answer
-// that is not a JSON object raises EJSONParseException.
+// and response, so any number may run at once on one connection. Each has a
+// time limit as a whole (TShopifyConfig::RequestTimeoutMs, a shorter
+// ConnectionTestTimeoutMs for the connection test). Transport failures, a
+// request over its limit among them, raise ENetHTTPClientException
+// (Qz.Net.Curl.h), and a 2xx answer that is not a JSON object raises
+// EJSONParseException.
 
 #include "Qz.API.Types.h"
 #include "Shopify.API.Connection.h"
@@ -106,12 +109,15 @@ public:
                                              const QString& AParams);
     // POSTs into AResponse and parses it; true for a 2xx answer.
     bool PostQuery(const QString& AQuery, TGraphQLResponse& AResponse, const QString& AParams);
+    // The same within a time limit of its own.
+    bool PostQuery(const QString& AQuery, TGraphQLResponse& AResponse, const QString& AParams,
+                   int ATimeoutMs);
 
     bool TestConnection() override;
-    // Asks for the shop. False with AResultMsg "StatusCode: %d; StatusText: %s"
-    // for a non-2xx answer, "Response Error Message: " and the first error for
-    // an answer with errors, "Missing response data!" for one without a shop.
-    // True otherwise; the shop is then loaded into AShopResponse when given.
+    // Asks for the shop, within TShopifyConfig::ConnectionTestTimeoutMs. False with AResultMsg
+    // "StatusCode: %d; StatusText: %s" for a non-2xx answer, "Response Error Message: " and the
+    // first error for an answer with errors, "Missing response data!" for one without a shop. True
+    // otherwise; the shop is then loaded into AShopResponse when given.
     bool TestConnection(QString& AResultMsg, TApiObject* AShopResponse);
 
     // The store's private-apps admin page.

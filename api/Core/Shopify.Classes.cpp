@@ -1,8 +1,8 @@
 #include "Shopify.Classes.h"
 
+#include "Qz.Classes.h"
 #include "Qz.Crypt.h"
 #include "Qz.Logs.h"
-#include "Qz.Classes.h"
 #include "Qz.Threading.h"
 #include "Shopify.Config.h"
 #include "Shopify.Messaging.h"
@@ -180,13 +180,52 @@ std::shared_ptr<TShopifyCryptor> TShopifyCryptor::Default()
 
 // --- TThrottleManager -------------------------------------------------------
 
+// What the reports change: the points and the refill loop. Held by the
+// manager and by every report being handled, so that a report running further
+// up the stack of the thread that frees the manager still has it to finish
+// with; once closed, reports change nothing.
+class TThrottleManager::TBudget
+{
+public:
+    explicit TBudget(std::chrono::milliseconds ARefillInterval)
+        : FRefillInterval(ARefillInterval)
+    {
+    }
+    ~TBudget() { Close(); }
+    TBudget(const TBudget&) = delete;
+    TBudget& operator=(const TBudget&) = delete;
+
+    int Points() const { return FAvailPoints.load(); }
+    std::chrono::milliseconds RefillInterval() const { return FRefillInterval; }
+
+    void SetNewValue(int AValue);
+    // One refill step; false once the maximum is reached.
+    bool Refill();
+    // Stops the refill loop and waits for it to end; later reports change nothing.
+    void Close();
+
+private:
+    void SetAvailPoints(int AValue);
+    void StopRefill();
+    void Notify(int APoints);
+
+    std::atomic<int> FAvailPoints {CMaxPoints};
+    const std::chrono::milliseconds FRefillInterval;
+    // Held by the report being handled. Recursive, because a report handled on
+    // the main thread runs pending main-thread calls while it waits for the
+    // old loop, and one of them may report again.
+    std::recursive_mutex FReportLock;
+    std::unique_ptr<TRefillThread> FRefillThread; // guarded by FReportLock
+    bool FClosed = false; // guarded by FReportLock
+};
+
 // One refill loop: a tick, a refill step, until the maximum is reached or the
 // loop is asked to stop.
 class TThrottleManager::TRefillThread final : public TQzThread
 {
 public:
-    explicit TRefillThread(TThrottleManager& AOwner)
-        : FOwner(AOwner)
+    explicit TRefillThread(TBudget& ABudget)
+        : FBudget(ABudget)
     {
     }
 
@@ -202,11 +241,11 @@ protected:
         for (;;) {
             {
                 std::unique_lock lock(FStopLock);
-                if (FStopCondition.wait_for(lock, FOwner.FRefillInterval,
+                if (FStopCondition.wait_for(lock, FBudget.RefillInterval(),
                                             [this] { return IsTerminated(); }))
                     return;
             }
-            if (!FOwner.Refill())
+            if (!FBudget.Refill())
                 return;
         }
     }
@@ -222,28 +261,12 @@ protected:
     }
 
 private:
-    TThrottleManager& FOwner;
+    TBudget& FBudget;
     std::mutex FStopLock;
     std::condition_variable FStopCondition;
 };
 
-TThrottleManager::TThrottleManager(std::chrono::milliseconds ARefillInterval)
-    : FRefillInterval(ARefillInterval)
-{
-    FSubscription
-        = TMessageManager::DefaultManager().SubscribeToMessage<TMessageThrottleSetNewValue>(
-            [this](const TMessageThrottleSetNewValue& AMessage) { SetNewValue(AMessage.Value()); });
-}
-
-TThrottleManager::~TThrottleManager()
-{
-    // Returns once no report is being handled any more.
-    TMessageManager::DefaultManager().Unsubscribe<TMessageThrottleSetNewValue>(FSubscription);
-    const std::lock_guard lock(FReportLock);
-    StopRefill();
-}
-
-void TThrottleManager::SetNewValue(int AValue)
+void TThrottleManager::TBudget::SetNewValue(int AValue)
 {
     std::unique_lock lock(FReportLock, std::defer_lock);
     // The main thread keeps running pending calls while another thread's
@@ -252,7 +275,12 @@ void TThrottleManager::SetNewValue(int AValue)
         TMainThread::WaitFor([&lock] { return lock.try_lock(); });
     else
         lock.lock();
+    if (FClosed)
+        return;
     StopRefill();
+    // The wait for the old loop ran pending calls too: the manager may be gone.
+    if (FClosed)
+        return;
     SetAvailPoints(AValue);
     FRefillThread = std::make_unique<TRefillThread>(*this);
     FRefillThread->start();
@@ -260,13 +288,20 @@ void TThrottleManager::SetNewValue(int AValue)
     TMainThread::WakeWaiters();
 }
 
-void TThrottleManager::SetAvailPoints(int AValue)
+void TThrottleManager::TBudget::Close()
+{
+    const std::lock_guard lock(FReportLock);
+    FClosed = true;
+    StopRefill();
+}
+
+void TThrottleManager::TBudget::SetAvailPoints(int AValue)
 {
     if (FAvailPoints.exchange(AValue) != AValue)
         Notify(AValue);
 }
 
-bool TThrottleManager::Refill()
+bool TThrottleManager::TBudget::Refill()
 {
     int points = FAvailPoints.load();
     int refilled = points;
@@ -278,7 +313,7 @@ bool TThrottleManager::Refill()
     return refilled < CMaxPoints;
 }
 
-void TThrottleManager::StopRefill()
+void TThrottleManager::TBudget::StopRefill()
 {
     // While this waits on the main thread, a report among the pending calls
     // run meanwhile may have started a loop of its own: stop that one too.
@@ -288,12 +323,35 @@ void TThrottleManager::StopRefill()
     }
 }
 
-void TThrottleManager::Notify(int APoints)
+void TThrottleManager::TBudget::Notify(int APoints)
 {
     // A failing subscriber must not leave the budget without its refill loop.
     try {
         TMessageManager::DefaultManager().SendMessage(TMessageThrottleChanged(APoints));
     } catch (const std::exception& E) {
-        TUtils::ExceptionLog(*this, E, QStringLiteral("Notify"));
+        TUtils::ExceptionLog(E, QStringLiteral("TThrottleManager.Notify"));
     }
+}
+
+TThrottleManager::TThrottleManager(std::chrono::milliseconds ARefillInterval)
+    : FBudget(std::make_shared<TBudget>(ARefillInterval))
+{
+    FSubscription
+        = TMessageManager::DefaultManager().SubscribeToMessage<TMessageThrottleSetNewValue>(
+            FBudget, [budget = FBudget.get()](const TMessageThrottleSetNewValue& AMessage) {
+                budget->SetNewValue(AMessage.Value());
+            });
+}
+
+TThrottleManager::~TThrottleManager()
+{
+    // Returns once no report is being handled in another thread; one further
+    // up this thread's stack holds the budget and finds it closed.
+    TMessageManager::DefaultManager().Unsubscribe<TMessageThrottleSetNewValue>(FSubscription);
+    FBudget->Close();
+}
+
+int TThrottleManager::GetAvailPoints() const
+{
+    return FBudget->Points();
 }

@@ -190,7 +190,9 @@ public:
 // A report stops the running refill loop and waits for it to end, sets the
 // value and starts a new loop, so the clock starts anew with every report.
 // Reports arrive on any thread and are handled one at a time: only one refill
-// loop ever runs.
+// loop ever runs. A report handled on the main thread may wait for another
+// one, running pending main-thread calls meanwhile; should one of those free
+// the manager, that report finishes on the budget it holds and changes nothing.
 class TThrottleManager : public IThrottleManager
 {
 public:
@@ -206,25 +208,14 @@ public:
     ~TThrottleManager() override;
     Q_DISABLE_COPY_MOVE(TThrottleManager)
 
-    int GetAvailPoints() const override { return FAvailPoints.load(); }
+    int GetAvailPoints() const override;
     bool IsAvailable() const override { return GetAvailPoints() >= CUsablePoints; }
 
 private:
+    class TBudget;
     class TRefillThread;
 
-    void SetNewValue(int AValue);
-    void SetAvailPoints(int AValue);
-    // One refill step; false once the maximum is reached.
-    bool Refill();
-    void StopRefill();
-    void Notify(int APoints);
-
-    std::atomic<int> FAvailPoints {CMaxPoints};
-    const std::chrono::milliseconds FRefillInterval;
-    // Held by the report being handled. Recursive, because a report handled on
-    // the main thread runs pending main-thread calls while it waits for the
-    // old loop, and one of them may report again.
-    std::recursive_mutex FReportLock;
-    std::unique_ptr<TRefillThread> FRefillThread; // guarded by FReportLock
+    // Shared with the reports being handled.
+    std::shared_ptr<TBudget> FBudget;
     TMessageManager::TSubscriptionID FSubscription = 0;
 };

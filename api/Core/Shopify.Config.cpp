@@ -18,7 +18,15 @@ struct TValues
     QString SiteUrl = TShopifyConfig::DefaultSiteUrl;
     QString UpdateUrl = TShopifyConfig::DefaultUpdateUrl;
     QString TrackingId = TShopifyConfig::DefaultTrackingId;
+    int RequestTimeoutMs = TShopifyConfig::DefaultRequestTimeoutMs;
+    int ConnectionTestTimeoutMs = TShopifyConfig::DefaultConnectionTestTimeoutMs;
 };
+
+void CheckTimeLimit(int AValue)
+{
+    if (AValue <= 0)
+        throw EArgumentException(QStringLiteral("Invalid time limit %1 ms").arg(AValue));
+}
 
 std::mutex GLock;
 
@@ -152,6 +160,32 @@ bool TShopifyConfig::IsValidTrackingId(const QString& AValue)
     static const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Z]+-[0-9]{8}-[0-9]{2}")));
     return AValue.isEmpty() || pattern.match(AValue).hasMatch();
+}
+
+int TShopifyConfig::RequestTimeoutMs()
+{
+    std::lock_guard lock(GLock);
+    return Values().RequestTimeoutMs;
+}
+
+int TShopifyConfig::ConnectionTestTimeoutMs()
+{
+    std::lock_guard lock(GLock);
+    return Values().ConnectionTestTimeoutMs;
+}
+
+void TShopifyConfig::SetRequestTimeoutMs(int AValue)
+{
+    CheckTimeLimit(AValue);
+    std::lock_guard lock(GLock);
+    Values().RequestTimeoutMs = AValue;
+}
+
+void TShopifyConfig::SetConnectionTestTimeoutMs(int AValue)
+{
+    CheckTimeLimit(AValue);
+    std::lock_guard lock(GLock);
+    Values().ConnectionTestTimeoutMs = AValue;
 }
 
 void TShopifyConfig::Reset()

@@ -3,12 +3,13 @@
 // Values the application is configured with rather than built with: the
 // domain that completes a store's admin host, the key and initialisation
 // vector of the cipher that guards the access tokens in the settings file,
-// and the product's addresses (its web site and the update server's action
-// address) and usage-statistics property id. Each has a built-in default that
-// existing installations rely on (settings files written with the default
-// cipher values must still read); whoever loads the application's
-// configuration sets them before the first request or settings load. Read and
-// changed from any thread.
+// the product's addresses (its web site and the update server's action
+// address) and usage-statistics property id, and the time limits of the
+// store's API requests. Each has a built-in default that existing
+// installations rely on (settings files written with the default cipher
+// values must still read); whoever loads the application's configuration sets
+// them before the first request or settings load. Read and changed from any
+// thread.
 //
 // The addresses are https, or plain http for a loopback host only (the local
 // stand-ins of the tests), so that neither release notes nor a download link
@@ -63,6 +64,17 @@ public:
     // Raises EArgumentException for text of another form.
     static void SetTrackingId(const QString& AValue);
     static bool IsValidTrackingId(const QString& AValue);
+    static constexpr int DefaultRequestTimeoutMs = 60000;
+    static constexpr int DefaultConnectionTestTimeoutMs = 15000;
+
+    // How long one API request may take as a whole, answer included, before
+    // it fails as timed out: every post to the store but the connection test.
+    static int RequestTimeoutMs();
+    // The same for the connection test, which the user waits for.
+    static int ConnectionTestTimeoutMs();
+    // Raise EArgumentException for a limit that is not positive.
+    static void SetRequestTimeoutMs(int AValue);
+    static void SetConnectionTestTimeoutMs(int AValue);
 
     // Every value back to its default.
     static void Reset();

@@ -51,7 +51,7 @@ void TMutationItem::Execute(TMutationController& AController)
         return;
     FController = &AController;
     FTask = std::make_shared<TTask>();
-    AController.FThreadPool.start([this, task = FTask, controller = &AController] {
+    AController.FThreadPool.Start([this, task = FTask, controller = &AController] {
         try {
             // Once the shutdown wait has run out, a request the store is slow
             // to answer must not hold the controller's destruction.
@@ -78,11 +78,19 @@ void TMutationItem::WaitFor()
 
 void TMutationItem::DoError(const QString& AMessage)
 {
-    TShopifyMutation::DoError(AMessage);
+    RunHandler([this, &AMessage] { TShopifyMutation::DoError(AMessage); });
     if (!FController)
         return;
     if (const TMutationErrorEvent handler = FController->OnError())
-        handler(*this, AMessage);
+        RunHandler([this, &handler, &AMessage] { handler(*this, AMessage); });
+}
+
+void TMutationItem::RunHandler(const std::function<void()>& AHandler)
+{
+    if (FController)
+        FController->FHandlers.RunCallback(AHandler);
+    else
+        AHandler();
 }
 
 void TMutationItem::DoExecute()
@@ -119,7 +127,8 @@ void TMutationItem::DoExecute()
 void TMutationItem::CallOnFinish(TShopifyPayload& APayload)
 {
     if (FOnFinish)
-        TMainThread::Synchronize([this, &APayload] { FOnFinish(*this, APayload); });
+        TMainThread::Synchronize(
+            [this, &APayload] { RunHandler([this, &APayload] { FOnFinish(*this, APayload); }); });
 }
 
 void TMutationItem::PostTerminate()
@@ -146,7 +155,6 @@ void TMutationItem::DoTerminate()
 TMutationController::TMutationController(int AShutdownWaitMs)
     : FShutdownWaitMs(AShutdownWaitMs)
 {
-    FThreadPool.setMaxThreadCount(1);
     TThreadHelper::HCreateLoop(
         QStringLiteral("TMutationController.ExecProc"), [this] { ExecProc(); }, &FExecThread);
 }
@@ -186,8 +194,12 @@ bool TMutationController::AddMutation(std::unique_ptr<TShopifyMutation> AMutatio
 {
     if (!AMutation)
         return false;
-    // The item moves into the queue only when it was queued.
-    if (FQueue.PushItem(std::move(AMutation)) == TWaitResult::wrSignaled)
+    // The item moves into the queue only when it was queued. From inside an
+    // item's handler it is taken past the bound: the executor waits for the
+    // handler, so no room would ever come.
+    const TWaitResult queued = FHandlers.IsInCallback() ? FQueue.ForcePushItem(std::move(AMutation))
+                                                        : FQueue.PushItem(std::move(AMutation));
+    if (queued == TWaitResult::wrSignaled)
         return true;
     LogDropped(*AMutation, QStringLiteral("was not queued: the mutation queue is shut down"));
     return false;

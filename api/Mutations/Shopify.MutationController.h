@@ -31,11 +31,13 @@
 //
 // AddMutation waits while ten items are queued; on the main thread the wait
 // runs pending main-thread calls, so the running item still delivers its
-// finish event. Destruction sends what is still queued within a bounded wait
-// (also running main-thread calls). When that wait runs out, the running
-// item's request is aborted (within about a second) and the item raises no
-// further event; it and the items left in the queue are logged by name and
-// id, and dropped.
+// finish event. An item added from inside an event handler of the running
+// item (OnFinish, OnError, the controller's OnError) is queued at once, past
+// the ten: the executor waits for that handler and would never make room.
+// Destruction sends what is still queued within a bounded wait (also running
+// main-thread calls). When that wait runs out, the running item's request is
+// aborted (within about a second) and the item raises no further event; it
+// and the items left in the queue are logged by name and id, and dropped.
 
 #include "Qz.API.Types.h"
 #include "Qz.Classes.h"
@@ -45,7 +47,6 @@
 #include "Shopify.Services.h"
 
 #include <QtCore/QString>
-#include <QtCore/QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -92,6 +93,8 @@ protected:
     void PostTerminate();
     // OnTerminate with the item, when it is still set.
     void DoTerminate();
+    // Runs AHandler as an event handler of the controller that runs the item.
+    void RunHandler(const std::function<void()>& AHandler);
 
 private:
     struct TTask;
@@ -139,7 +142,7 @@ private:
     const int FShutdownWaitMs;
     // One item runs at a time; a pool of its own keeps it from waiting
     // behind other background work.
-    QThreadPool FThreadPool;
+    TQzThreadPool FThreadPool {1};
     TQzThreadedQueue<std::unique_ptr<TShopifyMutation>> FQueue {CQueueDepth};
     mutable std::mutex FOnErrorLock;
     TMutationErrorEvent FOnError;
@@ -147,4 +150,6 @@ private:
     std::atomic<TQzThread*> FExecThread {nullptr};
     // Set once the shutdown wait has run out: the running item's transfer stops.
     std::atomic<bool> FAbortRunning {false};
+    // The item event handlers being run, on whichever thread runs them.
+    TQzCallbackGate FHandlers;
 };

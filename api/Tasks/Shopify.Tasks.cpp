@@ -100,7 +100,7 @@ int TTaskBase::ArgAsInteger(const QString& AName, const QVariant& AValue)
     return value;
 }
 
-void TTaskBase::Start(QThreadPool* APool)
+void TTaskBase::Start(TQzThreadPool* APool)
 {
     if (FStatus.load() == TQzTaskStatus::Execute || FTask)
         return;
@@ -113,8 +113,7 @@ void TTaskBase::Start(QThreadPool* APool)
     // is about to begin.
     FProcessing.store(true);
     FTask = std::make_shared<TPoolTask>();
-    QThreadPool* pool = APool ? APool : QThreadPool::globalInstance();
-    pool->start([this, task = FTask] {
+    (APool ? *APool : TQzThreadPool::Global()).Start([this, task = FTask] {
         TTaskStatus waiting = TTaskStatus::WaitingToRun;
         if (!task->Status.compare_exchange_strong(waiting, TTaskStatus::Running))
             return; // withdrawn; the task may be gone already
@@ -191,14 +190,23 @@ void TTaskBase::SetOutcome(bool ASucceeded)
 
 void TTaskBase::DoComplete()
 {
-    if (FOnComplete)
-        FOnComplete(*this);
+    RunHandler(FOnComplete);
 }
 
 void TTaskBase::DoError()
 {
-    if (FOnError)
-        FOnError(*this);
+    RunHandler(FOnError);
+}
+
+void TTaskBase::RunHandler(const TTaskNotifyEvent& AHandler)
+{
+    if (!AHandler)
+        return;
+    const TTaskNotifyEvent handler = AHandler;
+    if (FHandlerGate)
+        FHandlerGate->RunCallback([this, &handler] { handler(*this); });
+    else
+        handler(*this);
 }
 
 void TTaskBase::DoTerminate()
@@ -240,7 +248,7 @@ void TTaskManager::TTasksQueue::Add(std::unique_ptr<TTaskBase> ATask, TTaskPrior
     FQueues.at(static_cast<size_t>(APriority)).push_back(std::move(ATask));
 }
 
-void TTaskManager::TTasksQueue::StartNext(TExecTasks& ARunning, QThreadPool& APool)
+void TTaskManager::TTasksQueue::StartNext(TExecTasks& ARunning, TQzThreadPool& APool)
 {
     // The task moves to the running list and starts under this lock, so that
     // Clear finds it either waiting here or started there.
@@ -270,7 +278,7 @@ int TTaskManager::TExecTasks::Count() const
     return static_cast<int>(FTasks.size());
 }
 
-void TTaskManager::TExecTasks::AddAndStart(std::unique_ptr<TTaskBase> ATask, QThreadPool& APool)
+void TTaskManager::TExecTasks::AddAndStart(std::unique_ptr<TTaskBase> ATask, TQzThreadPool& APool)
 {
     const std::lock_guard lock(FLock);
     FTasks.push_back(std::move(ATask));
@@ -310,7 +318,6 @@ void TTaskManager::TExecTasks::Clear()
 
 TTaskManager::TTaskManager()
 {
-    FThreadPool.setMaxThreadCount(CMaxRunningTasks);
     TThreadHelper::HCreateLoop(
         QStringLiteral("TTaskManager.TaskManagerExec"), [this] { TaskManagerExec(); },
         &FManagerThread);
@@ -349,14 +356,25 @@ void TTaskManager::AddTask(std::unique_ptr<TTaskBase> ATask, TTaskPriority APrio
 {
     if (!ATask)
         return;
+    // From inside a handler the add waits its turn behind a Clear made there
+    // before it. std::function needs a copyable closure, hence the holder.
+    auto task = std::make_shared<std::unique_ptr<TTaskBase>>(std::move(ATask));
+    FHandlers.Run([this, task, APriority] { DoAddTask(std::move(*task), APriority); });
+}
+
+void TTaskManager::DoAddTask(std::unique_ptr<TTaskBase> ATask, TTaskPriority APriority)
+{
     ATask->SetOnTerminate([this](TTaskBase& ASender) { DoTaskTerminate(ASender); });
+    ATask->SetHandlerGate(&FHandlers);
     FTasks.Add(std::move(ATask), APriority);
 }
 
 void TTaskManager::Clear()
 {
-    FTasks.Clear();
-    FExecuteTasks.Clear();
+    FHandlers.Run([this] {
+        FTasks.Clear();
+        FExecuteTasks.Clear();
+    });
 }
 
 // One pass of the manager thread.

@@ -17,7 +17,10 @@
 // non-empty queue while fewer than six tasks run, so at most one task starts
 // per pass. A task is freed on the main thread after its handlers have run.
 // Clear (and destruction) drops the waiting tasks and stops the running ones
-// without calling their handlers; a download in flight is interrupted.
+// without calling their handlers; a download in flight is interrupted. A
+// Clear or an add called from inside a task's completion or error handler is
+// carried out once that handler has returned: the task's pool thread waits
+// for the handler, and Clear waits for the task.
 //
 // Tasks run on the manager's own thread pool of six threads, so that six
 // blocking downloads neither wait for nor hold up the work of the global pool.
@@ -29,7 +32,6 @@
 #include <QtCore/QIODevice>
 #include <QtCore/QMetaType>
 #include <QtCore/QString>
-#include <QtCore/QThreadPool>
 #include <QtCore/QVariant>
 
 #include <array>
@@ -81,7 +83,7 @@ public:
 
     // Runs the task on APool (the global pool when null); nothing when it
     // executes or was started before. A task is never restarted.
-    void Start(QThreadPool* APool = nullptr);
+    void Start(TQzThreadPool* APool = nullptr);
     // On the main thread. False when the task was never started; otherwise
     // clears the three handlers, sets the status to Canceled, signals the
     // stop event and withdraws work that has not begun. Work that runs goes
@@ -101,6 +103,9 @@ public:
 
     // Set by the manager when the task is added; main thread only.
     void SetOnTerminate(TTaskNotifyEvent AHandler) { FOnTerminate = std::move(AHandler); }
+    // The manager's gate, through which the completion and error handlers
+    // run; set by the manager when the task is added, before it starts.
+    void SetHandlerGate(TQzCallbackGate* AGate) { FHandlerGate = AGate; }
 
 protected:
     // Texts and integers of named arguments, read by the rules of SetArg.
@@ -114,6 +119,8 @@ private:
     void DoComplete();
     void DoError();
     void DoTerminate();
+    // Calls a copy of AHandler (it may clear the original) through the gate.
+    void RunHandler(const TTaskNotifyEvent& AHandler);
     void SetOutcome(bool ASucceeded);
     // Pool work that has not begun will not begin.
     void Withdraw();
@@ -132,6 +139,7 @@ private:
     TTaskNotifyEvent FOnTerminate;
     TTaskNotifyEvent FOnComplete;
     TTaskNotifyEvent FOnError;
+    TQzCallbackGate* FHandlerGate = nullptr;
     // Turns false when the task is destroyed, so that a terminate notice still
     // pending on the main thread is dropped.
     std::shared_ptr<std::atomic<bool>> FAlive;
@@ -182,7 +190,7 @@ private:
         void Add(std::unique_ptr<TTaskBase> ATask, TTaskPriority APriority);
         // Under the queue lock: when a task waits, hands the most urgent one to
         // ARunning, which adds and starts it.
-        void StartNext(TExecTasks& ARunning, QThreadPool& APool);
+        void StartNext(TExecTasks& ARunning, TQzThreadPool& APool);
         void Clear();
 
     private:
@@ -195,7 +203,7 @@ private:
     {
     public:
         int Count() const;
-        void AddAndStart(std::unique_ptr<TTaskBase> ATask, QThreadPool& APool);
+        void AddAndStart(std::unique_ptr<TTaskBase> ATask, TQzThreadPool& APool);
         // The task when it is in the list; null otherwise.
         std::unique_ptr<TTaskBase> Remove(const TTaskBase* ATask);
         // Takes every task out, cancels it, waits until none processes and
@@ -209,8 +217,11 @@ private:
 
     void TaskManagerExec();
     void DoTaskTerminate(TTaskBase& ASender);
+    void DoAddTask(std::unique_ptr<TTaskBase> ATask, TTaskPriority APriority);
 
-    QThreadPool FThreadPool;
+    // The tasks' completion and error handlers run through it.
+    TQzCallbackGate FHandlers;
+    TQzThreadPool FThreadPool {CMaxRunningTasks};
     TExecTasks FExecuteTasks;
     TTasksQueue FTasks;
     std::atomic<TQzThread*> FManagerThread {nullptr};

@@ -67,14 +67,15 @@ TModelStoreQuery::TToken TModelStoreQuery::NextToken()
 }
 
 bool TModelStoreQuery::Post(const QString& AModelName, IShopifyConnection* AConnection,
-                            const QString& ADocument, const QString& ANodeName, TApiObject& AResult)
+                            const QString& ADocument, const QString& AVariables,
+                            const QString& ANodeName, TApiObject& AResult)
 {
     if (!AConnection)
         return false;
     try {
         TLoadTarget target(AResult);
         QString error;
-        if (AConnection->PostQuery(ADocument, ANodeName, target, QString(), &error)
+        if (AConnection->PostQuery(ADocument, ANodeName, target, AVariables, &error)
             && target.Loaded())
             return true;
         Log::w(QStringLiteral("%1: the store gave no \"%2\"%3")

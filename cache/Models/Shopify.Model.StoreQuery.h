@@ -47,11 +47,22 @@ public:
                const QString& ADocument, const QString& ANodeName, TDelivery ADelivery,
                std::function<void(const TResult* AResult)> AApply)
     {
+        Start<TResult>(AModelName, std::move(AConnection), ADocument, QString(), ANodeName,
+                       ADelivery, std::move(AApply));
+    }
+
+    // The same with a variables text (a JSON object) beside the document.
+    template <std::derived_from<TApiObject> TResult>
+    void Start(const QString& AModelName, std::shared_ptr<IShopifyConnection> AConnection,
+               const QString& ADocument, const QString& AVariables, const QString& ANodeName,
+               TDelivery ADelivery, std::function<void(const TResult* AResult)> AApply)
+    {
         const TToken token = NextToken();
         TQzTask::RunTask([token, AModelName, AConnection = std::move(AConnection), ADocument,
-                          ANodeName, ADelivery, AApply = std::move(AApply)] {
+                          AVariables, ANodeName, ADelivery, AApply = std::move(AApply)] {
             auto result = std::make_shared<TResult>();
-            const bool loaded = Post(AModelName, AConnection.get(), ADocument, ANodeName, *result);
+            const bool loaded
+                = Post(AModelName, AConnection.get(), ADocument, AVariables, ANodeName, *result);
             Deliver(token, ADelivery,
                     [loaded, result, AApply] { AApply(loaded ? result.get() : nullptr); });
         });
@@ -74,7 +85,8 @@ private:
     // True with the answer's member loaded into AResult; false, logged, for a
     // failed request.
     static bool Post(const QString& AModelName, IShopifyConnection* AConnection,
-                     const QString& ADocument, const QString& ANodeName, TApiObject& AResult);
+                     const QString& ADocument, const QString& AVariables, const QString& ANodeName,
+                     TApiObject& AResult);
     static void Deliver(const TToken& AToken, TDelivery ADelivery, std::function<void()> AProc);
 
     std::shared_ptr<TState> FState;

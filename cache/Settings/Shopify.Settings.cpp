@@ -511,6 +511,24 @@ void TAppConfigFile::Load(const QString& AFileName)
         TGoogleAnalyticsConfig::SetCollectURL(AValue);
         return true;
     });
+    // Time limits in seconds: a positive number up to a day.
+    const auto applySeconds = [&](const QString& AKey, void (*ASet)(int)) {
+        const QJsonValue value = root.value(AKey);
+        if (value.isUndefined())
+            return;
+        const double seconds = value.toDouble();
+        if (value.isDouble() && seconds > 0 && seconds <= 86400) {
+            ASet(qMax(1, qRound(seconds * 1000)));
+            applied.append(AKey);
+        } else {
+            Log::w(QStringLiteral("Configuration file %1: the value of \"%2\" is not usable and "
+                                  "is ignored")
+                       .arg(AFileName, AKey));
+        }
+    };
+    applySeconds(QStringLiteral("RequestTimeout"), &TShopifyConfig::SetRequestTimeoutMs);
+    applySeconds(QStringLiteral("ConnectionTestTimeout"),
+                 &TShopifyConfig::SetConnectionTestTimeoutMs);
     if (!applied.isEmpty())
         Log::i(QStringLiteral("Configuration file %1 sets %2").arg(AFileName, applied.join(u", ")));
 }

@@ -23,22 +23,24 @@
 // it is and the error reported to the caller to show; until a load reads it,
 // saving refuses to replace it, so that its connections are not lost.
 //
-// The cipher's key and vector and the store domain have built-in defaults
-// (TShopifyConfig), as has the address usage statistics are posted to
-// (TGoogleAnalyticsConfig); the statistics property id is empty unless
-// configured, and then no statistics are sent. They can be overridden in
-// "config.json" beside the settings file, a plain JSON object read once, when
-// the application's settings are first used:
+// The cipher's key and vector, the store domain and the time limits of the
+// store's API requests have built-in defaults (TShopifyConfig), as has the
+// address usage statistics are posted to (TGoogleAnalyticsConfig); the
+// statistics property id is empty unless configured, and then no statistics
+// are sent. They can be overridden in "config.json" beside the settings file,
+// a plain JSON object read once, when the application's settings are first
+// used:
 //
 //     {"StoreDomain":"myshopify.com","CipherKey":"...","CipherIV":"...",
 //      "SiteUrl":"https://...","UpdateUrl":"https://...?product_code=",
 //      "TrackingId":"UA-12345678-01",
-//      "StatisticsURL":"https://www.google-analytics.com/collect"}
+//      "StatisticsURL":"https://www.google-analytics.com/collect",
+//      "RequestTimeout":60,"ConnectionTestTimeout":15}
 //
-// StatisticsURL is an https address, or an http one on the loopback host.
-// Every member is optional; an empty, mistyped or invalid value is ignored
-// with a warning in the log. Files enciphered under one key and vector read
-// back only under the same.
+// StatisticsURL is an https address, or an http one on the loopback host; the
+// time limits are in seconds. Every member is optional; an empty, mistyped or
+// invalid value is ignored with a warning in the log. Files enciphered under
+// one key and vector read back only under the same.
 //
 // Used from the main thread only.
 

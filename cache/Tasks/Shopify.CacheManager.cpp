@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -99,8 +101,7 @@ void TCacheTask::DoStart()
         return;
     auto worker = std::make_shared<TWorker>();
     FWorker = worker;
-    QThreadPool* pool = FThreadPool ? FThreadPool : QThreadPool::globalInstance();
-    pool->start([this, worker] {
+    (FThreadPool ? *FThreadPool : TQzThreadPool::Global()).Start([this, worker] {
         DoExecute();
         // The task may be freed as soon as this is set.
         worker->Ended.store(true);
@@ -140,7 +141,12 @@ void TCacheTask::DoExecute()
     const TQzTaskStatus status = GetStatus();
     if (status == TQzTaskStatus::Complete) {
         try {
-            TMainThread::Synchronize([this] { DoComplete(); });
+            TMainThread::Synchronize([this] {
+                if (FCallbackGate)
+                    FCallbackGate->RunCallback([this] { DoComplete(); });
+                else
+                    DoComplete();
+            });
         } catch (const std::exception& E) {
             TUtils::ExceptionLog(*this, E, QStringLiteral("DoComplete"));
         }
@@ -196,15 +202,19 @@ void TCacheTask::RequestPages()
         }
         if (!failure.isEmpty()) {
             const int failed = ++FRetryCount;
-            Log::w(QStringLiteral("%1.DoExecute: request failed (%2 of %3): %4")
+            Log::w(QStringLiteral("%1.DoExecute: request failed (%2 of %3 in a row): %4")
                        .arg(ClassName())
                        .arg(failed)
                        .arg(CMaxFailedRequests)
                        .arg(failure));
-            if (failed < CMaxFailedRequests)
-                continue;
-            FStatus.store(TQzTaskStatus::Error);
-            return;
+            if (failed >= CMaxFailedRequests) {
+                FStatus.store(TQzTaskStatus::Error);
+                return;
+            }
+            // A blip of the network or the store passes: ask again later,
+            // unless the task is stopped meanwhile (the loop then ends).
+            WaitForWaitEvent(RetryDelayMs(failed));
+            continue;
         }
 
         if (GetIsWaitEventSignaled()) {
@@ -212,10 +222,13 @@ void TCacheTask::RequestPages()
             return;
         }
         // A throttled answer has no data: the same page is asked for again
-        // once the budget allows.
+        // once the store's bucket holds what it costs.
         const QJsonObject* data = response.GetData();
-        if (!data)
+        if (!data) {
+            WaitForWaitEvent(ThrottledWaitMs(response));
             continue;
+        }
+        FRetryCount.store(0);
         if (!DoUpdateCacheData(*data))
             return;
     }
@@ -241,6 +254,26 @@ QString TCacheTask::RequestFailure(const TGraphQLResponse& AResponse)
     if (AResponse.HasErrors() && !AResponse.IsThrottled())
         return AResponse.GetErrorMessage();
     return QString();
+}
+
+int TCacheTask::ThrottledWaitMs(const TGraphQLResponse& AResponse)
+{
+    const TShopifyGQLResponse& answer = AResponse.GetGqlResponse();
+    const TShopifyGQLResponseCost* cost
+        = answer.FExtensions ? answer.FExtensions->FCost.get() : nullptr;
+    const TShopifyGQLResponseThrottleStatus* bucket = cost ? cost->FThrottleStatus.get() : nullptr;
+    if (!bucket || bucket->FRestoreRate <= 0)
+        return CThrottleRecheckMs;
+    const double missing = cost->FRequestedQueryCost - bucket->FCurrentlyAvailable;
+    const double restoreMs = std::ceil(missing * 1000.0 / bucket->FRestoreRate);
+    return static_cast<int>(std::clamp(restoreMs, static_cast<double>(CThrottleMinWaitMs),
+                                       static_cast<double>(CThrottleMaxWaitMs)));
+}
+
+int TCacheTask::RetryDelayMs(int AFailed) const
+{
+    const qint64 delay = FRetryDelay.count() << std::clamp(AFailed - 1, 0, 16);
+    return static_cast<int>(std::min<qint64>(delay, std::numeric_limits<int>::max()));
 }
 
 void TCacheTask::SetWaitEvent()
@@ -273,22 +306,27 @@ bool TCacheTask::IsWaitEventSet() const
 
 // --- TCacheManager ----------------------------------------------------------
 
-TCacheManager::TCacheManager()
-{
-    FThreadPool.setMaxThreadCount(CMaxThreads);
-}
+TCacheManager::TCacheManager() = default;
 
 TCacheManager::~TCacheManager()
 {
     Clear();
-    FThreadPool.waitForDone();
+    FThreadPool.WaitForDone();
 }
 
 void TCacheManager::AddTask(std::unique_ptr<TCacheTask> ATask, bool AStart)
 {
     if (!ATask)
         return;
+    // std::function needs a copyable closure, hence the holder.
+    auto task = std::make_shared<std::unique_ptr<TCacheTask>>(std::move(ATask));
+    FCallbacks.Run([this, task, AStart] { DoAddTask(std::move(*task), AStart); });
+}
+
+void TCacheManager::DoAddTask(std::unique_ptr<TCacheTask> ATask, bool AStart)
+{
     ATask->SetThreadPool(&FThreadPool);
+    ATask->SetCallbackGate(&FCallbacks);
     ATask->SetOnTerminate([this](TCacheTask&) { StartNextTask(); });
     const QString name = ATask->GetName();
     FItems.push_back(std::move(ATask));
@@ -298,7 +336,7 @@ void TCacheManager::AddTask(std::unique_ptr<TCacheTask> ATask, bool AStart)
 
 void TCacheManager::ActivateTask(const QString& AName)
 {
-    Serialize([this, AName] { DoActivateTask(AName); });
+    FCallbacks.Run([this, AName] { Serialize([this, AName] { DoActivateTask(AName); }); });
 }
 
 TCacheTask* TCacheManager::FindTask(const QString& AName) const
@@ -307,6 +345,11 @@ TCacheTask* TCacheManager::FindTask(const QString& AName) const
 }
 
 void TCacheManager::Clear()
+{
+    FCallbacks.Run([this] { DoClear(); });
+}
+
+void TCacheManager::DoClear()
 {
     // Calls that arrive while the workers are waited for are dropped below;
     // a Clear inside another operation leaves it to that one to go on.
@@ -326,7 +369,7 @@ void TCacheManager::Clear()
 
 void TCacheManager::StartNextTask()
 {
-    Serialize([this] { DoStartNextTask(); });
+    FCallbacks.Run([this] { Serialize([this] { DoStartNextTask(); }); });
 }
 
 void TCacheManager::DoActivateTask(const QString& AName)

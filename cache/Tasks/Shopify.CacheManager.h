@@ -21,14 +21,20 @@
 //     };
 //
 // The worker waits while the store's cost budget is short (fewer than 250
-// points, looking again every second), asks again after an answer without
-// data (a throttled one), and counts failed requests (no answer, a status
-// other than 2xx, GraphQL errors other than throttling): the third failure in
-// the life of a task ends it with Error; a descendant may first take a
-// request the store refused back and change it (DoRequestRefused), which then
-// does not count. An error raised by the descendant ends it with Error as
-// well, logged. A stopped task keeps its cursor and its failure count and
-// goes on from there when it is started again.
+// points, looking again every second). After an answer without data (a
+// throttled one) it asks again once the store's bucket has restored the cost
+// the request asked for: the answer's requestedQueryCost less its
+// currentlyAvailable points, at its restoreRate per second (a quarter second
+// at least, a second when the answer says nothing of its cost). It counts
+// failed requests in a row (no answer, a status other than 2xx, GraphQL errors
+// other than throttling; a page written resets the count) and waits before
+// asking again, 1 s after the first failure, then twice as long after each
+// further one; the third failure in a row ends the task with Error. A
+// descendant may first take a request the store refused back and change it
+// (DoRequestRefused), which then does not count. An error
+// raised by the descendant ends it with Error as well, logged. A stop ends
+// every wait at once. A stopped task keeps its cursor and its failure count
+// and goes on from there when it is started again.
 //
 // TCacheManager owns the queued tasks and runs one at a time, on its own
 // thread pool. When a task has ended (Complete or Error) it is dropped and the
@@ -36,7 +42,10 @@
 // Whenever the manager stops a task it waits for the worker while running
 // pending main-thread calls; manager calls that arrive meanwhile (a task
 // ending, a task activated) are carried out after the one in progress, and
-// after Clear no task runs and no handler of a cleared task is called.
+// after Clear no task runs and no handler of a cleared task is called. A
+// manager call made from inside a task's DoComplete (AddTask, ActivateTask,
+// Clear) is carried out once DoComplete has returned: the task's worker
+// waits for DoComplete, and the call may have to wait for that worker.
 
 #include "Qz.Classes.h"
 #include "Qz.Threading.h"
@@ -45,10 +54,10 @@
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
-#include <QtCore/QThreadPool>
 #include <QtCore/QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -69,6 +78,12 @@ public:
     static constexpr int CMaxFailedRequests = 3;
     static constexpr int CStopCheckMs = 10;
     static constexpr int CThrottleRecheckMs = 1000;
+    // The shortest and the longest wait before a throttled request is asked
+    // again. A cost beyond any bucket is refused as an error, not throttled;
+    // the longest wait only keeps a garbled answer from stalling the task.
+    static constexpr int CThrottleMinWaitMs = 250;
+    static constexpr int CThrottleMaxWaitMs = 60000;
+    static constexpr std::chrono::milliseconds CRetryDelay {1000};
 
     TCacheTask();
     // Stops the worker and waits for it. The descendant's part is gone by
@@ -100,8 +115,11 @@ public:
     bool GetIsWaitEventSignaled() const;
 
     TQzTaskStatus GetStatus() const { return FStatus.load(); }
-    // Failed requests in the life of the task.
+    // Failed requests in a row, since the last page written.
     int GetRetryCount() const { return FRetryCount.load(); }
+    // The wait after the first failed request in a row; each further one
+    // doubles it. Set it before the task starts.
+    void SetRetryDelay(std::chrono::milliseconds ADelay) { FRetryDelay = ADelay; }
     // Paging state; the cursor is where the next page starts. The worker
     // changes it while the task executes.
     const TShopifyFilterCriteria& GetFilter() const { return FFilter; }
@@ -110,7 +128,10 @@ public:
 
     void SetOnTerminate(TCacheTaskNotifyEvent AHandler) { FOnTerminate = std::move(AHandler); }
     // The pool the worker runs on; the global pool when none is set.
-    void SetThreadPool(QThreadPool* APool) { FThreadPool = APool; }
+    void SetThreadPool(TQzThreadPool* APool) { FThreadPool = APool; }
+    // The gate of the manager that runs the task, through which DoComplete
+    // runs; none when not set. Set it before the task starts.
+    void SetCallbackGate(TQzCallbackGate* AGate) { FCallbackGate = AGate; }
 
 protected:
     // Starts the worker when none runs.
@@ -151,6 +172,10 @@ private:
     void WaitForThrottle() const;
     // Why an answer counts as a failed request; empty when it does not.
     static QString RequestFailure(const TGraphQLResponse& AResponse);
+    // How long the store's bucket takes to restore what a throttled request asked for.
+    static int ThrottledWaitMs(const TGraphQLResponse& AResponse);
+    // The wait before asking again after the AFailed-th failed request in a row.
+    int RetryDelayMs(int AFailed) const;
 
     void StopWorker();
     void SetWaitEvent();
@@ -161,6 +186,7 @@ private:
 
     std::shared_ptr<TWorker> FWorker;
     std::atomic<int> FRetryCount {0};
+    std::chrono::milliseconds FRetryDelay {CRetryDelay};
     std::atomic<TQzTaskStatus> FStatus {TQzTaskStatus::Wait};
     // The stop signal, a manual-reset event.
     mutable std::mutex FWaitLock;
@@ -168,7 +194,8 @@ private:
     bool FWaitSignaled = false;
     TShopifyFilterCriteria FFilter;
     TCacheTaskNotifyEvent FOnTerminate;
-    QThreadPool* FThreadPool = nullptr;
+    TQzThreadPool* FThreadPool = nullptr;
+    TQzCallbackGate* FCallbackGate = nullptr;
     // Turns false when the task is freed, so that a terminate notice still on
     // its way to the main thread is dropped.
     std::shared_ptr<std::atomic<bool>> FAlive;
@@ -204,6 +231,8 @@ private:
 
     // The terminate handler of every task.
     void StartNextTask();
+    void DoAddTask(std::unique_ptr<TCacheTask> ATask, bool AStart);
+    void DoClear();
     void DoActivateTask(const QString& AName);
     void DoStartNextTask();
     // Takes the completed and failed tasks out of the list and frees them.
@@ -213,7 +242,9 @@ private:
     // runs pending main-thread calls), queues it to run after that one.
     void Serialize(std::function<void()> AOperation);
 
-    QThreadPool FThreadPool;
+    // The tasks' completion steps run through it.
+    TQzCallbackGate FCallbacks;
+    TQzThreadPool FThreadPool {CMaxThreads};
     TCacheTaskGroup FActiveGroup = TCacheTaskGroups::None;
     TTaskRef FActiveTask;
     std::vector<TTaskRef> FItems;

@@ -321,6 +321,10 @@ void TCore::RunApp()
     RegisterOnRunAppServices();
 
     const std::shared_ptr<TAppSettings> settings = AppSettings();
+    // A settings file that could not be read is left as it is; the user is
+    // told why the connections are missing.
+    if (!settings->LoadError().isEmpty())
+        ShowError(settings->LoadError());
     TAppRunMode mode = TAppRunMode::Settings;
     if (settings->GetCount() == 0) {
         mode = TAppRunMode::FirstRun;

@@ -2,12 +2,21 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
-#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -50,7 +59,134 @@ void stopSharedStore()
     sharedStore.reset();
 }
 
+void closeDescriptor(int& descriptor)
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+    descriptor = -1;
+}
+
 } // namespace
+
+// The fake store's process, started with a plain fork and exec. QProcess (and
+// posix_spawn) start children with a clone that shares the test process's
+// memory until the exec; ThreadSanitizer cannot follow that and then reports
+// races under locks that are held. Its standard input stays open while the
+// store is wanted: the store ends when it closes, also when a test crashes.
+class FakeStore::Child
+{
+public:
+    ~Child() { stop(StopTimeoutMs); }
+
+    // Empty on success; otherwise why the process did not start.
+    QString start(const QString& program, const QStringList& arguments)
+    {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (path.isEmpty())
+            return program + QStringLiteral(" is not on the PATH");
+        // Everything the child needs is made before the fork: between fork and
+        // exec only async-signal-safe calls are allowed.
+        std::vector<QByteArray> texts {QFile::encodeName(path)};
+        for (const QString& argument : arguments)
+            texts.push_back(argument.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& text : texts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+
+        int input[2];
+        int output[2];
+        if (::pipe2(input, O_CLOEXEC) != 0)
+            return QStringLiteral("pipe: ") + QString::fromLocal8Bit(std::strerror(errno));
+        if (::pipe2(output, O_CLOEXEC) != 0) {
+            ::close(input[0]);
+            ::close(input[1]);
+            return QStringLiteral("pipe: ") + QString::fromLocal8Bit(std::strerror(errno));
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // dup2 clears close-on-exec on the copies; the originals close at exec.
+            if (::dup2(input[0], STDIN_FILENO) < 0 || ::dup2(output[1], STDOUT_FILENO) < 0)
+                ::_exit(127);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        const int forkError = errno;
+        ::close(input[0]);
+        ::close(output[1]);
+        FInput = input[1];
+        FOutput = output[0];
+        if (pid < 0) {
+            closeDescriptor(FInput);
+            closeDescriptor(FOutput);
+            return QStringLiteral("fork: ") + QString::fromLocal8Bit(std::strerror(forkError));
+        }
+        FPid = pid;
+        return {};
+    }
+
+    // The first line the child writes, without its line break; empty when
+    // none came in time or the child ended first.
+    QByteArray readLine(int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        QByteArray line;
+        while (!line.endsWith('\n')) {
+            pollfd ready {FOutput, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, int(deadline.remainingTime()));
+            if (polled < 0 && errno == EINTR)
+                continue;
+            if (polled <= 0)
+                return {};
+            char byte = 0;
+            const ssize_t count = ::read(FOutput, &byte, 1);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return {};
+            line.append(byte);
+        }
+        return line.trimmed();
+    }
+
+    bool isRunning()
+    {
+        if (FPid <= 0)
+            return false;
+        int status = 0;
+        const pid_t result = ::waitpid(FPid, &status, WNOHANG);
+        if (result == 0)
+            return true;
+        if (result == FPid)
+            FExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        FPid = -1;
+        return false;
+    }
+
+    int exitCode() const { return FExitCode; }
+
+    // Closes the child's input and waits for it to end; kills it when it
+    // does not end in time.
+    void stop(int timeoutMs)
+    {
+        closeDescriptor(FInput);
+        const QDeadlineTimer deadline(timeoutMs);
+        while (isRunning() && !deadline.hasExpired())
+            QThread::msleep(PollIntervalMs);
+        if (isRunning()) {
+            ::kill(FPid, SIGKILL);
+            ::waitpid(FPid, nullptr, 0);
+            FPid = -1;
+        }
+        closeDescriptor(FOutput);
+    }
+
+private:
+    pid_t FPid = -1;
+    int FExitCode = -1;
+    int FInput = -1;
+    int FOutput = -1;
+};
 
 QString FakeCatalogue::gid(const char* type, int number)
 {
@@ -215,30 +351,25 @@ void FakeStore::start()
     if (!FOptions.logFile.isEmpty())
         arguments << "--log" << FOptions.logFile;
 
-    FProcess = std::make_unique<QProcess>();
+    FChild = std::make_unique<Child>();
     // Its error output goes to the test's; it writes there only when it fails.
-    FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProcess->start(QStringLiteral("node"), arguments);
-    if (!FProcess->waitForStarted(StartTimeoutMs)) {
-        FStartError = QStringLiteral("cannot start node: ") + FProcess->errorString();
+    FStartError = FChild->start(QStringLiteral("node"), arguments);
+    if (!FStartError.isEmpty()) {
+        FStartError = QStringLiteral("cannot start node: ") + FStartError;
         return;
     }
 
-    const QDeadlineTimer deadline(StartTimeoutMs);
-    while (!FProcess->canReadLine() && !deadline.hasExpired()) {
-        if (!FProcess->waitForReadyRead(int(deadline.remainingTime())))
-            break;
-    }
-    if (!FProcess->canReadLine()) {
-        FStartError = FProcess->state() == QProcess::NotRunning
-            ? QStringLiteral("the fake store exited with code %1 (did scripts/setup "
+    const QByteArray line = FChild->readLine(StartTimeoutMs);
+    if (line.isEmpty()) {
+        FStartError = FChild->isRunning()
+            ? QStringLiteral("the fake store printed no port")
+            : QStringLiteral("the fake store exited with code %1 (did scripts/setup "
                              "run npm ci in tests/fakestore?)")
-                  .arg(FProcess->exitCode())
-            : QStringLiteral("the fake store printed no port");
+                  .arg(FChild->exitCode());
         return;
     }
     bool ok = false;
-    const uint port = FProcess->readLine().trimmed().toUInt(&ok);
+    const uint port = line.toUInt(&ok);
     if (!ok || port == 0 || port > 65535) {
         FStartError = QStringLiteral("the fake store printed no port");
         return;
@@ -248,18 +379,13 @@ void FakeStore::start()
 
 void FakeStore::stop()
 {
-    if (!FProcess || FProcess->state() == QProcess::NotRunning)
-        return;
-    FProcess->closeWriteChannel();
-    if (!FProcess->waitForFinished(StopTimeoutMs)) {
-        FProcess->kill();
-        FProcess->waitForFinished(StopTimeoutMs);
-    }
+    if (FChild)
+        FChild->stop(StopTimeoutMs);
 }
 
 bool FakeStore::isRunning() const
 {
-    return FPort != 0 && FProcess && FProcess->state() == QProcess::Running;
+    return FPort != 0 && FChild && FChild->isRunning();
 }
 
 QString FakeStore::startError() const

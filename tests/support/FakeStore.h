@@ -13,8 +13,6 @@
 
 #include <memory>
 
-class QProcess;
-
 // One plain HTTP exchange over libcurl, for tests that look at the raw answer.
 struct TestHttpReply
 {
@@ -178,8 +176,10 @@ private:
     TestHttpReply controlRequest(const QByteArray& method, const QString& route,
                                  const QByteArray& body);
 
+    class Child;
+
     Options FOptions;
-    std::unique_ptr<QProcess> FProcess;
+    std::unique_ptr<Child> FChild;
     quint16 FPort = 0;
     QString FStartError;
 };

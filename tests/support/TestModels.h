@@ -10,7 +10,6 @@
 #include "Shopify.API.GraphQL.Client.h"
 
 #include <QtCore/QList>
-#include <QtCore/QThreadPool>
 
 #include <memory>
 
@@ -78,6 +77,5 @@ private:
 // thread has then done so.
 inline bool WaitForPoolIdle()
 {
-    return TMainThread::WaitFor(
-        [] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 10000);
+    return TQzThreadPool::Global().WaitForDone(10000);
 }

@@ -236,6 +236,7 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(FConnectTimeoutMs));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(FTimeoutMs));
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, long(FLowSpeedBytes));
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(FLowSpeedSeconds));
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, FFollowRedirects ? 1L : 0L);

@@ -5,9 +5,9 @@
 //
 // Every request: no signals (safe on worker threads); http and https only,
 // also on redirects; TLS peer and host verification always on; a connect
-// time-out and a low-speed limit instead of an overall time-out (a long
-// download that keeps moving is never cut); no proxy for loopback hosts;
-// redirects not followed unless the caller asks. A transfer that fails raises
+// time-out and a low-speed limit, and an overall time limit only where the
+// caller sets one (a long download that keeps moving is never cut); no proxy
+// for loopback hosts; redirects not followed unless the caller asks. A transfer that fails raises
 // ENetHTTPClientException with libcurl's code and message; any answer that
 // arrives, whatever its status, is returned.
 //
@@ -78,6 +78,9 @@ public:
     void SetCustomHeader(const QString& AName, const QString& AValue);
 
     void SetConnectTimeout(int AMilliseconds) { FConnectTimeoutMs = AMilliseconds; }
+    // The whole exchange fails (CURLE_OPERATION_TIMEDOUT) when it has not
+    // ended after AMilliseconds; 0, the default, sets no limit.
+    void SetTimeout(int AMilliseconds) { FTimeoutMs = AMilliseconds; }
     // The transfer fails when it moves fewer than ABytesPerSecond for ASeconds.
     void SetLowSpeedLimit(int ABytesPerSecond, int ASeconds);
     // Off by default; on, at most five redirects are followed.
@@ -102,6 +105,7 @@ public:
 private:
     TNetHeaders FCustomHeaders;
     int FConnectTimeoutMs = 30000;
+    int FTimeoutMs = 0;
     int FLowSpeedBytes = 1;
     int FLowSpeedSeconds = 120;
     bool FFollowRedirects = false;

@@ -297,6 +297,20 @@ public:
         return TWaitResult::wrSignaled;
     }
 
+    // Adds AItem at the tail without waiting for room, so that the queue may
+    // hold more than its depth: for a producer that the consumer is waiting
+    // for, which would otherwise never get room. wrSignaled, or wrAbandoned
+    // (shut down; AItem then stays with the caller).
+    TWaitResult ForcePushItem(T&& AItem)
+    {
+        const std::lock_guard lock(FMutex);
+        if (FShutDown)
+            return TWaitResult::wrAbandoned;
+        FItems.push_back(std::move(AItem));
+        Changed(FNotEmpty);
+        return TWaitResult::wrSignaled;
+    }
+
     // Takes the item at the head. Items pushed before a shut-down are still
     // handed out; once the queue is shut down and empty the result is wrAbandoned.
     TWaitResult PopItem(T& AItem)

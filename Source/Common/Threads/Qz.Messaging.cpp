@@ -48,6 +48,9 @@ struct TMessageManager::TSubscription
 {
     TSubscriptionID ID = 0;
     TListener Listener;
+    // Held by each delivery; only for a subscription made with an owner.
+    std::weak_ptr<const void> Owner;
+    bool HasOwner = false;
     // Guarded by the manager's mutex.
     bool Active = true;
     QList<Qt::HANDLE> RunningIn; // one entry per delivery in progress, by thread
@@ -61,6 +64,13 @@ public:
         : FManager(AManager)
         , FSubscription(ASubscription)
     {
+        // Taken first: should it be the last reference, its owner is freed
+        // after the delivery has ended (members go after the destructor's body).
+        if (FSubscription.HasOwner) {
+            FOwner = FSubscription.Owner.lock();
+            if (!FOwner)
+                return;
+        }
         const std::lock_guard lock(FManager.FMutex);
         FStarted = FSubscription.Active;
         if (FStarted)
@@ -81,6 +91,7 @@ public:
     bool Started() const { return FStarted; }
 
 private:
+    std::shared_ptr<const void> FOwner;
     TMessageManager& FManager;
     TSubscription& FSubscription;
     bool FStarted = false;
@@ -100,10 +111,30 @@ TMessageManager::TSubscriptionID TMessageManager::SubscribeToMessage(std::type_i
         return 0;
     auto subscription = std::make_shared<TSubscription>();
     subscription->Listener = std::move(AListener);
+    return Add(AMessageClass, std::move(subscription));
+}
+
+TMessageManager::TSubscriptionID
+TMessageManager::SubscribeToMessage(std::type_index AMessageClass, std::weak_ptr<const void> AOwner,
+                                    TListener AListener)
+{
+    if (!AListener)
+        return 0;
+    auto subscription = std::make_shared<TSubscription>();
+    subscription->Listener = std::move(AListener);
+    subscription->Owner = std::move(AOwner);
+    subscription->HasOwner = true;
+    return Add(AMessageClass, std::move(subscription));
+}
+
+TMessageManager::TSubscriptionID TMessageManager::Add(std::type_index AMessageClass,
+                                                      std::shared_ptr<TSubscription> ASubscription)
+{
     const std::lock_guard lock(FMutex);
-    subscription->ID = ++FLastID;
-    FSubscriptions[AMessageClass].push_back(subscription);
-    return subscription->ID;
+    ASubscription->ID = ++FLastID;
+    const TSubscriptionID id = ASubscription->ID;
+    FSubscriptions[AMessageClass].push_back(std::move(ASubscription));
+    return id;
 }
 
 void TMessageManager::Unsubscribe(std::type_index AMessageClass, TSubscriptionID AId)
@@ -124,7 +155,9 @@ void TMessageManager::Unsubscribe(std::type_index AMessageClass, TSubscriptionID
         subscription->Active = false;
     }
     // Wait for deliveries in other threads; one in this thread is the caller's own
-    // call stack (a subscriber that unsubscribes itself) and must not be waited for.
+    // call stack (a subscriber that unsubscribes itself, or one whose wait ran
+    // this call) and must not be waited for: a subscription with an owner
+    // holds that owner until such a delivery has ended.
     const Qt::HANDLE self = QThread::currentThreadId();
     TMainThread::WaitFor([this, &subscription, self] {
         const std::lock_guard lock(FMutex);

@@ -18,8 +18,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <typeindex>
 #include <type_traits>
+#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -181,6 +181,13 @@ private:
 // subscriber that waits for the main thread (Synchronize) must therefore not
 // be unsubscribed by the very main-thread call it waits for: the two would
 // wait for each other. Queue such a removal instead.
+//
+// A delivery running further up the unsubscribing thread's own stack cannot
+// be waited for (a subscriber that waits, running pending main-thread calls,
+// one of which unsubscribes it). A subscriber that can be freed that way is
+// subscribed with its owner, a std::shared_ptr: each delivery holds the owner
+// while the subscriber runs, so its last other owner letting it go only puts
+// off its destruction to the end of that delivery.
 class TMessageManager
 {
 public:
@@ -198,15 +205,23 @@ public:
     // the subscription for Unsubscribe. An empty listener is refused with 0.
     TSubscriptionID SubscribeToMessage(std::type_index AMessageClass, TListener AListener);
 
+    // The same for a subscriber owned by AOwner: every delivery holds AOwner
+    // until the listener has returned; once AOwner is gone, the listener is
+    // not called any more. The subscription refers to AOwner weakly.
+    TSubscriptionID SubscribeToMessage(std::type_index AMessageClass,
+                                       std::weak_ptr<const void> AOwner, TListener AListener);
+
     // The same for a listener that takes the message class itself.
     template <typename TMsg, typename TFunc> TSubscriptionID SubscribeToMessage(TFunc&& AListener)
     {
-        static_assert(std::is_base_of_v<TMessageBase, TMsg>, "messages derive from TMessageBase");
-        return SubscribeToMessage(
-            typeid(TMsg),
-            [listener = std::forward<TFunc>(AListener)](const TMessageBase& AMessage) {
-                listener(static_cast<const TMsg&>(AMessage));
-            });
+        return SubscribeToMessage(typeid(TMsg), Typed<TMsg>(std::forward<TFunc>(AListener)));
+    }
+
+    template <typename TMsg, typename TOwner, typename TFunc>
+    TSubscriptionID SubscribeToMessage(const std::shared_ptr<TOwner>& AOwner, TFunc&& AListener)
+    {
+        return SubscribeToMessage(typeid(TMsg), std::weak_ptr<const void>(AOwner),
+                                  Typed<TMsg>(std::forward<TFunc>(AListener)));
     }
 
     // Removes the subscription; an unknown one is ignored.
@@ -223,6 +238,16 @@ public:
 private:
     struct TSubscription;
     class TDelivery;
+
+    template <typename TMsg, typename TFunc> static TListener Typed(TFunc&& AListener)
+    {
+        static_assert(std::is_base_of_v<TMessageBase, TMsg>, "messages derive from TMessageBase");
+        return [listener = std::forward<TFunc>(AListener)](const TMessageBase& AMessage) {
+            listener(static_cast<const TMsg&>(AMessage));
+        };
+    }
+    TSubscriptionID Add(std::type_index AMessageClass,
+                        std::shared_ptr<TSubscription> ASubscription);
 
     std::mutex FMutex;
     std::unordered_map<std::type_index, std::vector<std::shared_ptr<TSubscription>>> FSubscriptions;

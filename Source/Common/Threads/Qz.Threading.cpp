@@ -7,7 +7,6 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaObject>
 #include <QtCore/QScopeGuard>
-#include <QtCore/QThreadPool>
 
 #include <algorithm>
 #include <chrono>
@@ -329,6 +328,172 @@ void TMainThread::ReportException(const std::exception_ptr& AException, const QS
     }
 }
 
+// --- TQzThreadPool ----------------------------------------------------------
+
+TQzThreadPool::TQzThreadPool(int AMaxThreadCount)
+    : FMaxThreadCount(AMaxThreadCount > 0 ? AMaxThreadCount
+                                          : std::max(1, QThread::idealThreadCount()))
+{
+}
+
+TQzThreadPool::~TQzThreadPool()
+{
+    // Work may wait for the main thread: wait as every main-thread wait does.
+    WaitForDone();
+    {
+        const std::lock_guard lock(FLock);
+        FStopping = true;
+    }
+    FWake.notify_all();
+    for (std::thread& thread : FThreads)
+        thread.join();
+}
+
+TQzThreadPool& TQzThreadPool::Global()
+{
+    // Never destroyed: work may still be running when the process exits.
+    static TQzThreadPool* const pool = new TQzThreadPool;
+    return *pool;
+}
+
+void TQzThreadPool::Start(std::function<void()> AWork)
+{
+    if (!AWork)
+        return;
+    {
+        const std::lock_guard lock(FLock);
+        if (FStopping)
+            throw EInvalidOperation(QStringLiteral("The thread pool is ending"));
+        FQueue.push_back(std::move(AWork));
+        // A thread of its own unless enough wait already.
+        if (static_cast<size_t>(FWaiting) < FQueue.size()
+            && FThreads.size() < static_cast<size_t>(FMaxThreadCount))
+            FThreads.emplace_back([this] { Work(); });
+    }
+    FWake.notify_all();
+}
+
+int TQzThreadPool::MaxThreadCount() const
+{
+    return FMaxThreadCount;
+}
+
+bool TQzThreadPool::WaitForDone(int ATimeoutMs)
+{
+    return TMainThread::WaitFor([this] { return IsDone(); }, ATimeoutMs);
+}
+
+bool TQzThreadPool::IsDone() const
+{
+    const std::lock_guard lock(FLock);
+    return FQueue.empty() && FRunning == 0;
+}
+
+void TQzThreadPool::Work()
+{
+    std::unique_lock lock(FLock);
+    for (;;) {
+        if (FQueue.empty()) {
+            if (FStopping)
+                return;
+            ++FWaiting;
+            FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
+            --FWaiting;
+            continue;
+        }
+        std::function<void()> work = std::move(FQueue.front());
+        FQueue.pop_front();
+        ++FRunning;
+        lock.unlock();
+        try {
+            work();
+        } catch (...) {
+            TMainThread::ReportException(std::current_exception(), QStringLiteral("TQzThreadPool"));
+        }
+        // What the work captured goes before it counts as done.
+        work = nullptr;
+        lock.lock();
+        --FRunning;
+        lock.unlock();
+        TMainThread::WakeWaiters();
+        lock.lock();
+    }
+}
+
+// --- TQzCallbackGate --------------------------------------------------------
+
+namespace {
+
+// The gates whose callbacks the current thread is running, innermost last.
+thread_local std::vector<const TQzCallbackGate*> GOpenCallbacks;
+
+} // namespace
+
+TQzCallbackGate::TQzCallbackGate()
+    : FAlive(std::make_shared<std::atomic<bool>>(true))
+{
+}
+
+TQzCallbackGate::~TQzCallbackGate()
+{
+    FAlive->store(false);
+}
+
+void TQzCallbackGate::RunCallback(const std::function<void()>& ACallback)
+{
+    GOpenCallbacks.push_back(this);
+    // The callback may free the gate's owner; only a gate still alive posts.
+    const auto leave = qScopeGuard([this, alive = FAlive] {
+        GOpenCallbacks.erase(std::find(GOpenCallbacks.rbegin(), GOpenCallbacks.rend(), this).base()
+                             - 1);
+        if (alive->load() && TMainThread::IsMainThread() && !IsInCallback())
+            PostDeferred();
+    });
+    ACallback();
+}
+
+bool TQzCallbackGate::IsInCallback() const
+{
+    return std::find(GOpenCallbacks.cbegin(), GOpenCallbacks.cend(), this) != GOpenCallbacks.cend();
+}
+
+void TQzCallbackGate::Run(std::function<void()> AOperation)
+{
+    if (!AOperation)
+        return;
+    if (!IsInCallback() || !TMainThread::IsMainThread()) {
+        AOperation();
+        return;
+    }
+    FDeferred.push_back(std::move(AOperation));
+}
+
+void TQzCallbackGate::PostDeferred()
+{
+    if (FDeferred.empty() || FPosted)
+        return;
+    FPosted = true;
+    TMainThread::Queue(FAlive, [this] { RunDeferred(); });
+}
+
+void TQzCallbackGate::RunDeferred()
+{
+    FPosted = false;
+    const TQzAliveFlag alive = FAlive;
+    // Reached from inside another callback of this gate (its wait runs
+    // pending calls): leaving that one posts again.
+    while (alive->load() && !FDeferred.empty() && !IsInCallback()) {
+        const std::function<void()> operation = std::move(FDeferred.front());
+        FDeferred.pop_front();
+        try {
+            operation();
+        } catch (...) {
+            TMainThread::ReportException(std::current_exception(),
+                                         QStringLiteral("TQzCallbackGate.Run"));
+        }
+    }
+}
+
 // --- Task status ------------------------------------------------------------
 
 bool TTaskStatusHelper::IsComplete(TTaskStatus AStatus)
@@ -390,7 +555,7 @@ void TQzTask::Start()
     TTaskStatus expected = TTaskStatus::Created;
     if (!FStatus.compare_exchange_strong(expected, TTaskStatus::WaitingToRun))
         return;
-    QThreadPool::globalInstance()->start([self = shared_from_this()] { self->Run(); });
+    TQzThreadPool::Global().Start([self = shared_from_this()] { self->Run(); });
 }
 
 void TQzTask::Cancel()

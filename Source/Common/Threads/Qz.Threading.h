@@ -19,9 +19,13 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 // Shared by a thread (or any owner) and the calls it posts to the main thread:
@@ -79,6 +83,90 @@ public:
 
     static void SetExceptionHook(TQzExceptionHook AHook);
     static void ReportException(const std::exception_ptr& AException, const QString& AContext);
+};
+
+// A pool of worker threads for background work: cache tasks, mutation items,
+// downloads and TQzTask. Work runs first in, first out, on at most
+// MaxThreadCount threads at once; threads are made when work waits and none
+// is free, and live as long as the pool. Every hand-over goes through
+// standard mutexes and condition variables, which ThreadSanitizer follows
+// (it cannot follow QThreadPool's own locking, and would report the pool's
+// bookkeeping and every object handed to its work as racing). What escapes a
+// piece of work goes to the exception hook; the thread goes on.
+class TQzThreadPool
+{
+public:
+    // 0: as many threads as the machine has cores.
+    explicit TQzThreadPool(int AMaxThreadCount = 0);
+    // Waits until the queued work has run, running pending main-thread calls
+    // on the main thread, then ends the threads.
+    ~TQzThreadPool();
+    TQzThreadPool(const TQzThreadPool&) = delete;
+    TQzThreadPool& operator=(const TQzThreadPool&) = delete;
+
+    // The pool of work started without one of its own; it lives as long as
+    // the process.
+    static TQzThreadPool& Global();
+
+    void Start(std::function<void()> AWork);
+    int MaxThreadCount() const;
+    // Waits until no work is queued or running (true) or ATimeoutMs has
+    // passed (false; negative: no limit). On the main thread pending calls
+    // run meanwhile.
+    bool WaitForDone(int ATimeoutMs = -1);
+
+private:
+    void Work();
+    bool IsDone() const;
+
+    const int FMaxThreadCount;
+    mutable std::mutex FLock;
+    std::condition_variable FWake;
+    std::deque<std::function<void()>> FQueue;
+    std::vector<std::thread> FThreads;
+    int FWaiting = 0;
+    int FRunning = 0;
+    bool FStopping = false;
+};
+
+// The callbacks a controller or manager runs for its users (a finish handler,
+// a completion step, a task's handler) while its worker waits for them to
+// return. An operation of the controller called from inside such a callback
+// must not wait for that worker: the two would wait for each other. The
+// controller runs each such callback through RunCallback, and its operations
+// ask IsInCallback or hand themselves to Run, which carries them out after the
+// callback has returned.
+//
+// IsInCallback answers for the calling thread, so callbacks may run on any
+// thread. Deferred operations run on the main thread, in the order they were
+// deferred, once the main thread has left the last callback of the gate (they
+// are posted to it); those not yet run when the gate is destroyed are dropped.
+class TQzCallbackGate
+{
+public:
+    TQzCallbackGate();
+    ~TQzCallbackGate();
+    TQzCallbackGate(const TQzCallbackGate&) = delete;
+    TQzCallbackGate& operator=(const TQzCallbackGate&) = delete;
+
+    // Runs ACallback as a callback of this gate on the calling thread; what it
+    // raises reaches the caller.
+    void RunCallback(const std::function<void()>& ACallback);
+    // True while the calling thread runs a callback of this gate (at any depth).
+    bool IsInCallback() const;
+    // Runs AOperation now, unless the main thread calls it from inside a
+    // callback of this gate: then it runs after that callback has returned.
+    // What a deferred operation raises goes to the exception hook.
+    void Run(std::function<void()> AOperation);
+
+private:
+    void PostDeferred();
+    void RunDeferred();
+
+    // Main thread only.
+    std::deque<std::function<void()>> FDeferred;
+    bool FPosted = false;
+    std::shared_ptr<std::atomic<bool>> FAlive;
 };
 
 // The state of a background unit of work (a task, a mutation item, a cache task).

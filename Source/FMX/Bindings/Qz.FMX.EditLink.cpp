@@ -18,6 +18,8 @@ TFieldEditLink::TFieldEditLink(QWidget* AControl, TDataSource* ASource, const QS
     const QMetaMethod signal = UserChangeSignal(*AControl, FUserProperty);
     const int slot = metaObject()->indexOfSlot("userChanged()");
     connect(AControl, signal, this, metaObject()->method(slot));
+    if (auto* edit = qobject_cast<QLineEdit*>(AControl))
+        connect(edit, &QLineEdit::editingFinished, this, &TFieldEditLink::editingFinished);
 
     FDataLink.OnDataChange = [this](TFieldDataLink&) {
         ShowValue();
@@ -71,17 +73,32 @@ void TFieldEditLink::userChanged()
         return;
     }
     try {
-        if (!FDataLink.Modify(ControlValue()))
+        if (FDataLink.Modify(ControlValue()))
+            FUnstored = false;
+        else
+            ShowValue();
+    } catch (const EConvertError&) {
+        // A text where a number belongs: in a line edit it may be one being
+        // typed, which the end of the edit settles.
+        if (qobject_cast<QLineEdit*>(FControl.data()))
+            FUnstored = true;
+        else
             ShowValue();
     } catch (const std::exception& E) {
-        // A value the field cannot hold (a text where a number belongs).
         Log::Exception(E, QStringLiteral("TFieldEditLink.userChanged"));
         ShowValue();
     }
 }
 
+void TFieldEditLink::editingFinished()
+{
+    if (FUnstored)
+        ShowValue();
+}
+
 void TFieldEditLink::ShowValue()
 {
+    FUnstored = false;
     if (!FControl)
         return;
     const QScopedValueRollback showing(FShowing, true);

@@ -9,7 +9,10 @@
 // Showing the field's value never starts an edit. A user change first asks the
 // link to enter edit mode (Edit); when the link is read-only or the data set
 // refuses the edit, the control shows the stored value again instead of one
-// the data lacks, otherwise the value goes into the field. Controls that make
+// the data lacks, otherwise the value goes into the field. A line edit's text
+// that the field cannot hold (a number being typed: "-", "10+") stays while
+// the user types; when the edit is finished (editingFinished) and its text
+// still could not be stored, the line edit shows the stored value again. Controls that make
 // user changes themselves (the kit's combos) ask IsReadOnly and Edit before
 // they announce a change.
 //
@@ -59,6 +62,7 @@ public:
 
 private slots:
     void userChanged();
+    void editingFinished();
 
 private:
     void ShowValue();
@@ -72,4 +76,6 @@ private:
     // Set while the link writes into the control, whose change signals then
     // come from the link, not from the user.
     bool FShowing = false;
+    // The line edit shows a text that did not go into the field.
+    bool FUnstored = false;
 };

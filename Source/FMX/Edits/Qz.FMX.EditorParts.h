@@ -1,9 +1,9 @@
 #pragma once
 
 // The "background" and "border" parts of the kit's editors that stand on Qt
-// input widgets (TQzComboBox, TQzStyledComboEdit, TQzNumberBox). Qt draws the
-// frame of such a widget itself, so these parts are never painted as shapes:
-// once a part has been changed (by the sheet's qproperty rules, or by
+// input widgets (TQzComboBox, TQzStyledComboEdit, TQzNumberBox, TQzEdit,
+// TQzMemo). Qt draws the frame of such a widget itself, so these parts are never
+// painted as shapes: once a part has been changed (by the sheet's qproperty rules, or by
 // TControlHelper::HTrySetBGColor and HTryTurnOffBorder, as the property grid
 // does to blend an editor into its row), what it says is written into the
 // editor's own widget sheet, as one rule on the editor's class. A part never

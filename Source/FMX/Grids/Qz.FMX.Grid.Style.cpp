@@ -3,6 +3,7 @@
 #include "Qz.Classes.h"
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.Grid.Columns.h"
+#include "Qz.FMX.Popup.h"
 #include "Qz.FMX.Style.Shapes.h"
 #include "Qz.Logs.h"
 
@@ -12,7 +13,6 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QScreen>
-#include <QtWidgets/QFrame>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QStyleOption>
@@ -97,16 +97,16 @@ protected:
 
 // The column chooser: a popup list with a check box per column, which shows
 // or hides its column.
-class TColumnChooser : public QFrame
+class TColumnChooser : public TQzPopup
 {
 public:
     explicit TColumnChooser(TStyledGrid& AGrid)
-        : QFrame(&AGrid, Qt::Popup | Qt::FramelessWindowHint)
+        : TQzPopup(&AGrid)
         , FGrid(AGrid)
         , FList(new QListWidget(this))
     {
         setObjectName(QStringLiteral("ConfigColumns"));
-        TControlHelper::HSetStyleLookup(this, QStringLiteral("grid.config.popupstyle"));
+        SetStyleLookup(QStringLiteral("grid.config.popupstyle"));
         resize(CChooserWidth, CChooserHeight);
         FList->setObjectName(QStringLiteral("ListColumns"));
         auto* layout = new QVBoxLayout(this);
@@ -132,19 +132,10 @@ public:
     }
 
     // Shows the popup under ATarget, kept on ATarget's screen.
-    void Popup(const QWidget& ATarget)
+    void PopupBelow(QWidget& ATarget)
     {
-        const QPoint below = ATarget.mapToGlobal(QPoint(0, ATarget.height()));
-        QPoint position = below;
-        if (const QScreen* screen = ATarget.screen()) {
-            const QRect available = screen->availableGeometry();
-            position.setX(std::clamp(position.x(), available.left(),
-                                     qMax(available.left(), available.right() + 1 - width())));
-            if (position.y() + height() > available.bottom() + 1)
-                position.setY(ATarget.mapToGlobal(QPoint(0, 0)).y() - height());
-        }
-        move(position);
-        show();
+        SetPlacementTarget(&ATarget);
+        Popup();
         FList->setFocus();
     }
 
@@ -626,7 +617,7 @@ void TStyledGrid::ConfigureColumns(QWidget* ASender)
     if (!FConfigColumns)
         FConfigColumns = new TColumnChooser(*this);
     FConfigColumns->Rebuild(FColumns);
-    FConfigColumns->Popup(ASender ? *ASender : *FMenuButton);
+    FConfigColumns->PopupBelow(ASender ? *ASender : *FMenuButton);
 }
 
 void TStyledGrid::ApplyAutoWidth()

@@ -1,16 +1,20 @@
 #include "Qz.FMX.Kit.h"
 
+#include "Qz.FMX.CheckBox.h"
 #include "Qz.FMX.ComboBox.h"
 #include "Qz.FMX.Controls.h"
+#include "Qz.FMX.Edit.Autocomplete.h"
+#include "Qz.FMX.Edit.h"
 #include "Qz.FMX.Form.Notification.h"
 #include "Qz.FMX.Forms.h"
 #include "Qz.FMX.Graphics.h"
 #include "Qz.FMX.Grid.Columns.h"
 #include "Qz.FMX.Grid.Style.h"
-#include "Qz.FMX.Edit.Autocomplete.h"
 #include "Qz.FMX.LabeledContainer.h"
 #include "Qz.FMX.NumberBox.h"
 #include "Qz.FMX.StyleBook.h"
+#include "Qz.FMX.TokenEdit.h"
+#include "Qz.FMX.VerticalGrid.h"
 
 #include <QtCore/QHash>
 
@@ -43,6 +47,19 @@ void registerKitClasses()
     TKitClassRegistry::Register<TQzNumberBox>();
     TKitClassRegistry::Register<TCustomLabeledContainer>();
     TKitClassRegistry::Register<TLabeledContainer>();
+    TKitClassRegistry::Register<TQzEdit>();
+    TKitClassRegistry::Register<TQzMemo>();
+    TKitClassRegistry::Register<TQzCheckBox>();
+    TKitClassRegistry::Register<TQzKeyVerticalGrid>();
+    TKitClassRegistry::Register<TQzVerticalGridRow>();
+    TKitClassRegistry::Register<TCustomVerticalGrid>();
+    TKitClassRegistry::Register<TQzVerticalGrid>();
+    TKitClassRegistry::Register<TCustomKeyVerticalGrid>();
+    TKitClassRegistry::Register<TVerticalGridSelection>();
+    TCustomTokenEdit::RegisterStyles();
+    TKitClassRegistry::Register<TCustomTokenEdit>();
+    TKitClassRegistry::Register<TTokenEdit>();
+    TKitClassRegistry::Register<TTokenEditItem>();
 }
 
 void TKitClassRegistry::Register(const QString& AClassName, TFactory AFactory)

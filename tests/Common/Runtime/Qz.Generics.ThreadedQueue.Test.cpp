@@ -80,6 +80,18 @@ TEST(ThreadedQueueTest, FullQueueRefusesAPushAfterItsTimeoutAndTheItemStaysWithT
     queue.HPushItem(std::move(third));
     EXPECT_EQ(third, nullptr);
     EXPECT_EQ(queue.QueueSize(), 2);
+
+    // A forced push takes the item past the depth at once, until shut down.
+    EXPECT_EQ(queue.ForcePushItem(std::make_unique<int>(4)), TWaitResult::wrSignaled);
+    EXPECT_EQ(queue.QueueSize(), 3);
+    queue.DoShutDown();
+    auto late = std::make_unique<int>(5);
+    EXPECT_EQ(queue.ForcePushItem(std::move(late)), TWaitResult::wrAbandoned);
+    EXPECT_NE(late, nullptr);
+    for (const int expected : {2, 3, 4}) {
+        ASSERT_TRUE(queue.HPopItem(item));
+        EXPECT_EQ(*item, expected);
+    }
 }
 
 TEST(ThreadedQueueTest, ShutDownReleasesWaitersHandsOutWhatIsLeftAndRefusesPushes)

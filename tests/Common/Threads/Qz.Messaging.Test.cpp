@@ -283,6 +283,66 @@ TEST(MessageManagerTest, SubscriberMayUnsubscribeItselfAndARaisingOneReachesTheS
     EXPECT_EQ(manager.SubscribeToMessage(typeid(TOtherMessage), nullptr), 0);
 }
 
+TEST(MessageManagerTest, AnOwnedSubscriberLetGoDuringItsDeliveryLivesUntilTheDeliveryEnds)
+{
+    // Unsubscribes when freed, as screens and services do.
+    class TSubscriber
+    {
+    public:
+        TSubscriber(TMessageManager& AManager, QStringList& ALog)
+            : FManager(AManager)
+            , FLog(ALog)
+        {
+        }
+        ~TSubscriber()
+        {
+            FLog << "destroyed";
+            FManager.Unsubscribe<TOtherMessage>(ID);
+        }
+        void OnMessage()
+        {
+            FLog << "delivery starts";
+            // The wait runs pending main-thread calls; one lets the subscriber go.
+            TMainThread::WaitFor([] { return false; }, 100);
+            FLog << QStringLiteral("delivery ends, %1 call").arg(++FCalls);
+        }
+
+        TMessageManager::TSubscriptionID ID = 0;
+
+    private:
+        TMessageManager& FManager;
+        QStringList& FLog;
+        int FCalls = 0;
+    };
+
+    TMessageManager manager;
+    QStringList log;
+    auto subscriber = std::make_shared<TSubscriber>(manager, log);
+    subscriber->ID = manager.SubscribeToMessage<TOtherMessage>(
+        subscriber, [raw = subscriber.get()](const TOtherMessage&) { raw->OnMessage(); });
+    TMainThread::Queue([&] {
+        subscriber.reset();
+        log << "let go";
+    });
+    manager.SendMessage(TOtherMessage());
+    EXPECT_EQ(log,
+              QStringList({"delivery starts", "let go", "delivery ends, 1 call", "destroyed"}));
+
+    // Gone and unsubscribed: nothing more. An owner that is gone without
+    // unsubscribing hears nothing either.
+    manager.SendMessage(TOtherMessage());
+    int calls = 0;
+    auto owner = std::make_shared<int>(0);
+    const auto id = manager.SubscribeToMessage<TOtherMessage>(
+        owner, [&calls](const TOtherMessage&) { ++calls; });
+    manager.SendMessage(TOtherMessage());
+    owner.reset();
+    manager.SendMessage(TOtherMessage());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(log.size(), 4);
+    manager.Unsubscribe<TOtherMessage>(id);
+}
+
 TEST(MessageManagerTest, NoDeliveryAfterUnsubscribeReturnsUnderConcurrentUse)
 {
     TMessageManager manager;

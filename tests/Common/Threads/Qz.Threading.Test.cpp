@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -171,17 +173,18 @@ TEST(MainThreadTest, NoExceptionOfAQueuedCallEntersTheEventLoop)
     EXPECT_EQ(hook.Reports, QStringList({"TMainThread.Queue: disk full"}));
 }
 
-TEST(ThreadHelperTest, SleepLastsWholeSlicesAndEndsPromptlyOnTermination)
+TEST(ThreadHelperTest, SleepLastsAtLeastItsTimeAndEndsPromptlyOnTermination)
 {
     EXPECT_FALSE(TThreadHelper::HSleep(0));
     EXPECT_FALSE(TThreadHelper::HSleep(-5));
 
     QElapsedTimer timer;
     timer.start();
-    // Whole slices of 100 ms: 250 sleeps three. The main thread is never
+    // It sleeps in slices of 100 ms and ends with the slice that completes
+    // the time; only the time itself is certain. The main thread is never
     // terminated.
     EXPECT_TRUE(TThreadHelper::HSleep(250));
-    EXPECT_GE(timer.elapsed(), 290);
+    EXPECT_GE(timer.elapsed(), 250);
     EXPECT_LT(timer.elapsed(), CPromptMs);
 
     std::atomic<bool> sleeping {false};
@@ -444,4 +447,80 @@ TEST(QzTaskTest, WaitServesTheMainThreadAndCancelStopsTasks)
     EXPECT_EQ(patient->GetStatus(), TTaskStatus::Canceled);
     QString message;
     EXPECT_TRUE(patient->IsSucceeded(message));
+}
+
+TEST(ThreadPoolTest, RunsWorkInOrderOnAtMostItsThreadsAndWaitsServingTheMainThread)
+{
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        THookCapture hook;
+        std::mutex lock;
+        QStringList started;
+        std::atomic<int> running {0};
+        std::atomic<int> mostAtOnce {0};
+        {
+            TQzThreadPool pool(threads);
+            EXPECT_EQ(pool.MaxThreadCount(), threads);
+            for (int item = 1; item <= 6; ++item) {
+                pool.Start([&, item] {
+                    {
+                        const std::lock_guard guard(lock);
+                        started << QString::number(item);
+                    }
+                    const int now = ++running;
+                    int most = mostAtOnce.load();
+                    while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) { }
+                    QThread::msleep(20);
+                    // Work that needs the main thread ends while the main thread waits.
+                    TMainThread::Synchronize([] {});
+                    --running;
+                    if (item == 3)
+                        throw EAbort(QStringLiteral("item 3 failed"));
+                });
+            }
+            EXPECT_TRUE(pool.WaitForDone(CLongWaitMs));
+            EXPECT_EQ(started.size(), 6);
+            // The destructor waits as well, for work started last.
+            pool.Start([&] {
+                QThread::msleep(50);
+                TMainThread::Synchronize([&] { started << QStringLiteral("last"); });
+            });
+        }
+        EXPECT_EQ(started.size(), 7);
+        EXPECT_LE(mostAtOnce.load(), threads);
+        if (threads == 1) {
+            EXPECT_EQ(started, QStringList({"1", "2", "3", "4", "5", "6", "last"}));
+        }
+        EXPECT_EQ(hook.Reports, QStringList({"TQzThreadPool: item 3 failed"}));
+    }
+}
+
+TEST(CallbackGateTest, OperationsCalledFromItsCallbacksRunOnceTheOutermostHasReturned)
+{
+    auto gate = std::make_unique<TQzCallbackGate>();
+    QStringList steps;
+    EXPECT_FALSE(gate->IsInCallback());
+    gate->Run([&] { steps << "outside: at once"; });
+
+    gate->RunCallback([&] {
+        EXPECT_TRUE(gate->IsInCallback());
+        // Another thread is not inside the callback.
+        std::thread([&] { EXPECT_FALSE(gate->IsInCallback()); }).join();
+        gate->Run([&] { steps << "first"; });
+        gate->RunCallback([&] { gate->Run([&] { steps << "from the nested one"; }); });
+        // Pending calls run inside the callback do not run what it deferred.
+        RunPendingCalls();
+        steps << "callback returns";
+    });
+    EXPECT_FALSE(gate->IsInCallback());
+    RunPendingCalls();
+    EXPECT_EQ(
+        steps,
+        QStringList({"outside: at once", "callback returns", "first", "from the nested one"}));
+
+    // What is still deferred when the gate goes is dropped.
+    gate->RunCallback([&] { gate->Run([&] { steps << "dropped"; }); });
+    gate.reset();
+    RunPendingCalls();
+    EXPECT_EQ(steps.size(), 4);
 }

@@ -167,3 +167,31 @@ TEST_F(EditLinkTest, TheControlOutlivesItsDataSource)
     EXPECT_EQ(edit.text(), QString());
     EXPECT_EQ(Table.State(), TDataSetState::Browse);
 }
+
+TEST_F(EditLinkTest, ALineEditKeepsANumberBeingTypedUntilTheEditEnds)
+{
+    QLineEdit edit;
+    new TFieldEditLink(&edit, &Source, u"quantity"_s);
+    ASSERT_EQ(edit.text(), u"4"_s);
+    edit.selectAll();
+
+    struct TStep
+    {
+        QString typed;
+        QString shown;
+        int stored;
+    };
+    const TStep steps[] = {
+        {u"-"_s, u"-"_s, 4},
+        {u"7"_s, u"-7"_s, -7},
+        {u"x"_s, u"-7x"_s, -7},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.typed.toStdString());
+        QTest::keyClicks(&edit, step.typed);
+        EXPECT_EQ(edit.text(), step.shown);
+        EXPECT_EQ(Table.FieldByName(u"quantity"_s).AsInteger(), step.stored);
+    }
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(edit.text(), u"-7"_s) << "the finished edit shows what was stored";
+}

@@ -1,11 +1,15 @@
 #include "FakeStore.h"
 #include "Qz.Net.Curl.h"
 #include "Shopify.API.GraphQL.Client.h"
+#include "Shopify.Config.h"
 #include "Shopify.Messaging.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
@@ -413,6 +417,68 @@ TEST_F(GraphQLClientTest, TransportFailuresRaiseOneExceptionType)
         }
     }
     EXPECT_TRUE(message.isEmpty());
+}
+
+TEST_F(GraphQLClientTest, AStalledStoreFailsEachPostWithinItsTimeLimit)
+{
+    // Should a post not be cut, the store answers after 20 s at the latest,
+    // so the test ends either way.
+    constexpr int HoldMs = 20000;
+    constexpr int ShortMs = 300;
+    constexpr int LongMs = 120000;
+    const auto restore = qScopeGuard([] { TShopifyConfig::Reset(); });
+    TTestShop shop;
+    QString message;
+    const std::unique_ptr<TGraphQlClient> client = TApiClient::Create<TGraphQlClient>(FConnection);
+    client->GetRequest().SetRequestBody(ShopQuery);
+    const struct
+    {
+        const char* Name;
+        int RequestLimitMs;
+        int TestLimitMs;
+        std::function<void()> Call;
+    } cases[] = {
+        {"PostQuery", ShortMs, LongMs,
+         [&] {
+             FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &message);
+         }},
+        {"client", ShortMs, LongMs,
+         [&] {
+             client->Execute();
+         }},
+        // The connection test has a limit of its own, shorter by default.
+        {"TestConnection", LongMs, ShortMs,
+         [&] {
+             FConnection->TestConnection(message, &shop);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TShopifyConfig::SetRequestTimeoutMs(c.RequestLimitMs);
+        TShopifyConfig::SetConnectionTestTimeoutMs(c.TestLimitMs);
+        store().queueFault(FakeFault::hold(c.Name));
+        std::atomic<bool> returned {false};
+        std::thread releaser([&returned, &c] {
+            QElapsedTimer held;
+            held.start();
+            while (!returned && held.elapsed() < HoldMs)
+                QThread::msleep(20);
+            store().release(c.Name);
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        try {
+            c.Call();
+            ADD_FAILURE() << "a stalled post raises";
+        } catch (const ENetHTTPClientException& e) {
+            EXPECT_EQ(e.CurlCode(), 28) << "CURLE_OPERATION_TIMEDOUT";
+        }
+        EXPECT_LT(elapsed.elapsed(), 10000);
+        returned = true;
+        releaser.join();
+    }
+    EXPECT_EQ(TShopifyConfig::DefaultRequestTimeoutMs, 60000);
+    EXPECT_EQ(TShopifyConfig::DefaultConnectionTestTimeoutMs, 15000);
 }
 
 TEST_F(GraphQLClientTest, FourThreadsPostAtOnce)

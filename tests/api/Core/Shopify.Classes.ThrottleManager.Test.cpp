@@ -2,10 +2,12 @@
 #include "Shopify.Messaging.h"
 #include "TestWorker.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -183,4 +185,42 @@ TEST(ThrottleManagerTest, ConcurrentReportsLeaveOneRefillLoop)
         expected.push_back(points);
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(senders.size(), 1u);
+}
+
+TEST(ThrottleManagerTest, AManagerFreedWhileTheMainThreadWaitsToReportIsLeftAlone)
+{
+    // A worker's report holds the manager while a subscriber of its
+    // announcement keeps it waiting; the main thread's report waits for it,
+    // running pending calls, and one of them frees the manager.
+    auto manager = std::make_unique<TThrottleManager>(20ms);
+    std::atomic<bool> workerWaits {false};
+    std::atomic<bool> release {false};
+    std::atomic<int> announced {0};
+    const auto id = TMessageManager::DefaultManager().SubscribeToMessage<TMessageThrottleChanged>(
+        [&](const TMessageThrottleChanged&) {
+            ++announced;
+            if (TMainThread::IsMainThread() || release)
+                return;
+            workerWaits = true;
+            TMainThread::WakeWaiters();
+            while (!release)
+                QThread::msleep(1);
+        });
+    const auto unsubscribe = qScopeGuard(
+        [id] { TMessageManager::DefaultManager().Unsubscribe<TMessageThrottleChanged>(id); });
+    TWorker worker([] { Report(100); });
+    ASSERT_TRUE(TMainThread::WaitFor([&] { return workerWaits.load(); }, WaitMs));
+
+    TMainThread::Queue([&] {
+        release = true;
+        manager.reset();
+    });
+    Report(200);
+    EXPECT_EQ(manager, nullptr);
+    EXPECT_TRUE(worker.Join());
+
+    // The report that outlived its manager set nothing and left no loop behind.
+    const int afterwards = announced.load();
+    Idle(200ms);
+    EXPECT_EQ(announced.load(), afterwards);
 }

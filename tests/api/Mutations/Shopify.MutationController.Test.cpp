@@ -3,6 +3,7 @@
 #include "Shopify.MutationController.h"
 #include "TestCore.h"
 #include "TestLogRecorder.h"
+#include "TestWatchdog.h"
 #include "TestWorker.h"
 
 #include <QtCore/QDateTime>
@@ -14,6 +15,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -369,6 +371,38 @@ TEST_F(MutationControllerTest, EleventhAddOnTheMainThreadLetsTheRunningItemFinis
     for (int number = 1001; number <= 1012; ++number)
         expected.append(FakeCatalogue::productId(number));
     EXPECT_EQ(RequestedIds(), expected);
+}
+
+TEST_F(MutationControllerTest, AnAddFromTheRunningItemsHandlersIsTakenPastAFullQueue)
+{
+    // The executor waits for the running item's handlers, so an add made
+    // there while ten items are queued would wait for room for ever.
+    const TTestWatchdog watchdog("adding from the handlers of a full queue's running item",
+                                 std::chrono::milliseconds(2 * WaitMs));
+    store().queueFault(FakeFault::hold(QStringLiteral("first")));
+    store().scriptUserErrors(
+        QStringLiteral("productUpdate"),
+        QJsonArray {QJsonObject {{"field", QJsonArray {"id"}}, {"message", "x"}}});
+    // Its finish handler adds on the main thread, its error handler on the pool thread.
+    auto held = Item(1001, QStringLiteral("Held"), [this] {
+        EXPECT_TRUE(Controller().AddMutation(Item(1013, QStringLiteral("From finish"))));
+    });
+    held->SetOnError([this](TShopifyMutation& ASender, const QString& AMessage) {
+        Record(ASender.ID(), QStringLiteral("error"), AMessage);
+        EXPECT_TRUE(Controller().AddMutation(Item(1012, QStringLiteral("From error"))));
+    });
+    ASSERT_TRUE(Controller().AddMutation(std::move(held)));
+    ASSERT_TRUE(store().waitForHold(QStringLiteral("first")));
+    for (int number = 1002; number <= 1011; ++number)
+        ASSERT_TRUE(Controller().AddMutation(Item(number, QStringLiteral("Queued"))));
+
+    store().release(QStringLiteral("first"));
+    ASSERT_TRUE(WaitForFinish(1013));
+    QStringList expected;
+    for (int number = 1001; number <= 1013; ++number)
+        expected.append(FakeCatalogue::productId(number));
+    EXPECT_EQ(RequestedIds(), expected);
+    EXPECT_EQ(KindsOf(1001), QStringList({"error", "controller error", "terminate", "finish"}));
 }
 
 TEST_F(MutationControllerTest, ShutdownSendsWhatIsQueued)

@@ -5,6 +5,7 @@
 #include "Shopify.Tasks.Http.h"
 #include "Shopify.Tasks.h"
 #include "TestLogRecorder.h"
+#include "TestWatchdog.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -301,6 +303,43 @@ TEST_F(TaskManagerTest, ClearStopsStalledDownloadsPromptlyWithoutHandlers)
     manager.AddTask(Download("later/1.png"));
     ASSERT_TRUE(WaitForHandled("later/1.png"));
     EXPECT_EQ(Handled("later/1.png")->Handler, "complete");
+}
+
+TEST_F(TaskManagerTest, ClearFromAHandlerTakesEffectOnceTheHandlerHasReturned)
+{
+    // The handler's task waits for the handler, and Clear waits for every
+    // running task: called right there, it would wait for itself.
+    const TTestWatchdog watchdog("Clear from a task's handler",
+                                 std::chrono::milliseconds(4 * WaitMs));
+    for (const bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds ? "completion handler" : "error handler");
+        store().reset();
+        const QString stalled = QStringLiteral("stalled/%1.png").arg(succeeds);
+        const QString later = QStringLiteral("later/%1.png").arg(succeeds);
+        store().setFile(stalled, 200, StalledMs);
+        TTaskManager manager;
+        manager.AddTask(Download(stalled));
+        ASSERT_TRUE(WaitForHits({stalled}));
+
+        // The handler clears, then adds a task, which the Clear must leave alone.
+        QStringList steps;
+        auto clearing = std::make_unique<TFunctionTask>([succeeds] { return succeeds; });
+        const QVariant handler = QVariant::fromValue(TTaskNotifyEvent([&](TTaskBase&) {
+            manager.Clear();
+            manager.AddTask(Download(later));
+            steps << "handler returns";
+        }));
+        clearing->SetArgs("on_complete", handler).SetArgs("on_error", handler);
+        const int freedBefore = FFreed.load();
+        manager.AddTask(std::move(clearing));
+
+        ASSERT_TRUE(WaitForHandled(later));
+        EXPECT_EQ(steps, QStringList({"handler returns"}));
+        EXPECT_EQ(Handled(later)->Handler, "complete");
+        // The stalled download was stopped and freed without its handlers.
+        EXPECT_EQ(Handled(stalled), nullptr);
+        EXPECT_TRUE(WaitForFreed(freedBefore + 2));
+    }
 }
 
 TEST_F(TaskManagerTest, DestroyingTheManagerStopsAStalledDownloadPromptly)

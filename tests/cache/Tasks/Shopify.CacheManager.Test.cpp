@@ -8,13 +8,16 @@
 #include "Shopify.Classes.h"
 #include "Shopify.Messaging.h"
 #include "TestLogRecorder.h"
+#include "TestWatchdog.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -28,6 +31,8 @@ constexpr int QuietMs = 2500;
 constexpr qint64 PromptMs = 10000;
 
 constexpr TLogLevel ExceptionLevel = 5;
+// The wait after a first failed request; short, so that tests stay quick.
+constexpr std::chrono::milliseconds RetryDelay {100};
 
 QString StatusName(TQzTaskStatus AStatus)
 {
@@ -65,6 +70,12 @@ public:
         return FEntries;
     }
 
+    QStringList Take()
+    {
+        const std::lock_guard lock(FLock);
+        return std::exchange(FEntries, {});
+    }
+
     // Waits, running main-thread calls, until the entry has been written.
     bool WaitFor(const QString& AEntry) const
     {
@@ -79,7 +90,8 @@ private:
 // Pages through the store's generated products, 100 at a time, and writes
 // "<label> page <first>-<last>" for each page (the products' numbers),
 // "<label> complete" when DoComplete runs on the main thread and
-// "<label> freed <status> <failed requests>" when it is freed.
+// "<label> freed <status> <failed requests>" when it is freed. The setters
+// are for before the task is added.
 class TProductPagesTask : public TCacheTask
 {
 public:
@@ -102,6 +114,11 @@ public:
 
     // The page with this number (from 1) raises instead of being written.
     void RaiseOnPage(int APage) { FRaiseOnPage = APage; }
+    // Each product is asked with this many variants, which raises the
+    // page's cost: 2 + 100 * (3 + AVariants) points.
+    void AskVariants(int AVariants) { FVariants = AVariants; }
+    // Runs at the end of DoComplete.
+    void OnComplete(std::function<void()> AHandler) { FOnComplete = std::move(AHandler); }
 
 protected:
     QString BuildQuery() override
@@ -109,9 +126,12 @@ protected:
         QString args = QStringLiteral("first: %1").arg(GetFilter().GetRecCount());
         if (GetFilter().HasCursor())
             args += QStringLiteral(", after: ") + JsonQuote(GetFilter().GetCursor());
+        const QString variants = FVariants > 0
+            ? QStringLiteral(" variants(first: %1) { edges { node { id } } }").arg(FVariants)
+            : QString();
         return QStringLiteral(
-                   "{ products(%1) { pageInfo { hasNextPage } edges { cursor node { id } } } }")
-            .arg(args);
+                   "{ products(%1) { pageInfo { hasNextPage } edges { cursor node { id%2 } } } }")
+            .arg(args, variants);
     }
 
     bool DoUpdateCacheData(const QJsonObject& AData) override
@@ -137,6 +157,8 @@ protected:
                      + (TMainThread::IsMainThread()
                             ? QStringLiteral(" complete")
                             : QStringLiteral(" complete off the main thread")));
+        if (FOnComplete)
+            FOnComplete();
     }
 
 private:
@@ -151,6 +173,8 @@ private:
     const TCacheTaskGroup FGroup;
     int FPages = 0;
     int FRaiseOnPage = 0;
+    int FVariants = 0;
+    std::function<void()> FOnComplete;
 };
 
 QStringList FullRun(const QString& ALabel)
@@ -181,14 +205,38 @@ protected:
             TPlatformServicesHelper::HRemovePlatformService(IThrottleManager::IID());
     }
 
+    std::unique_ptr<TProductPagesTask>
+    Make(const QString& ALabel, const QString& AName = QStringLiteral("product_cache_task"),
+         TCacheTaskGroup AGroup = TCacheTaskGroups::Products)
+    {
+        auto task = std::make_unique<TProductPagesTask>(FJournal, ALabel, AName, AGroup);
+        task->SetRetryDelay(RetryDelay);
+        return task;
+    }
+
+    TProductPagesTask* Add(std::unique_ptr<TProductPagesTask> ATask, bool AStart)
+    {
+        TProductPagesTask* added = ATask.get();
+        FManager->AddTask(std::move(ATask), AStart);
+        return added;
+    }
+
     TProductPagesTask* Add(const QString& ALabel, bool AStart,
                            const QString& AName = QStringLiteral("product_cache_task"),
                            TCacheTaskGroup AGroup = TCacheTaskGroups::Products)
     {
-        auto task = std::make_unique<TProductPagesTask>(FJournal, ALabel, AName, AGroup);
-        TProductPagesTask* added = task.get();
-        FManager->AddTask(std::move(task), AStart);
-        return added;
+        return Add(Make(ALabel, AName, AGroup), AStart);
+    }
+
+    // The milliseconds between the arrivals of the store's requests AFirst
+    // and AFirst + 1.
+    static qint64 GapAfter(const QList<QJsonObject>& ALog, int AFirst)
+    {
+        const auto arrival = [&ALog](int AIndex) {
+            return QDateTime::fromString(ALog[AIndex][u"receivedAt"].toString(), Qt::ISODateWithMs)
+                .toMSecsSinceEpoch();
+        };
+        return arrival(AFirst + 1) - arrival(AFirst);
     }
 
     QStringList RequestBodies()
@@ -225,14 +273,16 @@ TEST_F(CacheManagerTest, ATaskPagesThroughTheStoreAndIsDroppedWhenComplete)
     EXPECT_EQ(FManager->GetActiveTask(), nullptr);
 }
 
-TEST_F(CacheManagerTest, TheThirdFailedRequestInATasksLifeEndsItAndTheNextStarts)
+TEST_F(CacheManagerTest, ThreeFailedRequestsInARowEndATaskAfterLongerWaitsAndTheNextStarts)
 {
-    // No answer, an error beside the data, a page, then a 503: the count is
-    // not reset by the page between.
+    // No answer and an error beside the data, then a page, which resets the
+    // count; then a 503, no answer and a 500: the third in a row ends it.
     store().queueFault(FakeFault::drop());
     store().queueFault(FakeFault::errorsWithData("Internal error"));
     store().queueFault(QJsonObject());
     store().queueFault(FakeFault::status(503));
+    store().queueFault(FakeFault::drop());
+    store().queueFault(FakeFault::status(500));
     Add("A", true);
     Add("B", false, "collection_cache_task", TCacheTaskGroups::Collections);
 
@@ -242,11 +292,20 @@ TEST_F(CacheManagerTest, TheThirdFailedRequestInATasksLifeEndsItAndTheNextStarts
                << "B freed Complete 0"));
     // A failed request is asked again as it was; the page after it went on.
     const QStringList bodies = RequestBodies();
-    ASSERT_EQ(bodies.size(), 4 + 3);
+    ASSERT_EQ(bodies.size(), 6 + 3);
     EXPECT_EQ(bodies[1], bodies[0]);
     EXPECT_EQ(bodies[2], bodies[0]);
     EXPECT_NE(bodies[3], bodies[0]);
     EXPECT_TRUE(bodies[3].contains("after:"));
+    EXPECT_EQ(bodies[5], bodies[3]);
+    // Each failure in a row doubles the wait before the next try. Arrivals
+    // are read in whole milliseconds, hence the one less.
+    const QList<QJsonObject> log = store().requestLog();
+    const qint64 delay = RetryDelay.count();
+    EXPECT_GE(GapAfter(log, 0), delay - 1);
+    EXPECT_GE(GapAfter(log, 1), 2 * delay - 1);
+    EXPECT_GE(GapAfter(log, 3), delay - 1);
+    EXPECT_GE(GapAfter(log, 4), 2 * delay - 1);
 }
 
 TEST_F(CacheManagerTest, EveryKindOfFailedRequestCounts)
@@ -281,6 +340,114 @@ TEST_F(CacheManagerTest, AThrottledAnswerIsAskedAgainWithoutCounting)
     ASSERT_EQ(log.size(), 4);
     EXPECT_TRUE(log[0][u"throttled"].toBool());
     EXPECT_EQ(log[1][u"body"], log[0][u"body"]);
+}
+
+TEST_F(CacheManagerTest, AThrottledPageIsAskedAgainOnceTheBucketHoldsItsCost)
+{
+    // Our own budget stays above the usable floor; the store's bucket, whose
+    // clock stands still, stays 25 points short of the page's cost, which
+    // takes half a second to restore at 50 points a second.
+    auto throttle = std::make_shared<TThrottleManager>(std::chrono::hours(1));
+    TPlatformServicesHelper::HAddPlatformService<IThrottleManager>(IThrottleManager::IID(),
+                                                                   throttle);
+    auto made = Make("A");
+    made->AskVariants(6);
+    const int cost = 2 + 100 * (3 + 6);
+    store().freezeClock();
+    store().setAvailablePoints(cost - 25);
+    const TProductPagesTask* task = Add(std::move(made), true);
+
+    ASSERT_TRUE(store().waitForRequests(3, WaitMs));
+    const QList<QJsonObject> log = store().requestLog();
+    EXPECT_TRUE(throttle->IsAvailable());
+    for (int request = 0; request < 2; ++request) {
+        SCOPED_TRACE(request);
+        EXPECT_TRUE(log[request][u"throttled"].toBool());
+        EXPECT_EQ(log[request + 1][u"body"], log[request][u"body"]);
+        EXPECT_GE(GapAfter(log, request), 500 - 1);
+    }
+    EXPECT_EQ(task->GetRetryCount(), 0);
+}
+
+TEST_F(CacheManagerTest, AStopEndsTheWaitsOfThrottlingAndOfFailures)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void(TProductPagesTask&)> Arrange;
+    } cases[] = {
+        // A bucket with its clock standing 600 points short of the page's
+        // cost, which takes 12 s to restore.
+        {"throttled",
+         [](TProductPagesTask& ATask) {
+             ATask.AskVariants(6);
+             store().freezeClock();
+             store().setAvailablePoints(2 + 100 * (3 + 6) - 600);
+         }},
+        {"failed",
+         [](TProductPagesTask& ATask) {
+             ATask.SetRetryDelay(std::chrono::minutes(1));
+             store().queueFault(FakeFault::status(500));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        auto made = Make(c.Name);
+        c.Arrange(*made);
+        TProductPagesTask* task = Add(std::move(made), true);
+        ASSERT_TRUE(store().waitForRequests(1, WaitMs));
+        // Let the answer arrive and the wait begin.
+        RunPendingCalls(200);
+
+        QElapsedTimer stopping;
+        stopping.start();
+        FManager->ActivateTask("another_task");
+        EXPECT_LT(stopping.elapsed(), PromptMs);
+        EXPECT_EQ(task->GetStatus(), TQzTaskStatus::Wait);
+        EXPECT_FALSE(task->IsWorking());
+        EXPECT_EQ(store().requestLog().size(), 1);
+        FManager->Clear();
+    }
+}
+
+TEST_F(CacheManagerTest, ManagerCallsFromACompletionStepTakeEffectOnceItHasReturned)
+{
+    // The completing task's worker waits for DoComplete, and stopping or
+    // freeing that task waits for its worker.
+    const TTestWatchdog watchdog("manager calls from DoComplete",
+                                 std::chrono::milliseconds(3 * WaitMs));
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Call;
+        QStringList Journal;
+    } cases[] = {
+        {"activates another", [this] { FManager->ActivateTask("collection_cache_task"); },
+         FullRun("A") << "A freed Complete 0" << FullRun("B") << "B freed Complete 0"},
+        // Cleared before it is added, the new task is left to run.
+        {"clears, then adds",
+         [this] {
+             FManager->Clear();
+             Add("C", true);
+         },
+         FullRun("A") << "A freed Complete 0"
+                      << "B freed Wait 0" << FullRun("C") << "C freed Complete 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FManager = std::make_unique<TCacheManager>();
+        FJournal.Take();
+        auto task = Make("A");
+        task->OnComplete(c.Call);
+        Add(std::move(task), true);
+        Add("B", false, "collection_cache_task", TCacheTaskGroups::Collections);
+
+        ASSERT_TRUE(FJournal.WaitFor(c.Journal.last()));
+        RunPendingCalls(300);
+        EXPECT_EQ(FJournal.Entries(), c.Journal);
+        EXPECT_EQ(FManager->GetCount(), 0);
+    }
 }
 
 TEST_F(CacheManagerTest, TheWorkerWaitsWhileTheBudgetIsShort)
@@ -394,7 +561,9 @@ TEST_F(CacheManagerTest, AWorkerThatRaisesEndsItsTaskAsFailedAndTheNextStarts)
 {
     const std::shared_ptr<TTestLogRecorder> log = TTestLogRecorder::Shared();
     log->Take();
-    Add("A", true)->RaiseOnPage(2);
+    auto raising = Make("A");
+    raising->RaiseOnPage(2);
+    Add(std::move(raising), true);
     Add("B", false);
 
     ASSERT_TRUE(FJournal.WaitFor("B freed Complete 0"));

@@ -317,6 +317,22 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
                                     + ".db"),
                        QByteArray(4096, 'x'));
          }},
+        {"settings file unreadable",
+         [](CoreStartTest& t) {
+             t.WriteConfig();
+             QDir().mkpath(t.AppFile("settings.dat"));
+         },
+         "FirstRun",
+         [](const CoreStartTest& t, const THostRun& run) {
+             EXPECT_TRUE(t.ApiRequests().isEmpty());
+             const QStringList notices = run.Lines("NOTICE ");
+             ASSERT_EQ(notices.size(), 1);
+             EXPECT_TRUE(notices[0].startsWith("Error|")) << notices[0].toStdString();
+             EXPECT_TRUE(notices[0].contains("settings.dat")) << notices[0].toStdString();
+             // Nothing was set aside or written in its place.
+             EXPECT_TRUE(QFileInfo(t.AppFile("settings.dat")).isDir());
+             EXPECT_TRUE(QDir(t.AppFolder()).entryList({"settings.dat.*"}).isEmpty());
+         }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

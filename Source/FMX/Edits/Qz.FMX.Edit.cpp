@@ -1,0 +1,185 @@
+#include "Qz.FMX.Edit.h"
+
+#include "Qz.Classes.h"
+#include "Qz.FMX.EditorParts.h"
+#include "Qz.Threading.h"
+
+#include <QtCore/QEvent>
+#include <QtCore/QHash>
+#include <QtGui/QValidator>
+
+namespace {
+
+QString StripQz(QString AName)
+{
+    if (AName.startsWith(u"qz"))
+        AName.remove(0, 2);
+    return AName;
+}
+
+// Lets no character outside the filter into the text: an edit is accepted
+// when it holds no more of any such character than the text before it (the
+// text code set last, or the user's last accepted edit).
+class TFilterCharValidator : public QValidator
+{
+public:
+    TFilterCharValidator(const QString& AFilter, QLineEdit& AEdit)
+        : QValidator(&AEdit)
+        , FFilter(AFilter)
+        , FKnown(Outside(AEdit.text()))
+    {
+        connect(&AEdit, &QLineEdit::textChanged, this,
+                [this](const QString& AText) { FKnown = Outside(AText); });
+    }
+
+    State validate(QString& AInput, int& APosition) const override
+    {
+        Q_UNUSED(APosition)
+        const QHash<QChar, int> outside = Outside(AInput);
+        for (auto it = outside.cbegin(); it != outside.cend(); ++it) {
+            if (it.value() > FKnown.value(it.key()))
+                return Invalid;
+        }
+        return Acceptable;
+    }
+
+private:
+    QHash<QChar, int> Outside(const QString& AText) const
+    {
+        QHash<QChar, int> counts;
+        for (const QChar c : AText) {
+            if (!FFilter.contains(c))
+                ++counts[c];
+        }
+        return counts;
+    }
+
+    QString FFilter;
+    QHash<QChar, int> FKnown;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TQzEdit
+
+TQzEdit::TQzEdit(QWidget* AParent)
+    : QLineEdit(AParent)
+    , TStyledControl(static_cast<QWidget&>(*this))
+{
+    new TEditorParts(*this);
+    connect(this, &QLineEdit::editingFinished, this, &TQzEdit::Validate);
+}
+
+TQzEdit::~TQzEdit()
+{
+    TComponentHelper::HDestroying(this);
+}
+
+void TQzEdit::SetFilterChar(const QString& AValue)
+{
+    if (AValue == FFilterChar)
+        return;
+    FFilterChar = AValue;
+    QValidator* old = const_cast<QValidator*>(validator());
+    setValidator(AValue.isEmpty() ? nullptr : new TFilterCharValidator(AValue, *this));
+    delete old;
+}
+
+TQzEdit::TTextAlign TQzEdit::TextAlign() const
+{
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    if (horizontal & Qt::AlignHCenter)
+        return TTextAlign::Center;
+    if (horizontal & (Qt::AlignRight | Qt::AlignTrailing))
+        return TTextAlign::Trailing;
+    return TTextAlign::Leading;
+}
+
+void TQzEdit::SetTextAlign(TTextAlign AValue)
+{
+    if (AValue == TextAlign())
+        return;
+    Qt::Alignment horizontal = Qt::AlignLeading;
+    if (AValue == TTextAlign::Center)
+        horizontal = Qt::AlignHCenter;
+    else if (AValue == TTextAlign::Trailing)
+        horizontal = Qt::AlignTrailing;
+    setAlignment(horizontal | (alignment() & Qt::AlignVertical_Mask));
+    emit textSettingsChanged();
+}
+
+void TQzEdit::Validate()
+{
+    if (!OnValidate || isReadOnly())
+        return;
+    const QString before = text();
+    QString committed = before;
+    try {
+        OnValidate(this, committed);
+    } catch (...) {
+        TMainThread::ReportException(std::current_exception(), QStringLiteral("TQzEdit.Validate"));
+        return;
+    }
+    if (committed == before)
+        return;
+    setText(committed);
+    emit textEdited(committed);
+}
+
+QString TQzEdit::GetDefaultStyleLookupName() const
+{
+    return StripQz(TStyledControl::GetDefaultStyleLookupName());
+}
+
+bool TQzEdit::event(QEvent* AEvent)
+{
+    PreStyleEvent(AEvent);
+    const bool result = QLineEdit::event(AEvent);
+    PostStyleEvent(AEvent);
+    if (AEvent->type() == QEvent::FontChange)
+        emit textSettingsChanged();
+    return result;
+}
+
+void TQzEdit::DoApplyStyleLookup()
+{
+    // The sheet may have set the alignment or the font.
+    emit textSettingsChanged();
+    emit applyStyleLookup();
+}
+
+// ---------------------------------------------------------------------------
+// TQzMemo
+
+TQzMemo::TQzMemo(QWidget* AParent)
+    : QPlainTextEdit(AParent)
+    , TStyledControl(static_cast<QWidget&>(*this))
+{
+    SetWordWrap(false);
+    new TEditorParts(*this);
+}
+
+TQzMemo::~TQzMemo()
+{
+    TComponentHelper::HDestroying(this);
+}
+
+void TQzMemo::SetWordWrap(bool AValue)
+{
+    setLineWrapMode(AValue ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+QString TQzMemo::GetDefaultStyleLookupName() const
+{
+    return StripQz(TStyledControl::GetDefaultStyleLookupName());
+}
+
+bool TQzMemo::event(QEvent* AEvent)
+{
+    PreStyleEvent(AEvent);
+    const bool result = QPlainTextEdit::event(AEvent);
+    PostStyleEvent(AEvent);
+    return result;
+}

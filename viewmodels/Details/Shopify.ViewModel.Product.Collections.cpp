@@ -1,0 +1,167 @@
+#include "Shopify.ViewModel.Product.Collections.h"
+
+#include "Qz.DB.h"
+#include "Qz.FMX.Platform.h"
+#include "Qz.GraphQL.h"
+#include "Shopify.API.Types.h"
+#include "Shopify.Model.API.Product.h"
+
+#include <QtCore/QScopeGuard>
+
+namespace {
+
+const QString ProductNode = QStringLiteral("product");
+const QString IdField = QStringLiteral("id");
+const QString TitleField = QStringLiteral("title");
+
+} // namespace
+
+TViewModelProductCollections::TViewModelProductCollections()
+    : FApiMutation(std::make_unique<TModelProductApiData>())
+{
+}
+
+TViewModelProductCollections::~TViewModelProductCollections() = default;
+
+void TViewModelProductCollections::AddCollection(const QString& ACollectionID)
+{
+    AddPendingChange(QStringLiteral("collectionsToJoin"), ACollectionID);
+}
+
+void TViewModelProductCollections::RemoveCollection(const QString& ACollectionID)
+{
+    AddPendingChange(QStringLiteral("collectionsToLeave"), ACollectionID);
+}
+
+QString TViewModelProductCollections::GetCollectionsQuery(const TShopifyID& AProductID)
+{
+    return TGraphQLObject::Query(QString())
+        .EnterField(ProductNode)
+        .AddArgument(IdField, QString(AProductID))
+        .AddField({IdField, TitleField})
+        .EnterField(QStringLiteral("collections"))
+        .AddArgument(QStringLiteral("first"), CCollectionCount)
+        .EnterField(QStringLiteral("pageInfo"))
+        .AddField({QStringLiteral("hasNextPage"), QStringLiteral("hasPreviousPage")})
+        .ExitField()
+        .EnterField(QStringLiteral("edges"))
+        .AddField(QStringLiteral("cursor"))
+        .EnterField(QStringLiteral("node"))
+        .AddField({IdField, QStringLiteral("handle"), TitleField})
+        .ExitField()
+        .ExitField()
+        .ExitField()
+        .ExitField()
+        .ToString();
+}
+
+void TViewModelProductCollections::DoRefresh(const TModelArgs& Args)
+{
+    const QString productID = TModelParams::ParseArgsValue(Args, TModelArgNames::ProductID);
+    if (!productID.isEmpty())
+        FProductID = productID;
+    if (FProductID.IsEmpty())
+        return;
+    ClearViewData();
+
+    std::shared_ptr<IShopifyConnection> connection;
+    TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
+    FQuery.Start<TShopifyProduct>(ClassName(), std::move(connection),
+                                  GetCollectionsQuery(FProductID), ProductNode,
+                                  TModelStoreQuery::TDelivery::Synchronize,
+                                  [this, productID = FProductID](const TShopifyProduct* AProduct) {
+                                      PopulateData(productID, AProduct);
+                                      EndLoad();
+                                  });
+}
+
+std::unique_ptr<TFDMemTable> TViewModelProductCollections::CreateViewData() const
+{
+    auto table = std::make_unique<TFDMemTable>();
+    TQzDataSetHelper::HCreateField(*table, IdField, TFieldType::WideString, 64);
+    TQzDataSetHelper::HCreateField(*table, TitleField, TFieldType::WideString, 255);
+    return table;
+}
+
+bool TViewModelProductCollections::HasPendingChanges() const
+{
+    return !FPendingChanges.empty();
+}
+
+void TViewModelProductCollections::ApplyChanges(TEntityBase& AEntity)
+{
+    if (AEntity.IsModified())
+        FApiMutation->Update(&AEntity);
+    // A change leaves the list once it is queued: should queuing raise, the
+    // changes not yet sent stay for the next save.
+    while (!FPendingChanges.empty()) {
+        FApiMutation->Update(FPendingChanges.front().get());
+        FPendingChanges.erase(FPendingChanges.begin());
+    }
+}
+
+void TViewModelProductCollections::DoCancel()
+{
+    TViewModelChanges::DoCancel();
+    FPendingChanges.clear();
+    Refresh();
+}
+
+void TViewModelProductCollections::ClearViewData()
+{
+    TFDMemTable& view = GetViewData();
+    view.Close();
+    view.Open();
+}
+
+void TViewModelProductCollections::EndLoad()
+{
+    TFDMemTable& view = GetViewData();
+    if (!view.Active())
+        view.Open();
+    view.First();
+    SendMessage(TViewModelMessages::CViewDataChanged);
+}
+
+void TViewModelProductCollections::AddPendingChange(const QString& AFieldName,
+                                                    const QString& ACollectionID)
+{
+    if (TShopifyID(ACollectionID).IsEmpty())
+        return;
+    auto change = std::make_unique<TEntityBase>();
+    change->CreateField(IdField).SetValue(QString(FProductID));
+    change->CreateField(AFieldName).SetValue(ACollectionID);
+    FPendingChanges.push_back(std::move(change));
+
+    // An edit of the current row takes its snapshot and sends message 7. An
+    // empty table has no row to edit (editing would append a blank one), so
+    // the message goes out directly.
+    TFDMemTable& view = GetViewData();
+    if (view.Active() && !view.IsEmpty()) {
+        view.Edit();
+        view.Post();
+    } else {
+        SendMessage(TViewModelMessages::CEditBegan);
+    }
+}
+
+void TViewModelProductCollections::PopulateData(const TShopifyID& AProductID,
+                                                const TShopifyProduct* AProduct)
+{
+    if (!AProduct || !FProductID.Equals(AProductID) || !AProduct->FCollections)
+        return;
+    TFDMemTable& view = GetViewData();
+    if (!view.Active())
+        view.Open();
+    view.BeginBatch();
+    const auto endBatch = qScopeGuard([&view] { view.EndBatch(); });
+    for (const auto& edge : AProduct->FCollections->Edges()) {
+        const TShopifyCollection* collection = edge ? edge->FNode.get() : nullptr;
+        if (!collection)
+            continue;
+        view.Append();
+        view.FieldByName(IdField).SetValue(QString(collection->FID));
+        view.FieldByName(TitleField).SetValue(collection->FTitle);
+        view.Post();
+    }
+}

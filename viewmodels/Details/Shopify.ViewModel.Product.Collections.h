@@ -1,0 +1,74 @@
+#pragma once
+
+// The collections the current product belongs to, for the product's
+// collections tab, and the product's pending joins and leaves of manual
+// collections.
+//
+// Every refresh asks the store (there is no cache of a product's
+// collections); a refresh without "ProductID" reloads the product shown.
+// AddCollection and RemoveCollection record a change and put the view model
+// into the changed state (message 7), so that the products screen offers to
+// save; Save sends each change as a productUpdate, in the order recorded;
+// Cancel drops them and reloads.
+//
+// Main thread only; owned by its frame, and saved and cancelled with the
+// products view model while it is that one's child.
+
+#include "Qz.Data.DataSet.h"
+#include "Qz.Entity.h"
+#include "Shopify.Model.StoreQuery.h"
+#include "Shopify.Types.h"
+#include "Shopify.ViewModel.Changes.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+#include <vector>
+
+class TModelProductApiData;
+class TShopifyProduct;
+
+class TViewModelProductCollections : public TViewModelChanges
+{
+public:
+    // The most collections loaded for a product.
+    static constexpr int CCollectionCount = 100;
+
+    TViewModelProductCollections();
+    ~TViewModelProductCollections() override;
+
+    const TShopifyID& ProductID() const { return FProductID; }
+
+    // Records that the product joins, or leaves, the collection; nothing for
+    // a blank id.
+    void AddCollection(const QString& ACollectionID);
+    void RemoveCollection(const QString& ACollectionID);
+
+    // The query of a product's collections.
+    static QString GetCollectionsQuery(const TShopifyID& AProductID);
+
+protected:
+    void DoRefresh(const TModelArgs& Args) override;
+    std::unique_ptr<TFDMemTable> CreateViewData() const override;
+    bool HasPendingChanges() const override;
+    // Sends the edited row when it changed, then the recorded changes.
+    void ApplyChanges(TEntityBase& AEntity) override;
+    // Drops the edit and the recorded changes and reloads from the store.
+    void DoCancel() override;
+
+    // Empties the view table.
+    virtual void ClearViewData();
+    // Opens the view table, moves to the first row and sends message 6.
+    virtual void EndLoad();
+
+private:
+    // Records {"id": product, AFieldName: collection} and announces it.
+    void AddPendingChange(const QString& AFieldName, const QString& ACollectionID);
+    void PopulateData(const TShopifyID& AProductID, const TShopifyProduct* AProduct);
+
+    TShopifyID FProductID;
+    const std::unique_ptr<TModelProductApiData> FApiMutation;
+    // Each with the product's id and one changed field, in the order recorded.
+    std::vector<std::unique_ptr<TEntityBase>> FPendingChanges;
+    TModelStoreQuery FQuery;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+// The images of the current product for the product's media tab: at most
+// eleven, from the images table of the cache or, when the cache has none or
+// a reload is asked for, from the store (the answer passes through the
+// cache). Adds images from local files and deletes images through
+// TModelProductImagesApiData; once the store has appended or deleted them the
+// list is reloaded from the store.
+//
+// The view table is shown, never saved: ApplyChanges does nothing.
+//
+// Refresh with "ProductID" (and "ReloadData"): the view table empties at once;
+// message 6 follows when the rows are in (also when the store query failed).
+// An answer for a product that is no longer the current one is dropped.
+// Main thread only; owned by its frame.
+
+#include "Qz.Data.DataSet.h"
+#include "Shopify.Model.StoreQuery.h"
+#include "Shopify.Types.h"
+#include "Shopify.ViewModel.Changes.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+class TModelCacheDataProductImages;
+class TModelProductImagesApiData;
+class TShopifyProduct;
+
+class TViewModelProductImages : public TViewModelChanges
+{
+public:
+    // The most images loaded from the store.
+    static constexpr int CImageCount = 11;
+
+    TViewModelProductImages();
+    ~TViewModelProductImages() override;
+
+    // The product shown; empty until the first refresh with one.
+    const TShopifyID& ProductID() const { return FProductID; }
+
+    // Uploads the files (full paths) and appends them to the current
+    // product; the list reloads when the store has them.
+    void AddProductImage(const QStringList& AFiles);
+    // Deletes the images from the cache at once, then from the store; the
+    // list reloads when the store has answered.
+    void RemoveProductImages(const QList<TShopifyID>& AImageIDs);
+
+    // The ProductMedia query and its variables for a product.
+    static QString GetImagesQuery();
+    static QString GetImagesVariables(const TShopifyID& AProductID);
+
+protected:
+    void DoRefresh(const TModelArgs& Args) override;
+    std::unique_ptr<TFDMemTable> CreateViewData() const override;
+    // Edits of an image row are never saved.
+    void ApplyChanges(TEntityBase& AEntity) override;
+
+    // Empties the view table.
+    virtual void ClearViewData();
+    // Opens the view table, moves to the first row and sends message 6.
+    virtual void EndLoad();
+
+private:
+    // Replaces the product's cached images with the answer's and shows them.
+    void PopulateData(const TShopifyID& AProductID, const TShopifyProduct* AProduct);
+    // Appends the rows of the cache model to the view table and closes it.
+    void CopyCachedRows();
+    void ReloadFromStore();
+
+    TShopifyID FProductID;
+    const std::unique_ptr<TModelCacheDataProductImages> FCacheData;
+    const std::unique_ptr<TModelProductImagesApiData> FApiMutation;
+    TModelStoreQuery FQuery;
+};
