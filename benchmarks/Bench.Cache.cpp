@@ -1,7 +1,6 @@
 #include "Bench.Cache.h"
 
 #include "Bench.Registry.h"
-
 #include "Qz.FMX.Platform.h"
 
 #include <QtCore/QDateTime>
@@ -22,10 +21,10 @@ constexpr std::array Materials {"Oak",   "Pine",   "Birch",  "Beech", "Walnut",
 constexpr std::array Types {"Crate", "Box", "Shelf", "Basket", "Trolley", "Accessory"};
 constexpr std::array Styles {"Classic", "Compact", "Deluxe", "Stackable", "Rustic",
                              "Slim",    "Tall",    "Wide",   "Folding",   "Mini"};
-constexpr std::array Vendors {"Crateline", "Nordholz",   "Kistenwerk",  "Oak & Iron",
-                              "Boxwell",   "Regalia",    "Fjord Goods", "Café Mobil"};
-constexpr std::array Tags {"eco",        "handmade", "sale",   "new",     "bestseller", "outdoor",
-                           "kitchen",    "storage",  "gift",   "limited", "vintage",    "modular"};
+constexpr std::array Vendors {"Crateline", "Nordholz", "Kistenwerk",  "Oak & Iron",
+                              "Boxwell",   "Regalia",  "Fjord Goods", "Café Mobil"};
+constexpr std::array Tags {"eco",     "handmade", "sale", "new",     "bestseller", "outdoor",
+                           "kitchen", "storage",  "gift", "limited", "vintage",    "modular"};
 constexpr std::array Sentences {
     "Built from solid timber that was dried slowly, so it keeps its shape in damp cellars.",
     "Every joint is glued and pinned, and the edges are rounded by hand before oiling.",
@@ -353,7 +352,8 @@ QByteArray TBenchCache::ProductPageAnswer(int AFirst, int ACount)
             {QStringLiteral("publishedAt"),
              published.isValid() ? QJsonValue(Wire(published)) : QJsonValue(QJsonValue::Null)},
         };
-        edges.append(QJsonObject {{QStringLiteral("cursor"), cursor}, {QStringLiteral("node"), node}});
+        edges.append(
+            QJsonObject {{QStringLiteral("cursor"), cursor}, {QStringLiteral("node"), node}});
     }
     const QJsonObject page {
         {QStringLiteral("pageInfo"),
@@ -364,15 +364,14 @@ QByteArray TBenchCache::ProductPageAnswer(int AFirst, int ACount)
     const int cost = 2 + 2 * ACount;
     const QJsonObject extensions {
         {QStringLiteral("cost"),
-         QJsonObject {
-             {QStringLiteral("requestedQueryCost"), cost},
-             {QStringLiteral("actualQueryCost"), cost},
-             {QStringLiteral("throttleStatus"),
-              QJsonObject {{QStringLiteral("maximumAvailable"), 1000.0},
-                           {QStringLiteral("currentlyAvailable"), 1000 - cost},
-                           {QStringLiteral("restoreRate"), 50.0}}}}}};
-    return QJsonDocument(
-               QJsonObject {{QStringLiteral("data"), QJsonObject {{QStringLiteral("products"), page}}},
-                            {QStringLiteral("extensions"), extensions}})
+         QJsonObject {{QStringLiteral("requestedQueryCost"), cost},
+                      {QStringLiteral("actualQueryCost"), cost},
+                      {QStringLiteral("throttleStatus"),
+                       QJsonObject {{QStringLiteral("maximumAvailable"), 1000.0},
+                                    {QStringLiteral("currentlyAvailable"), 1000 - cost},
+                                    {QStringLiteral("restoreRate"), 50.0}}}}}};
+    return QJsonDocument(QJsonObject {{QStringLiteral("data"),
+                                       QJsonObject {{QStringLiteral("products"), page}}},
+                                      {QStringLiteral("extensions"), extensions}})
         .toJson(QJsonDocument::Compact);
 }

@@ -17,7 +17,6 @@
 #include <QtCore/QFile>
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -37,6 +36,8 @@ struct TFigures
     // Coefficient of variation of the real time over the repetitions.
     double Spread = 0;
     std::map<std::string, double> Counters;
+    // Each counter summed over the repetitions.
+    std::map<std::string, double> Totals;
     std::string Error;
 };
 
@@ -88,9 +89,8 @@ public:
     bool ReportContext(const Context& AContext) override
     {
         FStartLoad = LoadAverage();
-        std::fprintf(stderr, "%d CPUs at %.0f MHz, load average %s\n",
-                     AContext.cpu_info.num_cpus, AContext.cpu_info.cycles_per_second / 1e6,
-                     FStartLoad.c_str());
+        std::fprintf(stderr, "%d CPUs at %.0f MHz, load average %s\n", AContext.cpu_info.num_cpus,
+                     AContext.cpu_info.cycles_per_second / 1e6, FStartLoad.c_str());
         return true;
     }
 
@@ -106,9 +106,12 @@ public:
                 std::fprintf(stderr, "%s: %s\n", name.c_str(), run.error_message.c_str());
                 continue;
             }
-            if (run.run_type == Run::RT_Iteration)
+            if (run.run_type == Run::RT_Iteration) {
                 std::fprintf(stderr, "  %-32s %10.3f ms\n", name.c_str(),
                              ToMs(run.GetAdjustedRealTime(), run.time_unit));
+                for (const auto& [counter, value] : run.counters)
+                    figures.Totals[counter] += value;
+            }
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "cv") {
                 // A share, kept as it is.
@@ -163,8 +166,7 @@ private:
         const double ratio = ours->RealMs / bare->RealMs;
         const bool met = ratio <= AMaxRatio && (AMaxMs <= 0 || ours->RealMs < AMaxMs);
         ALines.push_back({AMeasure, Millis(*ours), Millis(*bare), Fixed(ratio, 2) + "x",
-                          Fixed(ours->CpuMs / bare->CpuMs, 2) + "x", ATarget,
-                          met ? "yes" : "no"});
+                          Fixed(ours->CpuMs / bare->CpuMs, 2) + "x", ATarget, met ? "yes" : "no"});
     }
 
     void PageLine(std::vector<TLine>& ALines, const char* AMeasure, int APage, double AMaxRatio,
@@ -184,8 +186,8 @@ private:
         if (!byKey || !byOffset)
             return;
         ALines.push_back({"Last page by key (rowid > last shown)", "-", Millis(*byKey),
-                          Fixed(byKey->RealMs / byOffset->RealMs, 3) + "x of offset",
-                          Fixed(byKey->CpuMs / byOffset->CpuMs, 3) + "x", "(what keys give)",
+                          "1/" + Fixed(byOffset->RealMs / byKey->RealMs, 0) + " of offset",
+                          "1/" + Fixed(byOffset->CpuMs / byKey->CpuMs, 0), "(what keys give)",
                           "-"});
     }
 
@@ -201,13 +203,16 @@ private:
         const double rate = counter("products_per_s");
         const double bound = counter("bound_per_s");
         const double share = bound > 0 ? rate / bound : 0;
-        const bool met = share >= 0.95 && counter("throttled") == 0;
-        ALines.push_back({"Cache fill, products a second", Fixed(rate, 1) + "/s",
-                          Fixed(bound, 1) + "/s bound", Fixed(share * 100, 1) + "%",
-                          "steady " + Fixed(counter("steady_bound_per_s"), 1) + "/s",
-                          "> 95% of bound, 0 Throttled", met ? "yes" : "no"});
-        if (counter("throttled") > 0)
-            ALines.back().Met += " (" + Fixed(counter("throttled"), 0) + " Throttled)";
+        // A Throttled answer in any repetition counts.
+        const auto total = fill->Totals.find("throttled");
+        const double throttled = total == fill->Totals.end() ? 0.0 : total->second;
+        const bool met = share >= 0.95 && throttled == 0;
+        ALines.push_back(
+            {"Cache fill, products a second", Fixed(rate, 1) + "/s", Fixed(bound, 1) + "/s bound",
+             Fixed(share * 100, 1) + "%",
+             "steady " + Fixed(counter("steady_bound_per_s"), 1) + "/s",
+             ">= 95% of bound, 0 Throttled",
+             std::string(met ? "yes" : "no") + ", " + Fixed(throttled, 0) + " Throttled"});
     }
 
     void MemoryLine(std::vector<TLine>& ALines) const
@@ -300,7 +305,6 @@ int main(int argc, char** argv)
     RegisterPageWriteBenchmarks();
     RegisterCacheFillBenchmarks();
     RegisterPeakMemoryBenchmarks();
-    void RegisterScratch(); RegisterScratch();
     TFiguresReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -35,10 +35,9 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
 
@@ -193,9 +192,9 @@ void CacheFill(benchmark::State& AState)
             return;
         }
 
-        const double seconds
-            = std::chrono::duration<double>(TClock::duration(filledAt.load()) - start.time_since_epoch())
-                  .count();
+        const double seconds = std::chrono::duration<double>(TClock::duration(filledAt.load())
+                                                             - start.time_since_epoch())
+                                   .count();
         AState.SetIterationTime(seconds);
         const TFillLog log = ReadLog(store);
         const double outside = seconds - (log.LastArrival - log.FirstArrival);

@@ -22,7 +22,6 @@
 #include <QtCore/QJsonObject>
 
 #include <benchmark/benchmark.h>
-
 #include <sqlite3.h>
 
 namespace {
@@ -50,8 +49,9 @@ void RemovePage(benchmark::State& AState)
 {
     AState.PauseTiming();
     sqlite3* raw = TBenchCache::Shared().Raw();
-    const QByteArray sql
-        = QStringLiteral("DELETE FROM products WHERE rowid > %1").arg(TBenchCache::Products).toUtf8();
+    const QByteArray sql = QStringLiteral("DELETE FROM products WHERE rowid > %1")
+                               .arg(TBenchCache::Products)
+                               .toUtf8();
     if (sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
         || sqlite3_changes(raw) != PageProducts)
         AState.SkipWithError("the page was not written whole");
@@ -91,7 +91,8 @@ public:
                 updates.append(QStringLiteral("%1 = ?%2").arg(columns[i]).arg(i + 1));
         }
         const QByteArray sql
-            = QStringLiteral("INSERT INTO products (%1) VALUES (%2) ON CONFLICT(id) DO UPDATE SET %3")
+            = QStringLiteral(
+                  "INSERT INTO products (%1) VALUES (%2) ON CONFLICT(id) DO UPDATE SET %3")
                   .arg(columns.join(QStringLiteral(", ")), numbers.join(QStringLiteral(", ")),
                        updates.join(QStringLiteral(", ")))
                   .toUtf8();

@@ -15,7 +15,6 @@
 #include <QtCore/QThreadPool>
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 
 namespace {

@@ -11,7 +11,6 @@
 #include "Shopify.ViewModel.Products.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <sqlite3.h>
 

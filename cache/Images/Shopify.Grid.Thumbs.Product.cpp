@@ -10,25 +10,22 @@ void TProductGridThumbs::LoadUrls()
     TFDParams params;
     QString sql;
     if (!RefreshIDs().isEmpty()) {
-        // One row per product; the ids are bound, never pasted.
-        const QString images
-            = TShopifySqlBuilderHelper::New()
+        // One row per product: its first image. SQLite takes the other
+        // columns of a group from the row that holds the min(), so no
+        // sorting is needed; the ids are bound, never pasted.
+        sql = TShopifySqlBuilderHelper::New()
                   .Select()
-                  .Fields({QStringLiteral("id"), QStringLiteral("id_parent"),
-                           QStringLiteral("position"), QStringLiteral("originalSrc"),
-                           QStringLiteral("transformedSrc")})
+                  .Fields({QStringLiteral("id"), QStringLiteral("id_parent")})
+                  .Comma()
+                  .Append(QStringLiteral("min(position)"))
+                  .Alias(QStringLiteral("position"))
+                  .Comma()
+                  .Fields({QStringLiteral("originalSrc"), QStringLiteral("transformedSrc")})
                   .From()
                   .Table(QStringLiteral("images"))
                   .Where()
                   .Field(QStringLiteral("id_parent"))
                   .In(BindIDs(RefreshIDs(), params))
-                  .OrderBy()
-                  .Field(QStringLiteral("position"))
-                  .ToString();
-        sql = TShopifySqlBuilderHelper::New()
-                  .Select()
-                  .AllFields()
-                  .FromSelect(images)
                   .GroupBy()
                   .Field(QStringLiteral("id_parent"))
                   .ToString();
