@@ -130,6 +130,9 @@ public:
     {
         std::vector<TLine> lines;
         PageLine(lines, "Page 1 of 50 products to the grid", 1, 3.0, "<= 3x and < 2 ms", 2.0);
+        PairLine(lines, "Page 1, bare also reading the thumbnails",
+                 TBenchNames::WithArg(TBenchNames::PageViewModel, 1),
+                 TBenchNames::WithArg(TBenchNames::PageCApiWithImages, 1), 0, "(both SELECTs)");
         PageLine(lines, "Page 1000", 1000, 1.5, "<= 1.5x", 0);
         PageLine(lines, "Last page (2000)", TBenchNames::LastPage, 1.5, "<= 1.5x", 0);
         KeyLine(lines);
@@ -165,8 +168,10 @@ private:
             return;
         const double ratio = ours->RealMs / bare->RealMs;
         const bool met = ratio <= AMaxRatio && (AMaxMs <= 0 || ours->RealMs < AMaxMs);
+        // Without a ratio to meet the line is there to compare.
+        const char* verdict = AMaxRatio <= 0 ? "-" : met ? "yes" : "no";
         ALines.push_back({AMeasure, Millis(*ours), Millis(*bare), Fixed(ratio, 2) + "x",
-                          Fixed(ours->CpuMs / bare->CpuMs, 2) + "x", ATarget, met ? "yes" : "no"});
+                          Fixed(ours->CpuMs / bare->CpuMs, 2) + "x", ATarget, verdict});
     }
 
     void PageLine(std::vector<TLine>& ALines, const char* AMeasure, int APage, double AMaxRatio,

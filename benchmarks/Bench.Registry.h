@@ -15,6 +15,7 @@ struct TBenchNames
 
     static constexpr const char* PageViewModel = "ProductsPage/ViewModel";
     static constexpr const char* PageCApi = "ProductsPage/CApi";
+    static constexpr const char* PageCApiWithImages = "ProductsPage/CApiWithImages";
     static constexpr const char* PageCApiByKey = "ProductsPage/CApiByKey";
     static constexpr const char* PageWriteCacheTask = "PageWrite/CacheTask";
     static constexpr const char* PageWriteCApi = "PageWrite/CApi";
