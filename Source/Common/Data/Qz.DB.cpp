@@ -405,8 +405,12 @@ void TQzDataSetHelper::HCopyFieldValues(TDataSet& dataSet, const TDataSet& sourc
 
 void TQzDataSetHelper::HCopyFieldValues(TDataSet& dataSet, const TDataSet& source)
 {
-    for (const TField* field : source.Fields())
-        HCopyFieldValue(dataSet, source, field->FieldName());
+    // By position in the source: a page of rows copies each field this way.
+    for (int i = 0; i < source.FieldCount(); ++i) {
+        const TField& from = source.Field(i);
+        if (TField* to = dataSet.FindField(from.FieldName()))
+            to->SetValue(from.Value());
+    }
 }
 
 int TQzDataSetHelper::CopyFields(TDataSet& dataSet, const TDataSet& source,

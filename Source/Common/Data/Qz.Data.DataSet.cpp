@@ -330,11 +330,6 @@ TField::TField(TDataSet& dataSet, const QString& fieldName, TFieldType dataType,
 {
 }
 
-int TField::Index() const
-{
-    return FDataSet.FieldIndex(FFieldName);
-}
-
 void TField::SetSize(int size)
 {
     FDataSet.CheckInactive();
@@ -684,6 +679,7 @@ TField& TDataSet::CreateField(const QString& fieldName, TFieldType dataType, int
     if (FindField(fieldName))
         throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
     FFields.push_back(std::unique_ptr<TField>(new TField(*this, fieldName, dataType, size)));
+    FFields.back()->FIndex = FieldCount() - 1;
     return *FFields.back();
 }
 
@@ -694,13 +690,16 @@ void TDataSet::RemoveField(TField& field)
                                     [&field](const auto& item) { return item.get() == &field; });
     if (found == FFields.end())
         throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
-    FFields.erase(found);
+    for (auto later = FFields.erase(found); later != FFields.end(); ++later)
+        --(*later)->FIndex;
 }
 
 int TDataSet::FieldIndex(const QString& fieldName) const
 {
     for (size_t i = 0; i < FFields.size(); ++i) {
-        if (SameNameText(FFields[i]->FieldName(), fieldName))
+        // Most names differ in length: those are passed over at once.
+        const QString& name = FFields[i]->FieldName();
+        if (name.size() == fieldName.size() && SameNameText(name, fieldName))
             return int(i);
     }
     return -1;

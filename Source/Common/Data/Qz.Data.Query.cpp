@@ -163,7 +163,7 @@ void TFDQuery::SetConnection(TSQLiteConnection* connection)
 {
     CheckInactive();
     if (connection != FConnection)
-        DropStatement();
+        DropTableKeys();
     FConnection = connection;
 }
 
@@ -171,16 +171,15 @@ void TFDQuery::SetSQL(const QString& sql)
 {
     CheckInactive();
     if (sql != FSQL) {
-        DropStatement();
+        DropTableKeys();
         FTableSelect = ParseTableSelect(sql);
     }
     FSQL = sql;
     FParams.UpdateFromSQL(sql);
 }
 
-void TFDQuery::DropStatement()
+void TFDQuery::DropTableKeys()
 {
-    FStatement.reset();
     FTableKeys.clear();
     FTableKeysOpenCount = 0;
 }
@@ -239,15 +238,14 @@ void TFDQuery::InternalOpen()
         throw EDatabaseError(QStringLiteral("Command text must not be empty"));
 
     const bool paged = FRecsSkip > 0 || FRecsMax >= 0;
-    const QString sql = SelectText(paged);
-    if (!FStatement || FStatement->SQL() != sql || FStatement->Connection() != &connection)
-        FStatement = std::make_unique<TSQLiteStatement>(connection, sql);
     TFDParams params = FParams;
     if (paged) {
         params.Add(QStringLiteral("__limit")).SetValue(qint64(FRecsMax));
         params.Add(QStringLiteral("__offset")).SetValue(qint64(FRecsSkip));
     }
-    TSQLiteResult result = FStatement->Fetch(params);
+    // The connection keeps the statement prepared, also for a query object
+    // made afresh for each reading (look-ups through OpenEntityList).
+    TSQLiteResult result = connection.Query(SelectText(paged), params);
 
     const int firstColumn = FTableSelect ? 1 : 0;
     QList<int> columnOfField;

@@ -8,8 +8,9 @@
 // a page) prepares once.
 //
 // TFDQuery is a dataset over a SELECT. Its rows are read in whole when it
-// opens; it keeps its prepared SELECT while its text and connection stay the
-// same, so that reading page after page prepares once. A SELECT of the plain
+// opens, through the statements the connection keeps prepared (Query), so
+// that reading page after page, or the same look-up with a query object made
+// afresh each time, prepares once. A SELECT of the plain
 // form "SELECT <columns> FROM <table> [WHERE <condition>]" is a table query:
 // its rows come in rowid order, paged with RecsSkip and RecsMax (LIMIT and
 // OFFSET), each row keeps its rowid out of sight, and the dataset writes
@@ -123,7 +124,7 @@ private:
     QString SelectText(bool paged) const;
     // The key columns of the update table, read once per file.
     const QStringList& TableKeys(TSQLiteConnection& connection);
-    void DropStatement();
+    void DropTableKeys();
     void InsertRecord(TPostData& data, const QList<int>& fields);
     void UpdateRecord(TPostData& data, const QList<int>& fields);
 
@@ -133,7 +134,6 @@ private:
     TFDParams FParams;
     int FRecsSkip = 0;
     int FRecsMax = -1;
-    std::unique_ptr<TSQLiteStatement> FStatement;
     QStringList FTableKeys;
     quint64 FTableKeysOpenCount = 0;
     // Fields made from the result's columns, removed again on close.
