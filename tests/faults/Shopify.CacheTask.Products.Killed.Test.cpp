@@ -7,6 +7,7 @@
 
 #include "FakeStore.h"
 #include "Qz.Data.SQLite.h"
+#include "StoreFaults.h"
 #include "TestTempDir.h"
 
 #include <QtCore/QJsonArray>
@@ -17,22 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int WaitMs = 60000;
-
-QString CursorOf(int ANumber)
-{
-    return QString::fromLatin1(
-        QStringLiteral(R"({"last_id":%1,"last_value":%1})").arg(ANumber).toLatin1().toBase64());
-}
-
-QStringList ProductIds(int AFirst, int ALast)
-{
-    QStringList ids;
-    for (int number = AFirst; number <= ALast; ++number)
-        ids.append(FakeCatalogue::productId(number));
-    return ids;
-}
 
 // One run of the cache writer, its home folder given.
 class TWriterRun
@@ -72,7 +57,7 @@ public:
                 if (line.startsWith(APrefix))
                     return line.mid(APrefix.size()).trimmed();
             }
-            if (FProcess.state() == QProcess::NotRunning || !FProcess.waitForReadyRead(WaitMs))
+            if (FProcess.state() == QProcess::NotRunning || !FProcess.waitForReadyRead(FaultWaitMs))
                 return QString();
         }
     }
@@ -80,12 +65,12 @@ public:
     void Kill()
     {
         FProcess.kill(); // SIGKILL
-        FProcess.waitForFinished(WaitMs);
+        FProcess.waitForFinished(FaultWaitMs);
     }
     // The exit code once the writer has ended by itself; -1 otherwise.
     int WaitForExit()
     {
-        if (!FProcess.waitForFinished(WaitMs) || FProcess.exitStatus() != QProcess::NormalExit)
+        if (!FProcess.waitForFinished(FaultWaitMs) || FProcess.exitStatus() != QProcess::NormalExit)
             return -1;
         return FProcess.exitCode();
     }
@@ -129,23 +114,6 @@ protected:
         file.Open(FDatabaseFile);
         return file.Query("PRAGMA integrity_check").Rows.value(0).value(0).toString();
     }
-    // The "after" of each products page the store was asked for ("" for the first).
-    QStringList PagesAsked()
-    {
-        QStringList pages;
-        for (const QJsonObject& entry : store().requestLog()) {
-            const QString query
-                = QJsonDocument::fromJson(entry["body"].toString().toUtf8())["query"].toString();
-            if (!query.startsWith("{ products(first: 100"))
-                continue;
-            const int after = query.indexOf("after: \"");
-            pages.append(after < 0
-                             ? QString()
-                             : query.mid(after + 8, query.indexOf('"', after + 8) - after - 8));
-        }
-        return pages;
-    }
-
     TestTempDir FHome;
     QString FDatabaseFile;
 };
@@ -163,7 +131,7 @@ TEST_P(KilledCacheWriterTest, TheNextRunGoesOnAfterTheLastCommittedPage)
         ASSERT_FALSE(FDatabaseFile.isEmpty()) << killed.Lines().join('\n').toStdString();
         EXPECT_EQ(killed.WaitForLine(QStringLiteral("RESUME ")), "-");
         if (point.HoldSecondPage)
-            ASSERT_TRUE(store().waitForHold(QStringLiteral("second page"), WaitMs));
+            ASSERT_TRUE(store().waitForHold(QStringLiteral("second page"), FaultWaitMs));
         else
             ASSERT_EQ(killed.WaitForLine(QStringLiteral("INPAGE ")),
                       QString::number(point.StopInPage));
@@ -181,26 +149,12 @@ TEST_P(KilledCacheWriterTest, TheNextRunGoesOnAfterTheLastCommittedPage)
     EXPECT_EQ(resumed.WaitForLine(QStringLiteral("DONE ")), "Complete");
     EXPECT_EQ(resumed.WaitForExit(), 0) << resumed.Lines().join('\n').toStdString();
 
-    EXPECT_EQ(PagesAsked(), (QStringList {"", CursorOf(1100), CursorOf(1100), CursorOf(1200)}));
+    EXPECT_EQ(CachePagesAsked(store()),
+              (QStringList {"", CursorOf(1100), CursorOf(1100), CursorOf(1200)}));
     // Every product of the store once, in the store's order, with its title.
-    EXPECT_EQ(IntegrityCheck(), "ok");
-    const QStringList cached = CachedIds();
-    EXPECT_EQ(cached, ProductIds(1001, 1250));
-    store().setAvailablePoints(1000);
-    const QJsonArray edges
-        = store()
-              .postGraphQL("{ products(first: 250) { edges { node { id title } } } }")
-              .json()["data"]["products"]["edges"]
-              .toArray();
-    ASSERT_EQ(edges.size(), cached.size());
     TSQLiteConnection file;
     file.Open(FDatabaseFile);
-    const QList<QVariantList> rows
-        = file.Query("SELECT id, title FROM products ORDER BY rowid").Rows;
-    for (int i = 0; i < edges.size(); ++i) {
-        EXPECT_EQ(rows[i].value(0).toString(), edges[i]["node"]["id"].toString());
-        EXPECT_EQ(rows[i].value(1).toString(), edges[i]["node"]["title"].toString());
-    }
+    ExpectTheStoresCatalogue(store(), file);
 }
 
 INSTANTIATE_TEST_SUITE_P(KillPoints, KilledCacheWriterTest,
