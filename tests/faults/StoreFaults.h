@@ -38,6 +38,8 @@ struct TStoreFault
     // handler gets for an edit that meets the fault: empty for an answer
     // that is not 2xx; none for errors beside the data, the change applied.
     QString EditReport;
+    // The line a list logs when its page meets the fault.
+    QString ListReport;
 
     // The next ACount requests to the store meet the fault.
     void Arrange(FakeStore& AStore, int ACount = 1) const
@@ -82,19 +84,28 @@ inline void PrintTo(const TStoreFault& AFault, std::ostream* AStream)
 // clang-format off
 inline const TStoreFault StoreFaults[] = {
     {"Unauthorized401", TStoreFault::Status, 401,
-     "StatusCode: 401; StatusText: Unauthorized", ""},
+     "StatusCode: 401; StatusText: Unauthorized", "",
+     "Unauthorized"},
     {"NotFound404", TStoreFault::Status, 404,
-     "StatusCode: 404; StatusText: Not Found", ""},
+     "StatusCode: 404; StatusText: Not Found", "",
+     "Not Found"},
     {"ServerError500", TStoreFault::Status, 500,
-     "StatusCode: 500; StatusText: Internal Server Error", ""},
+     "StatusCode: 500; StatusText: Internal Server Error", "",
+     "Internal Server Error"},
     {"Throttled", TStoreFault::Throttled, 0,
-     "", R"(Response error contetn: {"errors":[{"message":"Throttled")"},
+     "", R"(Response error contetn: {"errors":[{"message":"Throttled")",
+     "Response Error Message: Throttled"},
     {"NonJson200", TStoreFault::NonJson, 0,
-     "Invalid JSON at offset 1: illegal value", "Invalid JSON at offset 1: illegal value"},
+     "Invalid JSON at offset 1: illegal value", "Invalid JSON at offset 1: illegal value",
+     "Exception EJSONParseException message: Invalid JSON at offset 1: illegal value "
+     "(in TViewModelChild.GetData)"},
     {"ErrorsWithData", TStoreFault::ErrorsWithData, 0,
-     "Internal error on the store", ""},
+     "Internal error on the store", "",
+     "Response Error Message: Internal error on the store"},
     {"DroppedConnection", TStoreFault::Dropped, 0,
-     "Empty reply from server", "Empty reply from server"},
+     "Empty reply from server", "Empty reply from server",
+     "Exception ENetHTTPClientException message: Empty reply from server "
+     "(in TViewModelChild.GetData)"},
 };
 // clang-format on
 
