@@ -1,5 +1,6 @@
 #include "Shopify.MutationController.h"
 
+#include "Qz.JSON.h"
 #include "Qz.Logs.h"
 #include "Qz.Net.Curl.h"
 #include "Shopify.API.Connection.h"
@@ -109,7 +110,18 @@ void TMutationItem::DoExecute()
                 QStringLiteral("No store connection to send mutation %1 (id %2)")
                     .arg(MutationName(), ID()));
         QString error;
-        if (!connection->PostQuery(FInputQuery, MutationName(), *payload, FInputVariable, &error))
+        bool answered = false;
+        try {
+            answered = connection->PostQuery(FInputQuery, MutationName(), *payload, FInputVariable,
+                                             &error);
+        } catch (const ENetHTTPClientException& E) {
+            ReportUnanswered(E);
+            throw;
+        } catch (const EJSONException& E) {
+            ReportUnanswered(E);
+            throw;
+        }
+        if (!answered)
             DoError(error);
         else if (payload->HasUserErrors())
             DoError(payload->GetUserErrorsText());
@@ -122,6 +134,15 @@ void TMutationItem::DoExecute()
         throw;
     }
     CallOnFinish(*payload);
+}
+
+void TMutationItem::ReportUnanswered(const Exception& AError)
+{
+    // No answer could be read: the change is not known to have reached the
+    // store, and the user hears of it as of a refused one. A request that
+    // shutdown stopped is logged as not sent instead.
+    if (!FController || !FController->IsShutdownAbort())
+        DoError(AError.Message());
 }
 
 void TMutationItem::CallOnFinish(TShopifyPayload& APayload)

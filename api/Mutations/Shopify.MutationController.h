@@ -21,13 +21,17 @@
 //   - errors through its OnError and then the controller's OnError, both on
 //     the pool thread: an empty message for an answer that is not 2xx,
 //     "Response error contetn: " and the answer for a 2xx answer without the
-//     mutation's node, the user errors joined by CR LF;
+//     mutation's node, the user errors joined by CR LF, and the transport's
+//     message when no answer could be read (the connection failed or was
+//     dropped, a 2xx answer was no JSON), so that the user hears of every
+//     change that did not reach the store;
 //   - OnTerminate posted to the main thread (not waited for);
 //   - then OnFinish with the payload on the main thread, the pool thread
 //     waiting; the payload is freed after it, also when something raised.
 // A name without a registered payload class is logged at the debug level and
-// raises no event. What a transport failure or a handler raises is logged
-// under "TMutationController.ExecProc.LItem.Execute" and the queue goes on.
+// raises no event. What a transport failure or a handler raises is also
+// logged under "TMutationController.ExecProc.LItem.Execute" and the queue
+// goes on.
 //
 // AddMutation waits while ten items are queued; on the main thread the wait
 // runs pending main-thread calls, so the running item still delivers its
@@ -95,6 +99,10 @@ protected:
     void DoTerminate();
     // Runs AHandler as an event handler of the controller that runs the item.
     void RunHandler(const std::function<void()>& AHandler);
+    // Called while the exception of a request without a readable answer
+    // (no connection, a dropped one, a 2xx that is no JSON) is handled: the
+    // error events with its message, unless shutdown stopped the request.
+    void ReportUnanswered(const Exception& AError);
 
 private:
     struct TTask;

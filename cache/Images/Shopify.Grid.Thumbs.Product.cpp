@@ -7,7 +7,7 @@
 
 void TProductGridThumbs::LoadUrls()
 {
-    // A product's first image by position.
+    // A product's first image: the one at the lowest position.
     LoadParentImages(QStringLiteral("images"),
                      {QStringLiteral("id"), QStringLiteral("id_parent"), QStringLiteral("position"),
                       QStringLiteral("originalSrc"), QStringLiteral("transformedSrc")},

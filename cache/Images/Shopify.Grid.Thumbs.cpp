@@ -155,22 +155,25 @@ void TGridThumbsItem::LoadParentImages(const QString& ATableName, const QStringL
     TFDParams params;
     QString sql;
     if (!FRefreshIDs.isEmpty()) {
-        // One row per record; the ids are bound, never pasted.
+        // One row per record; the ids are bound, never pasted. SQLite takes
+        // the other columns of a group from the row that holds its min(), so
+        // the first row by the order field comes without any sorting.
         const QString parentField = QStringLiteral("id_parent");
         TShopifySqlBuilderHelper images = TShopifySqlBuilderHelper::New();
-        images.Select()
-            .Fields(AFields)
-            .From()
-            .Table(ATableName)
-            .Where()
-            .Field(parentField)
-            .In(BindIDs(FRefreshIDs, params));
-        if (!AOrderField.isEmpty())
-            images.OrderBy().Field(AOrderField);
-        sql = TShopifySqlBuilderHelper::New()
-                  .Select()
-                  .AllFields()
-                  .FromSelect(images.ToString())
+        images.Select();
+        for (qsizetype i = 0; i < AFields.size(); ++i) {
+            if (i > 0)
+                images.Comma();
+            if (AFields[i] == AOrderField)
+                images.Append(QStringLiteral("min(%1)").arg(AOrderField)).Alias(AOrderField);
+            else
+                images.Fields({AFields[i]});
+        }
+        sql = images.From()
+                  .Table(ATableName)
+                  .Where()
+                  .Field(parentField)
+                  .In(BindIDs(FRefreshIDs, params))
                   .GroupBy()
                   .Field(parentField)
                   .ToString();

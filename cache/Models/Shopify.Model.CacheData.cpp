@@ -7,6 +7,8 @@
 #include "Shopify.Data.Connection.h"
 #include "Shopify.Services.h"
 
+#include <QtCore/QScopeGuard>
+
 #include <algorithm>
 #include <limits>
 
@@ -58,6 +60,16 @@ void TModelCacheData::CopyDataSetTo(TDataSet& ADataSet)
 {
     if (!HasData())
         return;
+    // The fields both have are matched by name once for all the rows.
+    FCopyTarget = &ADataSet;
+    for (int source = 0; source < FCachedData->FieldCount(); ++source) {
+        if (const TField* dest = ADataSet.FindField(FCachedData->Field(source).FieldName()))
+            FCopyFields.push_back({dest->Index(), source});
+    }
+    const auto forget = qScopeGuard([this] {
+        FCopyTarget = nullptr;
+        FCopyFields.clear();
+    });
     TQzDataSetHelper::HIterate(*FCachedData, [this, &ADataSet](TDataSet& ARow) {
         ADataSet.Append();
         CopyRecord(ADataSet, ARow);
@@ -109,7 +121,12 @@ bool TModelCacheData::DoUpdate(const TEntityBase* /*AEntity*/)
 
 void TModelCacheData::CopyRecord(TDataSet& ADest, const TDataSet& ASource)
 {
-    TQzDataSetHelper::HCopyFieldValues(ADest, ASource);
+    if (&ADest != FCopyTarget || &ASource != FCachedData.get()) {
+        TQzDataSetHelper::HCopyFieldValues(ADest, ASource);
+        return;
+    }
+    for (const auto& [dest, source] : FCopyFields)
+        ADest.Field(dest).SetValue(ASource.Field(source).Value());
 }
 
 void TModelCacheData::RefreshByKey(const TModelArgs& ARgs, const QString& AArgName)

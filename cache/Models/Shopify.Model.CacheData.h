@@ -24,6 +24,8 @@
 #include <QtCore/QStringList>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TModelCacheData : public TModelBase
 {
@@ -98,4 +100,10 @@ protected:
     void PrepareCachedData();
 
     const std::unique_ptr<TFDQuery> FCachedData;
+
+private:
+    // While CopyDataSetTo runs: its target, and the fields the target shares
+    // with the query, as (target, query) field positions.
+    const TDataSet* FCopyTarget = nullptr;
+    std::vector<std::pair<int, int>> FCopyFields;
 };

@@ -362,6 +362,11 @@ void FakeStore::start()
 
     const QByteArray line = FChild->readLine(StartTimeoutMs);
     if (line.isEmpty()) {
+        // A store that fails closes its output before it has ended: give it
+        // the time to end, so that its exit code is told.
+        const QDeadlineTimer ending(StopTimeoutMs);
+        while (FChild->isRunning() && !ending.hasExpired())
+            QThread::msleep(PollIntervalMs);
         FStartError = FChild->isRunning()
             ? QStringLiteral("the fake store printed no port")
             : QStringLiteral("the fake store exited with code %1 (did scripts/setup "

@@ -59,19 +59,30 @@ bool TPaginations::GetHasPreviousPage() const
 void TPaginations::AddNextPage(const TPaginationPage& APage)
 {
     FPages.insert(FPageIndex, APage);
+    if (APage != TPaginationPage::Default())
+        FOnlyDefaultPages = false;
 }
 
 void TPaginations::Reset()
 {
     FPageIndex = 0;
     FPages.clear();
+    FOnlyDefaultPages = true;
 }
 
 void TPaginations::ResetPages()
 {
     if (FPageIndex > 0)
         return;
+    // Every refresh of the first page from the cache comes here; the
+    // thousands of records of a large cache are rebuilt only when that
+    // changes them.
+    const int count = PageCountOfItems();
+    if (FOnlyDefaultPages && FPages.size() == count
+        && (count == 0 || (FPages.firstKey() == 0 && FPages.lastKey() == count - 1)))
+        return;
     FPages.clear();
+    FOnlyDefaultPages = true;
     RebuildFromItemsCount();
 }
 
@@ -85,7 +96,12 @@ TPaginationPage TPaginations::PageRecord(int APageIndex) const
     return FPages.value(APageIndex, TPaginationPage::Default());
 }
 
+int TPaginations::PageCountOfItems() const
+{
+    return FItemsCount / CPageSize + (FItemsCount % CPageSize > 0 ? 1 : 0);
+}
+
 void TPaginations::RebuildFromItemsCount()
 {
-    SetPageCount(FItemsCount / CPageSize + (FItemsCount % CPageSize > 0 ? 1 : 0));
+    SetPageCount(PageCountOfItems());
 }

@@ -90,10 +90,14 @@ public:
 
 private:
     TPaginationPage PageRecord(int APageIndex) const;
+    // ceil(items / 50)
+    int PageCountOfItems() const;
     void RebuildFromItemsCount();
 
     int FPageIndex = 0;
     int FItemsCount = 0;
     QMap<int, TPaginationPage> FPages;
+    // No record holds flags or a cursor.
+    bool FOnlyDefaultPages = true;
     TChangePageEvent FOnChangePage;
 };

@@ -9,23 +9,23 @@ namespace {
 constexpr int DefaultStringFieldSize = 20;
 
 // Removes code units up to U+0020 from both ends.
-QString TrimBlanks(const QString& AText)
+QString TrimBlanks(const QString& text)
 {
     qsizetype first = 0;
-    qsizetype last = AText.size();
-    while (first < last && AText[first].unicode() <= 32)
+    qsizetype last = text.size();
+    while (first < last && text[first].unicode() <= 32)
         ++first;
-    while (last > first && AText[last - 1].unicode() <= 32)
+    while (last > first && text[last - 1].unicode() <= 32)
         --last;
-    return AText.mid(first, last - first);
+    return text.mid(first, last - first);
 }
 
 // Enables the dataset's controls again when the walk ends, also by an error.
 class TControlsGuard
 {
 public:
-    TControlsGuard(TDataSet& ADataSet, bool ADisable)
-        : FDataSet(ADisable ? &ADataSet : nullptr)
+    TControlsGuard(TDataSet& dataSet, bool disable)
+        : FDataSet(disable ? &dataSet : nullptr)
     {
         if (FDataSet)
             FDataSet->DisableControls();
@@ -46,19 +46,19 @@ private:
 
 // ---------------------------------------------------------------------------
 
-bool TDataSetStateHelper::IsInsert(TDataSetState AState)
+bool TDataSetStateHelper::IsInsert(TDataSetState state)
 {
-    return AState == TDataSetState::Insert;
+    return state == TDataSetState::Insert;
 }
 
-bool TDataSetStateHelper::IsEditing(TDataSetState AState)
+bool TDataSetStateHelper::IsEditing(TDataSetState state)
 {
-    return AState == TDataSetState::Edit || AState == TDataSetState::Insert;
+    return state == TDataSetState::Edit || state == TDataSetState::Insert;
 }
 
-bool TFieldTypeHelper::IsInteger(TFieldType AType)
+bool TFieldTypeHelper::IsInteger(TFieldType type)
 {
-    switch (AType) {
+    switch (type) {
     case TFieldType::Smallint:
     case TFieldType::Integer:
     case TFieldType::Word:
@@ -73,50 +73,50 @@ bool TFieldTypeHelper::IsInteger(TFieldType AType)
     }
 }
 
-bool TFieldTypeHelper::IsFloat(TFieldType AType)
+bool TFieldTypeHelper::IsFloat(TFieldType type)
 {
-    return AType == TFieldType::Float || AType == TFieldType::Currency || AType == TFieldType::BCD;
+    return type == TFieldType::Float || type == TFieldType::Currency || type == TFieldType::BCD;
 }
 
-bool TFieldTypeHelper::IsNumeric(TFieldType AType)
+bool TFieldTypeHelper::IsNumeric(TFieldType type)
 {
-    return IsInteger(AType) || IsFloat(AType);
+    return IsInteger(type) || IsFloat(type);
 }
 
-bool TFieldTypeHelper::IsTime(TFieldType AType)
+bool TFieldTypeHelper::IsTime(TFieldType type)
 {
-    return AType == TFieldType::Date || AType == TFieldType::Time || AType == TFieldType::DateTime;
+    return type == TFieldType::Date || type == TFieldType::Time || type == TFieldType::DateTime;
 }
 
-bool TFieldTypeHelper::IsString(TFieldType AType)
+bool TFieldTypeHelper::IsString(TFieldType type)
 {
-    return AType == TFieldType::String || AType == TFieldType::Memo
-        || AType == TFieldType::WideString || AType == TFieldType::WideMemo;
+    return type == TFieldType::String || type == TFieldType::Memo || type == TFieldType::WideString
+        || type == TFieldType::WideMemo;
 }
 
 // ---------------------------------------------------------------------------
 // TQzBookmark
 
-TQzBookmark TQzBookmark::Create(const TBookmark& ABookmark)
+TQzBookmark TQzBookmark::Create(const TBookmark& bookmark)
 {
-    return TQzBookmark {ABookmark};
+    return TQzBookmark {bookmark};
 }
 
-TQzBookmark TQzBookmark::Create(const std::function<TBookmark()>& ASource)
+TQzBookmark TQzBookmark::Create(const std::function<TBookmark()>& source)
 {
-    return TQzBookmark {ASource ? ASource() : TBookmark()};
+    return TQzBookmark {source ? source() : TBookmark()};
 }
 
-bool TQzBookmark::Save(const TDataSet& ADataSet)
+bool TQzBookmark::Save(const TDataSet& dataSet)
 {
-    const bool active = ADataSet.Active();
-    Bookmark = active ? ADataSet.GetBookmark() : TBookmark();
+    const bool active = dataSet.Active();
+    Bookmark = active ? dataSet.GetBookmark() : TBookmark();
     return active;
 }
 
-bool TQzBookmark::Restore(TDataSet& ADataSet) const
+bool TQzBookmark::Restore(TDataSet& dataSet) const
 {
-    return ADataSet.Active() && TQzDataSetHelper::TryGotoBookmark(ADataSet, Bookmark);
+    return dataSet.Active() && TQzDataSetHelper::TryGotoBookmark(dataSet, Bookmark);
 }
 
 void TQzBookmark::Free(const TDataSet&)
@@ -124,9 +124,9 @@ void TQzBookmark::Free(const TDataSet&)
     Bookmark.clear();
 }
 
-void TQzBookmark::Locate(TDataSet& ADataSet) const
+void TQzBookmark::Locate(TDataSet& dataSet) const
 {
-    ADataSet.GotoBookmark(Bookmark);
+    dataSet.GotoBookmark(Bookmark);
 }
 
 // ---------------------------------------------------------------------------
@@ -143,293 +143,295 @@ bool TQzDataSetHelper::TLoopEnumerator::MoveNext()
     return !FDataSet->Eof();
 }
 
-bool TQzDataSetHelper::IsEditMode(const TDataSet& ADataSet)
+bool TQzDataSetHelper::IsEditMode(const TDataSet& dataSet)
 {
-    const TDataSetState state = ADataSet.State();
+    const TDataSetState state = dataSet.State();
     return state == TDataSetState::Edit || state == TDataSetState::Insert
         || state == TDataSetState::SetKey;
 }
 
-bool TQzDataSetHelper::HPost(TDataSet& ADataSet)
+bool TQzDataSetHelper::HPost(TDataSet& dataSet)
 {
-    if (!IsEditMode(ADataSet))
+    if (!IsEditMode(dataSet))
         return false;
-    ADataSet.Post();
+    dataSet.Post();
     return true;
 }
 
-void TQzDataSetHelper::HEdit(TDataSet& ADataSet)
+void TQzDataSetHelper::HEdit(TDataSet& dataSet)
 {
-    if (!IsEditMode(ADataSet))
-        ADataSet.Edit();
+    if (!IsEditMode(dataSet))
+        dataSet.Edit();
 }
 
-bool TQzDataSetHelper::TryGotoBookmark(TDataSet& ADataSet, const TBookmark& ABookmark)
+bool TQzDataSetHelper::TryGotoBookmark(TDataSet& dataSet, const TBookmark& bookmark)
 {
-    const bool valid = ADataSet.BookmarkValid(ABookmark);
+    const bool valid = dataSet.BookmarkValid(bookmark);
     if (valid)
-        ADataSet.GotoBookmark(ABookmark);
+        dataSet.GotoBookmark(bookmark);
     return valid;
 }
 
-void TQzDataSetHelper::DeleteAllRecords(TDataSet& ADataSet)
+void TQzDataSetHelper::DeleteAllRecords(TDataSet& dataSet)
 {
-    TControlsGuard controls(ADataSet, true);
-    ADataSet.First();
-    while (!ADataSet.Eof())
-        ADataSet.Delete();
+    TControlsGuard controls(dataSet, true);
+    dataSet.First();
+    while (!dataSet.Eof())
+        dataSet.Delete();
 }
 
-void TQzDataSetHelper::DeleteByFieldValue(TDataSet& ADataSet, TField* AField,
-                                          const QVariant& AValue)
+void TQzDataSetHelper::DeleteByFieldValue(TDataSet& dataSet, TField* field, const QVariant& value)
 {
-    if (!AField)
+    if (!field)
         return;
-    TControlsGuard controls(ADataSet, true);
-    ADataSet.First();
-    while (!ADataSet.Eof()) {
-        if (VarIsSame(AField->Value(), AValue))
-            ADataSet.Delete();
+    TControlsGuard controls(dataSet, true);
+    dataSet.First();
+    while (!dataSet.Eof()) {
+        if (VarIsSame(field->Value(), value))
+            dataSet.Delete();
         else
-            ADataSet.Next();
+            dataSet.Next();
     }
 }
 
-void TQzDataSetHelper::DeleteByFieldValue(TDataSet& ADataSet, const QString& AFieldName,
-                                          const QVariant& AValue)
+void TQzDataSetHelper::DeleteByFieldValue(TDataSet& dataSet, const QString& fieldName,
+                                          const QVariant& value)
 {
-    DeleteByFieldValue(ADataSet, ADataSet.FindField(AFieldName), AValue);
+    DeleteByFieldValue(dataSet, dataSet.FindField(fieldName), value);
 }
 
-void TQzDataSetHelper::SetValueForAllRecords(TDataSet& ADataSet, const QString& AFieldName,
-                                             const QVariant& AValue)
+void TQzDataSetHelper::SetValueForAllRecords(TDataSet& dataSet, const QString& fieldName,
+                                             const QVariant& value)
 {
-    TField* field = ADataSet.FindField(AFieldName);
-    if (field && ADataSet.Active() && ADataSet.RecNo() > 0)
-        TQzFieldHelper::HSetAll(*field, AValue);
+    TField* field = dataSet.FindField(fieldName);
+    if (field && dataSet.Active() && dataSet.RecNo() > 0)
+        TQzFieldHelper::HSetAll(*field, value);
 }
 
-void TQzDataSetHelper::FieldValuesToList(TDataSet& ADataSet, const QString& AFieldName,
-                                         QStringList& AList)
+void TQzDataSetHelper::FieldValuesToList(TDataSet& dataSet, const QString& fieldName,
+                                         QStringList& list)
 {
-    const TField& field = ADataSet.FieldByName(AFieldName);
-    HIterate(ADataSet, [&](TDataSet&) { AList.append(field.AsString()); });
+    const TField& field = dataSet.FieldByName(fieldName);
+    HIterate(dataSet, [&](TDataSet&) { list.append(field.AsString()); });
 }
 
-QString TQzDataSetHelper::FieldValuesToStr(TDataSet& ADataSet, const QString& AFieldName,
-                                           const QString& ADelimiter)
+QString TQzDataSetHelper::FieldValuesToStr(TDataSet& dataSet, const QString& fieldName,
+                                           const QString& delimiter)
 {
-    const TField& field = ADataSet.FieldByName(AFieldName);
+    const TField& field = dataSet.FieldByName(fieldName);
     QStringList texts;
-    HIterate(ADataSet, [&](TDataSet&) {
+    HIterate(dataSet, [&](TDataSet&) {
         const QString text = field.AsString();
         if (!text.isEmpty())
             texts.append(text);
     });
-    return texts.join(ADelimiter);
+    return texts.join(delimiter);
 }
 
-QString TQzDataSetHelper::FieldValuesToStrDef(TDataSet& ADataSet, const QString& AFieldName,
-                                              const QString& ADefValue, const QString& ADelimiter)
+QString TQzDataSetHelper::FieldValuesToStrDef(TDataSet& dataSet, const QString& fieldName,
+                                              const QString& defValue, const QString& delimiter)
 {
-    const TField& field = ADataSet.FieldByName(AFieldName);
+    const TField& field = dataSet.FieldByName(fieldName);
     QStringList texts;
-    HIterate(ADataSet, [&](TDataSet&) {
-        const QString text = field.IsNull() ? ADefValue : field.AsString();
+    HIterate(dataSet, [&](TDataSet&) {
+        const QString text = field.IsNull() ? defValue : field.AsString();
         if (!text.isEmpty())
             texts.append(text);
     });
-    return texts.join(ADelimiter);
+    return texts.join(delimiter);
 }
 
-int TQzDataSetHelper::GetNullRecordsCount(TDataSet& ADataSet, const QString& AFieldName)
+int TQzDataSetHelper::GetNullRecordsCount(TDataSet& dataSet, const QString& fieldName)
 {
-    const TField& field = ADataSet.FieldByName(AFieldName);
+    const TField& field = dataSet.FieldByName(fieldName);
     int count = 0;
-    HIterate(ADataSet, [&](TDataSet&) {
+    HIterate(dataSet, [&](TDataSet&) {
         if (field.IsNull())
             ++count;
     });
     return count;
 }
 
-bool TQzDataSetHelper::GetNullExists(TDataSet& ADataSet, const QString& AFieldName)
+bool TQzDataSetHelper::GetNullExists(TDataSet& dataSet, const QString& fieldName)
 {
-    const TField& field = ADataSet.FieldByName(AFieldName);
-    return HIterate(ADataSet, [&](TDataSet&) { return field.IsNull(); });
+    const TField& field = dataSet.FieldByName(fieldName);
+    return HIterate(dataSet, [&](TDataSet&) { return field.IsNull(); });
 }
 
-bool TQzDataSetHelper::GetEmptyExists(TDataSet& ADataSet, const QString& AFieldName)
+bool TQzDataSetHelper::GetEmptyExists(TDataSet& dataSet, const QString& fieldName)
 {
-    const TField& field = ADataSet.FieldByName(AFieldName);
-    return HIterate(ADataSet,
+    const TField& field = dataSet.FieldByName(fieldName);
+    return HIterate(dataSet,
                     [&](TDataSet&) { return field.IsNull() || field.AsString().isEmpty(); });
 }
 
-void TQzDataSetHelper::GetTreeFullPathItem(TDataSet& ADataSet, const QString& AKeyField,
-                                           const QString& AParentField, const QString& ANameField,
-                                           const QVariant& AKeyValue, TTreePath& AList)
+void TQzDataSetHelper::GetTreeFullPathItem(TDataSet& dataSet, const QString& keyField,
+                                           const QString& parentField, const QString& nameField,
+                                           const QVariant& keyValue, TTreePath& list)
 {
-    AList.clear();
-    const QString resultFields = AKeyField + u';' + AParentField + u';' + ANameField;
-    QVariant key = AKeyValue;
+    list.clear();
+    const QString resultFields = keyField + u';' + parentField + u';' + nameField;
+    QVariant key = keyValue;
     for (;;) {
-        const QVariant found = ADataSet.Lookup(AKeyField, key, resultFields);
+        const QVariant found = dataSet.Lookup(keyField, key, resultFields);
         if (VarIsNull(found))
             return;
         const QVariantList values = found.toList();
-        const bool seen = std::any_of(AList.cbegin(), AList.cend(), [&values](const auto& AItem) {
-            return VarIsSame(AItem.second, values[0]);
+        const bool seen = std::any_of(list.cbegin(), list.cend(), [&values](const auto& item) {
+            return VarIsSame(item.second, values[0]);
         });
         if (seen)
             return;
-        AList.prepend(qMakePair(TField::ValueToText(values[2]), values[0]));
+        list.prepend(qMakePair(TField::ValueToText(values[2]), values[0]));
         key = values[1];
     }
 }
 
-bool TQzDataSetHelper::HFieldExists(const TDataSet& ADataSet, const QString& AFieldName)
+bool TQzDataSetHelper::HFieldExists(const TDataSet& dataSet, const QString& fieldName)
 {
-    return ADataSet.FindField(AFieldName) != nullptr;
+    return dataSet.FindField(fieldName) != nullptr;
 }
 
-QVariant TQzDataSetHelper::HFieldValue(const TDataSet& ADataSet, const QString& AFieldName)
+QVariant TQzDataSetHelper::HFieldValue(const TDataSet& dataSet, const QString& fieldName)
 {
-    const TField* field = ADataSet.FindField(AFieldName);
+    const TField* field = dataSet.FindField(fieldName);
     return field ? field->Value() : QVariant();
 }
 
-QString TQzDataSetHelper::HFieldValueAsStringDef(const TDataSet& ADataSet,
-                                                 const QString& AFieldName,
-                                                 const QString& ADefaultValue)
+QString TQzDataSetHelper::HFieldValueAsStringDef(const TDataSet& dataSet, const QString& fieldName,
+                                                 const QString& defaultValue)
 {
-    const TField* field = ADataSet.FindField(AFieldName);
-    return field ? TQzFieldHelper::AsStringDef(*field, ADefaultValue) : ADefaultValue;
+    const TField* field = dataSet.FindField(fieldName);
+    return field ? TQzFieldHelper::AsStringDef(*field, defaultValue) : defaultValue;
 }
 
-int TQzDataSetHelper::HFieldValueAsIntegerDef(const TDataSet& ADataSet, const QString& AFieldName,
-                                              int ADefaultValue)
+int TQzDataSetHelper::HFieldValueAsIntegerDef(const TDataSet& dataSet, const QString& fieldName,
+                                              int defaultValue)
 {
-    const TField* field = ADataSet.FindField(AFieldName);
-    return field ? TQzFieldHelper::AsIntegerDef(*field, ADefaultValue) : ADefaultValue;
+    const TField* field = dataSet.FindField(fieldName);
+    return field ? TQzFieldHelper::AsIntegerDef(*field, defaultValue) : defaultValue;
 }
 
-double TQzDataSetHelper::HFieldValueAsFloatDef(const TDataSet& ADataSet, const QString& AFieldName,
-                                               double ADefaultValue)
+double TQzDataSetHelper::HFieldValueAsFloatDef(const TDataSet& dataSet, const QString& fieldName,
+                                               double defaultValue)
 {
-    const TField* field = ADataSet.FindField(AFieldName);
-    return field ? TQzFieldHelper::AsFloatDef(*field, ADefaultValue) : ADefaultValue;
+    const TField* field = dataSet.FindField(fieldName);
+    return field ? TQzFieldHelper::AsFloatDef(*field, defaultValue) : defaultValue;
 }
 
-TField& TQzDataSetHelper::HCreateField(TDataSet& ADataSet, const QString& AFieldName,
-                                       TFieldType AFieldType, int AFieldSize)
+TField& TQzDataSetHelper::HCreateField(TDataSet& dataSet, const QString& fieldName,
+                                       TFieldType fieldType, int fieldSize)
 {
-    const bool sized = AFieldType == TFieldType::String || AFieldType == TFieldType::WideString;
-    const int size = !sized ? 0 : AFieldSize > 0 ? AFieldSize : DefaultStringFieldSize;
-    return ADataSet.CreateField(AFieldName, AFieldType, size);
+    const bool sized = fieldType == TFieldType::String || fieldType == TFieldType::WideString;
+    const int size = !sized ? 0 : fieldSize > 0 ? fieldSize : DefaultStringFieldSize;
+    return dataSet.CreateField(fieldName, fieldType, size);
 }
 
-void TQzDataSetHelper::HRemoveFields(TDataSet& ADataSet, const TFieldPredicate& APredicate)
+void TQzDataSetHelper::HRemoveFields(TDataSet& dataSet, const TFieldPredicate& predicate)
 {
-    for (int i = ADataSet.FieldCount() - 1; i >= 0; --i) {
-        TField& field = ADataSet.Field(i);
-        if (APredicate(field))
-            ADataSet.RemoveField(field);
+    for (int i = dataSet.FieldCount() - 1; i >= 0; --i) {
+        TField& field = dataSet.Field(i);
+        if (predicate(field))
+            dataSet.RemoveField(field);
     }
 }
 
-void TQzDataSetHelper::HRemoveFieldsByTag(TDataSet& ADataSet, int ATag)
+void TQzDataSetHelper::HRemoveFieldsByTag(TDataSet& dataSet, int tag)
 {
-    HRemoveFields(ADataSet, [ATag](const TField& AField) { return AField.Tag() == ATag; });
+    HRemoveFields(dataSet, [tag](const TField& field) { return field.Tag() == tag; });
 }
 
-bool TQzDataSetHelper::Iterate(TDataSet& ADataSet, const TIterateFunc& AFunc, bool ADisableControls,
-                               bool AReturnCursor)
+bool TQzDataSetHelper::Iterate(TDataSet& dataSet, const TIterateFunc& func, bool disableControls,
+                               bool returnCursor)
 {
-    if (!ADataSet.Active())
+    if (!dataSet.Active())
         return false;
-    TControlsGuard controls(ADataSet, ADisableControls);
+    TControlsGuard controls(dataSet, disableControls);
     TQzBookmark bookmark;
-    if (AReturnCursor)
-        bookmark.Save(ADataSet);
+    if (returnCursor)
+        bookmark.Save(dataSet);
     bool stopped = false;
-    ADataSet.First();
-    while (!ADataSet.Eof()) {
-        if (AFunc(ADataSet)) {
+    dataSet.First();
+    while (!dataSet.Eof()) {
+        if (func(dataSet)) {
             stopped = true;
             break;
         }
-        ADataSet.Next();
+        dataSet.Next();
     }
-    if (AReturnCursor)
-        bookmark.Restore(ADataSet);
+    if (returnCursor)
+        bookmark.Restore(dataSet);
     return stopped;
 }
 
-bool TQzDataSetHelper::IterateByKey(TDataSet& ADataSet, const QString& AKeyField,
-                                    const QVariant& AKeyValue, const TIterateFunc& func,
-                                    bool ADisableControls, bool AReturnCursor)
+bool TQzDataSetHelper::IterateByKey(TDataSet& dataSet, const QString& keyField,
+                                    const QVariant& keyValue, const TIterateFunc& func,
+                                    bool disableControls, bool returnCursor)
 {
-    const TField& field = ADataSet.FieldByName(AKeyField);
+    const TField& field = dataSet.FieldByName(keyField);
     return Iterate(
-        ADataSet,
-        [&](TDataSet& ACurrent) { return VarIsSame(field.Value(), AKeyValue) && func(ACurrent); },
-        ADisableControls, AReturnCursor);
+        dataSet,
+        [&](TDataSet& current) { return VarIsSame(field.Value(), keyValue) && func(current); },
+        disableControls, returnCursor);
 }
 
-void TQzDataSetHelper::HAppendValues(TDataSet& ADataSet, const QString& AFieldName,
-                                     const QVariantList& AValues)
+void TQzDataSetHelper::HAppendValues(TDataSet& dataSet, const QString& fieldName,
+                                     const QVariantList& values)
 {
-    TField& field = ADataSet.FieldByName(AFieldName);
-    TControlsGuard controls(ADataSet, true);
-    for (const QVariant& value : AValues) {
-        ADataSet.Append();
+    TField& field = dataSet.FieldByName(fieldName);
+    TControlsGuard controls(dataSet, true);
+    for (const QVariant& value : values) {
+        dataSet.Append();
         field.SetValue(value);
-        ADataSet.Post();
+        dataSet.Post();
     }
 }
 
-void TQzDataSetHelper::HCopyFieldValue(TDataSet& ADataSet, const TDataSet& ASource,
-                                       const QString& AFieldName)
+void TQzDataSetHelper::HCopyFieldValue(TDataSet& dataSet, const TDataSet& source,
+                                       const QString& fieldName)
 {
-    const TField* from = ASource.FindField(AFieldName);
-    TField* to = ADataSet.FindField(AFieldName);
+    const TField* from = source.FindField(fieldName);
+    TField* to = dataSet.FindField(fieldName);
     if (from && to)
         to->SetValue(from->Value());
 }
 
-void TQzDataSetHelper::HCopyFieldValues(TDataSet& ADataSet, const TDataSet& ASource,
-                                        const QStringList& AFieldNames)
+void TQzDataSetHelper::HCopyFieldValues(TDataSet& dataSet, const TDataSet& source,
+                                        const QStringList& fieldNames)
 {
-    for (const QString& fieldName : AFieldNames)
-        HCopyFieldValue(ADataSet, ASource, fieldName);
+    for (const QString& fieldName : fieldNames)
+        HCopyFieldValue(dataSet, source, fieldName);
 }
 
-void TQzDataSetHelper::HCopyFieldValues(TDataSet& ADataSet, const TDataSet& ASource)
+void TQzDataSetHelper::HCopyFieldValues(TDataSet& dataSet, const TDataSet& source)
 {
-    for (const TField* field : ASource.Fields())
-        HCopyFieldValue(ADataSet, ASource, field->FieldName());
+    // By position in the source: a page of rows copies each field this way.
+    for (int i = 0; i < source.FieldCount(); ++i) {
+        const TField& from = source.Field(i);
+        if (TField* to = dataSet.FindField(from.FieldName()))
+            to->SetValue(from.Value());
+    }
 }
 
-int TQzDataSetHelper::CopyFields(TDataSet& ADataSet, const TDataSet& ASource,
-                                 const TNamePredicate& APredicate)
+int TQzDataSetHelper::CopyFields(TDataSet& dataSet, const TDataSet& source,
+                                 const TNamePredicate& predicate)
 {
     int count = 0;
-    for (const TField* from : ASource.Fields()) {
-        TField* to = ADataSet.FindField(from->FieldName());
+    for (const TField* from : source.Fields()) {
+        TField* to = dataSet.FindField(from->FieldName());
         if (!to)
             continue;
         ++count;
-        if (!APredicate || APredicate(from->FieldName()))
+        if (!predicate || predicate(from->FieldName()))
             to->SetValue(from->Value());
     }
     return count;
 }
 
-QString TQzDataSetHelper::RecordToDisplay(const TDataSet& ADataSet)
+QString TQzDataSetHelper::RecordToDisplay(const TDataSet& dataSet)
 {
     QStringList parts;
-    for (const TField* field : ADataSet.Fields())
+    for (const TField* field : dataSet.Fields())
         parts.append(field->FieldName() + QStringLiteral(": ") + field->AsString());
     return parts.join(QStringLiteral("\r\n"));
 }
@@ -437,99 +439,98 @@ QString TQzDataSetHelper::RecordToDisplay(const TDataSet& ADataSet)
 // ---------------------------------------------------------------------------
 // TQzFieldHelper
 
-void TQzFieldHelper::HSetAll(TField& AField, const QVariant& AValue)
+void TQzFieldHelper::HSetAll(TField& field, const QVariant& value)
 {
-    HSetAll(AField, [&AValue](TField& ACurrent) { ACurrent.SetValue(AValue); });
+    HSetAll(field, [&value](TField& current) { current.SetValue(value); });
 }
 
-void TQzFieldHelper::HSetAll(TField& AField, const TFieldProc& proc)
+void TQzFieldHelper::HSetAll(TField& field, const TFieldProc& proc)
 {
-    TQzDataSetHelper::HIterate(AField.DataSet(), [&](TDataSet& ADataSet) {
-        TQzDataSetHelper::HEdit(ADataSet);
-        proc(AField);
-        ADataSet.Post();
+    TQzDataSetHelper::HIterate(field.DataSet(), [&](TDataSet& dataSet) {
+        TQzDataSetHelper::HEdit(dataSet);
+        proc(field);
+        dataSet.Post();
     });
 }
 
-void TQzFieldHelper::HIterateByValue(TField& AField, const QVariant& value,
+void TQzFieldHelper::HIterateByValue(TField& field, const QVariant& value,
                                      const TQzDataSetHelper::TIterateProc& proc,
-                                     bool ADisableControls, bool AReturnCursor)
+                                     bool disableControls, bool returnCursor)
 {
     TQzDataSetHelper::HIterate(
-        AField.DataSet(),
-        [&](TDataSet& ADataSet) {
-            if (VarIsSame(AField.Value(), value))
-                proc(ADataSet);
+        field.DataSet(),
+        [&](TDataSet& dataSet) {
+            if (VarIsSame(field.Value(), value))
+                proc(dataSet);
         },
-        ADisableControls, AReturnCursor);
+        disableControls, returnCursor);
 }
 
-bool TQzFieldHelper::HIsEmpty(const TField& AField)
+bool TQzFieldHelper::HIsEmpty(const TField& field)
 {
-    return AField.IsNull() || TrimBlanks(AField.AsString()).isEmpty();
+    return field.IsNull() || TrimBlanks(field.AsString()).isEmpty();
 }
 
-QString TQzFieldHelper::AsStringDef(const TField& AField, const QString& ADefaultValue)
+QString TQzFieldHelper::AsStringDef(const TField& field, const QString& defaultValue)
 {
-    return AField.IsNull() ? ADefaultValue : AField.AsString();
+    return field.IsNull() ? defaultValue : field.AsString();
 }
 
-int TQzFieldHelper::AsIntegerDef(const TField& AField, int ADefaultValue)
+int TQzFieldHelper::AsIntegerDef(const TField& field, int defaultValue)
 {
-    return AField.IsNull() ? ADefaultValue : AField.AsInteger();
+    return field.IsNull() ? defaultValue : field.AsInteger();
 }
 
-double TQzFieldHelper::AsFloatDef(const TField& AField, double ADefaultValue)
+double TQzFieldHelper::AsFloatDef(const TField& field, double defaultValue)
 {
-    return AField.IsNull() ? ADefaultValue : AField.AsFloat();
+    return field.IsNull() ? defaultValue : field.AsFloat();
 }
 
-bool TQzFieldHelper::HClear(TField* AField)
+bool TQzFieldHelper::HClear(TField* field)
 {
-    if (!AField)
+    if (!field)
         return false;
-    TQzDataSetHelper::HEdit(AField->DataSet());
-    AField->Clear();
+    TQzDataSetHelper::HEdit(field->DataSet());
+    field->Clear();
     return true;
 }
 
-bool TQzFieldHelper::HSetValue(TField* AField, const QVariant& AValue)
+bool TQzFieldHelper::HSetValue(TField* field, const QVariant& value)
 {
-    if (!AField)
+    if (!field)
         return false;
-    TQzDataSetHelper::HEdit(AField->DataSet());
-    AField->SetValue(AValue);
+    TQzDataSetHelper::HEdit(field->DataSet());
+    field->SetValue(value);
     return true;
 }
 
 // ---------------------------------------------------------------------------
 
-bool TQzParamsHelper::TrySetParam(TFDParams& AParams, const QString& AParamName,
-                                  const QVariant& AValue)
+bool TQzParamsHelper::TrySetParam(TFDParams& params, const QString& paramName,
+                                  const QVariant& value)
 {
-    TFDParam* param = AParams.FindParam(AParamName);
+    TFDParam* param = params.FindParam(paramName);
     if (!param)
         return false;
-    param->SetValue(AValue);
+    param->SetValue(value);
     return true;
 }
 
-void TQzTDataSourceHelper::HEdit(TDataSource* ADataSource)
+void TQzTDataSourceHelper::HEdit(TDataSource* dataSource)
 {
-    if (ADataSource && ADataSource->DataSet())
-        TQzDataSetHelper::HEdit(*ADataSource->DataSet());
+    if (dataSource && dataSource->DataSet())
+        TQzDataSetHelper::HEdit(*dataSource->DataSet());
 }
 
-bool TQzTDataSourceHelper::HPost(TDataSource* ADataSource)
+bool TQzTDataSourceHelper::HPost(TDataSource* dataSource)
 {
-    return ADataSource && ADataSource->DataSet()
-        && TQzDataSetHelper::HPost(*ADataSource->DataSet());
+    return dataSource && dataSource->DataSet() && TQzDataSetHelper::HPost(*dataSource->DataSet());
 }
 
-void TQzTDataSourceHelper::DeleteAllRecords(TDataSource* ADataSource)
+void TQzTDataSourceHelper::DeleteAllRecords(TDataSource* dataSource)
 {
-    if (ADataSource && ADataSource->DataSet())
-        TQzDataSetHelper::DeleteAllRecords(*ADataSource->DataSet());
+    if (dataSource && dataSource->DataSet())
+        TQzDataSetHelper::DeleteAllRecords(*dataSource->DataSet());
 }
 
 // ---------------------------------------------------------------------------
@@ -546,25 +547,24 @@ TDataSourceManager::~TDataSourceManager()
     Clear();
 }
 
-TDataSource* TDataSourceManager::GetDataSource(TDataSet* ADataSet)
+TDataSource* TDataSourceManager::GetDataSource(TDataSet* dataSet)
 {
-    if (!ADataSet)
+    if (!dataSet)
         return nullptr;
-    if (TDataSource* found = FItems.value(ADataSet))
+    if (TDataSource* found = FItems.value(dataSet))
         return found;
-    auto* dataSource = new TDataSource(ADataSet);
-    FItems.insert(ADataSet, dataSource);
-    connect(ADataSet, &QObject::destroyed, this,
-            [this, ADataSet] { delete FItems.take(ADataSet); });
+    auto* dataSource = new TDataSource(dataSet);
+    FItems.insert(dataSet, dataSource);
+    connect(dataSet, &QObject::destroyed, this, [this, dataSet] { delete FItems.take(dataSet); });
     return dataSource;
 }
 
-void TDataSourceManager::Remove(TDataSet* ADataSet)
+void TDataSourceManager::Remove(TDataSet* dataSet)
 {
-    if (!FItems.contains(ADataSet))
+    if (!FItems.contains(dataSet))
         return;
-    disconnect(ADataSet, &QObject::destroyed, this, nullptr);
-    delete FItems.take(ADataSet);
+    disconnect(dataSet, &QObject::destroyed, this, nullptr);
+    delete FItems.take(dataSet);
 }
 
 void TDataSourceManager::Clear()
@@ -579,25 +579,25 @@ void TDataSourceManager::Clear()
 // ---------------------------------------------------------------------------
 // TAutoIncIDCache
 
-QString TAutoIncIDCache::MakeKey(const TTableName& ATableName, const QString& AFieldName)
+QString TAutoIncIDCache::MakeKey(const TTableName& tableName, const QString& fieldName)
 {
-    return ATableName + u'.' + AFieldName;
+    return tableName + u'.' + fieldName;
 }
 
-bool TAutoIncIDCache::TryGetValue(const TTableName& ATableName, const QString& AFieldName,
-                                  qint64& AValue) const
+bool TAutoIncIDCache::TryGetValue(const TTableName& tableName, const QString& fieldName,
+                                  qint64& value) const
 {
-    const auto found = FItems.constFind(MakeKey(ATableName, AFieldName));
+    const auto found = FItems.constFind(MakeKey(tableName, fieldName));
     if (found == FItems.cend())
         return false;
-    AValue = found.value();
+    value = found.value();
     return true;
 }
 
-void TAutoIncIDCache::AddOrSetValue(const TTableName& ATableName, const QString& AFieldName,
-                                    qint64 AValue)
+void TAutoIncIDCache::AddOrSetValue(const TTableName& tableName, const QString& fieldName,
+                                    qint64 value)
 {
-    FItems.insert(MakeKey(ATableName, AFieldName), AValue);
+    FItems.insert(MakeKey(tableName, fieldName), value);
 }
 
 void TAutoIncIDCache::Reset()
@@ -606,10 +606,10 @@ void TAutoIncIDCache::Reset()
         FItems.clear();
 }
 
-void TAutoIncIDCache::Reset(const TTableName& ATableName, const QString& AFieldName)
+void TAutoIncIDCache::Reset(const TTableName& tableName, const QString& fieldName)
 {
     if (!IsResetLocked())
-        FItems.remove(MakeKey(ATableName, AFieldName));
+        FItems.remove(MakeKey(tableName, fieldName));
 }
 
 void TAutoIncIDCache::ResetUnLock()

@@ -13,9 +13,9 @@
 
 namespace {
 
-bool HasNoData(const QVariant& AValue)
+bool HasNoData(const QVariant& value)
 {
-    return VarIsNull(AValue) || VarIsEmpty(AValue);
+    return VarIsNull(value) || VarIsEmpty(value);
 }
 
 enum class TValueKind
@@ -32,9 +32,9 @@ enum class TValueKind
     Any,
 };
 
-TValueKind KindOf(TFieldType AType)
+TValueKind KindOf(TFieldType type)
 {
-    switch (AType) {
+    switch (type) {
     case TFieldType::String:
     case TFieldType::Memo:
     case TFieldType::WideString:
@@ -70,50 +70,50 @@ TValueKind KindOf(TFieldType AType)
     return TValueKind::Any;
 }
 
-[[noreturn]] void ConvertFailed(const QVariant& AValue, const char* AWhat)
+[[noreturn]] void ConvertFailed(const QVariant& value, const char* what)
 {
     throw EConvertError(QStringLiteral("'%1' is not a valid %2")
-                            .arg(TField::ValueToText(AValue), QLatin1String(AWhat)));
+                            .arg(TField::ValueToText(value), QLatin1String(what)));
 }
 
-qint64 ToInteger(const QVariant& AValue, qint64 ALow, qint64 AHigh)
+qint64 ToInteger(const QVariant& value, qint64 low, qint64 high)
 {
-    const int typeId = AValue.typeId();
+    const int typeId = value.typeId();
     bool ok = false;
     qint64 result = 0;
     if (typeId == QMetaType::Bool) {
-        result = AValue.toBool() ? 1 : 0;
+        result = value.toBool() ? 1 : 0;
         ok = true;
     } else if (typeId == QMetaType::ULongLong) {
-        const quint64 unsignedValue = AValue.toULongLong();
+        const quint64 unsignedValue = value.toULongLong();
         ok = unsignedValue <= quint64(LLONG_MAX);
         result = qint64(unsignedValue);
     } else if (VarTypeIsOrdinal(typeId)) {
-        result = AValue.toLongLong();
+        result = value.toLongLong();
         ok = true;
     } else if (VarTypeIsFloat(typeId)) {
-        const double real = AValue.toDouble();
+        const double real = value.toDouble();
         ok = std::isfinite(real) && real == std::trunc(real) && real >= -9.2e18 && real <= 9.2e18;
         result = qint64(real);
     } else if (typeId == QMetaType::QString) {
-        result = AValue.toString().trimmed().toLongLong(&ok, 10);
+        result = value.toString().trimmed().toLongLong(&ok, 10);
     }
-    if (!ok || result < ALow || result > AHigh)
-        ConvertFailed(AValue, "integer value");
+    if (!ok || result < low || result > high)
+        ConvertFailed(value, "integer value");
     return result;
 }
 
-bool ToBoolean(const QVariant& AValue)
+bool ToBoolean(const QVariant& value)
 {
-    const int typeId = AValue.typeId();
+    const int typeId = value.typeId();
     if (typeId == QMetaType::Bool)
-        return AValue.toBool();
+        return value.toBool();
     if (VarTypeIsOrdinal(typeId))
-        return AValue.toLongLong() != 0;
+        return value.toLongLong() != 0;
     if (VarTypeIsFloat(typeId))
-        return AValue.toDouble() != 0.0;
+        return value.toDouble() != 0.0;
     if (typeId == QMetaType::QString) {
-        const QString text = AValue.toString().trimmed();
+        const QString text = value.toString().trimmed();
         if (text.compare(u"true", Qt::CaseInsensitive) == 0)
             return true;
         if (text.compare(u"false", Qt::CaseInsensitive) == 0)
@@ -123,81 +123,80 @@ bool ToBoolean(const QVariant& AValue)
         if (ok)
             return number != 0;
     }
-    ConvertFailed(AValue, "boolean value");
+    ConvertFailed(value, "boolean value");
 }
 
-double ToReal(const QVariant& AValue)
+double ToReal(const QVariant& value)
 {
-    const int typeId = AValue.typeId();
+    const int typeId = value.typeId();
     if (typeId == QMetaType::Bool)
-        return AValue.toBool() ? 1.0 : 0.0;
+        return value.toBool() ? 1.0 : 0.0;
     if (VarTypeIsOrdinal(typeId) || VarTypeIsFloat(typeId))
-        return AValue.toDouble();
+        return value.toDouble();
     if (typeId == QMetaType::QString) {
         bool ok = false;
-        const double result = AValue.toString().trimmed().toDouble(&ok);
+        const double result = value.toString().trimmed().toDouble(&ok);
         if (ok)
             return result;
     }
-    ConvertFailed(AValue, "floating point value");
+    ConvertFailed(value, "floating point value");
 }
 
 // Reads the fixed positions of "yyyy-MM-dd HH:mm:ss.zzz" and of its shorter
 // forms "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm" and "yyyy-MM-dd", the
 // texts the cache stores; false for any other text.
-bool ParseStoredDateTime(QStringView AText, QDate& ADate, QTime& ATime)
+bool ParseStoredDateTime(QStringView text, QDate& date, QTime& time)
 {
-    const qsizetype size = AText.size();
+    const qsizetype size = text.size();
     if (size != 10 && size != 16 && size != 19 && size != 23)
         return false;
-    const auto number = [&AText](qsizetype AAt, int ACount, int& AValue) {
-        AValue = 0;
-        for (qsizetype i = AAt; i < AAt + ACount; ++i) {
-            const char16_t c = AText[i].unicode();
+    const auto number = [&text](qsizetype at, int count, int& value) {
+        value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char16_t c = text[i].unicode();
             if (c < u'0' || c > u'9')
                 return false;
-            AValue = AValue * 10 + (c - u'0');
+            value = value * 10 + (c - u'0');
         }
         return true;
     };
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-    if (!number(0, 4, year) || AText[4] != u'-' || !number(5, 2, month) || AText[7] != u'-'
+    if (!number(0, 4, year) || text[4] != u'-' || !number(5, 2, month) || text[7] != u'-'
         || !number(8, 2, day))
         return false;
     if (size > 10
-        && (AText[10] != u' ' || !number(11, 2, hour) || AText[13] != u':'
-            || !number(14, 2, minute)))
+        && (text[10] != u' ' || !number(11, 2, hour) || text[13] != u':' || !number(14, 2, minute)))
         return false;
-    if (size > 16 && (AText[16] != u':' || !number(17, 2, second)))
+    if (size > 16 && (text[16] != u':' || !number(17, 2, second)))
         return false;
-    if (size > 19 && (AText[19] != u'.' || !number(20, 3, msec)))
+    if (size > 19 && (text[19] != u'.' || !number(20, 3, msec)))
         return false;
     if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second, msec))
         return false;
-    ADate = QDate(year, month, day);
-    ATime = QTime(hour, minute, second, msec);
+    date = QDate(year, month, day);
+    time = QTime(hour, minute, second, msec);
     return true;
 }
 
 // The local date and time of a text: the stored form, else ISO 8601 (a time
 // zone in it is converted to local time).
-bool ParseDateTime(const QString& AText, QDate& ADate, QTime& ATime)
+bool ParseDateTime(const QString& text, QDate& date, QTime& time)
 {
-    if (ParseStoredDateTime(AText, ADate, ATime))
+    if (ParseStoredDateTime(text, date, time))
         return true;
-    const QDateTime iso = QDateTime::fromString(AText, Qt::ISODateWithMs);
+    const QDateTime iso = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!iso.isValid())
         return false;
-    TLocalTime::ToLocal(iso, ADate, ATime);
+    TLocalTime::ToLocal(iso, date, time);
     return true;
 }
 
-QTime ParseTime(const QString& AText)
+QTime ParseTime(const QString& text)
 {
     static const QStringList formats {QStringLiteral("HH:mm:ss.zzz"), QStringLiteral("HH:mm:ss"),
                                       QStringLiteral("HH:mm")};
     for (const QString& format : formats) {
-        const QTime result = QTime::fromString(AText, format);
+        const QTime result = QTime::fromString(text, format);
         if (result.isValid())
             return result;
     }
@@ -205,111 +204,111 @@ QTime ParseTime(const QString& AText)
 }
 
 // "yyyy-MM-dd HH:mm:ss.zzz" of a local date and time.
-QString StoredDateTimeText(const QDate& ADate, const QTime& ATime)
+QString StoredDateTimeText(const QDate& date, const QTime& time)
 {
-    const int year = ADate.year();
+    const int year = date.year();
     if (year < 0 || year > 9999)
-        return QDateTime(ADate, ATime).toString(TField::DateTimeFormat);
+        return QDateTime(date, time).toString(TField::DateTimeFormat);
     QString text(23, Qt::Uninitialized);
     QChar* out = text.data();
-    const auto put = [&out](int AValue, int ADigits) {
-        for (int i = ADigits - 1; i >= 0; --i) {
-            out[i] = QChar(u'0' + AValue % 10);
-            AValue /= 10;
+    const auto put = [&out](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            out[i] = QChar(u'0' + value % 10);
+            value /= 10;
         }
-        out += ADigits;
+        out += digits;
     };
-    const auto sep = [&out](char16_t AC) {
-        *out++ = QChar(AC);
+    const auto sep = [&out](char16_t c) {
+        *out++ = QChar(c);
     };
     put(year, 4);
     sep(u'-');
-    put(ADate.month(), 2);
+    put(date.month(), 2);
     sep(u'-');
-    put(ADate.day(), 2);
+    put(date.day(), 2);
     sep(u' ');
-    put(ATime.hour(), 2);
+    put(time.hour(), 2);
     sep(u':');
-    put(ATime.minute(), 2);
+    put(time.minute(), 2);
     sep(u':');
-    put(ATime.second(), 2);
+    put(time.second(), 2);
     sep(u'.');
-    put(ATime.msec(), 3);
+    put(time.msec(), 3);
     return text;
 }
 
 // Date and time kinds share one rule of the empty value (see
 // TDateTimeHelper::IsEmpty): a null or invalid value, day zero at midnight
 // and the day count 0 are all empty, and a field holds Null for them.
-QVariant ToDateKind(const QVariant& AValue, TValueKind AKind)
+QVariant ToDateKind(const QVariant& value, TValueKind kind)
 {
-    const int typeId = AValue.typeId();
+    const int typeId = value.typeId();
     QDate date;
     QTime time;
     bool hasDate = true;
     if (VarTypeIsOrdinal(typeId) || VarTypeIsFloat(typeId)) {
-        const double days = AValue.toDouble();
+        const double days = value.toDouble();
         if (days == 0)
             return VarNull();
         const QDateTime dateTime = TDateTimeHelper::FromDayCount(days);
         if (dateTime.isNull())
-            ConvertFailed(AValue, "date and time");
+            ConvertFailed(value, "date and time");
         date = dateTime.date();
         time = dateTime.time();
     } else if (typeId == QMetaType::QDateTime) {
-        const QDateTime dateTime = AValue.toDateTime();
+        const QDateTime dateTime = value.toDateTime();
         if (TDateTimeHelper::IsEmpty(dateTime))
             return VarNull();
-        if (AKind == TValueKind::DateTime)
+        if (kind == TValueKind::DateTime)
             return dateTime;
         date = dateTime.date();
         time = dateTime.time();
     } else if (typeId == QMetaType::QDate) {
-        date = AValue.toDate();
+        date = value.toDate();
         time = QTime(0, 0);
     } else if (typeId == QMetaType::QTime) {
-        time = AValue.toTime();
+        time = value.toTime();
         if (!time.isValid())
             return VarNull();
         hasDate = false;
     } else if (typeId == QMetaType::QString) {
-        const QString text = AValue.toString().trimmed();
+        const QString text = value.toString().trimmed();
         if (!ParseDateTime(text, date, time)) {
             time = ParseTime(text);
             if (!time.isValid())
-                ConvertFailed(AValue, "date and time");
+                ConvertFailed(value, "date and time");
             hasDate = false;
         }
     } else {
-        ConvertFailed(AValue, "date and time");
+        ConvertFailed(value, "date and time");
     }
     if (hasDate && TDateTimeHelper::IsEmpty(QDateTime(date, time, Qt::UTC)))
         return VarNull();
-    if (AKind == TValueKind::Time)
+    if (kind == TValueKind::Time)
         return time;
     if (!hasDate)
-        ConvertFailed(AValue, "date and time");
-    if (AKind == TValueKind::Date)
+        ConvertFailed(value, "date and time");
+    if (kind == TValueKind::Date)
         return date;
     return TLocalTime::FromLocal(date, time);
 }
 
-QByteArray BookmarkOf(quint64 AId)
+QByteArray BookmarkOf(quint64 id)
 {
-    QByteArray bytes(sizeof(AId), Qt::Uninitialized);
-    qToBigEndian(AId, bytes.data());
+    QByteArray bytes(sizeof(id), Qt::Uninitialized);
+    qToBigEndian(id, bytes.data());
     return bytes;
 }
 
 } // namespace
 
-bool SameNameText(QStringView AA, QStringView AB)
+bool SameNameText(QStringView a, QStringView b)
 {
-    if (AA.size() != AB.size())
+    if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < AA.size(); ++i) {
-        char16_t x = AA[i].unicode();
-        char16_t y = AB[i].unicode();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
         if (x >= u'A' && x <= u'Z')
             x += u'a' - u'A';
         if (y >= u'A' && y <= u'Z')
@@ -323,23 +322,18 @@ bool SameNameText(QStringView AA, QStringView AB)
 // ---------------------------------------------------------------------------
 // TField
 
-TField::TField(TDataSet& ADataSet, const QString& AFieldName, TFieldType ADataType, int ASize)
-    : FDataSet(ADataSet)
-    , FFieldName(AFieldName)
-    , FDataType(ADataType)
-    , FSize(ASize)
+TField::TField(TDataSet& dataSet, const QString& fieldName, TFieldType dataType, int size)
+    : FDataSet(dataSet)
+    , FFieldName(fieldName)
+    , FDataType(dataType)
+    , FSize(size)
 {
 }
 
-int TField::Index() const
-{
-    return FDataSet.FieldIndex(FFieldName);
-}
-
-void TField::SetSize(int ASize)
+void TField::SetSize(int size)
 {
     FDataSet.CheckInactive();
-    FSize = ASize;
+    FSize = size;
 }
 
 QVariant TField::Value() const
@@ -347,9 +341,9 @@ QVariant TField::Value() const
     return FDataSet.FieldValue(Index());
 }
 
-void TField::SetValue(const QVariant& AValue)
+void TField::SetValue(const QVariant& value)
 {
-    FDataSet.SetFieldValue(Index(), AValue);
+    FDataSet.SetFieldValue(Index(), value);
 }
 
 void TField::Clear()
@@ -402,62 +396,62 @@ QDateTime TField::AsDateTime() const
     return HasNoData(value) ? QDateTime() : ToDateKind(value, TValueKind::DateTime).toDateTime();
 }
 
-QVariant TField::ConvertValue(const QVariant& AValue, TFieldType AType)
+QVariant TField::ConvertValue(const QVariant& value, TFieldType type)
 {
-    if (HasNoData(AValue))
-        return AValue;
-    const TValueKind kind = KindOf(AType);
-    const int typeId = AValue.typeId();
+    if (HasNoData(value))
+        return value;
+    const TValueKind kind = KindOf(type);
+    const int typeId = value.typeId();
     // Values of the field's own kind, as most values read from a file are.
     if ((kind == TValueKind::Text && typeId == QMetaType::QString)
         || (kind == TValueKind::Int64 && typeId == QMetaType::LongLong)
         || (kind == TValueKind::Real && typeId == QMetaType::Double))
-        return AValue;
+        return value;
     // A blank text clears a field that does not hold text.
     if (typeId == QMetaType::QString && kind != TValueKind::Text && kind != TValueKind::Any
-        && AValue.toString().trimmed().isEmpty())
+        && value.toString().trimmed().isEmpty())
         return VarNull();
     switch (kind) {
     case TValueKind::Text:
-        return ValueToText(AValue);
+        return ValueToText(value);
     case TValueKind::Int32:
-        return int(ToInteger(AValue, INT_MIN, INT_MAX));
+        return int(ToInteger(value, INT_MIN, INT_MAX));
     case TValueKind::Int64:
-        return ToInteger(AValue, LLONG_MIN, LLONG_MAX);
+        return ToInteger(value, LLONG_MIN, LLONG_MAX);
     case TValueKind::Boolean:
-        return ToBoolean(AValue);
+        return ToBoolean(value);
     case TValueKind::Real:
-        return ToReal(AValue);
+        return ToReal(value);
     case TValueKind::Date:
     case TValueKind::Time:
     case TValueKind::DateTime:
-        return ToDateKind(AValue, kind);
+        return ToDateKind(value, kind);
     case TValueKind::Bytes:
-        if (AValue.typeId() == QMetaType::QByteArray)
-            return AValue;
-        return ValueToText(AValue).toUtf8();
+        if (value.typeId() == QMetaType::QByteArray)
+            return value;
+        return ValueToText(value).toUtf8();
     case TValueKind::Any:
         break;
     }
-    return AValue;
+    return value;
 }
 
-QString TField::ValueToText(const QVariant& AValue)
+QString TField::ValueToText(const QVariant& value)
 {
-    if (HasNoData(AValue))
+    if (HasNoData(value))
         return QString();
-    switch (AValue.typeId()) {
+    switch (value.typeId()) {
     case QMetaType::QString:
-        return AValue.toString();
+        return value.toString();
     case QMetaType::Bool:
-        return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Float:
     case QMetaType::Double:
-        return QzFloatToStr(AValue.toDouble());
+        return QzFloatToStr(value.toDouble());
     case QMetaType::QDateTime: {
         // Stored as local time: the text carries no zone, and is read back
         // as local time.
-        const QDateTime dateTime = AValue.toDateTime();
+        const QDateTime dateTime = value.toDateTime();
         if (TDateTimeHelper::IsEmpty(dateTime))
             return QString();
         QDate date;
@@ -466,19 +460,19 @@ QString TField::ValueToText(const QVariant& AValue)
         return StoredDateTimeText(date, time);
     }
     case QMetaType::QDate:
-        return AValue.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime:
-        return AValue.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+        return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     case QMetaType::QByteArray:
-        return QString::fromUtf8(AValue.toByteArray());
+        return QString::fromUtf8(value.toByteArray());
     default:
         // Integers in decimal: QVariant writes 8-bit integers as characters.
-        if (VarTypeIsOrdinal(AValue.typeId())) {
-            return AValue.typeId() == QMetaType::ULongLong || AValue.typeId() == QMetaType::UInt
-                ? QString::number(AValue.toULongLong())
-                : QString::number(AValue.toLongLong());
+        if (VarTypeIsOrdinal(value.typeId())) {
+            return value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::UInt
+                ? QString::number(value.toULongLong())
+                : QString::number(value.toLongLong());
         }
-        return AValue.toString();
+        return value.toString();
     }
 }
 
@@ -491,13 +485,13 @@ TDataLink::~TDataLink()
         FDataSource->RemoveLink(this);
 }
 
-void TDataLink::SetDataSource(TDataSource* ADataSource)
+void TDataLink::SetDataSource(TDataSource* dataSource)
 {
-    if (ADataSource == FDataSource)
+    if (dataSource == FDataSource)
         return;
     if (FDataSource)
         FDataSource->RemoveLink(this);
-    FDataSource = ADataSource;
+    FDataSource = dataSource;
     if (FDataSource)
         FDataSource->AddLink(this);
     DataSetChanged();
@@ -517,15 +511,15 @@ bool TDataLink::Active() const
 // ---------------------------------------------------------------------------
 // TDataSource
 
-TDataSource::TDataSource(QObject* AParent)
-    : QObject(AParent)
+TDataSource::TDataSource(QObject* parent)
+    : QObject(parent)
 {
 }
 
-TDataSource::TDataSource(TDataSet* ADataSet, QObject* AParent)
-    : QObject(AParent)
+TDataSource::TDataSource(TDataSet* dataSet, QObject* parent)
+    : QObject(parent)
 {
-    SetDataSet(ADataSet);
+    SetDataSet(dataSet);
 }
 
 TDataSource::~TDataSource()
@@ -539,25 +533,25 @@ TDataSource::~TDataSource()
     }
 }
 
-template <typename F> void TDataSource::ForEachLink(F&& ANotify)
+template <typename F> void TDataSource::ForEachLink(F&& notify)
 {
     const QList<TDataLink*> links = FLinks;
     for (TDataLink* link : links) {
         if (FLinks.contains(link))
-            ANotify(*link);
+            notify(*link);
     }
 }
 
-void TDataSource::SetDataSet(TDataSet* ADataSet)
+void TDataSource::SetDataSet(TDataSet* dataSet)
 {
-    if (ADataSet == FDataSet)
+    if (dataSet == FDataSet)
         return;
     if (FDataSet)
         FDataSet->DetachSource(this);
-    FDataSet = ADataSet;
+    FDataSet = dataSet;
     if (FDataSet)
         FDataSet->AttachSource(this);
-    ForEachLink([](TDataLink& ALink) { ALink.DataSetChanged(); });
+    ForEachLink([](TDataLink& link) { link.DataSetChanged(); });
 }
 
 TDataSetState TDataSource::State() const
@@ -565,37 +559,37 @@ TDataSetState TDataSource::State() const
     return FDataSet ? FDataSet->State() : TDataSetState::Inactive;
 }
 
-void TDataSource::AddLink(TDataLink* ALink)
+void TDataSource::AddLink(TDataLink* link)
 {
-    if (!FLinks.contains(ALink))
-        FLinks.append(ALink);
+    if (!FLinks.contains(link))
+        FLinks.append(link);
 }
 
-void TDataSource::RemoveLink(TDataLink* ALink)
+void TDataSource::RemoveLink(TDataLink* link)
 {
-    FLinks.removeAll(ALink);
+    FLinks.removeAll(link);
 }
 
 void TDataSource::DataSetDestroyed()
 {
     FDataSet = nullptr;
-    ForEachLink([](TDataLink& ALink) { ALink.DataSetChanged(); });
+    ForEachLink([](TDataLink& link) { link.DataSetChanged(); });
 }
 
-void TDataSource::NotifyDataChange(TField* AField)
+void TDataSource::NotifyDataChange(TField* field)
 {
     if (OnDataChange)
-        OnDataChange(*this, AField);
+        OnDataChange(*this, field);
 }
 
 // ---------------------------------------------------------------------------
 // TFieldDataLink
 
-void TFieldDataLink::SetFieldName(const QString& AFieldName)
+void TFieldDataLink::SetFieldName(const QString& fieldName)
 {
-    if (AFieldName == FFieldName)
+    if (fieldName == FFieldName)
         return;
-    FFieldName = AFieldName;
+    FFieldName = fieldName;
     Changed();
 }
 
@@ -611,14 +605,14 @@ bool TFieldDataLink::Editing() const
     return state == TDataSetState::Edit || state == TDataSetState::Insert;
 }
 
-bool TFieldDataLink::Modify(const QVariant& AValue)
+bool TFieldDataLink::Modify(const QVariant& value)
 {
     if (!Active() || !Field())
         return false;
     if (!Editing())
         DataSet()->Edit();
     // Editing an empty dataset appends a record; look the field up again.
-    Field()->SetValue(AValue);
+    Field()->SetValue(value);
     return true;
 }
 
@@ -632,9 +626,9 @@ void TFieldDataLink::DataSetScrolled()
     Changed();
 }
 
-void TFieldDataLink::RecordChanged(TField* AField)
+void TFieldDataLink::RecordChanged(TField* field)
 {
-    if (!AField || AField == Field())
+    if (!field || field == Field())
         Changed();
 }
 
@@ -647,8 +641,8 @@ void TFieldDataLink::Changed()
 // ---------------------------------------------------------------------------
 // TDataSet
 
-TDataSet::TDataSet(QObject* AParent)
-    : QObject(AParent)
+TDataSet::TDataSet(QObject* parent)
+    : QObject(parent)
 {
 }
 
@@ -660,12 +654,12 @@ TDataSet::~TDataSet()
         source->DataSetDestroyed();
 }
 
-TField& TDataSet::Field(int AIndex) const
+TField& TDataSet::Field(int index) const
 {
-    if (AIndex < 0 || AIndex >= FieldCount())
+    if (index < 0 || index >= FieldCount())
         throw EArgumentOutOfRangeException(
-            QStringLiteral("Field index %1 out of range").arg(AIndex));
-    return *FFields[size_t(AIndex)];
+            QStringLiteral("Field index %1 out of range").arg(index));
+    return *FFields[size_t(index)];
 }
 
 QList<TField*> TDataSet::Fields() const
@@ -677,48 +671,51 @@ QList<TField*> TDataSet::Fields() const
     return result;
 }
 
-TField& TDataSet::CreateField(const QString& AFieldName, TFieldType ADataType, int ASize)
+TField& TDataSet::CreateField(const QString& fieldName, TFieldType dataType, int size)
 {
     CheckInactive();
-    if (AFieldName.isEmpty())
+    if (fieldName.isEmpty())
         throw EDatabaseError(QStringLiteral("Field name missing"));
-    if (FindField(AFieldName))
-        throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(AFieldName));
-    FFields.push_back(std::unique_ptr<TField>(new TField(*this, AFieldName, ADataType, ASize)));
+    if (FindField(fieldName))
+        throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
+    FFields.push_back(std::unique_ptr<TField>(new TField(*this, fieldName, dataType, size)));
+    FFields.back()->FIndex = FieldCount() - 1;
     return *FFields.back();
 }
 
-void TDataSet::RemoveField(TField& AField)
+void TDataSet::RemoveField(TField& field)
 {
     CheckInactive();
-    const auto found = std::find_if(FFields.begin(), FFields.end(), [&AField](const auto& AItem) {
-        return AItem.get() == &AField;
-    });
+    const auto found = std::find_if(FFields.begin(), FFields.end(),
+                                    [&field](const auto& item) { return item.get() == &field; });
     if (found == FFields.end())
-        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(AField.FieldName()));
-    FFields.erase(found);
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
+    for (auto later = FFields.erase(found); later != FFields.end(); ++later)
+        --(*later)->FIndex;
 }
 
-int TDataSet::FieldIndex(const QString& AFieldName) const
+int TDataSet::FieldIndex(const QString& fieldName) const
 {
     for (size_t i = 0; i < FFields.size(); ++i) {
-        if (SameNameText(FFields[i]->FieldName(), AFieldName))
+        // Most names differ in length: those are passed over at once.
+        const QString& name = FFields[i]->FieldName();
+        if (name.size() == fieldName.size() && SameNameText(name, fieldName))
             return int(i);
     }
     return -1;
 }
 
-TField* TDataSet::FindField(const QString& AFieldName) const
+TField* TDataSet::FindField(const QString& fieldName) const
 {
-    const int index = FieldIndex(AFieldName);
+    const int index = FieldIndex(fieldName);
     return index < 0 ? nullptr : FFields[size_t(index)].get();
 }
 
-TField& TDataSet::FieldByName(const QString& AFieldName) const
+TField& TDataSet::FieldByName(const QString& fieldName) const
 {
-    TField* field = FindField(AFieldName);
+    TField* field = FindField(fieldName);
     if (!field)
-        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(AFieldName));
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(fieldName));
     return *field;
 }
 
@@ -753,22 +750,22 @@ void TDataSet::Close()
     NotifyDataSetChanged();
 }
 
-void TDataSet::SetActive(bool AActive)
+void TDataSet::SetActive(bool active)
 {
-    if (AActive)
+    if (active)
         Open();
     else
         Close();
 }
 
-void TDataSet::SetRecNo(int ARecNo)
+void TDataSet::SetRecNo(int recNo)
 {
     CheckActive();
     CheckBrowseMode();
-    if (ARecNo < 1 || ARecNo > RecordCount())
+    if (recNo < 1 || recNo > RecordCount())
         throw EArgumentOutOfRangeException(
-            QStringLiteral("Record number %1 out of range").arg(ARecNo));
-    MoveTo(ARecNo - 1);
+            QStringLiteral("Record number %1 out of range").arg(recNo));
+    MoveTo(recNo - 1);
 }
 
 void TDataSet::First()
@@ -802,15 +799,15 @@ void TDataSet::Prior()
     MoveBy(-1);
 }
 
-int TDataSet::MoveBy(int ADistance)
+int TDataSet::MoveBy(int distance)
 {
     CheckActive();
     CheckBrowseMode();
-    if (ADistance == 0 || (ADistance > 0 && FEof) || (ADistance < 0 && FBof))
+    if (distance == 0 || (distance > 0 && FEof) || (distance < 0 && FBof))
         return 0;
     Fire(BeforeScroll);
     const int count = RecordCount();
-    const qint64 wanted = qint64(FIndex) + ADistance;
+    const qint64 wanted = qint64(FIndex) + distance;
     int target = int(std::clamp<qint64>(wanted, 0, std::max(count - 1, 0)));
     if (count == 0)
         target = -1;
@@ -832,31 +829,31 @@ void TDataSet::Insert()
     AddNewRecord(FIndex);
 }
 
-void TDataSet::AddNewRecord(int APosition)
+void TDataSet::AddNewRecord(int position)
 {
     CheckActive();
     CheckCanModify();
     CheckBrowseMode();
     // The browse check may have dropped a record.
-    if (APosition < 0 || APosition > RecordCount())
-        APosition = RecordCount();
+    if (position < 0 || position > RecordCount())
+        position = RecordCount();
     Fire(BeforeScroll);
     FIndexBeforeInsert = FIndex;
     QVariantList values;
     values.fill(VarNull(), FieldCount());
-    NotifySources([APosition](TDataSource& ASource) {
-        ASource.ForEachLink(
-            [APosition](TDataLink& ALink) { ALink.RowsAboutToBeInserted(APosition, APosition); });
+    NotifySources([position](TDataSource& source) {
+        source.ForEachLink(
+            [position](TDataLink& link) { link.RowsAboutToBeInserted(position, position); });
     });
-    FRecords.insert(APosition, TRecord {FNextId++, values});
-    NotifySources([](TDataSource& ASource) {
-        ASource.ForEachLink([](TDataLink& ALink) { ALink.RowsInserted(); });
+    FRecords.insert(position, TRecord {FNextId++, values});
+    NotifySources([](TDataSource& source) {
+        source.ForEachLink([](TDataLink& link) { link.RowsInserted(); });
     });
     FBuffer = values;
     FAssigned.assign(size_t(FieldCount()), false);
     FModified = false;
     FState = TDataSetState::Insert;
-    SetCursor(APosition, false, false);
+    SetCursor(position, false, false);
     NotifyEditingChanged();
     NotifyScrolled();
     Fire(AfterScroll);
@@ -903,15 +900,15 @@ void TDataSet::CheckCanModify() const
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
 }
 
-void TDataSet::RemoveRecord(int APosition)
+void TDataSet::RemoveRecord(int position)
 {
-    NotifySources([APosition](TDataSource& ASource) {
-        ASource.ForEachLink(
-            [APosition](TDataLink& ALink) { ALink.RowsAboutToBeRemoved(APosition, APosition); });
+    NotifySources([position](TDataSource& source) {
+        source.ForEachLink(
+            [position](TDataLink& link) { link.RowsAboutToBeRemoved(position, position); });
     });
-    FRecords.removeAt(APosition);
-    NotifySources([](TDataSource& ASource) {
-        ASource.ForEachLink([](TDataLink& ALink) { ALink.RowsRemoved(); });
+    FRecords.removeAt(position);
+    NotifySources([](TDataSource& source) {
+        source.ForEachLink([](TDataLink& link) { link.RowsRemoved(); });
     });
 }
 
@@ -986,40 +983,40 @@ TBookmark TDataSet::GetBookmark() const
     return BookmarkOf(FRecords[FIndex].Id);
 }
 
-bool TDataSet::BookmarkValid(const TBookmark& ABookmark) const
+bool TDataSet::BookmarkValid(const TBookmark& bookmark) const
 {
-    if (!Active() || ABookmark.size() != qsizetype(sizeof(quint64)))
+    if (!Active() || bookmark.size() != qsizetype(sizeof(quint64)))
         return false;
-    return IndexOfRecord(qFromBigEndian<quint64>(ABookmark.constData())) >= 0;
+    return IndexOfRecord(qFromBigEndian<quint64>(bookmark.constData())) >= 0;
 }
 
-void TDataSet::GotoBookmark(const TBookmark& ABookmark)
+void TDataSet::GotoBookmark(const TBookmark& bookmark)
 {
     CheckActive();
     CheckBrowseMode();
-    if (!BookmarkValid(ABookmark))
+    if (!BookmarkValid(bookmark))
         throw EDatabaseError(QStringLiteral("Record not found"));
-    MoveTo(IndexOfRecord(qFromBigEndian<quint64>(ABookmark.constData())));
+    MoveTo(IndexOfRecord(qFromBigEndian<quint64>(bookmark.constData())));
 }
 
-bool TDataSet::Locate(const QString& AKeyFields, const QVariant& AKeyValues)
+bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues)
 {
     CheckActive();
     CheckBrowseMode();
-    const int index = FindRecord(FieldIndexes(AKeyFields), AKeyValues);
+    const int index = FindRecord(FieldIndexes(keyFields), keyValues);
     if (index < 0)
         return false;
     MoveTo(index);
     return true;
 }
 
-QVariant TDataSet::Lookup(const QString& AKeyFields, const QVariant& AKeyValues,
-                          const QString& AResultFields) const
+QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues,
+                          const QString& resultFields) const
 {
     if (!Active())
         return VarNull();
-    const QList<int> results = FieldIndexes(AResultFields);
-    const int index = FindRecord(FieldIndexes(AKeyFields), AKeyValues);
+    const QList<int> results = FieldIndexes(resultFields);
+    const int index = FindRecord(FieldIndexes(keyFields), keyValues);
     if (index < 0)
         return VarNull();
     if (results.size() == 1)
@@ -1030,15 +1027,14 @@ QVariant TDataSet::Lookup(const QString& AKeyFields, const QVariant& AKeyValues,
     return values;
 }
 
-QVariant TDataSet::RecordValue(int ARecordIndex, int AFieldIndex) const
+QVariant TDataSet::RecordValue(int recordIndex, int fieldIndex) const
 {
-    if (ARecordIndex < 0 || ARecordIndex >= RecordCount() || AFieldIndex < 0
-        || AFieldIndex >= FieldCount())
+    if (recordIndex < 0 || recordIndex >= RecordCount() || fieldIndex < 0
+        || fieldIndex >= FieldCount())
         return QVariant();
-    if (ARecordIndex == FIndex
-        && (FState == TDataSetState::Edit || FState == TDataSetState::Insert))
-        return FBuffer.value(AFieldIndex);
-    return FRecords[ARecordIndex].Values.value(AFieldIndex);
+    if (recordIndex == FIndex && (FState == TDataSetState::Edit || FState == TDataSetState::Insert))
+        return FBuffer.value(fieldIndex);
+    return FRecords[recordIndex].Values.value(fieldIndex);
 }
 
 void TDataSet::DisableControls()
@@ -1054,12 +1050,12 @@ void TDataSet::EnableControls()
         NotifyDataSetChanged();
 }
 
-quint64 TDataSet::AddLoadedRecord(QVariantList AValues)
+quint64 TDataSet::AddLoadedRecord(QVariantList values)
 {
     QzAssert(FState == TDataSetState::Inactive, QStringLiteral("Records are loaded while opening"));
-    AValues.resize(FieldCount(), VarNull());
+    values.resize(FieldCount(), VarNull());
     const quint64 id = FNextId++;
-    FRecords.append(TRecord {id, std::move(AValues)});
+    FRecords.append(TRecord {id, std::move(values)});
     return id;
 }
 
@@ -1081,79 +1077,79 @@ void TDataSet::CheckEditing() const
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
 }
 
-int TDataSet::IndexOfRecord(quint64 AId) const
+int TDataSet::IndexOfRecord(quint64 id) const
 {
     for (int i = 0; i < RecordCount(); ++i) {
-        if (FRecords[i].Id == AId)
+        if (FRecords[i].Id == id)
             return i;
     }
     return -1;
 }
 
-QList<int> TDataSet::FieldIndexes(const QString& AFieldNames) const
+QList<int> TDataSet::FieldIndexes(const QString& fieldNames) const
 {
     QList<int> result;
-    for (const QString& name : AFieldNames.split(u';', Qt::SkipEmptyParts))
+    for (const QString& name : fieldNames.split(u';', Qt::SkipEmptyParts))
         result.append(FieldByName(name.trimmed()).Index());
     if (result.isEmpty())
-        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(AFieldNames));
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(fieldNames));
     return result;
 }
 
-int TDataSet::FindRecord(const QList<int>& AFields, const QVariant& AKeyValues) const
+int TDataSet::FindRecord(const QList<int>& fields, const QVariant& keyValues) const
 {
     QVariantList keys;
-    if (AFields.size() == 1 && !(VarIsArray(AKeyValues) && AKeyValues.toList().size() == 1))
-        keys.append(AKeyValues);
+    if (fields.size() == 1 && !(VarIsArray(keyValues) && keyValues.toList().size() == 1))
+        keys.append(keyValues);
     else
-        keys = AKeyValues.toList();
-    if (keys.size() != AFields.size())
+        keys = keyValues.toList();
+    if (keys.size() != fields.size())
         throw EArgumentException(QStringLiteral("%1 key values given for %2 key fields")
                                      .arg(keys.size())
-                                     .arg(AFields.size()));
+                                     .arg(fields.size()));
     for (int record = 0; record < RecordCount(); ++record) {
         bool match = true;
-        for (qsizetype i = 0; match && i < AFields.size(); ++i)
-            match = VarIsSame(RecordValue(record, AFields[i]), keys[i]);
+        for (qsizetype i = 0; match && i < fields.size(); ++i)
+            match = VarIsSame(RecordValue(record, fields[i]), keys[i]);
         if (match)
             return record;
     }
     return -1;
 }
 
-QVariant TDataSet::FieldValue(int AFieldIndex) const
+QVariant TDataSet::FieldValue(int fieldIndex) const
 {
     if (!Active() || FIndex < 0)
         return VarNull();
-    return RecordValue(FIndex, AFieldIndex);
+    return RecordValue(FIndex, fieldIndex);
 }
 
-void TDataSet::SetFieldValue(int AFieldIndex, const QVariant& AValue)
+void TDataSet::SetFieldValue(int fieldIndex, const QVariant& value)
 {
     CheckEditing();
-    TField& field = Field(AFieldIndex);
-    if (!CanModifyField(AFieldIndex))
+    TField& field = Field(fieldIndex);
+    if (!CanModifyField(fieldIndex))
         throw EDatabaseError(
             QStringLiteral("Field '%1' cannot be modified").arg(field.FieldName()));
-    FBuffer[AFieldIndex] = TField::ConvertValue(AValue, field.DataType());
-    FAssigned[size_t(AFieldIndex)] = true;
+    FBuffer[fieldIndex] = TField::ConvertValue(value, field.DataType());
+    FAssigned[size_t(fieldIndex)] = true;
     FModified = true;
     NotifyRecordChanged(&field);
 }
 
-void TDataSet::MoveTo(int AIndex)
+void TDataSet::MoveTo(int index)
 {
     Fire(BeforeScroll);
-    SetCursor(AIndex, false, false);
+    SetCursor(index, false, false);
     NotifyScrolled();
     Fire(AfterScroll);
 }
 
-void TDataSet::SetCursor(int AIndex, bool ABof, bool AEof)
+void TDataSet::SetCursor(int index, bool bof, bool eof)
 {
-    FIndex = AIndex;
-    FBof = ABof;
-    FEof = AEof;
+    FIndex = index;
+    FBof = bof;
+    FEof = eof;
 }
 
 void TDataSet::EndEdit()
@@ -1165,10 +1161,10 @@ void TDataSet::EndEdit()
     FModified = false;
 }
 
-void TDataSet::Fire(const TDataSetNotifyEvent& AEvent)
+void TDataSet::Fire(const TDataSetNotifyEvent& event)
 {
-    if (AEvent)
-        AEvent(*this);
+    if (event)
+        event(*this);
 }
 
 template <typename F> void TDataSet::NotifySources(F&& notify)
@@ -1184,50 +1180,50 @@ template <typename F> void TDataSet::NotifySources(F&& notify)
 
 void TDataSet::NotifyDataSetChanged()
 {
-    NotifySources([](TDataSource& ASource) {
-        ASource.ForEachLink([](TDataLink& ALink) { ALink.DataSetChanged(); });
-        ASource.NotifyDataChange(nullptr);
+    NotifySources([](TDataSource& source) {
+        source.ForEachLink([](TDataLink& link) { link.DataSetChanged(); });
+        source.NotifyDataChange(nullptr);
     });
 }
 
 void TDataSet::NotifyScrolled()
 {
-    NotifySources([](TDataSource& ASource) {
-        ASource.ForEachLink([](TDataLink& ALink) { ALink.DataSetScrolled(); });
-        ASource.NotifyDataChange(nullptr);
+    NotifySources([](TDataSource& source) {
+        source.ForEachLink([](TDataLink& link) { link.DataSetScrolled(); });
+        source.NotifyDataChange(nullptr);
     });
 }
 
-void TDataSet::NotifyRecordChanged(TField* AField)
+void TDataSet::NotifyRecordChanged(TField* field)
 {
-    NotifySources([AField](TDataSource& ASource) {
-        ASource.ForEachLink([AField](TDataLink& ALink) { ALink.RecordChanged(AField); });
-        ASource.NotifyDataChange(AField);
+    NotifySources([field](TDataSource& source) {
+        source.ForEachLink([field](TDataLink& link) { link.RecordChanged(field); });
+        source.NotifyDataChange(field);
     });
 }
 
 void TDataSet::NotifyEditingChanged()
 {
-    NotifySources([](TDataSource& ASource) {
-        ASource.ForEachLink([](TDataLink& ALink) { ALink.EditingChanged(); });
+    NotifySources([](TDataSource& source) {
+        source.ForEachLink([](TDataLink& link) { link.EditingChanged(); });
     });
 }
 
-void TDataSet::AttachSource(TDataSource* ASource)
+void TDataSet::AttachSource(TDataSource* source)
 {
-    if (!FSources.contains(ASource))
-        FSources.append(ASource);
+    if (!FSources.contains(source))
+        FSources.append(source);
 }
 
-void TDataSet::DetachSource(TDataSource* ASource)
+void TDataSet::DetachSource(TDataSource* source)
 {
-    FSources.removeAll(ASource);
+    FSources.removeAll(source);
 }
 
 // ---------------------------------------------------------------------------
 // TFDMemTable
 
-TFDMemTable::TFDMemTable(QObject* AParent)
-    : TDataSet(AParent)
+TFDMemTable::TFDMemTable(QObject* parent)
+    : TDataSet(parent)
 {
 }

@@ -93,7 +93,7 @@ public:
     const QString& FieldName() const { return FFieldName; }
     TFieldType DataType() const { return FDataType; }
     // Position in the dataset's field list.
-    int Index() const;
+    int Index() const { return FIndex; }
 
     // Declared size in characters (string types); 0 when none. Informational:
     // values are never cut to it. Changed only while the dataset is closed.
@@ -155,6 +155,8 @@ private:
     TFieldType FDataType;
     int FSize;
     int FTag = 0;
+    // Kept by the dataset as fields come and go.
+    int FIndex = -1;
 };
 
 // A bound control's view of a dataset. Attach it to a data source; the

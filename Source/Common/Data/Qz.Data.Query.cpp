@@ -9,32 +9,32 @@ namespace {
 
 const QString RowIdColumn = QStringLiteral("__rowid");
 
-bool IsWord(const TSQLToken& AToken, QLatin1StringView AWord)
+bool IsWord(const TSQLToken& token, QLatin1StringView word)
 {
-    return AToken.Kind == TSQLToken::TKind::Word
-        && AToken.Text.compare(AWord, Qt::CaseInsensitive) == 0;
+    return token.Kind == TSQLToken::TKind::Word
+        && token.Text.compare(word, Qt::CaseInsensitive) == 0;
 }
 
-bool IsSymbol(const TSQLToken& AToken, char16_t ASymbol)
+bool IsSymbol(const TSQLToken& token, char16_t symbol)
 {
-    return AToken.Kind == TSQLToken::TKind::Symbol && AToken.Text == QChar(ASymbol);
+    return token.Kind == TSQLToken::TKind::Symbol && token.Text == QChar(symbol);
 }
 
-QString WithoutStatementEnd(QString ASql)
+QString WithoutStatementEnd(QString sql)
 {
-    ASql = ASql.trimmed();
-    while (ASql.endsWith(u';'))
-        ASql = ASql.chopped(1).trimmed();
-    return ASql;
+    sql = sql.trimmed();
+    while (sql.endsWith(u';'))
+        sql = sql.chopped(1).trimmed();
+    return sql;
 }
 
 // Values read back keep their stored form when they do not fit the field.
-QVariant LoadValue(const QVariant& AValue, TFieldType AType)
+QVariant LoadValue(const QVariant& value, TFieldType type)
 {
     try {
-        return TField::ConvertValue(AValue, AType);
+        return TField::ConvertValue(value, type);
     } catch (const EConvertError&) {
-        return AValue;
+        return value;
     }
 }
 
@@ -43,43 +43,43 @@ QVariant LoadValue(const QVariant& AValue, TFieldType AType)
 // ---------------------------------------------------------------------------
 // TFDCommand
 
-TFDCommand::TFDCommand(TSQLiteConnection* AConnection)
-    : FConnection(AConnection)
+TFDCommand::TFDCommand(TSQLiteConnection* connection)
+    : FConnection(connection)
 {
 }
 
-TFDCommand::TFDCommand(const TFDCommand& AOther)
-    : FConnection(AOther.FConnection)
-    , FCommandText(AOther.FCommandText)
-    , FParams(AOther.FParams)
+TFDCommand::TFDCommand(const TFDCommand& other)
+    : FConnection(other.FConnection)
+    , FCommandText(other.FCommandText)
+    , FParams(other.FParams)
 {
 }
 
-TFDCommand& TFDCommand::operator=(const TFDCommand& AOther)
+TFDCommand& TFDCommand::operator=(const TFDCommand& other)
 {
-    if (this != &AOther) {
-        SetConnection(AOther.FConnection);
-        SetCommandText(AOther.FCommandText);
-        FParams = AOther.FParams;
+    if (this != &other) {
+        SetConnection(other.FConnection);
+        SetCommandText(other.FCommandText);
+        FParams = other.FParams;
     }
     return *this;
 }
 
 TFDCommand::~TFDCommand() = default;
 
-void TFDCommand::SetConnection(TSQLiteConnection* AConnection)
+void TFDCommand::SetConnection(TSQLiteConnection* connection)
 {
-    if (AConnection != FConnection)
+    if (connection != FConnection)
         FStatement.reset();
-    FConnection = AConnection;
+    FConnection = connection;
 }
 
-void TFDCommand::SetCommandText(const QString& ACommandText)
+void TFDCommand::SetCommandText(const QString& commandText)
 {
-    if (ACommandText != FCommandText)
+    if (commandText != FCommandText)
         FStatement.reset();
-    FCommandText = ACommandText;
-    FParams.UpdateFromSQL(ACommandText);
+    FCommandText = commandText;
+    FParams.UpdateFromSQL(commandText);
 }
 
 int TFDCommand::Execute()
@@ -94,9 +94,9 @@ int TFDCommand::Execute()
 // ---------------------------------------------------------------------------
 // TFDQuery
 
-std::optional<TFDQuery::TTableSelect> TFDQuery::ParseTableSelect(const QString& ASql)
+std::optional<TFDQuery::TTableSelect> TFDQuery::ParseTableSelect(const QString& sql)
 {
-    QList<TSQLToken> tokens = SQLiteTokens(ASql);
+    QList<TSQLToken> tokens = SQLiteTokens(sql);
     while (!tokens.isEmpty() && IsSymbol(tokens.last(), u';'))
         tokens.removeLast();
     if (tokens.size() < 4 || !IsWord(tokens[0], QLatin1StringView("SELECT"))
@@ -143,56 +143,55 @@ std::optional<TFDQuery::TTableSelect> TFDQuery::ParseTableSelect(const QString& 
     TTableSelect select;
     select.Table = table.Text;
     select.Columns
-        = ASql.mid(tokens[1].Position, tokens[from].Position - tokens[1].Position).trimmed();
+        = sql.mid(tokens[1].Position, tokens[from].Position - tokens[1].Position).trimmed();
     if (where >= 0) {
         const qsizetype start = tokens[where + 1].Position;
         const qsizetype end = tokens.last().Position + tokens.last().Length;
-        select.Where = ASql.mid(start, end - start);
+        select.Where = sql.mid(start, end - start);
     }
     return select;
 }
 
-TFDQuery::TFDQuery(QObject* AParent)
-    : TDataSet(AParent)
+TFDQuery::TFDQuery(QObject* parent)
+    : TDataSet(parent)
 {
 }
 
 TFDQuery::~TFDQuery() = default;
 
-void TFDQuery::SetConnection(TSQLiteConnection* AConnection)
+void TFDQuery::SetConnection(TSQLiteConnection* connection)
 {
     CheckInactive();
-    if (AConnection != FConnection)
-        DropStatement();
-    FConnection = AConnection;
+    if (connection != FConnection)
+        DropTableKeys();
+    FConnection = connection;
 }
 
-void TFDQuery::SetSQL(const QString& ASql)
+void TFDQuery::SetSQL(const QString& sql)
 {
     CheckInactive();
-    if (ASql != FSQL) {
-        DropStatement();
-        FTableSelect = ParseTableSelect(ASql);
+    if (sql != FSQL) {
+        DropTableKeys();
+        FTableSelect = ParseTableSelect(sql);
     }
-    FSQL = ASql;
-    FParams.UpdateFromSQL(ASql);
+    FSQL = sql;
+    FParams.UpdateFromSQL(sql);
 }
 
-void TFDQuery::DropStatement()
+void TFDQuery::DropTableKeys()
 {
-    FStatement.reset();
     FTableKeys.clear();
     FTableKeysOpenCount = 0;
 }
 
-void TFDQuery::SetRecsSkip(int ARecsSkip)
+void TFDQuery::SetRecsSkip(int recsSkip)
 {
-    FRecsSkip = std::max(ARecsSkip, 0);
+    FRecsSkip = std::max(recsSkip, 0);
 }
 
-void TFDQuery::SetRecsMax(int ARecsMax)
+void TFDQuery::SetRecsMax(int recsMax)
 {
-    FRecsMax = ARecsMax < 0 ? -1 : ARecsMax;
+    FRecsMax = recsMax < 0 ? -1 : recsMax;
 }
 
 TSQLiteConnection& TFDQuery::CheckConnection() const
@@ -202,7 +201,7 @@ TSQLiteConnection& TFDQuery::CheckConnection() const
     return *FConnection;
 }
 
-QString TFDQuery::SelectText(bool APaged) const
+QString TFDQuery::SelectText(bool paged) const
 {
     QString sql;
     if (FTableSelect) {
@@ -212,21 +211,21 @@ QString TFDQuery::SelectText(bool APaged) const
         if (!FTableSelect->Where.isEmpty())
             sql += QStringLiteral(" WHERE ") + FTableSelect->Where;
         sql += QStringLiteral(" ORDER BY rowid");
-        if (APaged)
+        if (paged)
             sql += QStringLiteral(" LIMIT :__limit OFFSET :__offset");
     } else {
         sql = WithoutStatementEnd(FSQL);
-        if (APaged)
+        if (paged)
             sql = QStringLiteral("SELECT * FROM (%1) LIMIT :__limit OFFSET :__offset").arg(sql);
     }
     return sql;
 }
 
-const QStringList& TFDQuery::TableKeys(TSQLiteConnection& AConnection)
+const QStringList& TFDQuery::TableKeys(TSQLiteConnection& connection)
 {
-    const quint64 openCount = AConnection.OpenCount();
+    const quint64 openCount = connection.OpenCount();
     if (FTableKeysOpenCount != openCount) {
-        FTableKeys = AConnection.KeyColumns(FTableSelect->Table);
+        FTableKeys = connection.KeyColumns(FTableSelect->Table);
         FTableKeysOpenCount = openCount;
     }
     return FTableKeys;
@@ -239,15 +238,14 @@ void TFDQuery::InternalOpen()
         throw EDatabaseError(QStringLiteral("Command text must not be empty"));
 
     const bool paged = FRecsSkip > 0 || FRecsMax >= 0;
-    const QString sql = SelectText(paged);
-    if (!FStatement || FStatement->SQL() != sql || FStatement->Connection() != &connection)
-        FStatement = std::make_unique<TSQLiteStatement>(connection, sql);
     TFDParams params = FParams;
     if (paged) {
         params.Add(QStringLiteral("__limit")).SetValue(qint64(FRecsMax));
         params.Add(QStringLiteral("__offset")).SetValue(qint64(FRecsSkip));
     }
-    TSQLiteResult result = FStatement->Fetch(params);
+    // The connection keeps the statement prepared, also for a query object
+    // made afresh for each reading (look-ups through OpenEntityList).
+    TSQLiteResult result = connection.Query(SelectText(paged), params);
 
     const int firstColumn = FTableSelect ? 1 : 0;
     QList<int> columnOfField;
@@ -304,7 +302,7 @@ void TFDQuery::InternalOpen()
         FFieldColumns.append(direct ? result.Columns[column].OriginColumn : QString());
     }
     const bool writable = std::any_of(FFieldColumns.cbegin(), FFieldColumns.cend(),
-                                      [](const QString& AColumn) { return !AColumn.isEmpty(); });
+                                      [](const QString& column) { return !column.isEmpty(); });
     if (writable) {
         FUpdateTable = FTableSelect->Table;
         FKeyFields = TableKeys(connection);
@@ -324,42 +322,42 @@ void TFDQuery::InternalClose()
     }
 }
 
-bool TFDQuery::CanModifyField(int AFieldIndex) const
+bool TFDQuery::CanModifyField(int fieldIndex) const
 {
-    return AFieldIndex >= 0 && AFieldIndex < FFieldColumns.size()
-        && !FFieldColumns[AFieldIndex].isEmpty();
+    return fieldIndex >= 0 && fieldIndex < FFieldColumns.size()
+        && !FFieldColumns[fieldIndex].isEmpty();
 }
 
-void TFDQuery::InternalPost(TPostData& AData)
+void TFDQuery::InternalPost(TPostData& data)
 {
     QList<int> fields;
     for (int i = 0; i < FieldCount(); ++i) {
-        if (!AData.Assigned[size_t(i)] || !CanModifyField(i))
+        if (!data.Assigned[size_t(i)] || !CanModifyField(i))
             continue;
-        if (!AData.Inserting && VarIsSame(AData.OldValues.value(i), AData.NewValues.value(i)))
+        if (!data.Inserting && VarIsSame(data.OldValues.value(i), data.NewValues.value(i)))
             continue;
         fields.append(i);
     }
-    if (AData.Inserting)
-        InsertRecord(AData, fields);
+    if (data.Inserting)
+        InsertRecord(data, fields);
     else
-        UpdateRecord(AData, fields);
+        UpdateRecord(data, fields);
 }
 
-void TFDQuery::InsertRecord(TPostData& AData, const QList<int>& AFields)
+void TFDQuery::InsertRecord(TPostData& data, const QList<int>& fields)
 {
     const QString table = SQLiteQuoteIdentifier(FUpdateTable);
     QStringList columns;
     QStringList placeholders;
     QStringList names;
     TFDParams params;
-    for (qsizetype k = 0; k < AFields.size(); ++k) {
-        const QString& name = FFieldColumns[AFields[k]];
+    for (qsizetype k = 0; k < fields.size(); ++k) {
+        const QString& name = FFieldColumns[fields[k]];
         const QString param = QStringLiteral("p%1").arg(k);
         names.append(name);
         columns.append(SQLiteQuoteIdentifier(name));
         placeholders.append(u':' + param);
-        params.Add(param).SetValue(AData.NewValues[AFields[k]]);
+        params.Add(param).SetValue(data.NewValues[fields[k]]);
     }
 
     QString sql = QStringLiteral("INSERT INTO ") + table;
@@ -368,14 +366,14 @@ void TFDQuery::InsertRecord(TPostData& AData, const QList<int>& AFields)
     } else {
         sql += QStringLiteral(" (%1) VALUES (%2)")
                    .arg(columns.join(u", "), placeholders.join(u", "));
-        const auto isKey = [this](const QString& AName) {
+        const auto isKey = [this](const QString& name) {
             return std::any_of(FKeyFields.cbegin(), FKeyFields.cend(),
-                               [&AName](const QString& AKey) { return SameNameText(AKey, AName); });
+                               [&name](const QString& key) { return SameNameText(key, name); });
         };
         const bool keyed = !FKeyFields.isEmpty()
-            && std::all_of(FKeyFields.cbegin(), FKeyFields.cend(), [&names](const QString& AKey) {
-                   return std::any_of(names.cbegin(), names.cend(), [&AKey](const QString& AName) {
-                       return SameNameText(AKey, AName);
+            && std::all_of(FKeyFields.cbegin(), FKeyFields.cend(), [&names](const QString& key) {
+                   return std::any_of(names.cbegin(), names.cend(), [&key](const QString& name) {
+                       return SameNameText(key, name);
                    });
                });
         if (keyed) {
@@ -401,29 +399,29 @@ void TFDQuery::InsertRecord(TPostData& AData, const QList<int>& AFields)
     if (result.Rows.isEmpty())
         throw EDatabaseError(QStringLiteral("Insert command returned no record"));
     const QVariantList& row = result.Rows.first();
-    FRowIds.insert(AData.RecordId, row[0].toLongLong());
+    FRowIds.insert(data.RecordId, row[0].toLongLong());
     for (int i = 0; i < FieldCount(); ++i) {
         if (!CanModifyField(i))
             continue;
         const int column = result.ColumnIndex(FFieldColumns[i]);
         if (column > 0)
-            AData.NewValues[i] = LoadValue(row[column], Field(i).DataType());
+            data.NewValues[i] = LoadValue(row[column], Field(i).DataType());
     }
 }
 
-void TFDQuery::UpdateRecord(TPostData& AData, const QList<int>& AFields)
+void TFDQuery::UpdateRecord(TPostData& data, const QList<int>& fields)
 {
-    if (AFields.isEmpty())
+    if (fields.isEmpty())
         return;
     QStringList assignments;
     TFDParams params;
-    for (qsizetype k = 0; k < AFields.size(); ++k) {
+    for (qsizetype k = 0; k < fields.size(); ++k) {
         const QString param = QStringLiteral("p%1").arg(k);
-        assignments.append(QStringLiteral("%1 = :%2")
-                               .arg(SQLiteQuoteIdentifier(FFieldColumns[AFields[k]]), param));
-        params.Add(param).SetValue(AData.NewValues[AFields[k]]);
+        assignments.append(
+            QStringLiteral("%1 = :%2").arg(SQLiteQuoteIdentifier(FFieldColumns[fields[k]]), param));
+        params.Add(param).SetValue(data.NewValues[fields[k]]);
     }
-    params.Add(RowIdColumn).SetValue(FRowIds.value(AData.RecordId));
+    params.Add(RowIdColumn).SetValue(FRowIds.value(data.RecordId));
     const QString sql
         = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = :%3")
               .arg(SQLiteQuoteIdentifier(FUpdateTable), assignments.join(u", "), RowIdColumn);
@@ -433,9 +431,9 @@ void TFDQuery::UpdateRecord(TPostData& AData, const QList<int>& AFields)
             QStringLiteral("Update command updated [%1] instead of [1] record").arg(changed));
 }
 
-void TFDQuery::InternalDelete(quint64 ARecordId, const QVariantList& AValues)
+void TFDQuery::InternalDelete(quint64 recordId, const QVariantList& values)
 {
-    const auto rowId = FRowIds.constFind(ARecordId);
+    const auto rowId = FRowIds.constFind(recordId);
     if (rowId == FRowIds.cend())
         return;
     TFDParams params;
@@ -443,5 +441,5 @@ void TFDQuery::InternalDelete(quint64 ARecordId, const QVariantList& AValues)
     CheckConnection().ExecSQL(QStringLiteral("DELETE FROM %1 WHERE rowid = :%2")
                                   .arg(SQLiteQuoteIdentifier(FUpdateTable), RowIdColumn),
                               params);
-    FRowIds.remove(ARecordId);
+    FRowIds.remove(recordId);
 }

@@ -8,8 +8,9 @@
 // a page) prepares once.
 //
 // TFDQuery is a dataset over a SELECT. Its rows are read in whole when it
-// opens; it keeps its prepared SELECT while its text and connection stay the
-// same, so that reading page after page prepares once. A SELECT of the plain
+// opens, through the statements the connection keeps prepared (Query), so
+// that reading page after page, or the same look-up with a query object made
+// afresh each time, prepares once. A SELECT of the plain
 // form "SELECT <columns> FROM <table> [WHERE <condition>]" is a table query:
 // its rows come in rowid order, paged with RecsSkip and RecsMax (LIMIT and
 // OFFSET), each row keeps its rowid out of sight, and the dataset writes
@@ -41,22 +42,22 @@
 class TFDCommand
 {
 public:
-    explicit TFDCommand(TSQLiteConnection* AConnection = nullptr);
+    explicit TFDCommand(TSQLiteConnection* connection = nullptr);
     // A copy has the same connection, text and parameters; it prepares its own statement.
-    TFDCommand(const TFDCommand& AOther);
-    TFDCommand& operator=(const TFDCommand& AOther);
+    TFDCommand(const TFDCommand& other);
+    TFDCommand& operator=(const TFDCommand& other);
     ~TFDCommand();
 
     TSQLiteConnection* Connection() const { return FConnection; }
-    void SetConnection(TSQLiteConnection* AConnection);
+    void SetConnection(TSQLiteConnection* connection);
 
     const QString& CommandText() const { return FCommandText; }
     // Also makes Params hold the parameters of the text.
-    void SetCommandText(const QString& ACommandText);
+    void SetCommandText(const QString& commandText);
 
     TFDParams& Params() { return FParams; }
     const TFDParams& Params() const { return FParams; }
-    TFDParam& ParamByName(const QString& AName) const { return FParams.ParamByName(AName); }
+    TFDParam& ParamByName(const QString& name) const { return FParams.ParamByName(name); }
 
     // Returns the number of rows the statement changed.
     int Execute();
@@ -73,26 +74,26 @@ class TFDQuery : public TDataSet
     Q_OBJECT
 
 public:
-    explicit TFDQuery(QObject* AParent = nullptr);
+    explicit TFDQuery(QObject* parent = nullptr);
     ~TFDQuery() override;
 
     TSQLiteConnection* Connection() const { return FConnection; }
-    void SetConnection(TSQLiteConnection* AConnection);
+    void SetConnection(TSQLiteConnection* connection);
 
     const QString& SQL() const { return FSQL; }
     // Changed only while closed; also makes Params hold the text's parameters.
-    void SetSQL(const QString& ASql);
+    void SetSQL(const QString& sql);
 
     TFDParams& Params() { return FParams; }
     const TFDParams& Params() const { return FParams; }
-    TFDParam& ParamByName(const QString& AName) const { return FParams.ParamByName(AName); }
+    TFDParam& ParamByName(const QString& name) const { return FParams.ParamByName(name); }
 
     // Paging: the rows to skip and the most rows to read (-1: no limit);
     // they apply from the next Open.
     int RecsSkip() const { return FRecsSkip; }
-    void SetRecsSkip(int ARecsSkip);
+    void SetRecsSkip(int recsSkip);
     int RecsMax() const { return FRecsMax; }
-    void SetRecsMax(int ARecsMax);
+    void SetRecsMax(int recsMax);
 
     // While open: the table edits write to (empty for a read-only query) and
     // its key columns.
@@ -104,10 +105,10 @@ public:
 protected:
     void InternalOpen() override;
     void InternalClose() override;
-    bool CanModifyField(int AFieldIndex) const override;
+    bool CanModifyField(int fieldIndex) const override;
 
-    void InternalPost(TPostData& AData) override;
-    void InternalDelete(quint64 ARecordId, const QVariantList& AValues) override;
+    void InternalPost(TPostData& data) override;
+    void InternalDelete(quint64 recordId, const QVariantList& values) override;
 
 private:
     // "SELECT <columns> FROM <table> [WHERE <condition>]", parts as written.
@@ -118,14 +119,14 @@ private:
         QString Where;
     };
 
-    static std::optional<TTableSelect> ParseTableSelect(const QString& ASql);
+    static std::optional<TTableSelect> ParseTableSelect(const QString& sql);
     TSQLiteConnection& CheckConnection() const;
-    QString SelectText(bool APaged) const;
+    QString SelectText(bool paged) const;
     // The key columns of the update table, read once per file.
-    const QStringList& TableKeys(TSQLiteConnection& AConnection);
-    void DropStatement();
-    void InsertRecord(TPostData& AData, const QList<int>& AFields);
-    void UpdateRecord(TPostData& AData, const QList<int>& AFields);
+    const QStringList& TableKeys(TSQLiteConnection& connection);
+    void DropTableKeys();
+    void InsertRecord(TPostData& data, const QList<int>& fields);
+    void UpdateRecord(TPostData& data, const QList<int>& fields);
 
     TSQLiteConnection* FConnection = nullptr;
     QString FSQL;
@@ -133,7 +134,6 @@ private:
     TFDParams FParams;
     int FRecsSkip = 0;
     int FRecsMax = -1;
-    std::unique_ptr<TSQLiteStatement> FStatement;
     QStringList FTableKeys;
     quint64 FTableKeysOpenCount = 0;
     // Fields made from the result's columns, removed again on close.

@@ -141,6 +141,10 @@ TEST_F(DBHelpersTest, CreatedFieldsGetASizeOnlyWhenTheyHoldStrings)
     EXPECT_EQ(table.FieldCount(), 4);
     EXPECT_EQ(table.FindField(QStringLiteral("f1")), nullptr);
     EXPECT_EQ(table.FindField(QStringLiteral("f3")), nullptr);
+    // The fields after a removed one move up.
+    for (int i = 0; i < table.FieldCount(); ++i)
+        EXPECT_EQ(table.Field(i).Index(), i) << table.Field(i).FieldName().toStdString();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("f4")).Index(), 2);
 }
 
 TEST_F(DBHelpersTest, DeleteByFieldValueTakesNeighbouringMatches)

@@ -304,8 +304,11 @@ TEST_F(MutationControllerTest, FailuresAreLoggedAndTheQueueGoesOn)
     ASSERT_TRUE(Controller().AddMutation(std::move(last)));
     ASSERT_TRUE(WaitForFinish(1003));
 
-    // What raised ends the item's work: no error or terminate event, but the finish event.
-    EXPECT_EQ(KindsOf(1001), QStringList({"finish"}));
+    // What raised ends the item's work: no terminate event, but the finish
+    // event. A request without an answer is reported as an error first, so
+    // that the user hears of the change that did not reach the store.
+    EXPECT_EQ(KindsOf(1001), QStringList({"error", "controller error", "finish"}));
+    EXPECT_FALSE(EventsOf(1001).first().Text.isEmpty());
     EXPECT_EQ(KindsOf(1002), QStringList({"error", "finish"}));
     EXPECT_EQ(KindsOf(1003), QStringList({"terminate", "finish"}));
     EXPECT_EQ(EventsOf(1003).last().Text, QStringLiteral("Last"));

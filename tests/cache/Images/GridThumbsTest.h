@@ -76,6 +76,16 @@ protected:
                                         "VALUES (:id, :id_parent, :url)",
                                   params);
     }
+    // A product image at a position in the product's list.
+    void AddImage(const QString& AParent, const QString& AImageId, const QString& AFileName,
+                  int APosition)
+    {
+        AddImage("images", AParent, AImageId, AFileName);
+        TFDParams params;
+        params.Add("id").SetValue(AImageId);
+        params.Add("position").SetValue(APosition);
+        FCache.Database().ExecSQL("UPDATE images SET position = :position WHERE id = :id", params);
+    }
 
     // A thumbnail made from a file: the size, and neither placeholder.
     static bool IsThumbnail(const QImage* AImage)

@@ -63,6 +63,25 @@ TEST_F(GridThumbsTest, ProductsWithoutAnImageRowAreAskedOfOneImageCacheTask)
     }
 }
 
+TEST_F(GridThumbsTest, AProductShowsTheImageAtTheFirstPosition)
+{
+    // Neither the ids nor the order of writing follow the positions.
+    const TShopifyID product = FakeCatalogue::productId(1001);
+    AddImage(product, FakeCatalogue::imageId(1), "third.png", 3);
+    AddImage(product, FakeCatalogue::imageId(2), "first.png", 1);
+    AddImage(product, FakeCatalogue::imageId(3), "second.png", 2);
+    const TShopifyID other = FakeCatalogue::productId(1002);
+    AddImage(other, FakeCatalogue::imageId(9), "first.png", 1);
+    AddImage(other, FakeCatalogue::imageId(4), "fourth.png", 4);
+    // Only the first image is on disk: any other would show the loading picture.
+    CacheFile("first.png");
+    const auto thumbs = TGridThumbsItem::Create<TProductGridThumbs>("ProductG");
+
+    thumbs->Refresh({product, other});
+    EXPECT_TRUE(IsThumbnail(thumbs->GetThumb(product)));
+    EXPECT_TRUE(IsThumbnail(thumbs->GetThumb(other)));
+}
+
 TEST_F(GridThumbsTest, TheVariantProviderShowsTheImagesLinkedToVariantsAndAsksNobody)
 {
     const TShopifyID product = FakeCatalogue::productId(1001);

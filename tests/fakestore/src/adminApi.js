@@ -107,16 +107,18 @@ class AdminApi {
         const refused = this.refusal(document, operationName, variables, requested);
         if (refused) {
             await wait();
-            return { errors: refused, cost: this.cost(requested, 0) };
+            entry.cost = this.cost(requested, 0);
+            return { errors: refused, cost: entry.cost };
         }
 
         const reservation = this.throttle.reserve(requested);
         if (!reservation) {
             entry.throttled = true;
             await wait();
+            entry.cost = this.cost(requested, null);
             return {
                 errors: [{ message: 'Throttled', extensions: { code: 'THROTTLED' } }],
-                cost: this.cost(requested, null),
+                cost: entry.cost,
             };
         }
         let result;
@@ -135,7 +137,8 @@ class AdminApi {
         }
         const actual = actualCost(document, operationName, variables, result.data);
         this.throttle.settle(reservation, actual);
-        return { errors: result.errors, data: result.data, cost: this.cost(requested, actual) };
+        entry.cost = this.cost(requested, actual);
+        return { errors: result.errors, data: result.data, cost: entry.cost };
     }
 
     // The errors that keep a document from running: validation, variables

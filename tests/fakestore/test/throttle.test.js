@@ -74,3 +74,20 @@ test('nodes by ids are priced per id, and more than the bucket holds is refused'
     }
     assert.equal(await available(), 1000 - 5 - 100);
 });
+
+test('the request log keeps the cost each answer reported, throttled ones included', async () => {
+    const answers = [await store.post(OAK_PAGE)];
+    await store.control('POST', 'throttle', { throttleNext: 1 });
+    answers.push(await store.post(OAK_PAGE));
+    const entries = store.app.log.entries;
+    assert.equal(entries.length, 2);
+    for (const [i, entry] of entries.entries()) {
+        const cost = answers[i].extensions.cost;
+        assert.deepEqual(entry.cost, {
+            requested: cost.requestedQueryCost,
+            actual: cost.actualQueryCost,
+            throttleStatus: cost.throttleStatus,
+        });
+    }
+    assert.equal(entries[1].cost.actual, null);
+});

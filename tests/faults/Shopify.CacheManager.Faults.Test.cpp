@@ -1,0 +1,179 @@
+// Filling the products cache while the store misbehaves: after the first page
+// is written, every request for the second meets the fault. A fault that
+// counts as a failed request ends the task after the third in a row, logged,
+// with the first page kept and the manager free for the next task; the
+// products list then starts a new task after the last cached product, and the
+// cache ends up holding the store's catalogue once. A throttled page is asked
+// again until it comes. A held answer keeps the page's worker waiting, not
+// the cache: the committed rows stay readable and writable, and clearing the
+// manager ends the wait.
+
+#include "Qz.FMX.Platform.h"
+#include "Shopify.CacheManager.h"
+#include "Shopify.CacheTask.Paged.h"
+#include "Shopify.CacheTask.Products.h"
+#include "Shopify.Model.h"
+#include "Shopify.ViewModel.Products.h"
+#include "StoreFaults.h"
+#include "TestCacheStore.h"
+#include "TestCore.h"
+#include "TestLogRecorder.h"
+#include "TestModels.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr TLogLevel Warning = 3;
+
+class CacheFillingFaultTest : public FakeStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeStoreTest::SetUp();
+        std::shared_ptr<IDataConnection> database;
+        TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), database);
+        FCore->SetDataConnection(database);
+        TPagedCacheTask::SetCountRangeEventSender(nullptr);
+        TPlatformServicesHelper::HAddPlatformService<ICacheManager>(ICacheManager::IID(), FManager);
+        FManager->SetActiveGroup(TCacheTaskGroups::Products);
+        FLog->Take();
+    }
+
+    void TearDown() override
+    {
+        FViewModel.reset();
+        FManager->Clear();
+        TPlatformServicesHelper::HRemovePlatformService(ICacheManager::IID());
+        TPagedCacheTask::SetCountRangeEventSender({});
+        store().release();
+        EXPECT_TRUE(WaitForPoolIdle());
+        FreeModelFactory();
+    }
+
+    // Starts the products task through the manager with the store holding
+    // the answer to the first page; once that is held, AArrange prepares
+    // the requests that follow it, then the first page is answered.
+    void StartWithFirstPageThen(const std::function<void()>& AArrange)
+    {
+        store().queueFault(FakeFault::hold(QStringLiteral("first page")));
+        auto task = std::make_unique<TProductCacheTask>();
+        task->SetRetryDelay(std::chrono::milliseconds(20));
+        FManager->AddTask(std::move(task), true);
+        ASSERT_TRUE(store().waitForHold(QStringLiteral("first page"), FaultWaitMs));
+        AArrange();
+        store().release(QStringLiteral("first page"));
+    }
+
+    bool WaitForProductTaskToEnd()
+    {
+        return TMainThread::WaitFor(
+            [this] { return !FManager->FindTask(QStringLiteral("product_cache_task")); },
+            FaultWaitMs);
+    }
+
+    QStringList CachedIds()
+    {
+        QStringList ids;
+        for (const QVariantList& row : FCache.Rows("SELECT id FROM products ORDER BY rowid"))
+            ids.append(row.first().toString());
+        return ids;
+    }
+
+    // The products list, shown as the screen shows it: it starts the cache
+    // task where the cache left off.
+    void ShowProductsList()
+    {
+        FViewModel = TViewModel::Create<TViewModelProducts>();
+        FViewModel->ActivateView();
+        FViewModel->Refresh();
+        // A cached page ends the refresh at once, and with it comes the task.
+        ASSERT_TRUE(FManager->FindTask(QStringLiteral("product_cache_task")));
+    }
+
+    std::shared_ptr<TTestLogRecorder> FLog = TTestLogRecorder::Shared();
+    TTestCacheStore FCache;
+    TTestCoreScope FCore;
+    std::shared_ptr<TCacheManager> FManager = std::make_shared<TCacheManager>();
+    std::unique_ptr<TViewModelProducts> FViewModel;
+};
+
+class CacheFillingStoreFaultTest : public CacheFillingFaultTest,
+                                   public ::testing::WithParamInterface<TStoreFault>
+{
+};
+
+TEST_P(CacheFillingStoreFaultTest, KeepsTheWrittenPagesAndTheListResumesAfterThem)
+{
+    const TStoreFault& fault = GetParam();
+    const bool fails = fault.Kind != TStoreFault::Throttled;
+    StartWithFirstPageThen([&] { fault.Arrange(store(), TCacheTask::CMaxFailedRequests); });
+    ASSERT_TRUE(WaitForProductTaskToEnd());
+    EXPECT_EQ(FManager->GetCount(), 0);
+
+    const QStringList warnings = FLog->TakeLevel(Warning);
+    if (fails) {
+        // The third failure in a row ends the task; the first page stays.
+        EXPECT_EQ(CachedIds(), ProductIds(1001, 1100));
+        EXPECT_EQ(CachePagesAsked(store()),
+                  (QStringList {"", CursorOf(1100), CursorOf(1100), CursorOf(1100)}));
+        ASSERT_EQ(warnings.size(), 3) << warnings.join('\n').toStdString();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(warnings[i].startsWith(
+                QStringLiteral("TProductCacheTask.DoExecute: request failed (%1 of 3 in a row): ")
+                    .arg(i + 1)
+                + fault.CacheReport))
+                << warnings[i].toStdString();
+    } else {
+        EXPECT_EQ(CachedIds(), ProductIds(1001, 1250));
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
+
+    store().reset();
+    ShowProductsList();
+    ASSERT_TRUE(WaitForProductTaskToEnd());
+    const QStringList resumed = CachePagesAsked(store());
+    ASSERT_FALSE(resumed.isEmpty());
+    EXPECT_EQ(resumed.first(), CursorOf(fails ? 1100 : 1250));
+    TSQLiteConnection file;
+    file.Open(FCache.Database().FileName());
+    ExpectTheStoresCatalogue(store(), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoreFaults, CacheFillingStoreFaultTest, ::testing::ValuesIn(StoreFaults),
+                         StoreFaultName);
+
+TEST_F(CacheFillingFaultTest, AHeldPageLeavesTheCacheFreeAndClearingEndsTheWait)
+{
+    StartWithFirstPageThen(
+        [] { store().queueFault(FakeFault::hold(QStringLiteral("second page"))); });
+    ASSERT_TRUE(store().waitForHold(QStringLiteral("second page"), FaultWaitMs));
+    ASSERT_TRUE(TMainThread::WaitFor([this] { return CachedIds().size() == 100; }, FaultWaitMs));
+
+    // The worker waits for the store outside any transaction: the main
+    // thread's statements and another program's go through.
+    EXPECT_EQ(FCache.Database().GetCountTableRows(QStringLiteral("products")), 100);
+    EXPECT_NO_THROW(FCache.Exec("UPDATE products SET title = title WHERE rowid = 1"));
+    EXPECT_EQ(FManager->FindTask(QStringLiteral("product_cache_task"))->GetStatus(),
+              TQzTaskStatus::Execute);
+
+    // Clearing interrupts the request; nothing is written after it.
+    FManager->Clear();
+    EXPECT_EQ(FManager->GetCount(), 0);
+    store().release(QStringLiteral("second page"));
+    EXPECT_EQ(CachedIds(), ProductIds(1001, 1100));
+
+    store().reset();
+    ShowProductsList();
+    ASSERT_TRUE(WaitForProductTaskToEnd());
+    EXPECT_EQ(CachePagesAsked(store()).value(0), CursorOf(1100));
+    TSQLiteConnection file;
+    file.Open(FCache.Database().FileName());
+    ExpectTheStoresCatalogue(store(), file);
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// Edits saved in the products list while the store misbehaves. Two products
+// are edited and saved one after the other; the first edit's mutation meets
+// the fault. Afterwards both edits are in the cache, the second still reaches
+// the store, and the first one's failure goes to the controller's error
+// handler, where the composition root shows it to the user, exactly once. A
+// held answer keeps the queue waiting, not the screen: further saves return
+// at once and go out, in order, once the answer comes.
+
+#include "QtPrinters.h"
+#include "Qz.DB.h"
+#include "Qz.FMX.Platform.h"
+#include "Shopify.Model.h"
+#include "Shopify.MutationController.h"
+#include "Shopify.ViewModel.Products.h"
+#include "StoreFaults.h"
+#include "TestCacheStore.h"
+#include "TestCore.h"
+#include "TestLogRecorder.h"
+#include "TestModels.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+class EditFaultTest : public FakeStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeStoreTest::SetUp();
+        std::shared_ptr<IDataConnection> database;
+        TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), database);
+        FCore->SetDataConnection(database);
+        FCore->MutationController().SetOnError(
+            [this](TShopifyMutation& ASender, const QString& AMessage) {
+                const std::lock_guard lock(FLock);
+                FErrors.append(ASender.ID() + QStringLiteral(": ") + AMessage);
+            });
+        // The first page of the catalogue, as an earlier run cached it.
+        FCache.Exec("WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                    "1050) INSERT INTO products (id, title, status, updatedAt) SELECT "
+                    "'gid://shopify/Product/' || i, 'Cached ' || i, 'ACTIVE', "
+                    "'2022-01-01 00:00:00.000' FROM n");
+        FViewModel = TViewModel::Create<TViewModelProducts>();
+        FViewModel->Refresh();
+        // The lookups that the list asks the store for have come.
+        ASSERT_TRUE(WaitForPoolIdle());
+        store().reset();
+        TTestLogRecorder::Shared()->Take();
+    }
+
+    void TearDown() override
+    {
+        FViewModel.reset();
+        store().release();
+        EXPECT_TRUE(WaitForPoolIdle());
+        FreeModelFactory();
+    }
+
+    // Edits the title of the current row and saves it; then the next row is current.
+    void EditAndSave(const QString& ATitle)
+    {
+        TFDMemTable& view = FViewModel->GetViewData();
+        view.Edit();
+        view.FieldByName(QStringLiteral("title")).SetValue(ATitle);
+        FViewModel->Save();
+        view.Next();
+    }
+
+    QString CachedTitle(int ANumber)
+    {
+        return FCache
+            .Value(QStringLiteral("SELECT title FROM products WHERE id = '%1'")
+                       .arg(FakeCatalogue::productId(ANumber)))
+            .toString();
+    }
+    QString StoredTitle(int ANumber)
+    {
+        store().setAvailablePoints(1000);
+        return store()
+            .postGraphQL(QStringLiteral("{ product(id: \"%1\") { title } }")
+                             .arg(FakeCatalogue::productId(ANumber)))
+            .json()["data"]["product"]["title"]
+            .toString();
+    }
+    // The ids of the productUpdate requests that reached the store, in order.
+    QStringList MutatedIds()
+    {
+        QStringList ids;
+        for (const QJsonObject& entry : store().requestLog())
+            if (entry["operationType"].toString() == "mutation")
+                ids.append(entry["variables"]["input"]["id"].toString());
+        return ids;
+    }
+    QStringList Errors()
+    {
+        const std::lock_guard lock(FLock);
+        return FErrors;
+    }
+
+    TTestCacheStore FCache;
+    TTestCoreScope FCore;
+    std::unique_ptr<TViewModelProducts> FViewModel;
+    std::mutex FLock;
+    QStringList FErrors;
+};
+
+class EditStoreFaultTest : public EditFaultTest, public ::testing::WithParamInterface<TStoreFault>
+{
+};
+
+TEST_P(EditStoreFaultTest, TheFailedEditIsReportedAndTheNextOneStillGoesOut)
+{
+    const TStoreFault& fault = GetParam();
+    const QString catalogueTitle = StoredTitle(1001);
+    store().reset();
+    fault.Arrange(store());
+    EditAndSave(QStringLiteral("Edited 1001"));
+    EditAndSave(QStringLiteral("Edited 1002"));
+    // Shutdown sends what is queued and returns once it has gone.
+    FCore->ShutDownMutationController();
+
+    EXPECT_EQ(CachedTitle(1001), "Edited 1001");
+    EXPECT_EQ(CachedTitle(1002), "Edited 1002");
+    EXPECT_EQ(MutatedIds(), ProductIds(1001, 1002));
+    EXPECT_EQ(StoredTitle(1002), "Edited 1002");
+    EXPECT_EQ(StoredTitle(1001),
+              fault.Kind == TStoreFault::ErrorsWithData ? QStringLiteral("Edited 1001")
+                                                        : catalogueTitle);
+    const QStringList errors = Errors();
+    if (fault.Kind == TStoreFault::ErrorsWithData) {
+        // The store applied the change; errors beside the data go unreported.
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    } else {
+        ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        const QString expected = FakeCatalogue::productId(1001) + ": " + fault.EditReport;
+        if (fault.Kind == TStoreFault::Throttled)
+            EXPECT_TRUE(errors[0].startsWith(expected)) << errors[0].toStdString();
+        else
+            EXPECT_EQ(errors[0], expected);
+    }
+    EXPECT_TRUE(TTestLogRecorder::Shared()->TakeLevel(TTestLogRecorder::Error).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(StoreFaults, EditStoreFaultTest, ::testing::ValuesIn(StoreFaults),
+                         StoreFaultName);
+
+TEST_F(EditFaultTest, AHeldAnswerHoldsTheQueueNotTheScreen)
+{
+    store().queueFault(FakeFault::hold(QStringLiteral("first edit")));
+    EditAndSave(QStringLiteral("Edited 1001"));
+    ASSERT_TRUE(store().waitForHold(QStringLiteral("first edit"), FaultWaitMs));
+    for (int number = 1002; number <= 1004; ++number)
+        EditAndSave(QStringLiteral("Edited %1").arg(number));
+    for (int number = 1001; number <= 1004; ++number)
+        EXPECT_EQ(CachedTitle(number), QStringLiteral("Edited %1").arg(number));
+    EXPECT_EQ(MutatedIds(), ProductIds(1001, 1001));
+
+    store().release(QStringLiteral("first edit"));
+    FCore->ShutDownMutationController();
+    EXPECT_EQ(MutatedIds(), ProductIds(1001, 1004));
+    for (int number = 1001; number <= 1004; ++number)
+        EXPECT_EQ(StoredTitle(number), QStringLiteral("Edited %1").arg(number));
+    EXPECT_TRUE(Errors().isEmpty());
+}
+
+} // namespace
