@@ -9,23 +9,23 @@ namespace {
 constexpr int DefaultStringFieldSize = 20;
 
 // Removes code units up to U+0020 from both ends.
-QString TrimBlanks(const QString& text)
+QString TrimBlanks(const QString& AText)
 {
     qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first].unicode() <= 32)
+    qsizetype last = AText.size();
+    while (first < last && AText[first].unicode() <= 32)
         ++first;
-    while (last > first && text[last - 1].unicode() <= 32)
+    while (last > first && AText[last - 1].unicode() <= 32)
         --last;
-    return text.mid(first, last - first);
+    return AText.mid(first, last - first);
 }
 
 // Enables the dataset's controls again when the walk ends, also by an error.
 class TControlsGuard
 {
 public:
-    TControlsGuard(TDataSet& dataSet, bool disable)
-        : FDataSet(disable ? &dataSet : nullptr)
+    TControlsGuard(TDataSet& ADataSet, bool ADisable)
+        : FDataSet(ADisable ? &ADataSet : nullptr)
     {
         if (FDataSet)
             FDataSet->DisableControls();
@@ -46,19 +46,19 @@ private:
 
 // ---------------------------------------------------------------------------
 
-bool TDataSetStateHelper::IsInsert(TDataSetState state)
+bool TDataSetStateHelper::IsInsert(TDataSetState AState)
 {
-    return state == TDataSetState::Insert;
+    return AState == TDataSetState::Insert;
 }
 
-bool TDataSetStateHelper::IsEditing(TDataSetState state)
+bool TDataSetStateHelper::IsEditing(TDataSetState AState)
 {
-    return state == TDataSetState::Edit || state == TDataSetState::Insert;
+    return AState == TDataSetState::Edit || AState == TDataSetState::Insert;
 }
 
-bool TFieldTypeHelper::IsInteger(TFieldType type)
+bool TFieldTypeHelper::IsInteger(TFieldType AType)
 {
-    switch (type) {
+    switch (AType) {
     case TFieldType::Smallint:
     case TFieldType::Integer:
     case TFieldType::Word:
@@ -73,50 +73,50 @@ bool TFieldTypeHelper::IsInteger(TFieldType type)
     }
 }
 
-bool TFieldTypeHelper::IsFloat(TFieldType type)
+bool TFieldTypeHelper::IsFloat(TFieldType AType)
 {
-    return type == TFieldType::Float || type == TFieldType::Currency || type == TFieldType::BCD;
+    return AType == TFieldType::Float || AType == TFieldType::Currency || AType == TFieldType::BCD;
 }
 
-bool TFieldTypeHelper::IsNumeric(TFieldType type)
+bool TFieldTypeHelper::IsNumeric(TFieldType AType)
 {
-    return IsInteger(type) || IsFloat(type);
+    return IsInteger(AType) || IsFloat(AType);
 }
 
-bool TFieldTypeHelper::IsTime(TFieldType type)
+bool TFieldTypeHelper::IsTime(TFieldType AType)
 {
-    return type == TFieldType::Date || type == TFieldType::Time || type == TFieldType::DateTime;
+    return AType == TFieldType::Date || AType == TFieldType::Time || AType == TFieldType::DateTime;
 }
 
-bool TFieldTypeHelper::IsString(TFieldType type)
+bool TFieldTypeHelper::IsString(TFieldType AType)
 {
-    return type == TFieldType::String || type == TFieldType::Memo || type == TFieldType::WideString
-        || type == TFieldType::WideMemo;
+    return AType == TFieldType::String || AType == TFieldType::Memo
+        || AType == TFieldType::WideString || AType == TFieldType::WideMemo;
 }
 
 // ---------------------------------------------------------------------------
 // TQzBookmark
 
-TQzBookmark TQzBookmark::Create(const TBookmark& bookmark)
+TQzBookmark TQzBookmark::Create(const TBookmark& ABookmark)
 {
-    return TQzBookmark {bookmark};
+    return TQzBookmark {ABookmark};
 }
 
-TQzBookmark TQzBookmark::Create(const std::function<TBookmark()>& source)
+TQzBookmark TQzBookmark::Create(const std::function<TBookmark()>& ASource)
 {
-    return TQzBookmark {source ? source() : TBookmark()};
+    return TQzBookmark {ASource ? ASource() : TBookmark()};
 }
 
-bool TQzBookmark::Save(const TDataSet& dataSet)
+bool TQzBookmark::Save(const TDataSet& ADataSet)
 {
-    const bool active = dataSet.Active();
-    Bookmark = active ? dataSet.GetBookmark() : TBookmark();
+    const bool active = ADataSet.Active();
+    Bookmark = active ? ADataSet.GetBookmark() : TBookmark();
     return active;
 }
 
-bool TQzBookmark::Restore(TDataSet& dataSet) const
+bool TQzBookmark::Restore(TDataSet& ADataSet) const
 {
-    return dataSet.Active() && TQzDataSetHelper::TryGotoBookmark(dataSet, Bookmark);
+    return ADataSet.Active() && TQzDataSetHelper::TryGotoBookmark(ADataSet, Bookmark);
 }
 
 void TQzBookmark::Free(const TDataSet&)
@@ -124,9 +124,9 @@ void TQzBookmark::Free(const TDataSet&)
     Bookmark.clear();
 }
 
-void TQzBookmark::Locate(TDataSet& dataSet) const
+void TQzBookmark::Locate(TDataSet& ADataSet) const
 {
-    dataSet.GotoBookmark(Bookmark);
+    ADataSet.GotoBookmark(Bookmark);
 }
 
 // ---------------------------------------------------------------------------
@@ -143,295 +143,297 @@ bool TQzDataSetHelper::TLoopEnumerator::MoveNext()
     return !FDataSet->Eof();
 }
 
-bool TQzDataSetHelper::IsEditMode(const TDataSet& dataSet)
+bool TQzDataSetHelper::IsEditMode(const TDataSet& ADataSet)
 {
-    const TDataSetState state = dataSet.State();
+    const TDataSetState state = ADataSet.State();
     return state == TDataSetState::Edit || state == TDataSetState::Insert
         || state == TDataSetState::SetKey;
 }
 
-bool TQzDataSetHelper::HPost(TDataSet& dataSet)
+bool TQzDataSetHelper::HPost(TDataSet& ADataSet)
 {
-    if (!IsEditMode(dataSet))
+    if (!IsEditMode(ADataSet))
         return false;
-    dataSet.Post();
+    ADataSet.Post();
     return true;
 }
 
-void TQzDataSetHelper::HEdit(TDataSet& dataSet)
+void TQzDataSetHelper::HEdit(TDataSet& ADataSet)
 {
-    if (!IsEditMode(dataSet))
-        dataSet.Edit();
+    if (!IsEditMode(ADataSet))
+        ADataSet.Edit();
 }
 
-bool TQzDataSetHelper::TryGotoBookmark(TDataSet& dataSet, const TBookmark& bookmark)
+bool TQzDataSetHelper::TryGotoBookmark(TDataSet& ADataSet, const TBookmark& ABookmark)
 {
-    const bool valid = dataSet.BookmarkValid(bookmark);
+    const bool valid = ADataSet.BookmarkValid(ABookmark);
     if (valid)
-        dataSet.GotoBookmark(bookmark);
+        ADataSet.GotoBookmark(ABookmark);
     return valid;
 }
 
-void TQzDataSetHelper::DeleteAllRecords(TDataSet& dataSet)
+void TQzDataSetHelper::DeleteAllRecords(TDataSet& ADataSet)
 {
-    TControlsGuard controls(dataSet, true);
-    dataSet.First();
-    while (!dataSet.Eof())
-        dataSet.Delete();
+    TControlsGuard controls(ADataSet, true);
+    ADataSet.First();
+    while (!ADataSet.Eof())
+        ADataSet.Delete();
 }
 
-void TQzDataSetHelper::DeleteByFieldValue(TDataSet& dataSet, TField* field, const QVariant& value)
+void TQzDataSetHelper::DeleteByFieldValue(TDataSet& ADataSet, TField* AField,
+                                          const QVariant& AValue)
 {
-    if (!field)
+    if (!AField)
         return;
-    TControlsGuard controls(dataSet, true);
-    dataSet.First();
-    while (!dataSet.Eof()) {
-        if (VarIsSame(field->Value(), value))
-            dataSet.Delete();
+    TControlsGuard controls(ADataSet, true);
+    ADataSet.First();
+    while (!ADataSet.Eof()) {
+        if (VarIsSame(AField->Value(), AValue))
+            ADataSet.Delete();
         else
-            dataSet.Next();
+            ADataSet.Next();
     }
 }
 
-void TQzDataSetHelper::DeleteByFieldValue(TDataSet& dataSet, const QString& fieldName,
-                                          const QVariant& value)
+void TQzDataSetHelper::DeleteByFieldValue(TDataSet& ADataSet, const QString& AFieldName,
+                                          const QVariant& AValue)
 {
-    DeleteByFieldValue(dataSet, dataSet.FindField(fieldName), value);
+    DeleteByFieldValue(ADataSet, ADataSet.FindField(AFieldName), AValue);
 }
 
-void TQzDataSetHelper::SetValueForAllRecords(TDataSet& dataSet, const QString& fieldName,
-                                             const QVariant& value)
+void TQzDataSetHelper::SetValueForAllRecords(TDataSet& ADataSet, const QString& AFieldName,
+                                             const QVariant& AValue)
 {
-    TField* field = dataSet.FindField(fieldName);
-    if (field && dataSet.Active() && dataSet.RecNo() > 0)
-        TQzFieldHelper::HSetAll(*field, value);
+    TField* field = ADataSet.FindField(AFieldName);
+    if (field && ADataSet.Active() && ADataSet.RecNo() > 0)
+        TQzFieldHelper::HSetAll(*field, AValue);
 }
 
-void TQzDataSetHelper::FieldValuesToList(TDataSet& dataSet, const QString& fieldName,
-                                         QStringList& list)
+void TQzDataSetHelper::FieldValuesToList(TDataSet& ADataSet, const QString& AFieldName,
+                                         QStringList& AList)
 {
-    const TField& field = dataSet.FieldByName(fieldName);
-    HIterate(dataSet, [&](TDataSet&) { list.append(field.AsString()); });
+    const TField& field = ADataSet.FieldByName(AFieldName);
+    HIterate(ADataSet, [&](TDataSet&) { AList.append(field.AsString()); });
 }
 
-QString TQzDataSetHelper::FieldValuesToStr(TDataSet& dataSet, const QString& fieldName,
-                                           const QString& delimiter)
+QString TQzDataSetHelper::FieldValuesToStr(TDataSet& ADataSet, const QString& AFieldName,
+                                           const QString& ADelimiter)
 {
-    const TField& field = dataSet.FieldByName(fieldName);
+    const TField& field = ADataSet.FieldByName(AFieldName);
     QStringList texts;
-    HIterate(dataSet, [&](TDataSet&) {
+    HIterate(ADataSet, [&](TDataSet&) {
         const QString text = field.AsString();
         if (!text.isEmpty())
             texts.append(text);
     });
-    return texts.join(delimiter);
+    return texts.join(ADelimiter);
 }
 
-QString TQzDataSetHelper::FieldValuesToStrDef(TDataSet& dataSet, const QString& fieldName,
-                                              const QString& defValue, const QString& delimiter)
+QString TQzDataSetHelper::FieldValuesToStrDef(TDataSet& ADataSet, const QString& AFieldName,
+                                              const QString& ADefValue, const QString& ADelimiter)
 {
-    const TField& field = dataSet.FieldByName(fieldName);
+    const TField& field = ADataSet.FieldByName(AFieldName);
     QStringList texts;
-    HIterate(dataSet, [&](TDataSet&) {
-        const QString text = field.IsNull() ? defValue : field.AsString();
+    HIterate(ADataSet, [&](TDataSet&) {
+        const QString text = field.IsNull() ? ADefValue : field.AsString();
         if (!text.isEmpty())
             texts.append(text);
     });
-    return texts.join(delimiter);
+    return texts.join(ADelimiter);
 }
 
-int TQzDataSetHelper::GetNullRecordsCount(TDataSet& dataSet, const QString& fieldName)
+int TQzDataSetHelper::GetNullRecordsCount(TDataSet& ADataSet, const QString& AFieldName)
 {
-    const TField& field = dataSet.FieldByName(fieldName);
+    const TField& field = ADataSet.FieldByName(AFieldName);
     int count = 0;
-    HIterate(dataSet, [&](TDataSet&) {
+    HIterate(ADataSet, [&](TDataSet&) {
         if (field.IsNull())
             ++count;
     });
     return count;
 }
 
-bool TQzDataSetHelper::GetNullExists(TDataSet& dataSet, const QString& fieldName)
+bool TQzDataSetHelper::GetNullExists(TDataSet& ADataSet, const QString& AFieldName)
 {
-    const TField& field = dataSet.FieldByName(fieldName);
-    return HIterate(dataSet, [&](TDataSet&) { return field.IsNull(); });
+    const TField& field = ADataSet.FieldByName(AFieldName);
+    return HIterate(ADataSet, [&](TDataSet&) { return field.IsNull(); });
 }
 
-bool TQzDataSetHelper::GetEmptyExists(TDataSet& dataSet, const QString& fieldName)
+bool TQzDataSetHelper::GetEmptyExists(TDataSet& ADataSet, const QString& AFieldName)
 {
-    const TField& field = dataSet.FieldByName(fieldName);
-    return HIterate(dataSet,
+    const TField& field = ADataSet.FieldByName(AFieldName);
+    return HIterate(ADataSet,
                     [&](TDataSet&) { return field.IsNull() || field.AsString().isEmpty(); });
 }
 
-void TQzDataSetHelper::GetTreeFullPathItem(TDataSet& dataSet, const QString& keyField,
-                                           const QString& parentField, const QString& nameField,
-                                           const QVariant& keyValue, TTreePath& list)
+void TQzDataSetHelper::GetTreeFullPathItem(TDataSet& ADataSet, const QString& AKeyField,
+                                           const QString& AParentField, const QString& ANameField,
+                                           const QVariant& AKeyValue, TTreePath& AList)
 {
-    list.clear();
-    const QString resultFields = keyField + u';' + parentField + u';' + nameField;
-    QVariant key = keyValue;
+    AList.clear();
+    const QString resultFields = AKeyField + u';' + AParentField + u';' + ANameField;
+    QVariant key = AKeyValue;
     for (;;) {
-        const QVariant found = dataSet.Lookup(keyField, key, resultFields);
+        const QVariant found = ADataSet.Lookup(AKeyField, key, resultFields);
         if (VarIsNull(found))
             return;
         const QVariantList values = found.toList();
-        const bool seen = std::any_of(list.cbegin(), list.cend(), [&values](const auto& item) {
-            return VarIsSame(item.second, values[0]);
+        const bool seen = std::any_of(AList.cbegin(), AList.cend(), [&values](const auto& AItem) {
+            return VarIsSame(AItem.second, values[0]);
         });
         if (seen)
             return;
-        list.prepend(qMakePair(TField::ValueToText(values[2]), values[0]));
+        AList.prepend(qMakePair(TField::ValueToText(values[2]), values[0]));
         key = values[1];
     }
 }
 
-bool TQzDataSetHelper::HFieldExists(const TDataSet& dataSet, const QString& fieldName)
+bool TQzDataSetHelper::HFieldExists(const TDataSet& ADataSet, const QString& AFieldName)
 {
-    return dataSet.FindField(fieldName) != nullptr;
+    return ADataSet.FindField(AFieldName) != nullptr;
 }
 
-QVariant TQzDataSetHelper::HFieldValue(const TDataSet& dataSet, const QString& fieldName)
+QVariant TQzDataSetHelper::HFieldValue(const TDataSet& ADataSet, const QString& AFieldName)
 {
-    const TField* field = dataSet.FindField(fieldName);
+    const TField* field = ADataSet.FindField(AFieldName);
     return field ? field->Value() : QVariant();
 }
 
-QString TQzDataSetHelper::HFieldValueAsStringDef(const TDataSet& dataSet, const QString& fieldName,
-                                                 const QString& defaultValue)
+QString TQzDataSetHelper::HFieldValueAsStringDef(const TDataSet& ADataSet,
+                                                 const QString& AFieldName,
+                                                 const QString& ADefaultValue)
 {
-    const TField* field = dataSet.FindField(fieldName);
-    return field ? TQzFieldHelper::AsStringDef(*field, defaultValue) : defaultValue;
+    const TField* field = ADataSet.FindField(AFieldName);
+    return field ? TQzFieldHelper::AsStringDef(*field, ADefaultValue) : ADefaultValue;
 }
 
-int TQzDataSetHelper::HFieldValueAsIntegerDef(const TDataSet& dataSet, const QString& fieldName,
-                                              int defaultValue)
+int TQzDataSetHelper::HFieldValueAsIntegerDef(const TDataSet& ADataSet, const QString& AFieldName,
+                                              int ADefaultValue)
 {
-    const TField* field = dataSet.FindField(fieldName);
-    return field ? TQzFieldHelper::AsIntegerDef(*field, defaultValue) : defaultValue;
+    const TField* field = ADataSet.FindField(AFieldName);
+    return field ? TQzFieldHelper::AsIntegerDef(*field, ADefaultValue) : ADefaultValue;
 }
 
-double TQzDataSetHelper::HFieldValueAsFloatDef(const TDataSet& dataSet, const QString& fieldName,
-                                               double defaultValue)
+double TQzDataSetHelper::HFieldValueAsFloatDef(const TDataSet& ADataSet, const QString& AFieldName,
+                                               double ADefaultValue)
 {
-    const TField* field = dataSet.FindField(fieldName);
-    return field ? TQzFieldHelper::AsFloatDef(*field, defaultValue) : defaultValue;
+    const TField* field = ADataSet.FindField(AFieldName);
+    return field ? TQzFieldHelper::AsFloatDef(*field, ADefaultValue) : ADefaultValue;
 }
 
-TField& TQzDataSetHelper::HCreateField(TDataSet& dataSet, const QString& fieldName,
-                                       TFieldType fieldType, int fieldSize)
+TField& TQzDataSetHelper::HCreateField(TDataSet& ADataSet, const QString& AFieldName,
+                                       TFieldType AFieldType, int AFieldSize)
 {
-    const bool sized = fieldType == TFieldType::String || fieldType == TFieldType::WideString;
-    const int size = !sized ? 0 : fieldSize > 0 ? fieldSize : DefaultStringFieldSize;
-    return dataSet.CreateField(fieldName, fieldType, size);
+    const bool sized = AFieldType == TFieldType::String || AFieldType == TFieldType::WideString;
+    const int size = !sized ? 0 : AFieldSize > 0 ? AFieldSize : DefaultStringFieldSize;
+    return ADataSet.CreateField(AFieldName, AFieldType, size);
 }
 
-void TQzDataSetHelper::HRemoveFields(TDataSet& dataSet, const TFieldPredicate& predicate)
+void TQzDataSetHelper::HRemoveFields(TDataSet& ADataSet, const TFieldPredicate& APredicate)
 {
-    for (int i = dataSet.FieldCount() - 1; i >= 0; --i) {
-        TField& field = dataSet.Field(i);
-        if (predicate(field))
-            dataSet.RemoveField(field);
+    for (int i = ADataSet.FieldCount() - 1; i >= 0; --i) {
+        TField& field = ADataSet.Field(i);
+        if (APredicate(field))
+            ADataSet.RemoveField(field);
     }
 }
 
-void TQzDataSetHelper::HRemoveFieldsByTag(TDataSet& dataSet, int tag)
+void TQzDataSetHelper::HRemoveFieldsByTag(TDataSet& ADataSet, int ATag)
 {
-    HRemoveFields(dataSet, [tag](const TField& field) { return field.Tag() == tag; });
+    HRemoveFields(ADataSet, [ATag](const TField& AField) { return AField.Tag() == ATag; });
 }
 
-bool TQzDataSetHelper::Iterate(TDataSet& dataSet, const TIterateFunc& func, bool disableControls,
-                               bool returnCursor)
+bool TQzDataSetHelper::Iterate(TDataSet& ADataSet, const TIterateFunc& AFunc, bool ADisableControls,
+                               bool AReturnCursor)
 {
-    if (!dataSet.Active())
+    if (!ADataSet.Active())
         return false;
-    TControlsGuard controls(dataSet, disableControls);
+    TControlsGuard controls(ADataSet, ADisableControls);
     TQzBookmark bookmark;
-    if (returnCursor)
-        bookmark.Save(dataSet);
+    if (AReturnCursor)
+        bookmark.Save(ADataSet);
     bool stopped = false;
-    dataSet.First();
-    while (!dataSet.Eof()) {
-        if (func(dataSet)) {
+    ADataSet.First();
+    while (!ADataSet.Eof()) {
+        if (AFunc(ADataSet)) {
             stopped = true;
             break;
         }
-        dataSet.Next();
+        ADataSet.Next();
     }
-    if (returnCursor)
-        bookmark.Restore(dataSet);
+    if (AReturnCursor)
+        bookmark.Restore(ADataSet);
     return stopped;
 }
 
-bool TQzDataSetHelper::IterateByKey(TDataSet& dataSet, const QString& keyField,
-                                    const QVariant& keyValue, const TIterateFunc& func,
-                                    bool disableControls, bool returnCursor)
+bool TQzDataSetHelper::IterateByKey(TDataSet& ADataSet, const QString& AKeyField,
+                                    const QVariant& AKeyValue, const TIterateFunc& func,
+                                    bool ADisableControls, bool AReturnCursor)
 {
-    const TField& field = dataSet.FieldByName(keyField);
+    const TField& field = ADataSet.FieldByName(AKeyField);
     return Iterate(
-        dataSet,
-        [&](TDataSet& current) { return VarIsSame(field.Value(), keyValue) && func(current); },
-        disableControls, returnCursor);
+        ADataSet,
+        [&](TDataSet& ACurrent) { return VarIsSame(field.Value(), AKeyValue) && func(ACurrent); },
+        ADisableControls, AReturnCursor);
 }
 
-void TQzDataSetHelper::HAppendValues(TDataSet& dataSet, const QString& fieldName,
-                                     const QVariantList& values)
+void TQzDataSetHelper::HAppendValues(TDataSet& ADataSet, const QString& AFieldName,
+                                     const QVariantList& AValues)
 {
-    TField& field = dataSet.FieldByName(fieldName);
-    TControlsGuard controls(dataSet, true);
-    for (const QVariant& value : values) {
-        dataSet.Append();
+    TField& field = ADataSet.FieldByName(AFieldName);
+    TControlsGuard controls(ADataSet, true);
+    for (const QVariant& value : AValues) {
+        ADataSet.Append();
         field.SetValue(value);
-        dataSet.Post();
+        ADataSet.Post();
     }
 }
 
-void TQzDataSetHelper::HCopyFieldValue(TDataSet& dataSet, const TDataSet& source,
-                                       const QString& fieldName)
+void TQzDataSetHelper::HCopyFieldValue(TDataSet& ADataSet, const TDataSet& ASource,
+                                       const QString& AFieldName)
 {
-    const TField* from = source.FindField(fieldName);
-    TField* to = dataSet.FindField(fieldName);
+    const TField* from = ASource.FindField(AFieldName);
+    TField* to = ADataSet.FindField(AFieldName);
     if (from && to)
         to->SetValue(from->Value());
 }
 
-void TQzDataSetHelper::HCopyFieldValues(TDataSet& dataSet, const TDataSet& source,
-                                        const QStringList& fieldNames)
+void TQzDataSetHelper::HCopyFieldValues(TDataSet& ADataSet, const TDataSet& ASource,
+                                        const QStringList& AFieldNames)
 {
-    for (const QString& fieldName : fieldNames)
-        HCopyFieldValue(dataSet, source, fieldName);
+    for (const QString& fieldName : AFieldNames)
+        HCopyFieldValue(ADataSet, ASource, fieldName);
 }
 
-void TQzDataSetHelper::HCopyFieldValues(TDataSet& dataSet, const TDataSet& source)
+void TQzDataSetHelper::HCopyFieldValues(TDataSet& ADataSet, const TDataSet& ASource)
 {
     // By position in the source: a page of rows copies each field this way.
-    for (int i = 0; i < source.FieldCount(); ++i) {
-        const TField& from = source.Field(i);
-        if (TField* to = dataSet.FindField(from.FieldName()))
+    for (int i = 0; i < ASource.FieldCount(); ++i) {
+        const TField& from = ASource.Field(i);
+        if (TField* to = ADataSet.FindField(from.FieldName()))
             to->SetValue(from.Value());
     }
 }
 
-int TQzDataSetHelper::CopyFields(TDataSet& dataSet, const TDataSet& source,
-                                 const TNamePredicate& predicate)
+int TQzDataSetHelper::CopyFields(TDataSet& ADataSet, const TDataSet& ASource,
+                                 const TNamePredicate& APredicate)
 {
     int count = 0;
-    for (const TField* from : source.Fields()) {
-        TField* to = dataSet.FindField(from->FieldName());
+    for (const TField* from : ASource.Fields()) {
+        TField* to = ADataSet.FindField(from->FieldName());
         if (!to)
             continue;
         ++count;
-        if (!predicate || predicate(from->FieldName()))
+        if (!APredicate || APredicate(from->FieldName()))
             to->SetValue(from->Value());
     }
     return count;
 }
 
-QString TQzDataSetHelper::RecordToDisplay(const TDataSet& dataSet)
+QString TQzDataSetHelper::RecordToDisplay(const TDataSet& ADataSet)
 {
     QStringList parts;
-    for (const TField* field : dataSet.Fields())
+    for (const TField* field : ADataSet.Fields())
         parts.append(field->FieldName() + QStringLiteral(": ") + field->AsString());
     return parts.join(QStringLiteral("\r\n"));
 }
@@ -439,98 +441,99 @@ QString TQzDataSetHelper::RecordToDisplay(const TDataSet& dataSet)
 // ---------------------------------------------------------------------------
 // TQzFieldHelper
 
-void TQzFieldHelper::HSetAll(TField& field, const QVariant& value)
+void TQzFieldHelper::HSetAll(TField& AField, const QVariant& AValue)
 {
-    HSetAll(field, [&value](TField& current) { current.SetValue(value); });
+    HSetAll(AField, [&AValue](TField& ACurrent) { ACurrent.SetValue(AValue); });
 }
 
-void TQzFieldHelper::HSetAll(TField& field, const TFieldProc& proc)
+void TQzFieldHelper::HSetAll(TField& AField, const TFieldProc& proc)
 {
-    TQzDataSetHelper::HIterate(field.DataSet(), [&](TDataSet& dataSet) {
-        TQzDataSetHelper::HEdit(dataSet);
-        proc(field);
-        dataSet.Post();
+    TQzDataSetHelper::HIterate(AField.DataSet(), [&](TDataSet& ADataSet) {
+        TQzDataSetHelper::HEdit(ADataSet);
+        proc(AField);
+        ADataSet.Post();
     });
 }
 
-void TQzFieldHelper::HIterateByValue(TField& field, const QVariant& value,
+void TQzFieldHelper::HIterateByValue(TField& AField, const QVariant& value,
                                      const TQzDataSetHelper::TIterateProc& proc,
-                                     bool disableControls, bool returnCursor)
+                                     bool ADisableControls, bool AReturnCursor)
 {
     TQzDataSetHelper::HIterate(
-        field.DataSet(),
-        [&](TDataSet& dataSet) {
-            if (VarIsSame(field.Value(), value))
-                proc(dataSet);
+        AField.DataSet(),
+        [&](TDataSet& ADataSet) {
+            if (VarIsSame(AField.Value(), value))
+                proc(ADataSet);
         },
-        disableControls, returnCursor);
+        ADisableControls, AReturnCursor);
 }
 
-bool TQzFieldHelper::HIsEmpty(const TField& field)
+bool TQzFieldHelper::HIsEmpty(const TField& AField)
 {
-    return field.IsNull() || TrimBlanks(field.AsString()).isEmpty();
+    return AField.IsNull() || TrimBlanks(AField.AsString()).isEmpty();
 }
 
-QString TQzFieldHelper::AsStringDef(const TField& field, const QString& defaultValue)
+QString TQzFieldHelper::AsStringDef(const TField& AField, const QString& ADefaultValue)
 {
-    return field.IsNull() ? defaultValue : field.AsString();
+    return AField.IsNull() ? ADefaultValue : AField.AsString();
 }
 
-int TQzFieldHelper::AsIntegerDef(const TField& field, int defaultValue)
+int TQzFieldHelper::AsIntegerDef(const TField& AField, int ADefaultValue)
 {
-    return field.IsNull() ? defaultValue : field.AsInteger();
+    return AField.IsNull() ? ADefaultValue : AField.AsInteger();
 }
 
-double TQzFieldHelper::AsFloatDef(const TField& field, double defaultValue)
+double TQzFieldHelper::AsFloatDef(const TField& AField, double ADefaultValue)
 {
-    return field.IsNull() ? defaultValue : field.AsFloat();
+    return AField.IsNull() ? ADefaultValue : AField.AsFloat();
 }
 
-bool TQzFieldHelper::HClear(TField* field)
+bool TQzFieldHelper::HClear(TField* AField)
 {
-    if (!field)
+    if (!AField)
         return false;
-    TQzDataSetHelper::HEdit(field->DataSet());
-    field->Clear();
+    TQzDataSetHelper::HEdit(AField->DataSet());
+    AField->Clear();
     return true;
 }
 
-bool TQzFieldHelper::HSetValue(TField* field, const QVariant& value)
+bool TQzFieldHelper::HSetValue(TField* AField, const QVariant& AValue)
 {
-    if (!field)
+    if (!AField)
         return false;
-    TQzDataSetHelper::HEdit(field->DataSet());
-    field->SetValue(value);
+    TQzDataSetHelper::HEdit(AField->DataSet());
+    AField->SetValue(AValue);
     return true;
 }
 
 // ---------------------------------------------------------------------------
 
-bool TQzParamsHelper::TrySetParam(TFDParams& params, const QString& paramName,
-                                  const QVariant& value)
+bool TQzParamsHelper::TrySetParam(TFDParams& AParams, const QString& AParamName,
+                                  const QVariant& AValue)
 {
-    TFDParam* param = params.FindParam(paramName);
+    TFDParam* param = AParams.FindParam(AParamName);
     if (!param)
         return false;
-    param->SetValue(value);
+    param->SetValue(AValue);
     return true;
 }
 
-void TQzTDataSourceHelper::HEdit(TDataSource* dataSource)
+void TQzTDataSourceHelper::HEdit(TDataSource* ADataSource)
 {
-    if (dataSource && dataSource->DataSet())
-        TQzDataSetHelper::HEdit(*dataSource->DataSet());
+    if (ADataSource && ADataSource->DataSet())
+        TQzDataSetHelper::HEdit(*ADataSource->DataSet());
 }
 
-bool TQzTDataSourceHelper::HPost(TDataSource* dataSource)
+bool TQzTDataSourceHelper::HPost(TDataSource* ADataSource)
 {
-    return dataSource && dataSource->DataSet() && TQzDataSetHelper::HPost(*dataSource->DataSet());
+    return ADataSource && ADataSource->DataSet()
+        && TQzDataSetHelper::HPost(*ADataSource->DataSet());
 }
 
-void TQzTDataSourceHelper::DeleteAllRecords(TDataSource* dataSource)
+void TQzTDataSourceHelper::DeleteAllRecords(TDataSource* ADataSource)
 {
-    if (dataSource && dataSource->DataSet())
-        TQzDataSetHelper::DeleteAllRecords(*dataSource->DataSet());
+    if (ADataSource && ADataSource->DataSet())
+        TQzDataSetHelper::DeleteAllRecords(*ADataSource->DataSet());
 }
 
 // ---------------------------------------------------------------------------
@@ -547,24 +550,25 @@ TDataSourceManager::~TDataSourceManager()
     Clear();
 }
 
-TDataSource* TDataSourceManager::GetDataSource(TDataSet* dataSet)
+TDataSource* TDataSourceManager::GetDataSource(TDataSet* ADataSet)
 {
-    if (!dataSet)
+    if (!ADataSet)
         return nullptr;
-    if (TDataSource* found = FItems.value(dataSet))
+    if (TDataSource* found = FItems.value(ADataSet))
         return found;
-    auto* dataSource = new TDataSource(dataSet);
-    FItems.insert(dataSet, dataSource);
-    connect(dataSet, &QObject::destroyed, this, [this, dataSet] { delete FItems.take(dataSet); });
+    auto* dataSource = new TDataSource(ADataSet);
+    FItems.insert(ADataSet, dataSource);
+    connect(ADataSet, &QObject::destroyed, this,
+            [this, ADataSet] { delete FItems.take(ADataSet); });
     return dataSource;
 }
 
-void TDataSourceManager::Remove(TDataSet* dataSet)
+void TDataSourceManager::Remove(TDataSet* ADataSet)
 {
-    if (!FItems.contains(dataSet))
+    if (!FItems.contains(ADataSet))
         return;
-    disconnect(dataSet, &QObject::destroyed, this, nullptr);
-    delete FItems.take(dataSet);
+    disconnect(ADataSet, &QObject::destroyed, this, nullptr);
+    delete FItems.take(ADataSet);
 }
 
 void TDataSourceManager::Clear()
@@ -579,25 +583,25 @@ void TDataSourceManager::Clear()
 // ---------------------------------------------------------------------------
 // TAutoIncIDCache
 
-QString TAutoIncIDCache::MakeKey(const TTableName& tableName, const QString& fieldName)
+QString TAutoIncIDCache::MakeKey(const TTableName& ATableName, const QString& AFieldName)
 {
-    return tableName + u'.' + fieldName;
+    return ATableName + u'.' + AFieldName;
 }
 
-bool TAutoIncIDCache::TryGetValue(const TTableName& tableName, const QString& fieldName,
-                                  qint64& value) const
+bool TAutoIncIDCache::TryGetValue(const TTableName& ATableName, const QString& AFieldName,
+                                  qint64& AValue) const
 {
-    const auto found = FItems.constFind(MakeKey(tableName, fieldName));
+    const auto found = FItems.constFind(MakeKey(ATableName, AFieldName));
     if (found == FItems.cend())
         return false;
-    value = found.value();
+    AValue = found.value();
     return true;
 }
 
-void TAutoIncIDCache::AddOrSetValue(const TTableName& tableName, const QString& fieldName,
-                                    qint64 value)
+void TAutoIncIDCache::AddOrSetValue(const TTableName& ATableName, const QString& AFieldName,
+                                    qint64 AValue)
 {
-    FItems.insert(MakeKey(tableName, fieldName), value);
+    FItems.insert(MakeKey(ATableName, AFieldName), AValue);
 }
 
 void TAutoIncIDCache::Reset()
@@ -606,10 +610,10 @@ void TAutoIncIDCache::Reset()
         FItems.clear();
 }
 
-void TAutoIncIDCache::Reset(const TTableName& tableName, const QString& fieldName)
+void TAutoIncIDCache::Reset(const TTableName& ATableName, const QString& AFieldName)
 {
     if (!IsResetLocked())
-        FItems.remove(MakeKey(tableName, fieldName));
+        FItems.remove(MakeKey(ATableName, AFieldName));
 }
 
 void TAutoIncIDCache::ResetUnLock()

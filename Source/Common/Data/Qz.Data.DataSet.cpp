@@ -13,9 +13,9 @@
 
 namespace {
 
-bool HasNoData(const QVariant& value)
+bool HasNoData(const QVariant& AValue)
 {
-    return VarIsNull(value) || VarIsEmpty(value);
+    return VarIsNull(AValue) || VarIsEmpty(AValue);
 }
 
 enum class TValueKind
@@ -32,9 +32,9 @@ enum class TValueKind
     Any,
 };
 
-TValueKind KindOf(TFieldType type)
+TValueKind KindOf(TFieldType AType)
 {
-    switch (type) {
+    switch (AType) {
     case TFieldType::String:
     case TFieldType::Memo:
     case TFieldType::WideString:
@@ -70,50 +70,50 @@ TValueKind KindOf(TFieldType type)
     return TValueKind::Any;
 }
 
-[[noreturn]] void ConvertFailed(const QVariant& value, const char* what)
+[[noreturn]] void ConvertFailed(const QVariant& AValue, const char* AWhat)
 {
     throw EConvertError(QStringLiteral("'%1' is not a valid %2")
-                            .arg(TField::ValueToText(value), QLatin1String(what)));
+                            .arg(TField::ValueToText(AValue), QLatin1String(AWhat)));
 }
 
-qint64 ToInteger(const QVariant& value, qint64 low, qint64 high)
+qint64 ToInteger(const QVariant& AValue, qint64 ALow, qint64 AHigh)
 {
-    const int typeId = value.typeId();
+    const int typeId = AValue.typeId();
     bool ok = false;
     qint64 result = 0;
     if (typeId == QMetaType::Bool) {
-        result = value.toBool() ? 1 : 0;
+        result = AValue.toBool() ? 1 : 0;
         ok = true;
     } else if (typeId == QMetaType::ULongLong) {
-        const quint64 unsignedValue = value.toULongLong();
+        const quint64 unsignedValue = AValue.toULongLong();
         ok = unsignedValue <= quint64(LLONG_MAX);
         result = qint64(unsignedValue);
     } else if (VarTypeIsOrdinal(typeId)) {
-        result = value.toLongLong();
+        result = AValue.toLongLong();
         ok = true;
     } else if (VarTypeIsFloat(typeId)) {
-        const double real = value.toDouble();
+        const double real = AValue.toDouble();
         ok = std::isfinite(real) && real == std::trunc(real) && real >= -9.2e18 && real <= 9.2e18;
         result = qint64(real);
     } else if (typeId == QMetaType::QString) {
-        result = value.toString().trimmed().toLongLong(&ok, 10);
+        result = AValue.toString().trimmed().toLongLong(&ok, 10);
     }
-    if (!ok || result < low || result > high)
-        ConvertFailed(value, "integer value");
+    if (!ok || result < ALow || result > AHigh)
+        ConvertFailed(AValue, "integer value");
     return result;
 }
 
-bool ToBoolean(const QVariant& value)
+bool ToBoolean(const QVariant& AValue)
 {
-    const int typeId = value.typeId();
+    const int typeId = AValue.typeId();
     if (typeId == QMetaType::Bool)
-        return value.toBool();
+        return AValue.toBool();
     if (VarTypeIsOrdinal(typeId))
-        return value.toLongLong() != 0;
+        return AValue.toLongLong() != 0;
     if (VarTypeIsFloat(typeId))
-        return value.toDouble() != 0.0;
+        return AValue.toDouble() != 0.0;
     if (typeId == QMetaType::QString) {
-        const QString text = value.toString().trimmed();
+        const QString text = AValue.toString().trimmed();
         if (text.compare(u"true", Qt::CaseInsensitive) == 0)
             return true;
         if (text.compare(u"false", Qt::CaseInsensitive) == 0)
@@ -123,80 +123,81 @@ bool ToBoolean(const QVariant& value)
         if (ok)
             return number != 0;
     }
-    ConvertFailed(value, "boolean value");
+    ConvertFailed(AValue, "boolean value");
 }
 
-double ToReal(const QVariant& value)
+double ToReal(const QVariant& AValue)
 {
-    const int typeId = value.typeId();
+    const int typeId = AValue.typeId();
     if (typeId == QMetaType::Bool)
-        return value.toBool() ? 1.0 : 0.0;
+        return AValue.toBool() ? 1.0 : 0.0;
     if (VarTypeIsOrdinal(typeId) || VarTypeIsFloat(typeId))
-        return value.toDouble();
+        return AValue.toDouble();
     if (typeId == QMetaType::QString) {
         bool ok = false;
-        const double result = value.toString().trimmed().toDouble(&ok);
+        const double result = AValue.toString().trimmed().toDouble(&ok);
         if (ok)
             return result;
     }
-    ConvertFailed(value, "floating point value");
+    ConvertFailed(AValue, "floating point value");
 }
 
 // Reads the fixed positions of "yyyy-MM-dd HH:mm:ss.zzz" and of its shorter
 // forms "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm" and "yyyy-MM-dd", the
 // texts the cache stores; false for any other text.
-bool ParseStoredDateTime(QStringView text, QDate& date, QTime& time)
+bool ParseStoredDateTime(QStringView AText, QDate& ADate, QTime& ATime)
 {
-    const qsizetype size = text.size();
+    const qsizetype size = AText.size();
     if (size != 10 && size != 16 && size != 19 && size != 23)
         return false;
-    const auto number = [&text](qsizetype at, int count, int& value) {
-        value = 0;
-        for (qsizetype i = at; i < at + count; ++i) {
-            const char16_t c = text[i].unicode();
+    const auto number = [&AText](qsizetype AAt, int ACount, int& AValue) {
+        AValue = 0;
+        for (qsizetype i = AAt; i < AAt + ACount; ++i) {
+            const char16_t c = AText[i].unicode();
             if (c < u'0' || c > u'9')
                 return false;
-            value = value * 10 + (c - u'0');
+            AValue = AValue * 10 + (c - u'0');
         }
         return true;
     };
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-    if (!number(0, 4, year) || text[4] != u'-' || !number(5, 2, month) || text[7] != u'-'
+    if (!number(0, 4, year) || AText[4] != u'-' || !number(5, 2, month) || AText[7] != u'-'
         || !number(8, 2, day))
         return false;
     if (size > 10
-        && (text[10] != u' ' || !number(11, 2, hour) || text[13] != u':' || !number(14, 2, minute)))
+        && (AText[10] != u' ' || !number(11, 2, hour) || AText[13] != u':'
+            || !number(14, 2, minute)))
         return false;
-    if (size > 16 && (text[16] != u':' || !number(17, 2, second)))
+    if (size > 16 && (AText[16] != u':' || !number(17, 2, second)))
         return false;
-    if (size > 19 && (text[19] != u'.' || !number(20, 3, msec)))
+    if (size > 19 && (AText[19] != u'.' || !number(20, 3, msec)))
         return false;
     if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second, msec))
         return false;
-    date = QDate(year, month, day);
-    time = QTime(hour, minute, second, msec);
+    ADate = QDate(year, month, day);
+    ATime = QTime(hour, minute, second, msec);
     return true;
 }
 
 // The local date and time of a text: the stored form, else ISO 8601 (a time
 // zone in it is converted to local time).
-bool ParseDateTime(const QString& text, QDate& date, QTime& time)
+bool ParseDateTime(const QString& AText, QDate& ADate, QTime& ATime)
 {
-    if (ParseStoredDateTime(text, date, time))
+    if (ParseStoredDateTime(AText, ADate, ATime))
         return true;
-    const QDateTime iso = QDateTime::fromString(text, Qt::ISODateWithMs);
+    const QDateTime iso = QDateTime::fromString(AText, Qt::ISODateWithMs);
     if (!iso.isValid())
         return false;
-    TLocalTime::ToLocal(iso, date, time);
+    TLocalTime::ToLocal(iso, ADate, ATime);
     return true;
 }
 
-QTime ParseTime(const QString& text)
+QTime ParseTime(const QString& AText)
 {
     static const QStringList formats {QStringLiteral("HH:mm:ss.zzz"), QStringLiteral("HH:mm:ss"),
                                       QStringLiteral("HH:mm")};
     for (const QString& format : formats) {
-        const QTime result = QTime::fromString(text, format);
+        const QTime result = QTime::fromString(AText, format);
         if (result.isValid())
             return result;
     }
@@ -204,111 +205,111 @@ QTime ParseTime(const QString& text)
 }
 
 // "yyyy-MM-dd HH:mm:ss.zzz" of a local date and time.
-QString StoredDateTimeText(const QDate& date, const QTime& time)
+QString StoredDateTimeText(const QDate& ADate, const QTime& ATime)
 {
-    const int year = date.year();
+    const int year = ADate.year();
     if (year < 0 || year > 9999)
-        return QDateTime(date, time).toString(TField::DateTimeFormat);
+        return QDateTime(ADate, ATime).toString(TField::DateTimeFormat);
     QString text(23, Qt::Uninitialized);
     QChar* out = text.data();
-    const auto put = [&out](int value, int digits) {
-        for (int i = digits - 1; i >= 0; --i) {
-            out[i] = QChar(u'0' + value % 10);
-            value /= 10;
+    const auto put = [&out](int AValue, int ADigits) {
+        for (int i = ADigits - 1; i >= 0; --i) {
+            out[i] = QChar(u'0' + AValue % 10);
+            AValue /= 10;
         }
-        out += digits;
+        out += ADigits;
     };
-    const auto sep = [&out](char16_t c) {
-        *out++ = QChar(c);
+    const auto sep = [&out](char16_t AC) {
+        *out++ = QChar(AC);
     };
     put(year, 4);
     sep(u'-');
-    put(date.month(), 2);
+    put(ADate.month(), 2);
     sep(u'-');
-    put(date.day(), 2);
+    put(ADate.day(), 2);
     sep(u' ');
-    put(time.hour(), 2);
+    put(ATime.hour(), 2);
     sep(u':');
-    put(time.minute(), 2);
+    put(ATime.minute(), 2);
     sep(u':');
-    put(time.second(), 2);
+    put(ATime.second(), 2);
     sep(u'.');
-    put(time.msec(), 3);
+    put(ATime.msec(), 3);
     return text;
 }
 
 // Date and time kinds share one rule of the empty value (see
 // TDateTimeHelper::IsEmpty): a null or invalid value, day zero at midnight
 // and the day count 0 are all empty, and a field holds Null for them.
-QVariant ToDateKind(const QVariant& value, TValueKind kind)
+QVariant ToDateKind(const QVariant& AValue, TValueKind AKind)
 {
-    const int typeId = value.typeId();
+    const int typeId = AValue.typeId();
     QDate date;
     QTime time;
     bool hasDate = true;
     if (VarTypeIsOrdinal(typeId) || VarTypeIsFloat(typeId)) {
-        const double days = value.toDouble();
+        const double days = AValue.toDouble();
         if (days == 0)
             return VarNull();
         const QDateTime dateTime = TDateTimeHelper::FromDayCount(days);
         if (dateTime.isNull())
-            ConvertFailed(value, "date and time");
+            ConvertFailed(AValue, "date and time");
         date = dateTime.date();
         time = dateTime.time();
     } else if (typeId == QMetaType::QDateTime) {
-        const QDateTime dateTime = value.toDateTime();
+        const QDateTime dateTime = AValue.toDateTime();
         if (TDateTimeHelper::IsEmpty(dateTime))
             return VarNull();
-        if (kind == TValueKind::DateTime)
+        if (AKind == TValueKind::DateTime)
             return dateTime;
         date = dateTime.date();
         time = dateTime.time();
     } else if (typeId == QMetaType::QDate) {
-        date = value.toDate();
+        date = AValue.toDate();
         time = QTime(0, 0);
     } else if (typeId == QMetaType::QTime) {
-        time = value.toTime();
+        time = AValue.toTime();
         if (!time.isValid())
             return VarNull();
         hasDate = false;
     } else if (typeId == QMetaType::QString) {
-        const QString text = value.toString().trimmed();
+        const QString text = AValue.toString().trimmed();
         if (!ParseDateTime(text, date, time)) {
             time = ParseTime(text);
             if (!time.isValid())
-                ConvertFailed(value, "date and time");
+                ConvertFailed(AValue, "date and time");
             hasDate = false;
         }
     } else {
-        ConvertFailed(value, "date and time");
+        ConvertFailed(AValue, "date and time");
     }
     if (hasDate && TDateTimeHelper::IsEmpty(QDateTime(date, time, Qt::UTC)))
         return VarNull();
-    if (kind == TValueKind::Time)
+    if (AKind == TValueKind::Time)
         return time;
     if (!hasDate)
-        ConvertFailed(value, "date and time");
-    if (kind == TValueKind::Date)
+        ConvertFailed(AValue, "date and time");
+    if (AKind == TValueKind::Date)
         return date;
     return TLocalTime::FromLocal(date, time);
 }
 
-QByteArray BookmarkOf(quint64 id)
+QByteArray BookmarkOf(quint64 AId)
 {
-    QByteArray bytes(sizeof(id), Qt::Uninitialized);
-    qToBigEndian(id, bytes.data());
+    QByteArray bytes(sizeof(AId), Qt::Uninitialized);
+    qToBigEndian(AId, bytes.data());
     return bytes;
 }
 
 } // namespace
 
-bool SameNameText(QStringView a, QStringView b)
+bool SameNameText(QStringView AA, QStringView AB)
 {
-    if (a.size() != b.size())
+    if (AA.size() != AB.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
+    for (qsizetype i = 0; i < AA.size(); ++i) {
+        char16_t x = AA[i].unicode();
+        char16_t y = AB[i].unicode();
         if (x >= u'A' && x <= u'Z')
             x += u'a' - u'A';
         if (y >= u'A' && y <= u'Z')
@@ -322,18 +323,18 @@ bool SameNameText(QStringView a, QStringView b)
 // ---------------------------------------------------------------------------
 // TField
 
-TField::TField(TDataSet& dataSet, const QString& fieldName, TFieldType dataType, int size)
-    : FDataSet(dataSet)
-    , FFieldName(fieldName)
-    , FDataType(dataType)
-    , FSize(size)
+TField::TField(TDataSet& ADataSet, const QString& AFieldName, TFieldType ADataType, int ASize)
+    : FDataSet(ADataSet)
+    , FFieldName(AFieldName)
+    , FDataType(ADataType)
+    , FSize(ASize)
 {
 }
 
-void TField::SetSize(int size)
+void TField::SetSize(int ASize)
 {
     FDataSet.CheckInactive();
-    FSize = size;
+    FSize = ASize;
 }
 
 QVariant TField::Value() const
@@ -341,9 +342,9 @@ QVariant TField::Value() const
     return FDataSet.FieldValue(Index());
 }
 
-void TField::SetValue(const QVariant& value)
+void TField::SetValue(const QVariant& AValue)
 {
-    FDataSet.SetFieldValue(Index(), value);
+    FDataSet.SetFieldValue(Index(), AValue);
 }
 
 void TField::Clear()
@@ -396,62 +397,62 @@ QDateTime TField::AsDateTime() const
     return HasNoData(value) ? QDateTime() : ToDateKind(value, TValueKind::DateTime).toDateTime();
 }
 
-QVariant TField::ConvertValue(const QVariant& value, TFieldType type)
+QVariant TField::ConvertValue(const QVariant& AValue, TFieldType AType)
 {
-    if (HasNoData(value))
-        return value;
-    const TValueKind kind = KindOf(type);
-    const int typeId = value.typeId();
+    if (HasNoData(AValue))
+        return AValue;
+    const TValueKind kind = KindOf(AType);
+    const int typeId = AValue.typeId();
     // Values of the field's own kind, as most values read from a file are.
     if ((kind == TValueKind::Text && typeId == QMetaType::QString)
         || (kind == TValueKind::Int64 && typeId == QMetaType::LongLong)
         || (kind == TValueKind::Real && typeId == QMetaType::Double))
-        return value;
+        return AValue;
     // A blank text clears a field that does not hold text.
     if (typeId == QMetaType::QString && kind != TValueKind::Text && kind != TValueKind::Any
-        && value.toString().trimmed().isEmpty())
+        && AValue.toString().trimmed().isEmpty())
         return VarNull();
     switch (kind) {
     case TValueKind::Text:
-        return ValueToText(value);
+        return ValueToText(AValue);
     case TValueKind::Int32:
-        return int(ToInteger(value, INT_MIN, INT_MAX));
+        return int(ToInteger(AValue, INT_MIN, INT_MAX));
     case TValueKind::Int64:
-        return ToInteger(value, LLONG_MIN, LLONG_MAX);
+        return ToInteger(AValue, LLONG_MIN, LLONG_MAX);
     case TValueKind::Boolean:
-        return ToBoolean(value);
+        return ToBoolean(AValue);
     case TValueKind::Real:
-        return ToReal(value);
+        return ToReal(AValue);
     case TValueKind::Date:
     case TValueKind::Time:
     case TValueKind::DateTime:
-        return ToDateKind(value, kind);
+        return ToDateKind(AValue, kind);
     case TValueKind::Bytes:
-        if (value.typeId() == QMetaType::QByteArray)
-            return value;
-        return ValueToText(value).toUtf8();
+        if (AValue.typeId() == QMetaType::QByteArray)
+            return AValue;
+        return ValueToText(AValue).toUtf8();
     case TValueKind::Any:
         break;
     }
-    return value;
+    return AValue;
 }
 
-QString TField::ValueToText(const QVariant& value)
+QString TField::ValueToText(const QVariant& AValue)
 {
-    if (HasNoData(value))
+    if (HasNoData(AValue))
         return QString();
-    switch (value.typeId()) {
+    switch (AValue.typeId()) {
     case QMetaType::QString:
-        return value.toString();
+        return AValue.toString();
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Float:
     case QMetaType::Double:
-        return QzFloatToStr(value.toDouble());
+        return QzFloatToStr(AValue.toDouble());
     case QMetaType::QDateTime: {
         // Stored as local time: the text carries no zone, and is read back
         // as local time.
-        const QDateTime dateTime = value.toDateTime();
+        const QDateTime dateTime = AValue.toDateTime();
         if (TDateTimeHelper::IsEmpty(dateTime))
             return QString();
         QDate date;
@@ -460,19 +461,19 @@ QString TField::ValueToText(const QVariant& value)
         return StoredDateTimeText(date, time);
     }
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return AValue.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+        return AValue.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     case QMetaType::QByteArray:
-        return QString::fromUtf8(value.toByteArray());
+        return QString::fromUtf8(AValue.toByteArray());
     default:
         // Integers in decimal: QVariant writes 8-bit integers as characters.
-        if (VarTypeIsOrdinal(value.typeId())) {
-            return value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::UInt
-                ? QString::number(value.toULongLong())
-                : QString::number(value.toLongLong());
+        if (VarTypeIsOrdinal(AValue.typeId())) {
+            return AValue.typeId() == QMetaType::ULongLong || AValue.typeId() == QMetaType::UInt
+                ? QString::number(AValue.toULongLong())
+                : QString::number(AValue.toLongLong());
         }
-        return value.toString();
+        return AValue.toString();
     }
 }
 
@@ -485,13 +486,13 @@ TDataLink::~TDataLink()
         FDataSource->RemoveLink(this);
 }
 
-void TDataLink::SetDataSource(TDataSource* dataSource)
+void TDataLink::SetDataSource(TDataSource* ADataSource)
 {
-    if (dataSource == FDataSource)
+    if (ADataSource == FDataSource)
         return;
     if (FDataSource)
         FDataSource->RemoveLink(this);
-    FDataSource = dataSource;
+    FDataSource = ADataSource;
     if (FDataSource)
         FDataSource->AddLink(this);
     DataSetChanged();
@@ -511,15 +512,15 @@ bool TDataLink::Active() const
 // ---------------------------------------------------------------------------
 // TDataSource
 
-TDataSource::TDataSource(QObject* parent)
-    : QObject(parent)
+TDataSource::TDataSource(QObject* AParent)
+    : QObject(AParent)
 {
 }
 
-TDataSource::TDataSource(TDataSet* dataSet, QObject* parent)
-    : QObject(parent)
+TDataSource::TDataSource(TDataSet* ADataSet, QObject* AParent)
+    : QObject(AParent)
 {
-    SetDataSet(dataSet);
+    SetDataSet(ADataSet);
 }
 
 TDataSource::~TDataSource()
@@ -533,25 +534,25 @@ TDataSource::~TDataSource()
     }
 }
 
-template <typename F> void TDataSource::ForEachLink(F&& notify)
+template <typename F> void TDataSource::ForEachLink(F&& ANotify)
 {
     const QList<TDataLink*> links = FLinks;
     for (TDataLink* link : links) {
         if (FLinks.contains(link))
-            notify(*link);
+            ANotify(*link);
     }
 }
 
-void TDataSource::SetDataSet(TDataSet* dataSet)
+void TDataSource::SetDataSet(TDataSet* ADataSet)
 {
-    if (dataSet == FDataSet)
+    if (ADataSet == FDataSet)
         return;
     if (FDataSet)
         FDataSet->DetachSource(this);
-    FDataSet = dataSet;
+    FDataSet = ADataSet;
     if (FDataSet)
         FDataSet->AttachSource(this);
-    ForEachLink([](TDataLink& link) { link.DataSetChanged(); });
+    ForEachLink([](TDataLink& ALink) { ALink.DataSetChanged(); });
 }
 
 TDataSetState TDataSource::State() const
@@ -559,37 +560,37 @@ TDataSetState TDataSource::State() const
     return FDataSet ? FDataSet->State() : TDataSetState::Inactive;
 }
 
-void TDataSource::AddLink(TDataLink* link)
+void TDataSource::AddLink(TDataLink* ALink)
 {
-    if (!FLinks.contains(link))
-        FLinks.append(link);
+    if (!FLinks.contains(ALink))
+        FLinks.append(ALink);
 }
 
-void TDataSource::RemoveLink(TDataLink* link)
+void TDataSource::RemoveLink(TDataLink* ALink)
 {
-    FLinks.removeAll(link);
+    FLinks.removeAll(ALink);
 }
 
 void TDataSource::DataSetDestroyed()
 {
     FDataSet = nullptr;
-    ForEachLink([](TDataLink& link) { link.DataSetChanged(); });
+    ForEachLink([](TDataLink& ALink) { ALink.DataSetChanged(); });
 }
 
-void TDataSource::NotifyDataChange(TField* field)
+void TDataSource::NotifyDataChange(TField* AField)
 {
     if (OnDataChange)
-        OnDataChange(*this, field);
+        OnDataChange(*this, AField);
 }
 
 // ---------------------------------------------------------------------------
 // TFieldDataLink
 
-void TFieldDataLink::SetFieldName(const QString& fieldName)
+void TFieldDataLink::SetFieldName(const QString& AFieldName)
 {
-    if (fieldName == FFieldName)
+    if (AFieldName == FFieldName)
         return;
-    FFieldName = fieldName;
+    FFieldName = AFieldName;
     Changed();
 }
 
@@ -605,14 +606,14 @@ bool TFieldDataLink::Editing() const
     return state == TDataSetState::Edit || state == TDataSetState::Insert;
 }
 
-bool TFieldDataLink::Modify(const QVariant& value)
+bool TFieldDataLink::Modify(const QVariant& AValue)
 {
     if (!Active() || !Field())
         return false;
     if (!Editing())
         DataSet()->Edit();
     // Editing an empty dataset appends a record; look the field up again.
-    Field()->SetValue(value);
+    Field()->SetValue(AValue);
     return true;
 }
 
@@ -626,9 +627,9 @@ void TFieldDataLink::DataSetScrolled()
     Changed();
 }
 
-void TFieldDataLink::RecordChanged(TField* field)
+void TFieldDataLink::RecordChanged(TField* AField)
 {
-    if (!field || field == Field())
+    if (!AField || AField == Field())
         Changed();
 }
 
@@ -641,8 +642,8 @@ void TFieldDataLink::Changed()
 // ---------------------------------------------------------------------------
 // TDataSet
 
-TDataSet::TDataSet(QObject* parent)
-    : QObject(parent)
+TDataSet::TDataSet(QObject* AParent)
+    : QObject(AParent)
 {
 }
 
@@ -654,12 +655,12 @@ TDataSet::~TDataSet()
         source->DataSetDestroyed();
 }
 
-TField& TDataSet::Field(int index) const
+TField& TDataSet::Field(int AIndex) const
 {
-    if (index < 0 || index >= FieldCount())
+    if (AIndex < 0 || AIndex >= FieldCount())
         throw EArgumentOutOfRangeException(
-            QStringLiteral("Field index %1 out of range").arg(index));
-    return *FFields[size_t(index)];
+            QStringLiteral("Field index %1 out of range").arg(AIndex));
+    return *FFields[size_t(AIndex)];
 }
 
 QList<TField*> TDataSet::Fields() const
@@ -671,51 +672,52 @@ QList<TField*> TDataSet::Fields() const
     return result;
 }
 
-TField& TDataSet::CreateField(const QString& fieldName, TFieldType dataType, int size)
+TField& TDataSet::CreateField(const QString& AFieldName, TFieldType ADataType, int ASize)
 {
     CheckInactive();
-    if (fieldName.isEmpty())
+    if (AFieldName.isEmpty())
         throw EDatabaseError(QStringLiteral("Field name missing"));
-    if (FindField(fieldName))
-        throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(fieldName));
-    FFields.push_back(std::unique_ptr<TField>(new TField(*this, fieldName, dataType, size)));
+    if (FindField(AFieldName))
+        throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(AFieldName));
+    FFields.push_back(std::unique_ptr<TField>(new TField(*this, AFieldName, ADataType, ASize)));
     FFields.back()->FIndex = FieldCount() - 1;
     return *FFields.back();
 }
 
-void TDataSet::RemoveField(TField& field)
+void TDataSet::RemoveField(TField& AField)
 {
     CheckInactive();
-    const auto found = std::find_if(FFields.begin(), FFields.end(),
-                                    [&field](const auto& item) { return item.get() == &field; });
+    const auto found = std::find_if(FFields.begin(), FFields.end(), [&AField](const auto& AItem) {
+        return AItem.get() == &AField;
+    });
     if (found == FFields.end())
-        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(AField.FieldName()));
     for (auto later = FFields.erase(found); later != FFields.end(); ++later)
         --(*later)->FIndex;
 }
 
-int TDataSet::FieldIndex(const QString& fieldName) const
+int TDataSet::FieldIndex(const QString& AFieldName) const
 {
     for (size_t i = 0; i < FFields.size(); ++i) {
         // Most names differ in length: those are passed over at once.
         const QString& name = FFields[i]->FieldName();
-        if (name.size() == fieldName.size() && SameNameText(name, fieldName))
+        if (name.size() == AFieldName.size() && SameNameText(name, AFieldName))
             return int(i);
     }
     return -1;
 }
 
-TField* TDataSet::FindField(const QString& fieldName) const
+TField* TDataSet::FindField(const QString& AFieldName) const
 {
-    const int index = FieldIndex(fieldName);
+    const int index = FieldIndex(AFieldName);
     return index < 0 ? nullptr : FFields[size_t(index)].get();
 }
 
-TField& TDataSet::FieldByName(const QString& fieldName) const
+TField& TDataSet::FieldByName(const QString& AFieldName) const
 {
-    TField* field = FindField(fieldName);
+    TField* field = FindField(AFieldName);
     if (!field)
-        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(fieldName));
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(AFieldName));
     return *field;
 }
 
@@ -750,22 +752,22 @@ void TDataSet::Close()
     NotifyDataSetChanged();
 }
 
-void TDataSet::SetActive(bool active)
+void TDataSet::SetActive(bool AActive)
 {
-    if (active)
+    if (AActive)
         Open();
     else
         Close();
 }
 
-void TDataSet::SetRecNo(int recNo)
+void TDataSet::SetRecNo(int ARecNo)
 {
     CheckActive();
     CheckBrowseMode();
-    if (recNo < 1 || recNo > RecordCount())
+    if (ARecNo < 1 || ARecNo > RecordCount())
         throw EArgumentOutOfRangeException(
-            QStringLiteral("Record number %1 out of range").arg(recNo));
-    MoveTo(recNo - 1);
+            QStringLiteral("Record number %1 out of range").arg(ARecNo));
+    MoveTo(ARecNo - 1);
 }
 
 void TDataSet::First()
@@ -799,15 +801,15 @@ void TDataSet::Prior()
     MoveBy(-1);
 }
 
-int TDataSet::MoveBy(int distance)
+int TDataSet::MoveBy(int ADistance)
 {
     CheckActive();
     CheckBrowseMode();
-    if (distance == 0 || (distance > 0 && FEof) || (distance < 0 && FBof))
+    if (ADistance == 0 || (ADistance > 0 && FEof) || (ADistance < 0 && FBof))
         return 0;
     Fire(BeforeScroll);
     const int count = RecordCount();
-    const qint64 wanted = qint64(FIndex) + distance;
+    const qint64 wanted = qint64(FIndex) + ADistance;
     int target = int(std::clamp<qint64>(wanted, 0, std::max(count - 1, 0)));
     if (count == 0)
         target = -1;
@@ -829,31 +831,31 @@ void TDataSet::Insert()
     AddNewRecord(FIndex);
 }
 
-void TDataSet::AddNewRecord(int position)
+void TDataSet::AddNewRecord(int APosition)
 {
     CheckActive();
     CheckCanModify();
     CheckBrowseMode();
     // The browse check may have dropped a record.
-    if (position < 0 || position > RecordCount())
-        position = RecordCount();
+    if (APosition < 0 || APosition > RecordCount())
+        APosition = RecordCount();
     Fire(BeforeScroll);
     FIndexBeforeInsert = FIndex;
     QVariantList values;
     values.fill(VarNull(), FieldCount());
-    NotifySources([position](TDataSource& source) {
-        source.ForEachLink(
-            [position](TDataLink& link) { link.RowsAboutToBeInserted(position, position); });
+    NotifySources([APosition](TDataSource& ASource) {
+        ASource.ForEachLink(
+            [APosition](TDataLink& ALink) { ALink.RowsAboutToBeInserted(APosition, APosition); });
     });
-    FRecords.insert(position, TRecord {FNextId++, values});
-    NotifySources([](TDataSource& source) {
-        source.ForEachLink([](TDataLink& link) { link.RowsInserted(); });
+    FRecords.insert(APosition, TRecord {FNextId++, values});
+    NotifySources([](TDataSource& ASource) {
+        ASource.ForEachLink([](TDataLink& ALink) { ALink.RowsInserted(); });
     });
     FBuffer = values;
     FAssigned.assign(size_t(FieldCount()), false);
     FModified = false;
     FState = TDataSetState::Insert;
-    SetCursor(position, false, false);
+    SetCursor(APosition, false, false);
     NotifyEditingChanged();
     NotifyScrolled();
     Fire(AfterScroll);
@@ -900,15 +902,15 @@ void TDataSet::CheckCanModify() const
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
 }
 
-void TDataSet::RemoveRecord(int position)
+void TDataSet::RemoveRecord(int APosition)
 {
-    NotifySources([position](TDataSource& source) {
-        source.ForEachLink(
-            [position](TDataLink& link) { link.RowsAboutToBeRemoved(position, position); });
+    NotifySources([APosition](TDataSource& ASource) {
+        ASource.ForEachLink(
+            [APosition](TDataLink& ALink) { ALink.RowsAboutToBeRemoved(APosition, APosition); });
     });
-    FRecords.removeAt(position);
-    NotifySources([](TDataSource& source) {
-        source.ForEachLink([](TDataLink& link) { link.RowsRemoved(); });
+    FRecords.removeAt(APosition);
+    NotifySources([](TDataSource& ASource) {
+        ASource.ForEachLink([](TDataLink& ALink) { ALink.RowsRemoved(); });
     });
 }
 
@@ -983,40 +985,40 @@ TBookmark TDataSet::GetBookmark() const
     return BookmarkOf(FRecords[FIndex].Id);
 }
 
-bool TDataSet::BookmarkValid(const TBookmark& bookmark) const
+bool TDataSet::BookmarkValid(const TBookmark& ABookmark) const
 {
-    if (!Active() || bookmark.size() != qsizetype(sizeof(quint64)))
+    if (!Active() || ABookmark.size() != qsizetype(sizeof(quint64)))
         return false;
-    return IndexOfRecord(qFromBigEndian<quint64>(bookmark.constData())) >= 0;
+    return IndexOfRecord(qFromBigEndian<quint64>(ABookmark.constData())) >= 0;
 }
 
-void TDataSet::GotoBookmark(const TBookmark& bookmark)
+void TDataSet::GotoBookmark(const TBookmark& ABookmark)
 {
     CheckActive();
     CheckBrowseMode();
-    if (!BookmarkValid(bookmark))
+    if (!BookmarkValid(ABookmark))
         throw EDatabaseError(QStringLiteral("Record not found"));
-    MoveTo(IndexOfRecord(qFromBigEndian<quint64>(bookmark.constData())));
+    MoveTo(IndexOfRecord(qFromBigEndian<quint64>(ABookmark.constData())));
 }
 
-bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues)
+bool TDataSet::Locate(const QString& AKeyFields, const QVariant& AKeyValues)
 {
     CheckActive();
     CheckBrowseMode();
-    const int index = FindRecord(FieldIndexes(keyFields), keyValues);
+    const int index = FindRecord(FieldIndexes(AKeyFields), AKeyValues);
     if (index < 0)
         return false;
     MoveTo(index);
     return true;
 }
 
-QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues,
-                          const QString& resultFields) const
+QVariant TDataSet::Lookup(const QString& AKeyFields, const QVariant& AKeyValues,
+                          const QString& AResultFields) const
 {
     if (!Active())
         return VarNull();
-    const QList<int> results = FieldIndexes(resultFields);
-    const int index = FindRecord(FieldIndexes(keyFields), keyValues);
+    const QList<int> results = FieldIndexes(AResultFields);
+    const int index = FindRecord(FieldIndexes(AKeyFields), AKeyValues);
     if (index < 0)
         return VarNull();
     if (results.size() == 1)
@@ -1027,14 +1029,15 @@ QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues,
     return values;
 }
 
-QVariant TDataSet::RecordValue(int recordIndex, int fieldIndex) const
+QVariant TDataSet::RecordValue(int ARecordIndex, int AFieldIndex) const
 {
-    if (recordIndex < 0 || recordIndex >= RecordCount() || fieldIndex < 0
-        || fieldIndex >= FieldCount())
+    if (ARecordIndex < 0 || ARecordIndex >= RecordCount() || AFieldIndex < 0
+        || AFieldIndex >= FieldCount())
         return QVariant();
-    if (recordIndex == FIndex && (FState == TDataSetState::Edit || FState == TDataSetState::Insert))
-        return FBuffer.value(fieldIndex);
-    return FRecords[recordIndex].Values.value(fieldIndex);
+    if (ARecordIndex == FIndex
+        && (FState == TDataSetState::Edit || FState == TDataSetState::Insert))
+        return FBuffer.value(AFieldIndex);
+    return FRecords[ARecordIndex].Values.value(AFieldIndex);
 }
 
 void TDataSet::DisableControls()
@@ -1050,12 +1053,12 @@ void TDataSet::EnableControls()
         NotifyDataSetChanged();
 }
 
-quint64 TDataSet::AddLoadedRecord(QVariantList values)
+quint64 TDataSet::AddLoadedRecord(QVariantList AValues)
 {
     QzAssert(FState == TDataSetState::Inactive, QStringLiteral("Records are loaded while opening"));
-    values.resize(FieldCount(), VarNull());
+    AValues.resize(FieldCount(), VarNull());
     const quint64 id = FNextId++;
-    FRecords.append(TRecord {id, std::move(values)});
+    FRecords.append(TRecord {id, std::move(AValues)});
     return id;
 }
 
@@ -1077,79 +1080,79 @@ void TDataSet::CheckEditing() const
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
 }
 
-int TDataSet::IndexOfRecord(quint64 id) const
+int TDataSet::IndexOfRecord(quint64 AId) const
 {
     for (int i = 0; i < RecordCount(); ++i) {
-        if (FRecords[i].Id == id)
+        if (FRecords[i].Id == AId)
             return i;
     }
     return -1;
 }
 
-QList<int> TDataSet::FieldIndexes(const QString& fieldNames) const
+QList<int> TDataSet::FieldIndexes(const QString& AFieldNames) const
 {
     QList<int> result;
-    for (const QString& name : fieldNames.split(u';', Qt::SkipEmptyParts))
+    for (const QString& name : AFieldNames.split(u';', Qt::SkipEmptyParts))
         result.append(FieldByName(name.trimmed()).Index());
     if (result.isEmpty())
-        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(fieldNames));
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(AFieldNames));
     return result;
 }
 
-int TDataSet::FindRecord(const QList<int>& fields, const QVariant& keyValues) const
+int TDataSet::FindRecord(const QList<int>& AFields, const QVariant& AKeyValues) const
 {
     QVariantList keys;
-    if (fields.size() == 1 && !(VarIsArray(keyValues) && keyValues.toList().size() == 1))
-        keys.append(keyValues);
+    if (AFields.size() == 1 && !(VarIsArray(AKeyValues) && AKeyValues.toList().size() == 1))
+        keys.append(AKeyValues);
     else
-        keys = keyValues.toList();
-    if (keys.size() != fields.size())
+        keys = AKeyValues.toList();
+    if (keys.size() != AFields.size())
         throw EArgumentException(QStringLiteral("%1 key values given for %2 key fields")
                                      .arg(keys.size())
-                                     .arg(fields.size()));
+                                     .arg(AFields.size()));
     for (int record = 0; record < RecordCount(); ++record) {
         bool match = true;
-        for (qsizetype i = 0; match && i < fields.size(); ++i)
-            match = VarIsSame(RecordValue(record, fields[i]), keys[i]);
+        for (qsizetype i = 0; match && i < AFields.size(); ++i)
+            match = VarIsSame(RecordValue(record, AFields[i]), keys[i]);
         if (match)
             return record;
     }
     return -1;
 }
 
-QVariant TDataSet::FieldValue(int fieldIndex) const
+QVariant TDataSet::FieldValue(int AFieldIndex) const
 {
     if (!Active() || FIndex < 0)
         return VarNull();
-    return RecordValue(FIndex, fieldIndex);
+    return RecordValue(FIndex, AFieldIndex);
 }
 
-void TDataSet::SetFieldValue(int fieldIndex, const QVariant& value)
+void TDataSet::SetFieldValue(int AFieldIndex, const QVariant& AValue)
 {
     CheckEditing();
-    TField& field = Field(fieldIndex);
-    if (!CanModifyField(fieldIndex))
+    TField& field = Field(AFieldIndex);
+    if (!CanModifyField(AFieldIndex))
         throw EDatabaseError(
             QStringLiteral("Field '%1' cannot be modified").arg(field.FieldName()));
-    FBuffer[fieldIndex] = TField::ConvertValue(value, field.DataType());
-    FAssigned[size_t(fieldIndex)] = true;
+    FBuffer[AFieldIndex] = TField::ConvertValue(AValue, field.DataType());
+    FAssigned[size_t(AFieldIndex)] = true;
     FModified = true;
     NotifyRecordChanged(&field);
 }
 
-void TDataSet::MoveTo(int index)
+void TDataSet::MoveTo(int AIndex)
 {
     Fire(BeforeScroll);
-    SetCursor(index, false, false);
+    SetCursor(AIndex, false, false);
     NotifyScrolled();
     Fire(AfterScroll);
 }
 
-void TDataSet::SetCursor(int index, bool bof, bool eof)
+void TDataSet::SetCursor(int AIndex, bool ABof, bool AEof)
 {
-    FIndex = index;
-    FBof = bof;
-    FEof = eof;
+    FIndex = AIndex;
+    FBof = ABof;
+    FEof = AEof;
 }
 
 void TDataSet::EndEdit()
@@ -1161,69 +1164,69 @@ void TDataSet::EndEdit()
     FModified = false;
 }
 
-void TDataSet::Fire(const TDataSetNotifyEvent& event)
+void TDataSet::Fire(const TDataSetNotifyEvent& AEvent)
 {
-    if (event)
-        event(*this);
+    if (AEvent)
+        AEvent(*this);
 }
 
-template <typename F> void TDataSet::NotifySources(F&& notify)
+template <typename F> void TDataSet::NotifySources(F&& ANotify)
 {
     if (FDisableCount > 0)
         return;
     const QList<TDataSource*> sources = FSources;
     for (TDataSource* source : sources) {
         if (FSources.contains(source))
-            notify(*source);
+            ANotify(*source);
     }
 }
 
 void TDataSet::NotifyDataSetChanged()
 {
-    NotifySources([](TDataSource& source) {
-        source.ForEachLink([](TDataLink& link) { link.DataSetChanged(); });
-        source.NotifyDataChange(nullptr);
+    NotifySources([](TDataSource& ASource) {
+        ASource.ForEachLink([](TDataLink& ALink) { ALink.DataSetChanged(); });
+        ASource.NotifyDataChange(nullptr);
     });
 }
 
 void TDataSet::NotifyScrolled()
 {
-    NotifySources([](TDataSource& source) {
-        source.ForEachLink([](TDataLink& link) { link.DataSetScrolled(); });
-        source.NotifyDataChange(nullptr);
+    NotifySources([](TDataSource& ASource) {
+        ASource.ForEachLink([](TDataLink& ALink) { ALink.DataSetScrolled(); });
+        ASource.NotifyDataChange(nullptr);
     });
 }
 
-void TDataSet::NotifyRecordChanged(TField* field)
+void TDataSet::NotifyRecordChanged(TField* AField)
 {
-    NotifySources([field](TDataSource& source) {
-        source.ForEachLink([field](TDataLink& link) { link.RecordChanged(field); });
-        source.NotifyDataChange(field);
+    NotifySources([AField](TDataSource& ASource) {
+        ASource.ForEachLink([AField](TDataLink& ALink) { ALink.RecordChanged(AField); });
+        ASource.NotifyDataChange(AField);
     });
 }
 
 void TDataSet::NotifyEditingChanged()
 {
-    NotifySources([](TDataSource& source) {
-        source.ForEachLink([](TDataLink& link) { link.EditingChanged(); });
+    NotifySources([](TDataSource& ASource) {
+        ASource.ForEachLink([](TDataLink& ALink) { ALink.EditingChanged(); });
     });
 }
 
-void TDataSet::AttachSource(TDataSource* source)
+void TDataSet::AttachSource(TDataSource* ASource)
 {
-    if (!FSources.contains(source))
-        FSources.append(source);
+    if (!FSources.contains(ASource))
+        FSources.append(ASource);
 }
 
-void TDataSet::DetachSource(TDataSource* source)
+void TDataSet::DetachSource(TDataSource* ASource)
 {
-    FSources.removeAll(source);
+    FSources.removeAll(ASource);
 }
 
 // ---------------------------------------------------------------------------
 // TFDMemTable
 
-TFDMemTable::TFDMemTable(QObject* parent)
-    : TDataSet(parent)
+TFDMemTable::TFDMemTable(QObject* AParent)
+    : TDataSet(AParent)
 {
 }

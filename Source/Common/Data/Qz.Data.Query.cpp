@@ -9,32 +9,32 @@ namespace {
 
 const QString RowIdColumn = QStringLiteral("__rowid");
 
-bool IsWord(const TSQLToken& token, QLatin1StringView word)
+bool IsWord(const TSQLToken& AToken, QLatin1StringView AWord)
 {
-    return token.Kind == TSQLToken::TKind::Word
-        && token.Text.compare(word, Qt::CaseInsensitive) == 0;
+    return AToken.Kind == TSQLToken::TKind::Word
+        && AToken.Text.compare(AWord, Qt::CaseInsensitive) == 0;
 }
 
-bool IsSymbol(const TSQLToken& token, char16_t symbol)
+bool IsSymbol(const TSQLToken& AToken, char16_t ASymbol)
 {
-    return token.Kind == TSQLToken::TKind::Symbol && token.Text == QChar(symbol);
+    return AToken.Kind == TSQLToken::TKind::Symbol && AToken.Text == QChar(ASymbol);
 }
 
-QString WithoutStatementEnd(QString sql)
+QString WithoutStatementEnd(QString ASql)
 {
-    sql = sql.trimmed();
-    while (sql.endsWith(u';'))
-        sql = sql.chopped(1).trimmed();
-    return sql;
+    ASql = ASql.trimmed();
+    while (ASql.endsWith(u';'))
+        ASql = ASql.chopped(1).trimmed();
+    return ASql;
 }
 
 // Values read back keep their stored form when they do not fit the field.
-QVariant LoadValue(const QVariant& value, TFieldType type)
+QVariant LoadValue(const QVariant& AValue, TFieldType AType)
 {
     try {
-        return TField::ConvertValue(value, type);
+        return TField::ConvertValue(AValue, AType);
     } catch (const EConvertError&) {
-        return value;
+        return AValue;
     }
 }
 
@@ -43,43 +43,43 @@ QVariant LoadValue(const QVariant& value, TFieldType type)
 // ---------------------------------------------------------------------------
 // TFDCommand
 
-TFDCommand::TFDCommand(TSQLiteConnection* connection)
-    : FConnection(connection)
+TFDCommand::TFDCommand(TSQLiteConnection* AConnection)
+    : FConnection(AConnection)
 {
 }
 
-TFDCommand::TFDCommand(const TFDCommand& other)
-    : FConnection(other.FConnection)
-    , FCommandText(other.FCommandText)
-    , FParams(other.FParams)
+TFDCommand::TFDCommand(const TFDCommand& AOther)
+    : FConnection(AOther.FConnection)
+    , FCommandText(AOther.FCommandText)
+    , FParams(AOther.FParams)
 {
 }
 
-TFDCommand& TFDCommand::operator=(const TFDCommand& other)
+TFDCommand& TFDCommand::operator=(const TFDCommand& AOther)
 {
-    if (this != &other) {
-        SetConnection(other.FConnection);
-        SetCommandText(other.FCommandText);
-        FParams = other.FParams;
+    if (this != &AOther) {
+        SetConnection(AOther.FConnection);
+        SetCommandText(AOther.FCommandText);
+        FParams = AOther.FParams;
     }
     return *this;
 }
 
 TFDCommand::~TFDCommand() = default;
 
-void TFDCommand::SetConnection(TSQLiteConnection* connection)
+void TFDCommand::SetConnection(TSQLiteConnection* AConnection)
 {
-    if (connection != FConnection)
+    if (AConnection != FConnection)
         FStatement.reset();
-    FConnection = connection;
+    FConnection = AConnection;
 }
 
-void TFDCommand::SetCommandText(const QString& commandText)
+void TFDCommand::SetCommandText(const QString& ACommandText)
 {
-    if (commandText != FCommandText)
+    if (ACommandText != FCommandText)
         FStatement.reset();
-    FCommandText = commandText;
-    FParams.UpdateFromSQL(commandText);
+    FCommandText = ACommandText;
+    FParams.UpdateFromSQL(ACommandText);
 }
 
 int TFDCommand::Execute()
@@ -94,9 +94,9 @@ int TFDCommand::Execute()
 // ---------------------------------------------------------------------------
 // TFDQuery
 
-std::optional<TFDQuery::TTableSelect> TFDQuery::ParseTableSelect(const QString& sql)
+std::optional<TFDQuery::TTableSelect> TFDQuery::ParseTableSelect(const QString& ASql)
 {
-    QList<TSQLToken> tokens = SQLiteTokens(sql);
+    QList<TSQLToken> tokens = SQLiteTokens(ASql);
     while (!tokens.isEmpty() && IsSymbol(tokens.last(), u';'))
         tokens.removeLast();
     if (tokens.size() < 4 || !IsWord(tokens[0], QLatin1StringView("SELECT"))
@@ -143,39 +143,39 @@ std::optional<TFDQuery::TTableSelect> TFDQuery::ParseTableSelect(const QString& 
     TTableSelect select;
     select.Table = table.Text;
     select.Columns
-        = sql.mid(tokens[1].Position, tokens[from].Position - tokens[1].Position).trimmed();
+        = ASql.mid(tokens[1].Position, tokens[from].Position - tokens[1].Position).trimmed();
     if (where >= 0) {
         const qsizetype start = tokens[where + 1].Position;
         const qsizetype end = tokens.last().Position + tokens.last().Length;
-        select.Where = sql.mid(start, end - start);
+        select.Where = ASql.mid(start, end - start);
     }
     return select;
 }
 
-TFDQuery::TFDQuery(QObject* parent)
-    : TDataSet(parent)
+TFDQuery::TFDQuery(QObject* AParent)
+    : TDataSet(AParent)
 {
 }
 
 TFDQuery::~TFDQuery() = default;
 
-void TFDQuery::SetConnection(TSQLiteConnection* connection)
+void TFDQuery::SetConnection(TSQLiteConnection* AConnection)
 {
     CheckInactive();
-    if (connection != FConnection)
+    if (AConnection != FConnection)
         DropTableKeys();
-    FConnection = connection;
+    FConnection = AConnection;
 }
 
-void TFDQuery::SetSQL(const QString& sql)
+void TFDQuery::SetSQL(const QString& ASql)
 {
     CheckInactive();
-    if (sql != FSQL) {
+    if (ASql != FSQL) {
         DropTableKeys();
-        FTableSelect = ParseTableSelect(sql);
+        FTableSelect = ParseTableSelect(ASql);
     }
-    FSQL = sql;
-    FParams.UpdateFromSQL(sql);
+    FSQL = ASql;
+    FParams.UpdateFromSQL(ASql);
 }
 
 void TFDQuery::DropTableKeys()
@@ -184,14 +184,14 @@ void TFDQuery::DropTableKeys()
     FTableKeysOpenCount = 0;
 }
 
-void TFDQuery::SetRecsSkip(int recsSkip)
+void TFDQuery::SetRecsSkip(int ARecsSkip)
 {
-    FRecsSkip = std::max(recsSkip, 0);
+    FRecsSkip = std::max(ARecsSkip, 0);
 }
 
-void TFDQuery::SetRecsMax(int recsMax)
+void TFDQuery::SetRecsMax(int ARecsMax)
 {
-    FRecsMax = recsMax < 0 ? -1 : recsMax;
+    FRecsMax = ARecsMax < 0 ? -1 : ARecsMax;
 }
 
 TSQLiteConnection& TFDQuery::CheckConnection() const
@@ -201,7 +201,7 @@ TSQLiteConnection& TFDQuery::CheckConnection() const
     return *FConnection;
 }
 
-QString TFDQuery::SelectText(bool paged) const
+QString TFDQuery::SelectText(bool APaged) const
 {
     QString sql;
     if (FTableSelect) {
@@ -211,21 +211,21 @@ QString TFDQuery::SelectText(bool paged) const
         if (!FTableSelect->Where.isEmpty())
             sql += QStringLiteral(" WHERE ") + FTableSelect->Where;
         sql += QStringLiteral(" ORDER BY rowid");
-        if (paged)
+        if (APaged)
             sql += QStringLiteral(" LIMIT :__limit OFFSET :__offset");
     } else {
         sql = WithoutStatementEnd(FSQL);
-        if (paged)
+        if (APaged)
             sql = QStringLiteral("SELECT * FROM (%1) LIMIT :__limit OFFSET :__offset").arg(sql);
     }
     return sql;
 }
 
-const QStringList& TFDQuery::TableKeys(TSQLiteConnection& connection)
+const QStringList& TFDQuery::TableKeys(TSQLiteConnection& AConnection)
 {
-    const quint64 openCount = connection.OpenCount();
+    const quint64 openCount = AConnection.OpenCount();
     if (FTableKeysOpenCount != openCount) {
-        FTableKeys = connection.KeyColumns(FTableSelect->Table);
+        FTableKeys = AConnection.KeyColumns(FTableSelect->Table);
         FTableKeysOpenCount = openCount;
     }
     return FTableKeys;
@@ -302,7 +302,7 @@ void TFDQuery::InternalOpen()
         FFieldColumns.append(direct ? result.Columns[column].OriginColumn : QString());
     }
     const bool writable = std::any_of(FFieldColumns.cbegin(), FFieldColumns.cend(),
-                                      [](const QString& column) { return !column.isEmpty(); });
+                                      [](const QString& AColumn) { return !AColumn.isEmpty(); });
     if (writable) {
         FUpdateTable = FTableSelect->Table;
         FKeyFields = TableKeys(connection);
@@ -322,42 +322,42 @@ void TFDQuery::InternalClose()
     }
 }
 
-bool TFDQuery::CanModifyField(int fieldIndex) const
+bool TFDQuery::CanModifyField(int AFieldIndex) const
 {
-    return fieldIndex >= 0 && fieldIndex < FFieldColumns.size()
-        && !FFieldColumns[fieldIndex].isEmpty();
+    return AFieldIndex >= 0 && AFieldIndex < FFieldColumns.size()
+        && !FFieldColumns[AFieldIndex].isEmpty();
 }
 
-void TFDQuery::InternalPost(TPostData& data)
+void TFDQuery::InternalPost(TPostData& AData)
 {
     QList<int> fields;
     for (int i = 0; i < FieldCount(); ++i) {
-        if (!data.Assigned[size_t(i)] || !CanModifyField(i))
+        if (!AData.Assigned[size_t(i)] || !CanModifyField(i))
             continue;
-        if (!data.Inserting && VarIsSame(data.OldValues.value(i), data.NewValues.value(i)))
+        if (!AData.Inserting && VarIsSame(AData.OldValues.value(i), AData.NewValues.value(i)))
             continue;
         fields.append(i);
     }
-    if (data.Inserting)
-        InsertRecord(data, fields);
+    if (AData.Inserting)
+        InsertRecord(AData, fields);
     else
-        UpdateRecord(data, fields);
+        UpdateRecord(AData, fields);
 }
 
-void TFDQuery::InsertRecord(TPostData& data, const QList<int>& fields)
+void TFDQuery::InsertRecord(TPostData& AData, const QList<int>& AFields)
 {
     const QString table = SQLiteQuoteIdentifier(FUpdateTable);
     QStringList columns;
     QStringList placeholders;
     QStringList names;
     TFDParams params;
-    for (qsizetype k = 0; k < fields.size(); ++k) {
-        const QString& name = FFieldColumns[fields[k]];
+    for (qsizetype k = 0; k < AFields.size(); ++k) {
+        const QString& name = FFieldColumns[AFields[k]];
         const QString param = QStringLiteral("p%1").arg(k);
         names.append(name);
         columns.append(SQLiteQuoteIdentifier(name));
         placeholders.append(u':' + param);
-        params.Add(param).SetValue(data.NewValues[fields[k]]);
+        params.Add(param).SetValue(AData.NewValues[AFields[k]]);
     }
 
     QString sql = QStringLiteral("INSERT INTO ") + table;
@@ -366,14 +366,14 @@ void TFDQuery::InsertRecord(TPostData& data, const QList<int>& fields)
     } else {
         sql += QStringLiteral(" (%1) VALUES (%2)")
                    .arg(columns.join(u", "), placeholders.join(u", "));
-        const auto isKey = [this](const QString& name) {
+        const auto isKey = [this](const QString& AName) {
             return std::any_of(FKeyFields.cbegin(), FKeyFields.cend(),
-                               [&name](const QString& key) { return SameNameText(key, name); });
+                               [&AName](const QString& AKey) { return SameNameText(AKey, AName); });
         };
         const bool keyed = !FKeyFields.isEmpty()
-            && std::all_of(FKeyFields.cbegin(), FKeyFields.cend(), [&names](const QString& key) {
-                   return std::any_of(names.cbegin(), names.cend(), [&key](const QString& name) {
-                       return SameNameText(key, name);
+            && std::all_of(FKeyFields.cbegin(), FKeyFields.cend(), [&names](const QString& AKey) {
+                   return std::any_of(names.cbegin(), names.cend(), [&AKey](const QString& AName) {
+                       return SameNameText(AKey, AName);
                    });
                });
         if (keyed) {
@@ -399,29 +399,29 @@ void TFDQuery::InsertRecord(TPostData& data, const QList<int>& fields)
     if (result.Rows.isEmpty())
         throw EDatabaseError(QStringLiteral("Insert command returned no record"));
     const QVariantList& row = result.Rows.first();
-    FRowIds.insert(data.RecordId, row[0].toLongLong());
+    FRowIds.insert(AData.RecordId, row[0].toLongLong());
     for (int i = 0; i < FieldCount(); ++i) {
         if (!CanModifyField(i))
             continue;
         const int column = result.ColumnIndex(FFieldColumns[i]);
         if (column > 0)
-            data.NewValues[i] = LoadValue(row[column], Field(i).DataType());
+            AData.NewValues[i] = LoadValue(row[column], Field(i).DataType());
     }
 }
 
-void TFDQuery::UpdateRecord(TPostData& data, const QList<int>& fields)
+void TFDQuery::UpdateRecord(TPostData& AData, const QList<int>& AFields)
 {
-    if (fields.isEmpty())
+    if (AFields.isEmpty())
         return;
     QStringList assignments;
     TFDParams params;
-    for (qsizetype k = 0; k < fields.size(); ++k) {
+    for (qsizetype k = 0; k < AFields.size(); ++k) {
         const QString param = QStringLiteral("p%1").arg(k);
-        assignments.append(
-            QStringLiteral("%1 = :%2").arg(SQLiteQuoteIdentifier(FFieldColumns[fields[k]]), param));
-        params.Add(param).SetValue(data.NewValues[fields[k]]);
+        assignments.append(QStringLiteral("%1 = :%2")
+                               .arg(SQLiteQuoteIdentifier(FFieldColumns[AFields[k]]), param));
+        params.Add(param).SetValue(AData.NewValues[AFields[k]]);
     }
-    params.Add(RowIdColumn).SetValue(FRowIds.value(data.RecordId));
+    params.Add(RowIdColumn).SetValue(FRowIds.value(AData.RecordId));
     const QString sql
         = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = :%3")
               .arg(SQLiteQuoteIdentifier(FUpdateTable), assignments.join(u", "), RowIdColumn);
@@ -431,9 +431,9 @@ void TFDQuery::UpdateRecord(TPostData& data, const QList<int>& fields)
             QStringLiteral("Update command updated [%1] instead of [1] record").arg(changed));
 }
 
-void TFDQuery::InternalDelete(quint64 recordId, const QVariantList& values)
+void TFDQuery::InternalDelete(quint64 ARecordId, const QVariantList& AValues)
 {
-    const auto rowId = FRowIds.constFind(recordId);
+    const auto rowId = FRowIds.constFind(ARecordId);
     if (rowId == FRowIds.cend())
         return;
     TFDParams params;
@@ -441,5 +441,5 @@ void TFDQuery::InternalDelete(quint64 recordId, const QVariantList& values)
     CheckConnection().ExecSQL(QStringLiteral("DELETE FROM %1 WHERE rowid = :%2")
                                   .arg(SQLiteQuoteIdentifier(FUpdateTable), RowIdColumn),
                               params);
-    FRowIds.remove(recordId);
+    FRowIds.remove(ARecordId);
 }

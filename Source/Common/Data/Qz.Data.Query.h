@@ -42,22 +42,22 @@
 class TFDCommand
 {
 public:
-    explicit TFDCommand(TSQLiteConnection* connection = nullptr);
+    explicit TFDCommand(TSQLiteConnection* AConnection = nullptr);
     // A copy has the same connection, text and parameters; it prepares its own statement.
-    TFDCommand(const TFDCommand& other);
-    TFDCommand& operator=(const TFDCommand& other);
+    TFDCommand(const TFDCommand& AOther);
+    TFDCommand& operator=(const TFDCommand& AOther);
     ~TFDCommand();
 
     TSQLiteConnection* Connection() const { return FConnection; }
-    void SetConnection(TSQLiteConnection* connection);
+    void SetConnection(TSQLiteConnection* AConnection);
 
     const QString& CommandText() const { return FCommandText; }
     // Also makes Params hold the parameters of the text.
-    void SetCommandText(const QString& commandText);
+    void SetCommandText(const QString& ACommandText);
 
     TFDParams& Params() { return FParams; }
     const TFDParams& Params() const { return FParams; }
-    TFDParam& ParamByName(const QString& name) const { return FParams.ParamByName(name); }
+    TFDParam& ParamByName(const QString& AName) const { return FParams.ParamByName(AName); }
 
     // Returns the number of rows the statement changed.
     int Execute();
@@ -74,26 +74,26 @@ class TFDQuery : public TDataSet
     Q_OBJECT
 
 public:
-    explicit TFDQuery(QObject* parent = nullptr);
+    explicit TFDQuery(QObject* AParent = nullptr);
     ~TFDQuery() override;
 
     TSQLiteConnection* Connection() const { return FConnection; }
-    void SetConnection(TSQLiteConnection* connection);
+    void SetConnection(TSQLiteConnection* AConnection);
 
     const QString& SQL() const { return FSQL; }
     // Changed only while closed; also makes Params hold the text's parameters.
-    void SetSQL(const QString& sql);
+    void SetSQL(const QString& ASql);
 
     TFDParams& Params() { return FParams; }
     const TFDParams& Params() const { return FParams; }
-    TFDParam& ParamByName(const QString& name) const { return FParams.ParamByName(name); }
+    TFDParam& ParamByName(const QString& AName) const { return FParams.ParamByName(AName); }
 
     // Paging: the rows to skip and the most rows to read (-1: no limit);
     // they apply from the next Open.
     int RecsSkip() const { return FRecsSkip; }
-    void SetRecsSkip(int recsSkip);
+    void SetRecsSkip(int ARecsSkip);
     int RecsMax() const { return FRecsMax; }
-    void SetRecsMax(int recsMax);
+    void SetRecsMax(int ARecsMax);
 
     // While open: the table edits write to (empty for a read-only query) and
     // its key columns.
@@ -105,10 +105,10 @@ public:
 protected:
     void InternalOpen() override;
     void InternalClose() override;
-    bool CanModifyField(int fieldIndex) const override;
+    bool CanModifyField(int AFieldIndex) const override;
 
-    void InternalPost(TPostData& data) override;
-    void InternalDelete(quint64 recordId, const QVariantList& values) override;
+    void InternalPost(TPostData& AData) override;
+    void InternalDelete(quint64 ARecordId, const QVariantList& AValues) override;
 
 private:
     // "SELECT <columns> FROM <table> [WHERE <condition>]", parts as written.
@@ -119,14 +119,14 @@ private:
         QString Where;
     };
 
-    static std::optional<TTableSelect> ParseTableSelect(const QString& sql);
+    static std::optional<TTableSelect> ParseTableSelect(const QString& ASql);
     TSQLiteConnection& CheckConnection() const;
-    QString SelectText(bool paged) const;
+    QString SelectText(bool APaged) const;
     // The key columns of the update table, read once per file.
-    const QStringList& TableKeys(TSQLiteConnection& connection);
+    const QStringList& TableKeys(TSQLiteConnection& AConnection);
     void DropTableKeys();
-    void InsertRecord(TPostData& data, const QList<int>& fields);
-    void UpdateRecord(TPostData& data, const QList<int>& fields);
+    void InsertRecord(TPostData& AData, const QList<int>& AFields);
+    void UpdateRecord(TPostData& AData, const QList<int>& AFields);
 
     TSQLiteConnection* FConnection = nullptr;
     QString FSQL;
