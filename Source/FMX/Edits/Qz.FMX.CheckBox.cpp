@@ -34,6 +34,8 @@ QString TQzCheckBox::GetDefaultStyleLookupName() const
 
 bool TQzCheckBox::event(QEvent* AEvent)
 {
+    if (AEvent->type() == QEvent::DeferredDelete)
+        return QCheckBox::event(AEvent); // deletes this: nothing may follow
     PreStyleEvent(AEvent);
     const bool result = QCheckBox::event(AEvent);
     PostStyleEvent(AEvent);

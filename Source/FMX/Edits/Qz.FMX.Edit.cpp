@@ -134,6 +134,8 @@ QString TQzEdit::GetDefaultStyleLookupName() const
 
 bool TQzEdit::event(QEvent* AEvent)
 {
+    if (AEvent->type() == QEvent::DeferredDelete)
+        return QLineEdit::event(AEvent); // deletes this: nothing may follow
     PreStyleEvent(AEvent);
     const bool result = QLineEdit::event(AEvent);
     PostStyleEvent(AEvent);
@@ -178,6 +180,8 @@ QString TQzMemo::GetDefaultStyleLookupName() const
 
 bool TQzMemo::event(QEvent* AEvent)
 {
+    if (AEvent->type() == QEvent::DeferredDelete)
+        return QPlainTextEdit::event(AEvent); // deletes this: nothing may follow
     PreStyleEvent(AEvent);
     const bool result = QPlainTextEdit::event(AEvent);
     PostStyleEvent(AEvent);

@@ -533,6 +533,8 @@ void TQzVerticalGridRow::DeviderMouseUp(float AX)
 
 bool TQzVerticalGridRow::event(QEvent* AEvent)
 {
+    if (AEvent->type() == QEvent::DeferredDelete)
+        return QWidget::event(AEvent); // deletes this: nothing may follow
     PreStyleEvent(AEvent);
     const bool result = QWidget::event(AEvent);
     PostStyleEvent(AEvent);
@@ -916,7 +918,12 @@ void TCustomVerticalGrid::PlaceSelection()
 
 void TCustomVerticalGrid::RowDestroyed(QObject* ARow)
 {
-    if (!FRowList.removeOne(static_cast<TQzVerticalGridRow*>(ARow)))
+    // The row is past its own destructor: compare it as the QObject it still
+    // is, never cast it back.
+    const auto isRow = [ARow](const QObject* ARowInList) {
+        return ARowInList == ARow;
+    };
+    if (FRowList.removeIf(isRow) == 0)
         return;
     if (FSelected.data() == ARow)
         FSelected = nullptr;
@@ -936,6 +943,8 @@ void TCustomVerticalGrid::FocusChanged(QWidget* ANow)
 
 bool TCustomVerticalGrid::event(QEvent* AEvent)
 {
+    if (AEvent->type() == QEvent::DeferredDelete)
+        return QScrollArea::event(AEvent); // deletes this: nothing may follow
     PreStyleEvent(AEvent);
     const bool result = QScrollArea::event(AEvent);
     PostStyleEvent(AEvent);

@@ -73,6 +73,7 @@
 //
 // Main thread only.
 
+#include <QtCore/QEvent>
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
@@ -206,6 +207,8 @@ public:
 protected:
     bool event(QEvent* AEvent) override
     {
+        if (AEvent->type() == QEvent::DeferredDelete)
+            return QtBase::event(AEvent); // deletes this: nothing may follow
         PreStyleEvent(AEvent);
         const bool result = QtBase::event(AEvent);
         PostStyleEvent(AEvent);

@@ -162,6 +162,8 @@ void TTokenEditItem::UpdateTokenWidth()
 
 bool TTokenEditItem::event(QEvent* AEvent)
 {
+    if (AEvent->type() == QEvent::DeferredDelete)
+        return QWidget::event(AEvent); // deletes this: nothing may follow
     PreStyleEvent(AEvent);
     const bool result = QWidget::event(AEvent);
     PostStyleEvent(AEvent);
@@ -693,6 +695,8 @@ void TCustomTokenEdit::EditKeyDown()
 
 bool TCustomTokenEdit::event(QEvent* AEvent)
 {
+    if (AEvent->type() == QEvent::DeferredDelete)
+        return QScrollArea::event(AEvent); // deletes this: nothing may follow
     PreStyleEvent(AEvent);
     if (AEvent->type() == QEvent::Paint) {
         // The scroll area's own paint (its view paints apart): the shapes
