@@ -104,7 +104,8 @@ function(crateline_add_test target folder)
     # Resources that the tests read, such as raw-data resources.
     file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${root}/*.qrc)
     add_executable(${target} ${sources} ${resources}
-        ${CMAKE_SOURCE_DIR}/tests/support/main/test_main.cpp)
+        ${CMAKE_SOURCE_DIR}/tests/support/main/test_main.cpp
+        ${CMAKE_SOURCE_DIR}/tests/support/main/SanitizerOptions.cpp)
     crateline_rerun_moc_on_new_units(${target} "${sources};${resources}")
     target_link_libraries(${target} PRIVATE CratelineTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
     target_compile_options(${target} PRIVATE ${CRATELINE_STRICT_WARNINGS})
