@@ -6,8 +6,7 @@
 #include <QtGui/QPainter>
 
 TQzCheckBox::TQzCheckBox(QWidget* AParent)
-    : QCheckBox(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
 {
     auto* background = new TStyleShape(QStringLiteral("background"), this);
     background->SetFill(Qt::transparent);
@@ -30,16 +29,6 @@ QString TQzCheckBox::GetDefaultStyleLookupName() const
     if (name.startsWith(u"qz"))
         name.remove(0, 2);
     return name;
-}
-
-bool TQzCheckBox::event(QEvent* AEvent)
-{
-    if (AEvent->type() == QEvent::DeferredDelete)
-        return QCheckBox::event(AEvent); // deletes this: nothing may follow
-    PreStyleEvent(AEvent);
-    const bool result = QCheckBox::event(AEvent);
-    PostStyleEvent(AEvent);
-    return result;
 }
 
 void TQzCheckBox::paintEvent(QPaintEvent* AEvent)

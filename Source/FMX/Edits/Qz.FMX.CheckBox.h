@@ -14,7 +14,7 @@
 #include <QtCore/QObject>
 #include <QtWidgets/QCheckBox>
 
-class TQzCheckBox : public QCheckBox, public TStyledControl
+class TQzCheckBox : public TStyledWidget<QCheckBox>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -30,7 +30,6 @@ signals:
     void applyStyleLookup();
 
 protected:
-    bool event(QEvent* AEvent) override;
     void paintEvent(QPaintEvent* AEvent) override;
     void DoApplyStyleLookup() override { emit applyStyleLookup(); }
 };

@@ -64,8 +64,7 @@ private:
 // TQzEdit
 
 TQzEdit::TQzEdit(QWidget* AParent)
-    : QLineEdit(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
 {
     new TEditorParts(*this);
     connect(this, &QLineEdit::editingFinished, this, &TQzEdit::Validate);
@@ -134,12 +133,10 @@ QString TQzEdit::GetDefaultStyleLookupName() const
 
 bool TQzEdit::event(QEvent* AEvent)
 {
-    if (AEvent->type() == QEvent::DeferredDelete)
-        return QLineEdit::event(AEvent); // deletes this: nothing may follow
-    PreStyleEvent(AEvent);
-    const bool result = QLineEdit::event(AEvent);
-    PostStyleEvent(AEvent);
-    if (AEvent->type() == QEvent::FontChange)
+    // Read before the call: a deferred delete ends this edit inside it.
+    const bool fontChange = AEvent->type() == QEvent::FontChange;
+    const bool result = TStyledWidget::event(AEvent);
+    if (fontChange)
         emit textSettingsChanged();
     return result;
 }
@@ -155,8 +152,7 @@ void TQzEdit::DoApplyStyleLookup()
 // TQzMemo
 
 TQzMemo::TQzMemo(QWidget* AParent)
-    : QPlainTextEdit(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
 {
     SetWordWrap(false);
     new TEditorParts(*this);
@@ -176,14 +172,4 @@ void TQzMemo::SetWordWrap(bool AValue)
 QString TQzMemo::GetDefaultStyleLookupName() const
 {
     return StripQz(TStyledControl::GetDefaultStyleLookupName());
-}
-
-bool TQzMemo::event(QEvent* AEvent)
-{
-    if (AEvent->type() == QEvent::DeferredDelete)
-        return QPlainTextEdit::event(AEvent); // deletes this: nothing may follow
-    PreStyleEvent(AEvent);
-    const bool result = QPlainTextEdit::event(AEvent);
-    PostStyleEvent(AEvent);
-    return result;
 }

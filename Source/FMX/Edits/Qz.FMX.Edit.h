@@ -33,7 +33,7 @@
 
 #include <functional>
 
-class TQzEdit : public QLineEdit, public TStyledControl
+class TQzEdit : public TStyledWidget<QLineEdit>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -82,7 +82,7 @@ private:
     QString FFilterChar;
 };
 
-class TQzMemo : public QPlainTextEdit, public TStyledControl
+class TQzMemo : public TStyledWidget<QPlainTextEdit>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -102,6 +102,5 @@ signals:
     void applyStyleLookup();
 
 protected:
-    bool event(QEvent* AEvent) override;
     void DoApplyStyleLookup() override { emit applyStyleLookup(); }
 };
