@@ -150,7 +150,7 @@ public:
     void scriptUserErrors(const QString& AMutation, const QJsonArray& AUserErrors,
                           bool AApply = false, int ATimes = 1);
 
-    // The targets of later stagedUploadsCreate calls; a negative maxTargets
+    // The targets of later stagedUploadsCreate calls; a negative AMaxTargets
     // hands out one target per file.
     void configureUploads(const QList<FakeUploadTarget>& ATargets, int AMaxTargets = -1);
     // {"targets", "uploads" (each with "key", "status", "problems"),

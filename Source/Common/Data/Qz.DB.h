@@ -147,7 +147,7 @@ public:
     // the non-empty texts joined;
     static QString FieldValuesToStr(TDataSet& ADataSet, const QString& AFieldName,
                                     const QString& ADelimiter);
-    // the same, a Null value counting as defValue;
+    // the same, a Null value counting as ADefValue;
     static QString FieldValuesToStrDef(TDataSet& ADataSet, const QString& AFieldName,
                                        const QString& ADefValue, const QString& ADelimiter);
     // the number of records whose field is Null (or Empty);
@@ -157,7 +157,7 @@ public:
     static bool GetEmptyExists(TDataSet& ADataSet, const QString& AFieldName);
 
     // The names on the path from the root to the record whose key field
-    // equals keyValue, each with its key, following the parent field; ends at
+    // equals AKeyValue, each with its key, following the parent field; ends at
     // a key that is not found or already on the path. Strict look-ups.
     static void GetTreeFullPathItem(TDataSet& ADataSet, const QString& AKeyField,
                                     const QString& AParentField, const QString& ANameField,
@@ -184,8 +184,8 @@ public:
     static void HRemoveFieldsByTag(TDataSet& ADataSet, int ATag);
 
     // Walks from the first record to the end, calling func on each, until it
-    // returns true. With disableControls the controls are disabled for the
-    // walk (enabled again also when func raises); with returnCursor the
+    // returns true. With ADisableControls the controls are disabled for the
+    // walk (enabled again also when func raises); with AReturnCursor the
     // cursor goes back to the record that was current, when it still exists.
     // A closed dataset is left alone. Returns whether func stopped the walk.
     // func may return bool, or nothing (never stops).
@@ -195,7 +195,7 @@ public:
     {
         return Iterate(ADataSet, AsFunc(std::forward<F>(AFunc)), ADisableControls, AReturnCursor);
     }
-    // HIterate calling func only on records whose key field equals keyValue
+    // HIterate calling func only on records whose key field equals AKeyValue
     // (strict look-up).
     template <typename F>
     static bool HIterateByKey(TDataSet& ADataSet, const QString& AKeyField,

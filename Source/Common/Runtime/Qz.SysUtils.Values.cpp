@@ -616,7 +616,7 @@ bool ReadFloat(const QString& AText, QChar ADecimalSeparator, double& AValue)
 }
 
 // Decimal or hexadecimal ("$1F", "0x1F") integer with an optional sign after
-// leading blanks, no larger than MaxPositive or, negative, than MaxNegative.
+// leading blanks, no larger than AMaxPositive or, negative, than AMaxNegative.
 bool ReadInteger(const QString& AText, quint64 AMaxPositive, quint64 AMaxNegative, qint64& AValue)
 {
     qsizetype i = 0;

@@ -268,7 +268,7 @@ struct TQzPath
     static QString UserDocumentDir();
 };
 
-// Operations on a file name F.
+// Operations on a file name AF.
 struct TFileNameHelper
 {
     static QString FixLongFileName(const QString& AF) { return AF; }
@@ -282,18 +282,18 @@ struct TFileNameHelper
     // The extension with its dot, or empty.
     static QString Extension(const QString& AF);
     static QString FileNameWithoutExtension(const QString& AF);
-    // Creates the folder part and its missing parents; false when F has none.
+    // Creates the folder part and its missing parents; false when AF has none.
     static bool ForcePath(const QString& AF);
     // "%NAME%" references to set environment variables expanded, then made absolute.
     static QString Expand(const QString& AF);
     // Trimmed names compared under the user's locale, ignoring case.
     static bool Equals(const QString& AF, const QString& AOther);
     static bool Delete(const QString& AF);
-    // Fails rather than replace an existing NewName.
+    // Fails rather than replace an existing ANewName.
     static bool Rename(const QString& AF, const QString& ANewName);
-    // Raises EInOutError when NewName cannot be cleared or the move fails.
+    // Raises EInOutError when ANewName cannot be cleared or the move fails.
     static void Move(const QString& AF, const QString& ANewName, bool AOverwrite);
-    // Raises EInOutError when the copy fails; a replaced NewName is kept intact
+    // Raises EInOutError when the copy fails; a replaced ANewName is kept intact
     // until the new copy is complete.
     static void Copy(const QString& AF, const QString& ANewName, bool AOverwrite);
     // Birth time where the file system keeps one, else the last status change.
@@ -304,11 +304,11 @@ struct TFileNameHelper
     // Size in bytes, -1 when there is no such file.
     static qint64 GetSize(const QString& AF);
     static QString Quoted(const QString& AF) { return u'\'' + AF + u'\''; }
-    // Name when F is empty, else F, a "/" when F lacks one, and Name.
+    // AName when AF is empty, else AF, a "/" when AF lacks one, and AName.
     static QString Append(const QString& AF, const QString& AName);
 };
 
-// Operations on a file extension E.
+// Operations on a file extension AE.
 struct TFileExtensionHelper
 {
     static bool IsEmpty(const QString& AE) { return AE.isEmpty(); }
@@ -354,7 +354,7 @@ struct TObjectHelper
 struct TQzBooleanHelper
 {
     static int ToInteger(bool AValue) { return AValue ? 1 : 0; }
-    // "-1" and "0", or "True" and "False" with UseBoolStrs.
+    // "-1" and "0", or "True" and "False" with AUseBoolStrs.
     static QString ToString(bool AValue, bool AUseBoolStrs = false);
     static int Size() { return 1; }
     // Numbers read as true unless 0; "True" and "False" in any letter case.
@@ -400,11 +400,11 @@ struct TRectHelper
     {
         return AR.adjusted(-ADx, -ADy, ADx, ADy);
     }
-    // A box of Width x Height centred in R along each axis where it is smaller.
+    // A box of AWidth x AHeight centred in AR along each axis where it is smaller.
     static QRect AdjustCenter(const QRect& AR, int AWidth, int AHeight);
-    // Where content of Size goes in R: scaled when Stretch, or when
-    // Proportional and it does not fit (keeping its aspect when Proportional),
-    // else its own size; centred with Center, else at R's top left.
+    // Where content of ASize goes in AR: scaled when AStretch, or when
+    // AProportional and it does not fit (keeping its aspect when AProportional),
+    // else its own size; centred with ACenter, else at AR's top left.
     static QRect AdjustAuto(const QRect& AR, const QSize& ASize, bool AStretch, bool AProportional,
                             bool ACenter);
 };
@@ -426,7 +426,7 @@ struct TRectFHelper
         return AR.marginsRemoved(APadding);
     }
     static QRectF HDiv(const QRectF& AR, qreal AFactor);
-    // R scaled down (never up) to fit Target, keeping its aspect, centred in Target.
+    // AR scaled down (never up) to fit ATarget, keeping its aspect, centred in ATarget.
     static QRectF HFit(const QRectF& AR, const QRectF& ATarget);
 };
 

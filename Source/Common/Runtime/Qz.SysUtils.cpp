@@ -109,7 +109,7 @@ int CollatedCompare(QStringView AA, QStringView AB, bool AIgnoreCase, const QLoc
     return Sign(collator->compare(AA, AB));
 }
 
-// The Count code units that end at StartIndex, clamped to the string.
+// The ACount code units that end at AStartIndex, clamped to the string.
 QStringView BackwardWindow(const QString& AS, int AStartIndex, int ACount, int& AWindowStart)
 {
     const int last = std::min(AStartIndex, int(AS.size()) - 1);

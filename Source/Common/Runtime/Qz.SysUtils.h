@@ -150,7 +150,7 @@ enum class TLocaleOptions
 };
 
 // Every operation is static and takes the string it works on first
-// (TQzStringHelper::Trim(S)). Culture-aware means under the user's default
+// (TQzStringHelper::Trim(AS)). Culture-aware means under the user's default
 // locale (QLocale()); ordinal means code unit by code unit.
 class TQzStringHelper
 {
@@ -194,7 +194,7 @@ public:
     static int IndexOfAny(const QString& AS, const TCharArray& AChars, int AStartIndex);
     static int IndexOfAny(const QString& AS, const TCharArray& AChars, int AStartIndex, int ACount);
     // The backward searches look at the Count code units that end at
-    // StartIndex; a match must lie wholly inside them.
+    // AStartIndex; a match must lie wholly inside them.
     static int LastIndexOf(const QString& AS, QChar AC);
     static int LastIndexOf(const QString& AS, const QString& AValue);
     static int LastIndexOf(const QString& AS, QChar AC, int AStartIndex);
@@ -244,8 +244,8 @@ public:
     static QString Replace(const QString& AS, const QString& AOldValue, const QString& ANewValue);
     static QString Replace(const QString& AS, const QString& AOldValue, const QString& ANewValue,
                            TReplaceFlags AFlags);
-    // Replaces until no OldValue is left; when NewValue itself contains
-    // OldValue, that would never end, so one pass is made instead.
+    // Replaces until no AOldValue is left; when ANewValue itself contains
+    // AOldValue, that would never end, so one pass is made instead.
     static QString ReplaceRecursive(const QString& AS, const QString& AOldValue,
                                     const QString& ANewValue);
     static QString DeleteDuplicateSpaces(const QString& AS);
@@ -286,8 +286,8 @@ public:
     static QString Join(const QString& ASeparator, const QStringList& AValues, int AStartIndex,
                         int ACount);
     static QString Join(const QString& ASeparator, const QVariantList& AValues);
-    // Cuts the text before the first Delimiter off S and returns it; S keeps
-    // the text after it. Without a Delimiter: the empty text, S unchanged.
+    // Cuts the text before the first ADelimiter off AS and returns it; AS keeps
+    // the text after it. Without an ADelimiter: the empty text, AS unchanged.
     static QString HExtractToDelimiter(QString& AS, const QString& ADelimiter);
     static QString HRepeat(const QString& AS, int ACount);
     static QString HConcat(const QString& AS, const QString& ASeparator, const QString& AValue);

@@ -13,7 +13,7 @@ const QString ShellProgram = QStringLiteral("/bin/sh");
 QMutex OpenerLock;
 QString OpenerProgram = QStringLiteral("xdg-open");
 
-// What the opener is given for FileName: an http(s) address in its encoded
+// What the opener is given for AFileName: an http(s) address in its encoded
 // form, or the absolute path of an existing local file (which never starts
 // with "-", so the opener cannot take it for an option); empty for anything else.
 QString OpenTarget(const QString& AFileName)

@@ -18,15 +18,15 @@ public:
     // The same: the opener hands web addresses to the default browser.
     static bool OpenURLInBrowser(const QString& AUrl);
 
-    // Starts CommandLine through /bin/sh in the background. The shell
+    // Starts ACommandLine through /bin/sh in the background. The shell
     // interprets all of it: pass only constant command lines of the program's
     // own, never text from outside. False for an empty command line.
     static bool Execute(const QString& ACommandLine);
-    // Starts the program FileName in the background with Parameters split
+    // Starts the program AFileName in the background with AParameters split
     // into arguments as QProcess::splitCommand does; no shell is involved.
     static bool Execute(const QString& AFileName, const QString& AParameters);
 
-    // Runs CommandLine through /bin/sh (constant command lines only, as for
+    // Runs ACommandLine through /bin/sh (constant command lines only, as for
     // Execute) with its error output joined to its standard output, reads all
     // of it into Output and waits for the command to end. True when the
     // command could be started; Output is left unchanged otherwise.

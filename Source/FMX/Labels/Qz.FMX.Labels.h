@@ -139,7 +139,7 @@ public:
     // label's present width.
     const QTextDocument& Document() const;
     QList<TLink> Links() const { return FLinks; }
-    // The link under the point (X, Y) of the label, only while there is a
+    // The link under the point (AX, AY) of the label, only while there is a
     // handler: the first link that holds the character under the point.
     bool LinkAtPoint(qreal AX, qreal AY, TLink& ALink) const;
 
