@@ -9,6 +9,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+quint16 ClosedPort()
+{
+    const int socketId = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(socketId);
+    return ntohs(address.sin_port);
+}
+
 QByteArray TestHttpListener::Request::header(const QByteArray& AName) const
 {
     const QByteArray lower = AName.toLower();

@@ -17,6 +17,10 @@
 #include <mutex>
 #include <thread>
 
+// A loopback port that nothing listens on (bound, read and closed again), for
+// tests of a store or address that refuses the connection.
+quint16 ClosedPort();
+
 class TestHttpListener
 {
 public:

@@ -3,6 +3,7 @@
 #include "Shopify.API.GraphQL.Client.h"
 #include "Shopify.Config.h"
 #include "Shopify.Messaging.h"
+#include "TestHttpListener.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
@@ -13,14 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <latch>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -43,20 +40,6 @@ QZ_JSON_FIELDS(TTestShop, QZ_FIELD(FId, JSONName(QStringLiteral("id"))), QZ_FIEL
 namespace {
 
 const QString ShopQuery = QStringLiteral("{ shop { id name currencyCode } }");
-
-// A loopback port that nothing listens on: bound, read, closed.
-quint16 ClosedPort()
-{
-    const int socketId = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(socketId);
-    return ntohs(address.sin_port);
-}
 
 // Collects the throttle broadcasts, with the thread each arrived in.
 class TThrottleRecorder

@@ -2,6 +2,7 @@
 #include "Shopify.API.Payload.Types.h"
 #include "Shopify.MutationController.h"
 #include "TestCore.h"
+#include "TestHttpListener.h"
 #include "TestLogRecorder.h"
 #include "TestWatchdog.h"
 #include "TestWorker.h"
@@ -13,15 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -52,20 +49,6 @@ constexpr int WaitMs = 30000;
 const QString UpdateDocument
     = QStringLiteral("mutation productUpdate($input: ProductInput!) { productUpdate(input: $input) "
                      "{ product { id title } userErrors { field message } } }");
-
-// A loopback port that nothing listens on: bound, read, closed.
-quint16 ClosedPort()
-{
-    const int socketId = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(socketId);
-    return ntohs(address.sin_port);
-}
 
 // One event as a handler saw it.
 struct TEvent

@@ -3,6 +3,7 @@
 #include "Qz.Notification.h"
 #include "Shopify.Config.h"
 #include "Shopify.ViewModel.Settings.h"
+#include "TestHttpListener.h"
 #include "TestLogRecorder.h"
 #include "TestTempDir.h"
 
@@ -10,11 +11,6 @@
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -80,19 +76,6 @@ public:
 private:
     TMessageManager::TSubscriptionID FId;
 };
-
-quint16 ClosedPort()
-{
-    const int socketId = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(socketId);
-    return ntohs(address.sin_port);
-}
 
 QStringList Names(const TAppSettings& ASettings)
 {

@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 #include "Qz.Data.SQLite.h"
 #include "Shopify.Settings.h"
+#include "TestHttpListener.h"
 #include "TestTempDir.h"
 
 #include <QtCore/QDir>
@@ -20,31 +21,13 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <functional>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int RunTimeoutMs = 60000;
 const QString WrongToken = QStringLiteral("shpat_not_the_store_token");
 const QString OtherStore = QStringLiteral("other-store");
-
-// A loopback port that nothing listens on: bound, read, closed.
-quint16 ClosedPort()
-{
-    const int socketId = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(socketId, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::getsockname(socketId, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(socketId);
-    return ntohs(address.sin_port);
-}
 
 // What one run of the program left behind.
 struct THostRun
