@@ -34,9 +34,9 @@ QString TModelQueryProducts::BuildQuery(const QString& AQueryArg, const TShopify
         .ToString();
 }
 
-void TModelQueryProducts::DoRefresh(const TModelArgs& ARgs)
+void TModelQueryProducts::DoRefresh(const TModelArgs& AArgs)
 {
-    if (!ParseArgs(ARgs))
+    if (!ParseArgs(AArgs))
         return;
     FItems.clear();
     const QString queryArg = FQueryArg;
@@ -49,13 +49,13 @@ void TModelQueryProducts::DoRefresh(const TModelArgs& ARgs)
                             });
 }
 
-bool TModelQueryProducts::ParseArgs(const TModelArgs& ARgs)
+bool TModelQueryProducts::ParseArgs(const TModelArgs& AArgs)
 {
-    const QString queryArg = TModelParams::ParseArgsValue(ARgs, QStringLiteral("QueryArgs"));
+    const QString queryArg = TModelParams::ParseArgsValue(AArgs, QStringLiteral("QueryArgs"));
     if (TQzStringHelper::Trim(queryArg).isEmpty())
         return false;
     FQueryArg = queryArg;
-    FColID = TModelParams::ParseArgsValue(ARgs, QStringLiteral("ColID"));
+    FColID = TModelParams::ParseArgsValue(AArgs, QStringLiteral("ColID"));
     return true;
 }
 

@@ -34,10 +34,10 @@ public:
     static QString BuildQuery(const QString& AQueryArg, const TShopifyID& AColID);
 
 protected:
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
 
     // Takes "QueryArgs" (as typed) and "ColID"; false for a blank text.
-    bool ParseArgs(const TModelArgs& ARgs) override;
+    bool ParseArgs(const TModelArgs& AArgs) override;
     QString BuildQuery() const override;
     // Appends a copy of every product of the answer.
     void DoPopulateData(const QString& AQuery, const TApiObject& AData) override;

@@ -40,7 +40,7 @@ public:
 
 protected:
     // A mutation model loads nothing.
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
     // Queues the row's mutation; nothing here.
     virtual bool DoUpdate(const TEntityBase* AEntity);
 
@@ -58,7 +58,7 @@ class TModelApiData : public TModelBase
 protected:
     // Takes what the question needs from the refresh arguments; false when
     // there is nothing to ask.
-    virtual bool ParseArgs(const TModelArgs& ARgs) = 0;
+    virtual bool ParseArgs(const TModelArgs& AArgs) = 0;
     // The document of the question.
     virtual QString BuildQuery() const = 0;
     // Keeps what the store answered to the question AQuery.

@@ -2,9 +2,9 @@
 
 #include "Shopify.Constants.h"
 
-void TModelCacheDataInventoryItem::DoRefresh(const TModelArgs& ARgs)
+void TModelCacheDataInventoryItem::DoRefresh(const TModelArgs& AArgs)
 {
-    RefreshByKey(ARgs, QStringLiteral("ID"));
+    RefreshByKey(AArgs, QStringLiteral("ID"));
 }
 
 QString TModelCacheDataInventoryItem::GetSQL() const

@@ -9,7 +9,7 @@
 class TModelCacheDataInventoryItem : public TModelCacheData
 {
 protected:
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
     QString GetSQL() const override;
     bool DoUpdate(const TEntityBase* AEntity) override;
 };

@@ -2,9 +2,9 @@
 
 #include "Shopify.Constants.h"
 
-void TModelCacheDataInventoryLevel::DoRefresh(const TModelArgs& ARgs)
+void TModelCacheDataInventoryLevel::DoRefresh(const TModelArgs& AArgs)
 {
-    RefreshByKey(ARgs, QStringLiteral("InventotyID"));
+    RefreshByKey(AArgs, QStringLiteral("InventotyID"));
 }
 
 QString TModelCacheDataInventoryLevel::GetSQL() const

@@ -10,7 +10,7 @@
 class TModelCacheDataInventoryLevel : public TModelCacheData
 {
 protected:
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
     QString GetSQL() const override;
     bool DoUpdate(const TEntityBase* AEntity) override;
 };

@@ -21,9 +21,9 @@ void TModelCacheDataProductImages::RemoveProductImages(const QList<TShopifyID>& 
     }
 }
 
-void TModelCacheDataProductImages::DoRefresh(const TModelArgs& ARgs)
+void TModelCacheDataProductImages::DoRefresh(const TModelArgs& AArgs)
 {
-    RefreshByKey(ARgs, QStringLiteral("ProductID"));
+    RefreshByKey(AArgs, QStringLiteral("ProductID"));
 }
 
 QString TModelCacheDataProductImages::GetSQL() const

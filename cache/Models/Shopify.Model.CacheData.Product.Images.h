@@ -20,6 +20,6 @@ public:
     void RemoveProductImages(const QList<TShopifyID>& AImageIDs);
 
 protected:
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
     QString GetSQL() const override;
 };

@@ -2,9 +2,9 @@
 
 #include "Shopify.Constants.h"
 
-void TModelCacheDataVariants::DoRefresh(const TModelArgs& ARgs)
+void TModelCacheDataVariants::DoRefresh(const TModelArgs& AArgs)
 {
-    RefreshByKey(ARgs, QStringLiteral("ProductID"));
+    RefreshByKey(AArgs, QStringLiteral("ProductID"));
 }
 
 QString TModelCacheDataVariants::GetSQL() const

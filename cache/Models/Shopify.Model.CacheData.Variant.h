@@ -10,7 +10,7 @@
 class TModelCacheDataVariants : public TModelCacheData
 {
 protected:
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
     QString GetSQL() const override;
     bool DoUpdate(const TEntityBase* AEntity) override;
     void CopyRecord(TDataSet& ADest, const TDataSet& ASource) override;

@@ -82,14 +82,14 @@ bool TModelCacheData::HasData() const
     return FCachedData->Active() && !FCachedData->IsEmpty();
 }
 
-void TModelCacheData::DoRefresh(const TModelArgs& ARgs)
+void TModelCacheData::DoRefresh(const TModelArgs& AArgs)
 {
     if (FCachedData->Active())
         return;
     int pageIndex = 0;
-    TModelParams::ParseArgsValue(ARgs, PageIndexArg, pageIndex);
+    TModelParams::ParseArgsValue(AArgs, PageIndexArg, pageIndex);
     int recCount = -1;
-    TModelParams::ParseArgsValue(ARgs, RecCountArg, recCount);
+    TModelParams::ParseArgsValue(AArgs, RecCountArg, recCount);
 
     PrepareCachedData();
     if (recCount < 0) {
@@ -129,10 +129,10 @@ void TModelCacheData::CopyRecord(TDataSet& ADest, const TDataSet& ASource)
         ADest.Field(dest).SetValue(ASource.Field(source).Value());
 }
 
-void TModelCacheData::RefreshByKey(const TModelArgs& ARgs, const QString& AArgName)
+void TModelCacheData::RefreshByKey(const TModelArgs& AArgs, const QString& AArgName)
 {
     FCachedData->Close();
-    const QString key = TModelParams::ParseArgsValue(ARgs, AArgName);
+    const QString key = TModelParams::ParseArgsValue(AArgs, AArgName);
     if (key.isEmpty())
         return;
     PrepareCachedData();

@@ -52,7 +52,7 @@ protected:
     // order. A missing PageIndex counts as 0; without RecCount (or with a
     // negative one) the rest of the table is read. An open query is not
     // opened again: clear the model before asking for another page.
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
     // Closes the query.
     void DoClear() override;
 
@@ -68,7 +68,7 @@ protected:
     // query, then opens it with the statement's one parameter set to the
     // string argument AArgName. An empty or missing argument leaves the
     // model without rows.
-    void RefreshByKey(const TModelArgs& ARgs, const QString& AArgName);
+    void RefreshByKey(const TModelArgs& AArgs, const QString& AArgName);
 
     // How DoUpdate binds the values of the changed columns.
     enum class TUpdateBinding

@@ -33,7 +33,7 @@ public:
 
 protected:
     // Arguments are ignored.
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
     // Forgets every collection.
     void DoClear() override;
 

@@ -45,9 +45,10 @@ QString TModelCollectionProducts::BuildQuery(const TShopifyID& ACollectionID)
         .ToString();
 }
 
-void TModelCollectionProducts::DoRefresh(const TModelArgs& ARgs)
+void TModelCollectionProducts::DoRefresh(const TModelArgs& AArgs)
 {
-    const QString collectionID = TModelParams::ParseArgsValue(ARgs, QStringLiteral("CollectionID"));
+    const QString collectionID
+        = TModelParams::ParseArgsValue(AArgs, QStringLiteral("CollectionID"));
     if (collectionID.isEmpty())
         return;
     FCollectionID = collectionID;

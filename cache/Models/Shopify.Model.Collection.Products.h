@@ -37,7 +37,7 @@ public:
 protected:
     // Asks for the products of the string argument "CollectionID"; nothing
     // without one.
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
 
 private:
     // Empties the table and appends one row per product, in one batch.

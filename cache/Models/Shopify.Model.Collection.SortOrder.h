@@ -23,7 +23,7 @@ public:
 protected:
     // Fills the table with the eight orders, in one batch. Arguments are
     // ignored; the state stays as it is.
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
     // Empties the table; it stays open.
     void DoClear() override;
 

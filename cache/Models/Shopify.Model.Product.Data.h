@@ -27,7 +27,7 @@ public:
 
 protected:
     // Arguments are ignored.
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
     // Empties the three lists.
     void DoClear() override;
 

@@ -49,9 +49,9 @@ QString TModelProductOptions::BuildQuery(const TShopifyID& AProductID)
         .ToString();
 }
 
-void TModelProductOptions::DoRefresh(const TModelArgs& ARgs)
+void TModelProductOptions::DoRefresh(const TModelArgs& AArgs)
 {
-    const QString productID = TModelParams::ParseArgsValue(ARgs, QStringLiteral("ProductID"));
+    const QString productID = TModelParams::ParseArgsValue(AArgs, QStringLiteral("ProductID"));
     if (productID.isEmpty())
         return;
     FProductID = productID;

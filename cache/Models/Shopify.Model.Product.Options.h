@@ -44,7 +44,7 @@ public:
 protected:
     // Asks for the options of the string argument "ProductID"; nothing
     // without one.
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
 
 private:
     // Empties the table and appends one row per option, in one batch.

@@ -61,9 +61,9 @@ void TViewModelCachedDetail::AfterConstruction()
              ClassName() + QStringLiteral(" made no cache model or no mutation model"));
 }
 
-void TViewModelCachedDetail::DoRefresh(const TModelArgs& ARgs)
+void TViewModelCachedDetail::DoRefresh(const TModelArgs& AArgs)
 {
-    const QString recordID = TModelParams::ParseArgsValue(ARgs, GetRecordArgName());
+    const QString recordID = TModelParams::ParseArgsValue(AArgs, GetRecordArgName());
     if (TQzStringHelper::Trim(recordID).isEmpty())
         return;
     FRecordID = recordID;
@@ -72,7 +72,7 @@ void TViewModelCachedDetail::DoRefresh(const TModelArgs& ARgs)
     FCacheData->Clear();
     FCacheData->Refresh({{GetCacheArgName(), QString(FRecordID)}});
     bool reloadData = false;
-    TModelParamsHelper::ParseArgsReloadData(ARgs, reloadData);
+    TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData);
     if (FCacheData->HasData() && !reloadData) {
         CopyCacheToView();
         EndLoad();

@@ -55,7 +55,7 @@ public:
     TModelApiMutation& GetApiMutation() const { return *FApiMutation; }
 
 protected:
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
     // A changed row goes to the cache model, then to the mutation model.
     void ApplyChanges(TEntityBase& AEntity) override;
 

@@ -93,10 +93,10 @@ void TViewModelCollectionProducts::RefreshImage(const TImageLoadInfo& AInfo)
     });
 }
 
-void TViewModelCollectionProducts::DoRefresh(const TModelArgs& ARgs)
+void TViewModelCollectionProducts::DoRefresh(const TModelArgs& AArgs)
 {
     LoadRuleSet();
-    FModel->Refresh(ARgs);
+    FModel->Refresh(AArgs);
 }
 
 void TViewModelCollectionProducts::LoadRuleSet()

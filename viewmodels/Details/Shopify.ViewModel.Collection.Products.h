@@ -77,7 +77,7 @@ protected:
     // Reads the rule set, then refreshes the products with Args. A rule set
     // that is not valid JSON raises EJSONParseException (the rule set stays
     // empty and the products are not asked for).
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
 
 private:
     // The rule set of the parent's current row: its "ruleSet" field (which

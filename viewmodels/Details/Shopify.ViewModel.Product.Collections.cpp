@@ -50,9 +50,9 @@ QString TViewModelProductCollections::GetCollectionsQuery(const TShopifyID& APro
         .ToString();
 }
 
-void TViewModelProductCollections::DoRefresh(const TModelArgs& ARgs)
+void TViewModelProductCollections::DoRefresh(const TModelArgs& AArgs)
 {
-    const QString productID = TModelParams::ParseArgsValue(ARgs, TModelArgNames::ProductID);
+    const QString productID = TModelParams::ParseArgsValue(AArgs, TModelArgNames::ProductID);
     if (!productID.isEmpty())
         FProductID = productID;
     if (FProductID.IsEmpty())

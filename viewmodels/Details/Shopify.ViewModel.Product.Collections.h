@@ -48,7 +48,7 @@ public:
     static QString GetCollectionsQuery(const TShopifyID& AProductID);
 
 protected:
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
     std::unique_ptr<TFDMemTable> CreateViewData() const override;
     bool HasPendingChanges() const override;
     // Sends the edited row when it changed, then the recorded changes.

@@ -80,9 +80,9 @@ QString TViewModelProductImages::GetImagesVariables(const TShopifyID& AProductID
               .arg(CImageCount);
 }
 
-void TViewModelProductImages::DoRefresh(const TModelArgs& ARgs)
+void TViewModelProductImages::DoRefresh(const TModelArgs& AArgs)
 {
-    const TShopifyID productID = TModelParams::ParseArgsValue(ARgs, TModelArgNames::ProductID);
+    const TShopifyID productID = TModelParams::ParseArgsValue(AArgs, TModelArgNames::ProductID);
     if (productID.IsEmpty())
         return;
     FProductID = productID;
@@ -91,7 +91,7 @@ void TViewModelProductImages::DoRefresh(const TModelArgs& ARgs)
     FCacheData->Refresh({{TModelArgNames::ProductID, QString(FProductID)}});
 
     bool reloadData = false;
-    TModelParamsHelper::ParseArgsReloadData(ARgs, reloadData);
+    TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData);
     if (FCacheData->HasData() && !reloadData) {
         CopyCachedRows();
         EndLoad();

@@ -53,7 +53,7 @@ public:
     static QString GetImagesVariables(const TShopifyID& AProductID);
 
 protected:
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
     std::unique_ptr<TFDMemTable> CreateViewData() const override;
     // Edits of an image row are never saved.
     void ApplyChanges(TEntityBase& AEntity) override;

@@ -70,7 +70,7 @@ void TViewModelChild::ActivateView()
     DoActivateView();
 }
 
-void TViewModelChild::DoRefresh(const TModelArgs& ARgs)
+void TViewModelChild::DoRefresh(const TModelArgs& AArgs)
 {
     if (FRefreshTask)
         return;
@@ -82,7 +82,7 @@ void TViewModelChild::DoRefresh(const TModelArgs& ARgs)
         LoadCachePage();
         storeQuery = !FCacheData || !FCacheData->HasData();
         bool reloadData = false;
-        TModelParamsHelper::ParseArgsReloadData(ARgs, reloadData);
+        TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData);
         if (!storeQuery && reloadData) {
             storeQuery = true;
             for (const QString& id : GetFieldValues(FCacheData->GetCachedData(), GetKeyFieldName()))

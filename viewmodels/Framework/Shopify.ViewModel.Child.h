@@ -85,7 +85,7 @@ public:
     TModelApiMutation& GetApiMutation() const { return *FApiMutation; }
 
 protected:
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
     // A child has changes.
     bool HasPendingChanges() const override;
     // A changed row goes to the cache model, then to the mutation model; then

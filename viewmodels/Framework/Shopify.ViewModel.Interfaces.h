@@ -31,7 +31,7 @@ public:
     virtual void Refresh() = 0;
     // Reloads with the arguments, then sends message 2 with the "ReloadData"
     // flag of the arguments (false when they hold none).
-    virtual void Refresh(const TModelArgs& ARgs) = 0;
+    virtual void Refresh(const TModelArgs& AArgs) = 0;
 };
 
 class IViewModelChanges : public virtual IViewModel

@@ -14,9 +14,9 @@ TModelArg TModelParamsHelper::ReloadData(bool AValue)
     return {TModelArgNames::ReloadData, QVariant(AValue)};
 }
 
-bool TModelParamsHelper::ParseArgsReloadData(const TModelArgs& ARgs, bool& AValue)
+bool TModelParamsHelper::ParseArgsReloadData(const TModelArgs& AArgs, bool& AValue)
 {
-    return ParseArgsValue(ARgs, TModelArgNames::ReloadData, AValue);
+    return ParseArgsValue(AArgs, TModelArgNames::ReloadData, AValue);
 }
 
 void TViewModel::Refresh()
@@ -24,11 +24,11 @@ void TViewModel::Refresh()
     TModelAbstract::Refresh();
 }
 
-void TViewModel::Refresh(const TModelArgs& ARgs)
+void TViewModel::Refresh(const TModelArgs& AArgs)
 {
-    DoRefresh(ARgs);
+    DoRefresh(AArgs);
     bool reloadData = false;
-    TModelParamsHelper::ParseArgsReloadData(ARgs, reloadData);
+    TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData);
     SendMessage(TViewModelMessages::CRefreshRequested,
                 std::make_unique<TValueMessage<bool>>(reloadData));
 }

@@ -94,7 +94,7 @@ public:
     static TModelArg ReloadData(bool AValue);
     // True with AValue from the first Boolean "ReloadData" pair; false, with
     // AValue untouched, when there is none.
-    static bool ParseArgsReloadData(const TModelArgs& ARgs, bool& AValue);
+    static bool ParseArgsReloadData(const TModelArgs& AArgs, bool& AValue);
 };
 
 class TViewModel : public TModelAbstract, public virtual IViewModel
@@ -118,7 +118,7 @@ public:
     virtual void AfterConstruction() { }
 
     void Refresh() override;
-    void Refresh(const TModelArgs& ARgs) override;
+    void Refresh(const TModelArgs& AArgs) override;
 
     // Sends the message to this view model's listeners and leaves the data
     // to its sender. Shaped as a listener event, so that a view model can

@@ -14,14 +14,14 @@ void TModelAbstract::Refresh()
     DoRefresh({});
 }
 
-void TModelAbstract::Refresh(const TModelArgs& ARgs)
+void TModelAbstract::Refresh(const TModelArgs& AArgs)
 {
-    DoRefresh(ARgs);
+    DoRefresh(AArgs);
 }
 
-bool TModelParams::ParseArgsValue(const TModelArgs& ARgs, const QString& AKey, bool& AValue)
+bool TModelParams::ParseArgsValue(const TModelArgs& AArgs, const QString& AKey, bool& AValue)
 {
-    for (const TModelArg& arg : ARgs) {
+    for (const TModelArg& arg : AArgs) {
         if (arg.Key == AKey && arg.Value.typeId() == QMetaType::Bool) {
             AValue = arg.Value.toBool();
             return true;
@@ -30,9 +30,9 @@ bool TModelParams::ParseArgsValue(const TModelArgs& ARgs, const QString& AKey, b
     return false;
 }
 
-bool TModelParams::ParseArgsValue(const TModelArgs& ARgs, const QString& AKey, int& AValue)
+bool TModelParams::ParseArgsValue(const TModelArgs& AArgs, const QString& AKey, int& AValue)
 {
-    for (const TModelArg& arg : ARgs) {
+    for (const TModelArg& arg : AArgs) {
         if (arg.Key != AKey || !VarIsOrdinal(arg.Value))
             continue;
         // Every integer kind fits into one of these two.
@@ -51,9 +51,9 @@ bool TModelParams::ParseArgsValue(const TModelArgs& ARgs, const QString& AKey, i
     return false;
 }
 
-QString TModelParams::ParseArgsValue(const TModelArgs& ARgs, const QString& AKey)
+QString TModelParams::ParseArgsValue(const TModelArgs& AArgs, const QString& AKey)
 {
-    for (auto it = ARgs.crbegin(); it != ARgs.crend(); ++it) {
+    for (auto it = AArgs.crbegin(); it != AArgs.crend(); ++it) {
         if (it->Key == AKey && it->Value.typeId() == QMetaType::QString)
             return it->Value.toString();
     }

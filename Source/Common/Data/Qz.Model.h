@@ -42,11 +42,11 @@ public:
     // descendants that notify around Refresh(Args).
     void Refresh();
     // DoRefresh(Args). Descendants override it to notify around the refresh.
-    virtual void Refresh(const TModelArgs& ARgs);
+    virtual void Refresh(const TModelArgs& AArgs);
 
 protected:
     // Reloads the model's data; every model says what reloading means for it.
-    virtual void DoRefresh(const TModelArgs& ARgs) = 0;
+    virtual void DoRefresh(const TModelArgs& AArgs) = 0;
 };
 
 // Reads one argument out of a refresh argument list. Keys compare exactly,
@@ -59,15 +59,15 @@ public:
     // The first pair with key AKey whose value is a Boolean (an integer 1 is
     // not) sets AValue, result true. Without one the result is false and
     // AValue keeps what the caller put there: set the default before the call.
-    static bool ParseArgsValue(const TModelArgs& ARgs, const QString& AKey, bool& AValue);
+    static bool ParseArgsValue(const TModelArgs& AArgs, const QString& AKey, bool& AValue);
 
     // The same for the first pair whose value is of an integer kind. A value
     // outside the 32-bit range raises EConvertError.
-    static bool ParseArgsValue(const TModelArgs& ARgs, const QString& AKey, int& AValue);
+    static bool ParseArgsValue(const TModelArgs& AArgs, const QString& AKey, int& AValue);
 
     // The value of the last pair with key AKey whose value is a string; the
     // empty string when there is none.
-    static QString ParseArgsValue(const TModelArgs& ARgs, const QString& AKey);
+    static QString ParseArgsValue(const TModelArgs& AArgs, const QString& AKey);
 };
 
 // A name with a value of any type.

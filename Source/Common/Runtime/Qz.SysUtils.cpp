@@ -1606,20 +1606,20 @@ QString TQzStringHelper::HRemoveBOM(const QString& AS)
 // ---------------------------------------------------------------------------
 // Formatting
 
-QString TQzStringHelper::Format(const QString& APattern, const QVariantList& ARgs)
+QString TQzStringHelper::Format(const QString& APattern, const QVariantList& AArgs)
 {
-    return HFormat(APattern, ARgs, TFormatSettings::Invariant());
+    return HFormat(APattern, AArgs, TFormatSettings::Invariant());
 }
 
-QString TQzStringHelper::HFormat(const QString& APattern, const QVariantList& ARgs)
+QString TQzStringHelper::HFormat(const QString& APattern, const QVariantList& AArgs)
 {
-    return HFormat(APattern, ARgs, TFormatSettings::Invariant());
+    return HFormat(APattern, AArgs, TFormatSettings::Invariant());
 }
 
-QString TQzStringHelper::HFormat(const QString& APattern, const QVariantList& ARgs,
+QString TQzStringHelper::HFormat(const QString& APattern, const QVariantList& AArgs,
                                  const TFormatSettings& AFormatSettings)
 {
-    return TFormatter(APattern, ARgs, AFormatSettings).Run();
+    return TFormatter(APattern, AArgs, AFormatSettings).Run();
 }
 
 QString TQzStringHelper::HFormat(const QString& APattern, const QString& AValue)

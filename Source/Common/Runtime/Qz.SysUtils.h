@@ -310,9 +310,9 @@ public:
     // Formatting: %[index:][-][width][.precision]type with the types
     // d u x e f g n m p s and %%; index, width and precision may be *.
     // A missing argument or one of the wrong kind raises EConvertError.
-    static QString Format(const QString& APattern, const QVariantList& ARgs);
-    static QString HFormat(const QString& APattern, const QVariantList& ARgs);
-    static QString HFormat(const QString& APattern, const QVariantList& ARgs,
+    static QString Format(const QString& APattern, const QVariantList& AArgs);
+    static QString HFormat(const QString& APattern, const QVariantList& AArgs);
+    static QString HFormat(const QString& APattern, const QVariantList& AArgs,
                            const TFormatSettings& AFormatSettings);
     static QString HFormat(const QString& APattern, const QString& AValue);
     static QString HFormat(const QString& APattern, int AValue);

@@ -44,14 +44,14 @@ std::shared_ptr<ILoggingService> LoggingService()
     return *GService;
 }
 
-QString Formatted(const QString& AFmt, const QVariantList& ARgs)
+QString Formatted(const QString& AFmt, const QVariantList& AArgs)
 {
-    if (ARgs.isEmpty())
+    if (AArgs.isEmpty())
         return AFmt;
     // A log line must never raise: a pattern that does not fit its arguments
     // is written as it stands, with the reason.
     try {
-        return TQzStringHelper::HFormat(AFmt, ARgs);
+        return TQzStringHelper::HFormat(AFmt, AArgs);
     } catch (const Exception& e) {
         return AFmt + QStringLiteral(" [") + e.Message() + u']';
     }
@@ -91,24 +91,24 @@ void Log::e(const QString& AMsg)
     Write(AMsg, LevelError);
 }
 
-void Log::d(const QString& AFmt, const QVariantList& ARgs)
+void Log::d(const QString& AFmt, const QVariantList& AArgs)
 {
-    Write(Formatted(AFmt, ARgs), LevelDebug);
+    Write(Formatted(AFmt, AArgs), LevelDebug);
 }
 
-void Log::i(const QString& AFmt, const QVariantList& ARgs)
+void Log::i(const QString& AFmt, const QVariantList& AArgs)
 {
-    Write(Formatted(AFmt, ARgs), LevelInfo);
+    Write(Formatted(AFmt, AArgs), LevelInfo);
 }
 
-void Log::w(const QString& AFmt, const QVariantList& ARgs)
+void Log::w(const QString& AFmt, const QVariantList& AArgs)
 {
-    Write(Formatted(AFmt, ARgs), LevelWarning);
+    Write(Formatted(AFmt, AArgs), LevelWarning);
 }
 
-void Log::e(const QString& AFmt, const QVariantList& ARgs)
+void Log::e(const QString& AFmt, const QVariantList& AArgs)
 {
-    Write(Formatted(AFmt, ARgs), LevelError);
+    Write(Formatted(AFmt, AArgs), LevelError);
 }
 
 void Log::WriteTagged(const QString& ATag, const QString& AInstance, const QString& AMethod,

@@ -26,10 +26,10 @@ public:
     static void e(const QString& AMsg);
 
     // Fmt filled with Args; with empty Args, Fmt is written as it stands.
-    static void d(const QString& AFmt, const QVariantList& ARgs);
-    static void i(const QString& AFmt, const QVariantList& ARgs);
-    static void w(const QString& AFmt, const QVariantList& ARgs);
-    static void e(const QString& AFmt, const QVariantList& ARgs);
+    static void d(const QString& AFmt, const QVariantList& AArgs);
+    static void i(const QString& AFmt, const QVariantList& AArgs);
+    static void w(const QString& AFmt, const QVariantList& AArgs);
+    static void e(const QString& AFmt, const QVariantList& AArgs);
 
     // "Tag (Instance.Method): Msg", or "Tag (Instance): Msg" when Method is empty.
     template <class T>

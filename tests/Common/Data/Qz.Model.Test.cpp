@@ -15,7 +15,7 @@ public:
     QList<TModelArgs> Refreshes;
 
 protected:
-    void DoRefresh(const TModelArgs& ARgs) override { Refreshes.append(ARgs); }
+    void DoRefresh(const TModelArgs& AArgs) override { Refreshes.append(AArgs); }
 };
 
 // Notifies around a refresh with arguments, as view models do.
@@ -26,9 +26,9 @@ public:
 
     int Notifications = 0;
 
-    void Refresh(const TModelArgs& ARgs) override
+    void Refresh(const TModelArgs& AArgs) override
     {
-        TRecordingModel::Refresh(ARgs);
+        TRecordingModel::Refresh(AArgs);
         ++Notifications;
     }
 };

@@ -37,9 +37,9 @@ public:
     TModelState State() const { return FState; }
 
 protected:
-    void DoRefresh(const TModelArgs& ARgs) override
+    void DoRefresh(const TModelArgs& AArgs) override
     {
-        GEvents.append(FLabel + (ARgs.isEmpty() ? " refreshed" : " refreshed with arguments"));
+        GEvents.append(FLabel + (AArgs.isEmpty() ? " refreshed" : " refreshed with arguments"));
     }
     void DoClear() override { GEvents.append(FLabel + " cleared"); }
 
@@ -252,16 +252,16 @@ public:
     }
 
 protected:
-    void DoRefresh(const TModelArgs& ARgs) override;
+    void DoRefresh(const TModelArgs& AArgs) override;
 };
 
 class TModelY : public TModelX
 {
 };
 
-void TModelX::DoRefresh(const TModelArgs& ARgs)
+void TModelX::DoRefresh(const TModelArgs& AArgs)
 {
-    TTrackedModel::DoRefresh(ARgs);
+    TTrackedModel::DoRefresh(AArgs);
     TModelFactory& factory = ModelFactory();
     if (TModelAbstract* other = dynamic_cast<TModelY*>(this) ? factory.GetModel<TModelX>(false)
                                                              : factory.GetModel<TModelY>(false))

@@ -22,9 +22,9 @@ public:
     }
 
 protected:
-    void DoRefresh(const TModelArgs& ARgs) override
+    void DoRefresh(const TModelArgs& AArgs) override
     {
-        Refreshes.append(ARgs);
+        Refreshes.append(AArgs);
         SendMessage(99);
     }
 };
