@@ -185,8 +185,7 @@ void TVerticalGridSelection::paintEvent(QPaintEvent* AEvent)
 // TQzVerticalGridRow
 
 TQzVerticalGridRow::TQzVerticalGridRow(QWidget* AParent)
-    : QWidget(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
 {
     // The editor space first, so that the devider, made next, and the editor,
     // made later, lie above it; the devider is raised above the editor.
@@ -531,16 +530,6 @@ void TQzVerticalGridRow::DeviderMouseUp(float AX)
     unsetCursor();
 }
 
-bool TQzVerticalGridRow::event(QEvent* AEvent)
-{
-    if (AEvent->type() == QEvent::DeferredDelete)
-        return QWidget::event(AEvent); // deletes this: nothing may follow
-    PreStyleEvent(AEvent);
-    const bool result = QWidget::event(AEvent);
-    PostStyleEvent(AEvent);
-    return result;
-}
-
 bool TQzVerticalGridRow::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched != FDevider)
@@ -609,8 +598,7 @@ void TQzVerticalGridRow::mouseReleaseEvent(QMouseEvent* AEvent)
 // TCustomVerticalGrid
 
 TCustomVerticalGrid::TCustomVerticalGrid(QWidget* AParent)
-    : QScrollArea(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
     , FContent(new QWidget)
     , FNamesBackground(MakePart(TVerticalGridPartNames::NamesBackground, FContent))
     , FSelection(new TVerticalGridSelection(FContent))
@@ -939,16 +927,6 @@ void TCustomVerticalGrid::FocusChanged(QWidget* ANow)
             return;
         }
     }
-}
-
-bool TCustomVerticalGrid::event(QEvent* AEvent)
-{
-    if (AEvent->type() == QEvent::DeferredDelete)
-        return QScrollArea::event(AEvent); // deletes this: nothing may follow
-    PreStyleEvent(AEvent);
-    const bool result = QScrollArea::event(AEvent);
-    PostStyleEvent(AEvent);
-    return result;
 }
 
 bool TCustomVerticalGrid::viewportEvent(QEvent* AEvent)

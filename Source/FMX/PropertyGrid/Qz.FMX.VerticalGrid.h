@@ -127,7 +127,7 @@ private:
     QColor FSelectionColor = QColor::fromRgba(CDefaultSelectionColor);
 };
 
-class TQzVerticalGridRow : public QWidget, public TStyledControl
+class TQzVerticalGridRow : public TStyledWidget<QWidget>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -213,7 +213,6 @@ signals:
     void applyStyleLookup();
 
 protected:
-    bool event(QEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void paintEvent(QPaintEvent* AEvent) override;
     void resizeEvent(QResizeEvent* AEvent) override;
@@ -256,7 +255,7 @@ private:
     std::unique_ptr<TVerticalGridRowProperties> FRowProperties;
 };
 
-class TCustomVerticalGrid : public QScrollArea, public TStyledControl
+class TCustomVerticalGrid : public TStyledWidget<QScrollArea>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
@@ -357,7 +356,6 @@ protected:
     // about them.
     void DestroyRows();
 
-    bool event(QEvent* AEvent) override;
     bool viewportEvent(QEvent* AEvent) override;
     void ApplyStyle() override;
     void DoApplyStyleLookup() override { emit applyStyleLookup(); }

@@ -94,8 +94,7 @@ void BuildToken(TStyledControl& AControl)
 // TTokenEditItem
 
 TTokenEditItem::TTokenEditItem(QWidget* AParent)
-    : QWidget(AParent)
-    , TStyledControl(static_cast<QWidget&>(*this))
+    : TStyledWidget(AParent)
 {
     TCustomTokenEdit::RegisterStyles();
     resize(CDefaultWidth, CDefaultHeight);
@@ -162,22 +161,14 @@ void TTokenEditItem::UpdateTokenWidth()
 
 bool TTokenEditItem::event(QEvent* AEvent)
 {
-    if (AEvent->type() == QEvent::DeferredDelete)
-        return QWidget::event(AEvent); // deletes this: nothing may follow
-    PreStyleEvent(AEvent);
-    const bool result = QWidget::event(AEvent);
-    PostStyleEvent(AEvent);
-    switch (AEvent->type()) {
-    case QEvent::ShowToParent:
-    case QEvent::HideToParent:
-        // Only visible tokens take room.
-        if (!TComponentHelper::HIsDestroyingState(this)) {
-            if (TCustomTokenEdit* edit = TokenEdit())
-                edit->RealignContent();
-        }
-        break;
-    default:
-        break;
+    // Read before the call: a deferred delete ends this token inside it.
+    const QEvent::Type type = AEvent->type();
+    const bool result = TStyledWidget::event(AEvent);
+    // Only visible tokens take room.
+    if ((type == QEvent::ShowToParent || type == QEvent::HideToParent)
+        && !TComponentHelper::HIsDestroyingState(this)) {
+        if (TCustomTokenEdit* edit = TokenEdit())
+            edit->RealignContent();
     }
     return result;
 }

@@ -55,7 +55,7 @@ class QLabel;
 class TCustomTokenEdit;
 class TQzEdit;
 
-class TTokenEditItem : public QWidget, public TStyledControl
+class TTokenEditItem : public TStyledWidget<QWidget>
 {
     Q_OBJECT
     Q_PROPERTY(QString styleLookup READ StyleLookup WRITE SetStyleLookup)
