@@ -3,7 +3,6 @@
 #include "Qz.Data.Bind.h"
 #include "Qz.FMX.Grid.Style.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QList>
 #include <QtGui/QResizeEvent>
 
@@ -14,78 +13,52 @@ TGridAutoWidth::TGridAutoWidth(QObject* AOwner)
 {
 }
 
-TGridAutoWidth::~TGridAutoWidth()
-{
-    Clear();
-}
+TGridAutoWidth::~TGridAutoWidth() = default;
 
 TGridAutoWidth& TGridAutoWidth::Instance()
 {
-    static QPointer<TGridAutoWidth> instance;
-    if (!instance)
-        instance = new TGridAutoWidth(QCoreApplication::instance());
-    return *instance;
+    return TServiceInstance<TGridAutoWidth>();
 }
 
 void TGridAutoWidth::Add(TStyledGrid* AGrid, TLinkGridToDataSource* ALink)
 {
-    if (!AGrid || FItems.contains(AGrid))
+    if (!AGrid || FItems.Contains(AGrid))
         return;
-    auto item = std::make_unique<TGridAutoWidthItem>();
-    item->Grid = AGrid;
-    item->Viewport = AGrid->viewport();
-    item->Link = ALink;
-    item->Destroyed = connect(AGrid, &QObject::destroyed, this, [this](QObject* AGridObject) {
-        const auto found = FItems.find(AGridObject);
-        if (found == FItems.end())
-            return;
-        Release(*found->second, false);
-        FItems.erase(found);
-    });
     AGrid->viewport()->installEventFilter(this);
-    FItems.emplace(AGrid, std::move(item));
+    FItems.Add(AGrid,
+               std::make_unique<TGridAutoWidthItem>(
+                   TGridAutoWidthItem {*this, AGrid, AGrid->viewport(), ALink, {}}));
 }
 
 void TGridAutoWidth::Remove(TStyledGrid* AGrid)
 {
-    const auto found = FItems.find(AGrid);
-    if (found == FItems.end())
-        return;
-    Release(*found->second, true);
-    FItems.erase(found);
+    FItems.Remove(AGrid);
 }
 
 void TGridAutoWidth::Clear()
 {
-    for (auto& [grid, item] : FItems)
-        Release(*item, true);
-    FItems.clear();
+    FItems.Clear();
 }
 
 bool TGridAutoWidth::IsRegistered(const TStyledGrid* AGrid) const
 {
-    return FItems.contains(AGrid);
+    return FItems.Contains(AGrid);
 }
 
-void TGridAutoWidth::Release(TGridAutoWidthItem& AItem, bool AGridAlive)
+void TGridAutoWidth::TGridAutoWidthItem::Release(bool AGridAlive)
 {
-    disconnect(AItem.Destroyed);
-    if (AGridAlive && AItem.Viewport)
-        AItem.Viewport->removeEventFilter(this);
+    if (AGridAlive && Viewport)
+        Viewport->removeEventFilter(&Service);
 }
 
 bool TGridAutoWidth::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AEvent->type() == QEvent::Resize) {
         const auto* resize = static_cast<const QResizeEvent*>(AEvent);
-        if (resize->size().width() != resize->oldSize().width()) {
-            for (auto& [grid, item] : FItems) {
-                if (item->Viewport == AWatched) {
-                    FitColumns(*item);
-                    break;
-                }
-            }
-        }
+        TGridAutoWidthItem* item = FItems.Find(
+            [AWatched](const TGridAutoWidthItem& AItem) { return AItem.Viewport == AWatched; });
+        if (item && resize->size().width() != resize->oldSize().width())
+            FitColumns(*item);
     }
     return QObject::eventFilter(AWatched, AEvent);
 }

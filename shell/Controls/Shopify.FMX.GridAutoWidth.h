@@ -26,12 +26,10 @@
 // Main thread only.
 
 #include "Qz.Classes.h"
+#include "Shopify.FMX.ControlRegistry.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-
-#include <map>
-#include <memory>
 
 class TLinkGridToDataSource;
 class TStyledGrid;
@@ -56,21 +54,22 @@ protected:
 private:
     struct TGridAutoWidthItem
     {
+        QObject& Service;
         // A QObject pointer: while the grid is being destroyed it is no
         // TStyledGrid any more, and nothing of it may be used.
         QPointer<QObject> Grid;
         QPointer<QWidget> Viewport;
         QPointer<TLinkGridToDataSource> Link;
         TSkipChange Guard;
-        QMetaObject::Connection Destroyed;
+
+        void Release(bool AGridAlive);
     };
 
+    friend TGridAutoWidth& TServiceInstance<TGridAutoWidth>();
     explicit TGridAutoWidth(QObject* AOwner);
     ~TGridAutoWidth() override;
 
-    void Release(TGridAutoWidthItem& AItem, bool AGridAlive);
     static void FitColumns(TGridAutoWidthItem& AItem);
 
-    // By the grid's address, which stays the key while the grid is destroyed.
-    std::map<const QObject*, std::unique_ptr<TGridAutoWidthItem>> FItems;
+    TControlRegistry<TGridAutoWidthItem> FItems {*this};
 };

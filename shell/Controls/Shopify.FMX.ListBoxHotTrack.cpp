@@ -2,7 +2,6 @@
 
 #include "Qz.FMX.Controls.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtGui/QEnterEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QListWidget>
@@ -45,93 +44,65 @@ TListBoxHotTrack::TListBoxHotTrack(QObject* AOwner)
 {
 }
 
-TListBoxHotTrack::~TListBoxHotTrack()
-{
-    Clear();
-}
+TListBoxHotTrack::~TListBoxHotTrack() = default;
 
 TListBoxHotTrack& TListBoxHotTrack::Instance()
 {
-    static QPointer<TListBoxHotTrack> instance;
-    if (!instance)
-        instance = new TListBoxHotTrack(QCoreApplication::instance());
-    return *instance;
+    return TServiceInstance<TListBoxHotTrack>();
 }
 
 void TListBoxHotTrack::ApplyHotTrack(QListWidget* AListBox, const QString& AHotStyle,
                                      const QString& ANormalStyle)
 {
-    if (!AListBox || FItems.contains(AListBox))
+    if (!AListBox || FItems.Contains(AListBox))
         return;
-    auto item = std::make_unique<THotTrackEvents>();
-    item->ListBox = AListBox;
-    item->Viewport = AListBox->viewport();
-    item->HotStyle = AHotStyle;
-    item->NormalStyle = ANormalStyle;
-    item->ViewportTracking = AListBox->viewport()->hasMouseTracking();
-    const THotTrackEvents* events = item.get();
+    QWidget* viewport = AListBox->viewport();
+    auto item = std::make_unique<THotTrackEvents>(THotTrackEvents {
+        *this, AListBox, viewport, AHotStyle, ANormalStyle, viewport->hasMouseTracking(), {}});
     item->SelectionChanged = connect(AListBox, &QListWidget::itemSelectionChanged, this,
-                                     [events] { SelectionChanged(*events); });
-    item->Destroyed = connect(AListBox, &QObject::destroyed, this, [this](QObject* AList) {
-        const auto found = FItems.find(AList);
-        if (found == FItems.end())
-            return;
-        Release(*found->second, false);
-        FItems.erase(found);
-    });
+                                     [events = item.get()] { SelectionChanged(*events); });
 
     // Moves over the gaps between the rows reach the viewport; a row's
     // widget tells when the pointer comes in.
-    QWidget* viewport = AListBox->viewport();
     viewport->setMouseTracking(true);
     viewport->installEventFilter(this);
     for (QWidget* child : viewport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->installEventFilter(this);
-    FItems.emplace(AListBox, std::move(item));
+    FItems.Add(AListBox, std::move(item));
 }
 
 void TListBoxHotTrack::Remove(QListWidget* AListBox)
 {
-    const auto found = FItems.find(AListBox);
-    if (found == FItems.end())
-        return;
-    Release(*found->second, true);
-    FItems.erase(found);
+    FItems.Remove(AListBox);
 }
 
 void TListBoxHotTrack::Clear()
 {
-    for (auto& [list, item] : FItems)
-        Release(*item, true);
-    FItems.clear();
+    FItems.Clear();
 }
 
 bool TListBoxHotTrack::IsRegistered(const QListWidget* AListBox) const
 {
-    return FItems.contains(AListBox);
+    return FItems.Contains(AListBox);
 }
 
-void TListBoxHotTrack::Release(THotTrackEvents& AItem, bool AListAlive)
+void TListBoxHotTrack::THotTrackEvents::Release(bool AListAlive)
 {
-    disconnect(AItem.SelectionChanged);
-    disconnect(AItem.Destroyed);
-    if (!AListAlive || !LiveListBox(AItem) || !AItem.Viewport)
+    QObject::disconnect(SelectionChanged);
+    if (!AListAlive || !LiveListBox(*this) || !Viewport)
         return;
-    QWidget* viewport = AItem.Viewport;
-    viewport->removeEventFilter(this);
-    viewport->setMouseTracking(AItem.ViewportTracking);
-    for (QWidget* child : viewport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        child->removeEventFilter(this);
+    Viewport->removeEventFilter(&Service);
+    Viewport->setMouseTracking(ViewportTracking);
+    for (QWidget* child : Viewport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->removeEventFilter(&Service);
 }
 
 TListBoxHotTrack::THotTrackEvents* TListBoxHotTrack::ItemOf(const QObject* AWatched) const
 {
-    for (const auto& [list, item] : FItems) {
-        const QWidget* viewport = item->Viewport;
-        if (viewport && (AWatched == viewport || AWatched->parent() == viewport))
-            return item.get();
-    }
-    return nullptr;
+    return FItems.Find([AWatched](const THotTrackEvents& AItem) {
+        const QWidget* viewport = AItem.Viewport;
+        return viewport && (AWatched == viewport || AWatched->parent() == viewport);
+    });
 }
 
 bool TListBoxHotTrack::eventFilter(QObject* AWatched, QEvent* AEvent)

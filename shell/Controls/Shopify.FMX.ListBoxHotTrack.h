@@ -23,14 +23,13 @@
 // filters and connections off it again. Neither the list nor its items are
 // owned. Main thread only.
 
+#include "Shopify.FMX.ControlRegistry.h"
+
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
-
-#include <map>
-#include <memory>
 
 class QListWidget;
 class QListWidgetItem;
@@ -57,6 +56,7 @@ protected:
 private:
     struct THotTrackEvents
     {
+        QObject& Service;
         // A QObject pointer: while the list is being destroyed it is no
         // QListWidget any more (LiveListBox), and nothing of it may be used.
         QPointer<QObject> ListBox;
@@ -66,13 +66,14 @@ private:
         // The viewport's mouse tracking before the list was registered.
         bool ViewportTracking = false;
         QMetaObject::Connection SelectionChanged;
-        QMetaObject::Connection Destroyed;
+
+        void Release(bool AListAlive);
     };
 
+    friend TListBoxHotTrack& TServiceInstance<TListBoxHotTrack>();
     explicit TListBoxHotTrack(QObject* AOwner);
     ~TListBoxHotTrack() override;
 
-    void Release(THotTrackEvents& AItem, bool AListAlive);
     THotTrackEvents* ItemOf(const QObject* AWatched) const;
 
     // The registered list, null while it is being destroyed.
@@ -81,6 +82,5 @@ private:
     static void MouseMoved(const THotTrackEvents& AItem, QPoint AViewportPos);
     static void MouseLeft(const THotTrackEvents& AItem);
 
-    // By the list's address, which stays the key while the list is destroyed.
-    std::map<const QObject*, std::unique_ptr<THotTrackEvents>> FItems;
+    TControlRegistry<THotTrackEvents> FItems {*this};
 };
