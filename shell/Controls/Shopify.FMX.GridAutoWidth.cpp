@@ -24,10 +24,13 @@ void TGridAutoWidth::Add(TStyledGrid* AGrid, TLinkGridToDataSource* ALink)
 {
     if (!AGrid || FItems.Contains(AGrid))
         return;
+    auto item = std::make_unique<TGridAutoWidthItem>(
+        TGridAutoWidthItem {*this, AGrid, AGrid->viewport(), ALink, {}, {}});
+    if (ALink)
+        item->Applied = connect(ALink, &TLinkGridToDataSource::columnsApplied, this,
+                                [grid = item.get()] { FitColumns(*grid); });
     AGrid->viewport()->installEventFilter(this);
-    FItems.Add(AGrid,
-               std::make_unique<TGridAutoWidthItem>(
-                   TGridAutoWidthItem {*this, AGrid, AGrid->viewport(), ALink, {}}));
+    FItems.Add(AGrid, std::move(item));
 }
 
 void TGridAutoWidth::Remove(TStyledGrid* AGrid)
@@ -47,6 +50,7 @@ bool TGridAutoWidth::IsRegistered(const TStyledGrid* AGrid) const
 
 void TGridAutoWidth::TGridAutoWidthItem::Release(bool AGridAlive)
 {
+    QObject::disconnect(Applied);
     if (AGridAlive && Viewport)
         Viewport->removeEventFilter(&Service);
 }

@@ -16,7 +16,10 @@
 //    that are not limited, each growing through its width check
 //    (HInflateWidth). With every column limited the rest is dropped.
 // 4. Every grid column takes the width of the link column at the same index.
-// A guard keeps the grid's own width changes from starting another pass.
+// The same pass runs each time the link has applied its declarations again
+// (a screen declares its columns on every show), so that the grid never
+// shows the bare declared widths. A guard keeps the grid's own width changes
+// from starting another pass.
 // Changes of the viewport's height alone (a horizontal scroll bar coming or
 // going) leave the columns as they are.
 //
@@ -61,6 +64,7 @@ private:
         QPointer<QWidget> Viewport;
         QPointer<TLinkGridToDataSource> Link;
         TSkipChange Guard;
+        QMetaObject::Connection Applied;
 
         void Release(bool AGridAlive);
     };

@@ -103,8 +103,8 @@ TLinkGridToDataSource::TLinkGridToDataSource(QObject* AOwner)
 TLinkGridToDataSource::~TLinkGridToDataSource()
 {
     disconnect(FResetConnection);
-    if (FGrid && FGrid->model() == FModel)
-        FGrid->setModel(nullptr);
+    if (TStyledGrid* grid = Grid(); grid && grid->model() == FModel)
+        grid->setModel(nullptr);
     // The columns are children: each would take itself off the list.
     const QList<TLinkGridToDataSourceColumn*> columns = std::exchange(FColumns, {});
     qDeleteAll(columns);
@@ -114,8 +114,8 @@ void TLinkGridToDataSource::SetGridControl(TStyledGrid* AGrid)
 {
     if (FGrid == AGrid)
         return;
-    if (FGrid && FGrid->model() == FModel)
-        FGrid->setModel(nullptr);
+    if (TStyledGrid* grid = Grid(); grid && grid->model() == FModel)
+        grid->setModel(nullptr);
     FGrid = AGrid;
     if (!FGrid)
         return;
@@ -183,9 +183,9 @@ void TLinkGridToDataSource::ApplyColumns()
         FModel->SetColumns(declared);
     }
     FHadDataSet = HasDataSet();
-    if (FGrid) {
+    if (TStyledGrid* grid = Grid()) {
         for (int i = 0; i < FColumns.size(); ++i) {
-            TColumn* column = FGrid->ColumnOfModelColumn(i);
+            TColumn* column = grid->ColumnOfModelColumn(i);
             if (!column)
                 continue;
             const TLinkGridToDataSourceColumn& declaration = *FColumns.at(i);
@@ -194,8 +194,16 @@ void TLinkGridToDataSource::ApplyColumns()
             column->SetReadOnly(declaration.ReadOnly());
         }
     }
+    emit columnsApplied();
     if (FHadDataSet)
         emit activated();
+}
+
+TStyledGrid* TLinkGridToDataSource::Grid() const
+{
+    // qobject_cast asks the object's own class, which is a mere QWidget once
+    // the grid's destructor has run.
+    return qobject_cast<TStyledGrid*>(static_cast<QObject*>(FGrid.data()));
 }
 
 void TLinkGridToDataSource::AddColumn(TLinkGridToDataSourceColumn* AColumn)

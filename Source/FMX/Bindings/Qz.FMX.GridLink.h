@@ -24,9 +24,10 @@
 // data (a data set refilled, a record edited) leave the grid's columns as they
 // are, widths included.
 //
-// activated is emitted after the declarations were applied while the bind
-// source has an open data set: the moment to adjust the grid's columns (their
-// padding).
+// columnsApplied is emitted after every application of the declarations
+// (the moment to size the grid's columns), activated after those made while
+// the bind source has an open data set (the moment to adjust the grid's
+// columns, their padding).
 //
 // Main thread only. The link owns its columns and its model; the grid and
 // the bind source are not owned and may go first (QPointer). A grid that
@@ -128,6 +129,7 @@ public:
     void ApplyColumns();
 
 signals:
+    void columnsApplied();
     void activated();
 
 private:
@@ -139,6 +141,9 @@ private:
     void ColumnsChanged();
     void ModelReset();
     bool HasDataSet() const;
+
+    // The grid, null while it is being destroyed.
+    TStyledGrid* Grid() const;
 
     QPointer<TStyledGrid> FGrid;
     QPointer<TBindSourceDB> FDataSource;

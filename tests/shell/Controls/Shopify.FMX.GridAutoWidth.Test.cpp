@@ -205,6 +205,22 @@ TEST_F(GridAutoWidthTest, OnlyWidthChangesOfARegisteredGridRefit)
     EXPECT_EQ(GridWidths(), QList<int>({700, 600}));
 }
 
+TEST_F(GridAutoWidthTest, ColumnsDeclaredAgainAreFittedAtOnce)
+{
+    const QList<TColumnParams> columns = {TColumnParams::Create(u"title"_s).SetWidth(100),
+                                          TColumnParams::Create(u"vendor"_s).SetWidth(300)};
+    Declare(columns);
+    TGridAutoWidth::Instance().Add(Grid.get(), &Link);
+    SetViewportWidth(800);
+    // A screen shown again declares its columns again.
+    Declare(columns);
+    EXPECT_EQ(GridWidths(), QList<int>({200, 600}));
+
+    TGridAutoWidth::Instance().Remove(Grid.get());
+    Declare(columns);
+    EXPECT_EQ(GridWidths(), QList<int>({100, 300}));
+}
+
 TEST_F(GridAutoWidthTest, GridOrLinkMayGoFirst)
 {
     TGridAutoWidth& service = TGridAutoWidth::Instance();
