@@ -5,12 +5,14 @@
 #include "Shopify.Core.h"
 #include "Shopify.Data.App.h"
 #include "Shopify.Environment.h"
+#include "Shopify.FMX.Classes.h"
 #include "Shopify.GoogleAnalytics.h"
 #include "Shopify.Grid.Thumbs.h"
 
 void registerShellClasses()
 {
     registerKitClasses();
+    registerShellControls();
     RegisterAppEnvironment<TShopifyEnvironment>();
     registerStatisticsTracker();
     TCore::RegisterDataApp<TDataApp>();

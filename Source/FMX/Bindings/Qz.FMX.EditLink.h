@@ -17,8 +17,10 @@
 // they announce a change.
 //
 // The link is a child of its control and dies with it; Of finds it. The data
-// source may go first: the link then shows nothing and takes nothing. Main
-// thread only.
+// source may go first: the link then shows nothing and takes nothing. A link
+// that shows and takes another value than the USER property's (a list filled
+// from a lookup source) derives from it and overrides ShowFieldValue and
+// ControlValue. Main thread only.
 
 #include "Qz.Data.DataSet.h"
 
@@ -60,13 +62,26 @@ public:
     // Shows the field's value in the control again.
     void Reset();
 
+protected:
+    // A link of a derived class: binds nothing yet, so that the derived
+    // constructor calls Bind once it can show a value.
+    explicit TFieldEditLink(QWidget* AControl);
+    // Binds the link to AFieldName of ASource and shows the field's value.
+    void Bind(TDataSource* ASource, const QString& AFieldName);
+    // Shows the field's value in the control again (ShowFieldValue with the
+    // field, null while the link has none); the control's change signals are
+    // the link's own meanwhile.
+    void ShowValue();
+    // Puts AField's value (null: nothing) into the control.
+    virtual void ShowFieldValue(const TField* AField);
+    // The value the user gave the control.
+    virtual QVariant ControlValue() const;
+
 private slots:
     void userChanged();
     void editingFinished();
 
 private:
-    void ShowValue();
-    QVariant ControlValue() const;
     static QMetaMethod UserChangeSignal(const QWidget& AControl, const QMetaProperty& AProperty);
 
     QPointer<QWidget> FControl;
