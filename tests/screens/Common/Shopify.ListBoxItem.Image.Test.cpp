@@ -99,6 +99,9 @@ TEST_F(ListBoxItemImageTest, MediaItemShowsTheCachedFileOnceItsNameIsWrittenAgai
     EXPECT_EQ(item->FileNameEdit()->text(), u"shirt.png"_s);
     EXPECT_EQ(item->AltTextEdit()->text(), u"Blue shirt, front"_s);
     EXPECT_EQ(item->height(), 64);
+    // Texts written while the item shows reach its parts at once.
+    item->SetImageAltText(u"Blue shirt, back"_s);
+    EXPECT_EQ(item->AltTextEdit()->text(), u"Blue shirt, back"_s);
 
     // Not downloaded yet: the loading picture.
     EXPECT_TRUE(IsPlaceholder(item->Image()->Bitmap()));
