@@ -203,6 +203,7 @@ TEST_F(VerticalGridRowsTest, CountryDropDownSearchesAndChooses)
     VariantRow variant(u"DENY"_s, u"CA"_s);
     new TFieldEditLink(combo, &variant.Source, u"countryCodeOfOrigin"_s);
     ASSERT_EQ(combo->currentText(), u"CA"_s);
+    TestShots::Write(Grid, u"screens_row_country"_s);
 
     combo->showPopup();
     TQzPopup* dropDown = combo->DropDown();
