@@ -12,6 +12,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -186,6 +188,11 @@ void TListBoxItemImage::SetBitmap(const QImage& AValue)
 void TListBoxItemImage::paintEvent(QPaintEvent* AEvent)
 {
     Q_UNUSED(AEvent)
+    QPainter painter(this);
+    // The sheet's background and border of the part, under the picture.
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     if (FBitmap.isNull())
         return;
     QSizeF size = FBitmap.deviceIndependentSize();
@@ -193,7 +200,6 @@ void TListBoxItemImage::paintEvent(QPaintEvent* AEvent)
         size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
     const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
                         size);
-    QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, FBitmap);
 }

@@ -1,7 +1,6 @@
 #include "Shopify.VerticalGrid.Properties.h"
 
 #include "Qz.Countries.h"
-#include "Qz.FMX.Controls.h"
 #include "Qz.FMX.EditLink.h"
 #include "Qz.FMX.ListItems.h"
 #include "Qz.FMX.Popup.h"
@@ -44,8 +43,9 @@ void HoldFontColor(QWidget* AEdit)
         AEdit->setStyleSheet(sheet + rule);
 }
 
-// The look "listboxitem.country": the code, and the country's name beside it
-// in the detail colour (the list's placeholder-text colour), one line 32 high.
+// The items' look, "listboxitem.country": the code, and the country's name
+// beside it in the detail colour (the list's placeholder-text colour), one line
+// 32 high.
 class TCountryItemDelegate : public QStyledItemDelegate
 {
 public:
@@ -193,7 +193,6 @@ void TComboBoxCountries::CreateDropDown()
     FFilter->setSourceModel(model());
     FListBox = new QListView(FDropDown);
     FListBox->setObjectName(u"ListBox"_s);
-    TControlHelper::HSetStyleLookup(FListBox, CItemStyleLookup);
     FListBox->setModel(FFilter);
     FListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FListBox->setUniformItemSizes(true);

@@ -66,7 +66,8 @@ public:
 // The kit's combo box over a list of countries, whose drop-down has a search
 // field above the list: typing keeps the countries whose code or name holds
 // the text (ignoring letter case). Each item shows its code and, beside it,
-// its name (item look "listboxitem.country"). Clicking an item, or Return on
+// its name (the item look "listboxitem.country", drawn by the combo's item
+// delegate in the colours of the list "ListBox"). Clicking an item, or Return on
 // the highlighted one, chooses it as a user change (activated), so that a
 // field link stores it; Escape or a click outside closes the drop-down.
 // The combo owns its drop-down.
@@ -75,7 +76,6 @@ class TComboBoxCountries : public TQzComboBox
     Q_OBJECT
 
 public:
-    static inline const QString CItemStyleLookup = QStringLiteral("listboxitem.country");
     // The drop-down's size: the search field over this many items.
     static constexpr int CDropDownCount = 8;
     static constexpr int CMinDropDownWidth = 260;
