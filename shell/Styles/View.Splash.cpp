@@ -78,13 +78,9 @@ TViewSplash::TViewSplash(QWidget* AParent)
     // The link keeps its clicks; the other labels let them through to the
     // window, whose click closes the about box.
     SetTextColor(*FlblWebUrl, CLinkColor);
-    FlblWebUrl->setText(WebSiteHost());
-    FlblWebUrl->adjustSize();
     FlblWebUrl->setCursor(Qt::PointingHandCursor);
     FlblWebUrl->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     FlblWebUrl->installEventFilter(this);
-
-    FlblCompany->setText(CompanyLine());
 }
 
 TViewSplash::~TViewSplash()
@@ -208,6 +204,10 @@ void TViewSplash::showEvent(QShowEvent* AEvent)
     QWidget::showEvent(AEvent);
     raise();
     FlblVersion->setText(QStringLiteral("Version: %1").arg(TVersion::OfApp().ToString()));
+    // The site is a setting, read at start-up after the splash is made.
+    FlblWebUrl->setText(WebSiteHost());
+    FlblWebUrl->adjustSize();
+    FlblCompany->setText(CompanyLine());
 }
 
 void TViewSplash::CenterOnScreen()

@@ -7,9 +7,9 @@
 // A frameless 500 x 300 window kept above the others, centred on the primary
 // screen, with the splash picture (":/styles/splash.svg", brought in by
 // registerDataStyles) stretched over it and four labels at x 50: the version
-// ("Version: %s", set each time the window shows), the product's web site as
-// a host name (a link: a click opens "https://" and the host in the browser),
-// the company line and the progress text.
+// ("Version: %s"), the product's web site as a host name (a link: a click
+// opens "https://" and the host in the browser), the company line (the
+// three set each time the window shows) and the progress text.
 //
 // As the about box (ShowAbout) it runs a local event loop until a click on
 // the window hides it; during start-up a click does nothing.
