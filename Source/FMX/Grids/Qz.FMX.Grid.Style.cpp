@@ -105,10 +105,12 @@ public:
         , FGrid(AGrid)
         , FList(new QListWidget(this))
     {
+        // Named before the lookup polishes them: the sheet matches a
+        // widget's name only at its polish.
         setObjectName(QStringLiteral("ConfigColumns"));
+        FList->setObjectName(QStringLiteral("ListColumns"));
         SetStyleLookup(QStringLiteral("grid.config.popupstyle"));
         resize(CChooserWidth, CChooserHeight);
-        FList->setObjectName(QStringLiteral("ListColumns"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(FList);

@@ -3,6 +3,7 @@
 
 #include "QtPrinters.h"
 #include "Qz.Data.Model.h"
+#include "Qz.FMX.CheckBox.h"
 #include "Qz.FMX.ComboBox.h"
 #include "Qz.FMX.Dialogs.h"
 #include "Qz.FMX.Edit.Autocomplete.h"
@@ -11,6 +12,7 @@
 #include "Qz.FMX.Grid.Style.h"
 #include "Qz.FMX.Kit.h"
 #include "Qz.FMX.LabeledContainer.h"
+#include "Qz.FMX.Labels.h"
 #include "Qz.FMX.NumberBox.h"
 #include "Qz.FMX.Popup.h"
 #include "Qz.FMX.TokenEdit.h"
@@ -46,9 +48,15 @@ QString ApplicationSheet()
     return QString::fromUtf8(file.readAll());
 }
 
+// The application's sheet and the grids' least row height as the styles
+// module sets it.
 class KitSheetTest : public ::testing::Test
 {
 protected:
+    KitSheetTest() { TStyledGrid::MinRowHeight = 36; }
+    ~KitSheetTest() override { TStyledGrid::MinRowHeight = FMinRowHeight; }
+
+    const int FMinRowHeight = TStyledGrid::MinRowHeight;
     const TestStyleSheet FSheet {ApplicationSheet()};
 };
 
@@ -111,19 +119,64 @@ TEST_F(KitSheetTest, Grid)
     grid.Columns(3)->SetWidth(70);
     grid.Columns(4)->SetWidth(100);
     grid.Columns(4)->SetTagString(u"qty"_s);
+    // As the screens set their columns.
+    for (int i = 0; i < grid.ColumnCount(); ++i)
+        grid.Columns(i)->SetPadding(QMarginsF(8, 0, 8, 0));
     grid.SetStyleData(u"sort_column"_s, u"qty"_s);
     grid.resize(600, 300);
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    grid.selectRow(1);
-    grid.selectionModel()->select(products.Model.index(3, 0),
-                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
     grid.setCurrentIndex(products.Model.index(3, 0));
-    grid.selectionModel()->select(products.Model.index(3, 0),
+    grid.selectionModel()->select(products.Model.index(1, 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     TestShots::Write(grid, u"kit_sheet_grid"_s);
     grid.edit(products.Model.index(2, 1));
     TestShots::Write(grid, u"kit_sheet_grid_editor"_s);
+
+    grid.Columns(2)->SetVisible(false);
+    grid.ConfigureColumns(nullptr);
+    auto* chooser = grid.findChild<TQzPopup*>(u"ConfigColumns"_s);
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([chooser] { return chooser->IsOpen(); }));
+    const QImage shot = TestShots::Write(*chooser, u"kit_sheet_grid_column_chooser"_s);
+    // The hidden column's box shows, empty, as the shown ones' boxes do.
+    auto* list = chooser->findChild<QListWidget*>(u"ListColumns"_s);
+    ASSERT_NE(list, nullptr);
+    for (const int row : {1, 2}) {
+        const QRect item = list->visualItemRect(list->item(row));
+        int darkest = 255;
+        for (int x = item.left(); x < item.left() + 30; ++x)
+            darkest
+                = qMin(darkest,
+                       qGray(TestShots::ColorAt(
+                           shot, list->viewport()->mapTo(chooser, QPoint(x, item.center().y())))));
+        EXPECT_LT(darkest, 200) << "a box in row " << row;
+    }
+    chooser->ClosePopup();
+}
+
+TEST_F(KitSheetTest, TokenEditAndLabels)
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* tokens = new TTokenEdit;
+    tokens->setFixedHeight(120);
+    for (const QString& tag : {u"summer"_s, u"linen"_s, u"sale"_s,
+                               u"a-tag-much-longer-than-the-whole-token-edit-is-wide"_s})
+        tokens->AddToken(tag);
+    layout->addWidget(tokens);
+    auto* label = new TFormatLabel;
+    label->SetText(u"Throttle points: <B>980</B>"_s);
+    layout->addWidget(label);
+    auto* check = new TQzCheckBox;
+    check->setText(u"Show IDs"_s);
+    check->setChecked(true);
+    layout->addWidget(check);
+    layout->addStretch();
+    form.resize(360, 220);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TestShots::Write(form, u"kit_sheet_tokens_and_labels"_s);
 }
 
 TEST_F(KitSheetTest, Edits)
@@ -156,7 +209,12 @@ TEST_F(KitSheetTest, Edits)
     memo->setFixedHeight(60);
     layout->addRow(u"Memo"_s, memo);
     auto* container = new TLabeledContainer;
-    container->SetText(u"Products must match"_s);
+    container->SetStyleLookup(u"LabeledContainerStyle"_s);
+    container->SetText(u"Sort"_s);
+    container->setFixedHeight(38);
+    auto* sort = new TQzComboBox(container);
+    sort->addItems({u"Best selling"_s, u"Alphabetically"_s});
+    sort->setGeometry(150, 1, 240, 36);
     layout->addRow(container);
     form.resize(420, 330);
     form.show();

@@ -254,6 +254,13 @@ TEST_F(VerticalGridTest, AReadOnlyRowIsGreySkippedByTabAndUnchangeable)
         const QPoint nearLeft = space->mapTo(&Grid, QPoint(3, space->height() / 2));
         EXPECT_EQ(TestShots::ColorAt(shot, nearLeft), TVerticalGridRowProperties::ReadOnlyColor);
     }
+    // The disabled combo's drop-down is flat, its arrow alone on the row's grey.
+    const QWidget* status = EditorOf(u"status"_s);
+    for (const int fromRight : {3, 21}) {
+        const QPoint inButton = status->mapTo(&Grid, QPoint(status->width() - fromRight, 6));
+        EXPECT_EQ(TestShots::ColorAt(shot, inButton), TVerticalGridRowProperties::ReadOnlyColor)
+            << fromRight;
+    }
     EXPECT_EQ(TestShots::ColorAt(shot, CentreIn(Grid, EditorOf(u"vendor"_s))), 0xFFFFFFFF)
         << "an editable row's editor shows the row's white";
 
