@@ -6,10 +6,17 @@
 #include "TestShots.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +144,202 @@ TEST_F(DataStylesTest, TheImageListHoldsSeventeenPicturesByName)
     strip.setPixmap(QPixmap::fromImage(sheet));
     strip.resize(sheet.size());
     TestShots::Write(strip, u"shell_styles_image_list"_s);
+}
+
+// Every style lookup that the shell's windows and the store screens name has
+// its look in the sheet; the grids' "grid.style" is the look of the grid class.
+TEST_F(DataStylesTest, TheSheetHasARuleForEveryLookupTheWindowsName)
+{
+    const TdmStyles styles;
+    const QString sheet = styles.StyleBook()->Style();
+    const QStringList lookups = {
+        u"view.main"_s,
+        u"menu.item.style"_s,
+        u"menu.item.small.style"_s,
+        u"menu.item.active.style"_s,
+        u"menu.item.small.active.style"_s,
+        u"menu.button.collapse"_s,
+        u"menu.button.expand"_s,
+        u"sys.mac.close"_s,
+        u"sys.mac.min"_s,
+        u"sys.mac.max"_s,
+        u"container.dark"_s,
+        u"container.style"_s,
+        u"container.with.border"_s,
+        u"container.shadow"_s,
+        u"pushpanel"_s,
+        u"multi.view.filter"_s,
+        u"button.menu.close"_s,
+        u"button.green"_s,
+        u"button.green.only.icon"_s,
+        u"button.only.icon"_s,
+        u"button.active.style"_s,
+        u"button.dot.active"_s,
+        u"button.dot.non.active"_s,
+        u"button.back"_s,
+        u"button.more"_s,
+        u"button.close"_s,
+        u"button.delete"_s,
+        u"toolbutton"_s,
+        u"arrowdowntoolbutton"_s,
+        u"spinleftbutton"_s,
+        u"spinrightbutton"_s,
+        u"label.header"_s,
+        u"label.descr"_s,
+        u"listboxitemdetaillabel"_s,
+        u"edit.search"_s,
+        u"edit.with.suffix"_s,
+        u"edit.with.label"_s,
+        u"list.box.menu"_s,
+        u"list.item.menu"_s,
+        u"list.item.menu.hover"_s,
+        u"list.box.data"_s,
+        u"list.item.data"_s,
+        u"list.item.image"_s,
+        u"list.item.details.with.image"_s,
+        u"listboxitem.country"_s,
+        u"ListBoxTransparentstyle"_s,
+        u"combopopupshadowstyle"_s,
+        u"LabeledContainerStyle"_s,
+        u"splitter.horizontal"_s,
+        u"splitter.vertical"_s,
+        u"expander.right"_s,
+        u"ani.indicator.logo"_s,
+    };
+    for (const QString& lookup : lookups) {
+        const QRegularExpression selector(
+            u"\\[styleLookup=\"%1\"\\][^{]*\\{"_s.arg(QRegularExpression::escape(lookup)));
+        EXPECT_TRUE(sheet.contains(selector)) << qPrintable(lookup);
+    }
+    EXPECT_TRUE(sheet.contains(
+        QRegularExpression(u"^TStyledGrid \\{"_s, QRegularExpression::MultilineOption)));
+}
+
+// The application's looks on plain widgets, as the windows put them
+// together: a picture to hold against the windows.
+TEST_F(DataStylesTest, TheLookupsLookAsOneApplication)
+{
+    const TdmStyles styles;
+    const auto styled = [](auto* AWidget, const QString& ALookup) {
+        AWidget->setProperty("styleLookup", ALookup);
+        return AWidget;
+    };
+    const auto button = [&](const QString& AText, const QString& ALookup) {
+        auto* result = new QPushButton(AText);
+        result->setFixedHeight(32);
+        return ALookup.isEmpty() ? result : styled(result, ALookup);
+    };
+
+    QWidget window;
+    styled(&window, u"view.main"_s);
+    window.resize(980, 620);
+    auto* columns = new QHBoxLayout(&window);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+
+    auto* menu = new QWidget;
+    menu->setObjectName(u"lMenu"_s);
+    menu->setAttribute(Qt::WA_StyledBackground);
+    menu->setFixedWidth(260);
+    auto* menuItems = new QVBoxLayout(menu);
+    menuItems->setContentsMargins(0, 120, 0, 20);
+    menuItems->setSpacing(0);
+    for (const auto& [text, lookup] : {std::pair {u"Products"_s, u"menu.item.active.style"_s},
+                                       {u"Collections"_s, u"menu.item.style"_s},
+                                       {u"Locations"_s, u"menu.item.style"_s},
+                                       {u"Settings"_s, u"menu.item.style"_s}}) {
+        QWidget* item = button(text, lookup);
+        item->setFixedHeight(52);
+        menuItems->addWidget(item);
+    }
+    menuItems->addStretch();
+    auto* notice = styled(new QWidget, u"container.dark"_s);
+    notice->setAttribute(Qt::WA_StyledBackground);
+    auto* noticeLayout = new QVBoxLayout(notice);
+    noticeLayout->addWidget(new QLabel(u"New version available!"_s));
+    noticeLayout->addWidget(button(u"Download now"_s, u"button.green"_s));
+    auto* noticeMargins = new QHBoxLayout;
+    noticeMargins->setContentsMargins(20, 0, 20, 16);
+    noticeMargins->addWidget(notice);
+    menuItems->addLayout(noticeMargins);
+    auto* demo = styled(new QLabel(u"Alpha version!"_s), u"container.style"_s);
+    demo->setContentsMargins(16, 8, 16, 8);
+    auto* demoMargins = new QHBoxLayout;
+    demoMargins->setContentsMargins(20, 0, 20, 0);
+    demoMargins->addWidget(demo);
+    menuItems->addLayout(demoMargins);
+    columns->addWidget(menu);
+
+    auto* page = styled(new QWidget, u"pushpanel"_s);
+    page->setAttribute(Qt::WA_StyledBackground);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(16, 16, 16, 16);
+    auto* header = new QHBoxLayout;
+    header->addWidget(button(u"Back"_s, u"button.back"_s));
+    header->addStretch();
+    header->addWidget(button(u"Refresh"_s, u"button.green"_s));
+    header->addWidget(button(u"Filter"_s, QString()));
+    header->addWidget(button(u"Edit locations"_s, u"toolbutton"_s));
+    header->addWidget(button(u"\u22EF"_s, u"button.more"_s));
+    header->addWidget(button(u"X"_s, u"button.close"_s));
+    pageLayout->addLayout(header);
+
+    auto* body = new QHBoxLayout;
+    auto* pages = styled(new QListWidget, u"list.box.menu"_s);
+    pages->addItems({u"Store connection"_s, u"View"_s});
+    pages->setCurrentRow(0);
+    pages->setFixedWidth(200);
+    body->addWidget(pages);
+    auto* panel = styled(new QWidget, u"container.with.border"_s);
+    panel->setAttribute(Qt::WA_StyledBackground);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(24, 24, 24, 24);
+    panelLayout->addWidget(styled(new QLabel(u"Connect to Shopify"_s), u"label.header"_s));
+    panelLayout->addWidget(styled(
+        new QLabel(
+            u"Specify your private app credentials to start working with your Shopify store."_s),
+        u"label.descr"_s));
+    auto* search = new QLineEdit;
+    search->setPlaceholderText(u"Search products"_s);
+    panelLayout->addWidget(styled(search, u"edit.search"_s));
+    auto* data = styled(new QListWidget, u"list.box.data"_s);
+    data->addItems({u"Summer collection"_s, u"Linen"_s, u"Sale"_s});
+    data->setCurrentRow(1);
+    panelLayout->addWidget(data);
+    auto* tabs = new QTabWidget;
+    tabs->addTab(new QWidget, styles.GetImageList().Icon(4), u"Details"_s);
+    tabs->addTab(new QWidget, styles.GetImageList().Icon(6), u"Options"_s);
+    tabs->addTab(new QWidget, styles.GetImageList().Icon(7), u"Collections"_s);
+    tabs->setFixedHeight(80);
+    panelLayout->addWidget(tabs);
+    auto* footer = new QHBoxLayout;
+    footer->addWidget(button(u"Save && Connect"_s, u"button.green"_s));
+    QWidget* disabled = button(u"Apply"_s, u"button.green"_s);
+    disabled->setEnabled(false);
+    footer->addWidget(disabled);
+    footer->addWidget(button(u"Cancel"_s, QString()));
+    footer->addStretch();
+    panelLayout->addLayout(footer);
+    body->addWidget(panel);
+    pageLayout->addLayout(body);
+
+    auto* card = styled(new QWidget, u"container.shadow"_s);
+    card->setAttribute(Qt::WA_StyledBackground);
+    auto* cardLayout = new QHBoxLayout(card);
+    cardLayout->setContentsMargins(8, 8, 8, 8);
+    cardLayout->addWidget(
+        new QLabel(u"You have made changes. Do you want to discard or save them?"_s));
+    cardLayout->addStretch();
+    cardLayout->addWidget(button(u"\u2715"_s, u"button.only.icon"_s));
+    cardLayout->addWidget(button(u"\u2713"_s, u"button.green.only.icon"_s));
+    pageLayout->addWidget(card);
+    columns->addWidget(page);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage shot = TestShots::Write(window, u"shell_styles_lookups"_s);
+    EXPECT_EQ(TestShots::ColorAt(shot, QPoint(130, 20)), 0xFF26384Bu) << "the navy menu";
+    EXPECT_EQ(TestShots::ColorAt(shot, QPoint(600, 610)), 0xFFF4F6F8u) << "the page";
 }
 
 } // namespace
