@@ -10,6 +10,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
@@ -53,10 +54,15 @@ protected:
     void RunAbout(const std::function<void()>& AInside)
     {
         bool ran = false;
-        QTimer::singleShot(0, &Splash, [&] {
+        QTimer inside;
+        QObject::connect(&inside, &QTimer::timeout, &Splash, [&] {
+            // From the box's own loop, not from Qt's showing of the window.
+            if (ran || QThread::currentThread()->loopLevel() == 0)
+                return;
             ran = true;
             AInside();
         });
+        inside.start(5);
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &Splash, [this] {
@@ -227,10 +233,11 @@ TEST_F(SplashTest, AnAboutBoxDestroyedWhileOpenEndsItsLoop)
     const TTestWatchdog watchdog("the about box of a destroyed splash",
                                  std::chrono::milliseconds(AboutBoxLimitMs));
     QPointer<TViewSplash> splash = new TViewSplash;
-    // Once the box shows, from inside its loop.
+    // Once the box shows, from the event loop that runs it (the test runs
+    // outside any loop).
     QTimer poll;
     poll.callOnTimeout([splash] {
-        if (splash && splash->isVisible())
+        if (splash && splash->isVisible() && QThread::currentThread()->loopLevel() > 0)
             delete splash.data();
     });
     poll.start(10);
