@@ -1,7 +1,7 @@
 // The application's message dialog and its confirmation: captions, buttons
 // and their order, look and results, focus, icon and height.
 
-#include "../Frames/OverlayTestSupport.h"
+#include "../Frames/FrameTestSupport.h"
 #include "QtPrinters.h"
 #include "Shopify.Dialog.Message.h"
 #include "TestDialogAnswerer.h"
@@ -15,7 +15,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace OverlayTest;
+using namespace FrameTest;
 
 namespace {
 

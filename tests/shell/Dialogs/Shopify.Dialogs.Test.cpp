@@ -1,7 +1,7 @@
 // The application's input dialog: its rows and size, the validator and the
 // result handler, and the ways it closes.
 
-#include "../Frames/OverlayTestSupport.h"
+#include "../Frames/FrameTestSupport.h"
 #include "QtPrinters.h"
 #include "Qz.FMX.Edit.h"
 #include "Qz.SysUtils.h"
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace OverlayTest;
+using namespace FrameTest;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // TFormModal: a frame shown as a dialog over the dimmed main window.
 
 #include "Form.Modal.h"
-#include "OverlayTestSupport.h"
+#include "FrameTestSupport.h"
 #include "QtPrinters.h"
 #include "TestDialogAnswerer.h"
 #include "TestShots.h"
@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace OverlayTest;
+using namespace FrameTest;
 
 namespace {
 

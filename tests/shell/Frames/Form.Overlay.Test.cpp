@@ -3,7 +3,7 @@
 // close request and the form's own end are handled.
 
 #include "Form.Modal.h"
-#include "OverlayTestSupport.h"
+#include "FrameTestSupport.h"
 #include "QtPrinters.h"
 #include "TestDialogAnswerer.h"
 
@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace OverlayTest;
+using namespace FrameTest;
 
 namespace {
 
@@ -122,6 +122,34 @@ TEST_F(FormOverlayTest, InputReachesOnlyTheForm)
     QTest::keyClick(FOutsideEdit, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(FClicks, 1);
     EXPECT_EQ(FSaves, 1);
+}
+
+TEST_F(FormOverlayTest, FormOpenedFromAFormTakesTheInputUntilItCloses)
+{
+    EXPECT_EQ(ShowContent([&](QWidget& AOuter) {
+                  auto* outerEdit = AOuter.findChild<QLineEdit*>(u"first"_s);
+                  const TestDialogAnswerer inner([&](QWidget& AInner) {
+                      EXPECT_NE(&AInner, &AOuter);
+                      EXPECT_EQ(AInner.parentWidget(), &FMain);
+                      auto* innerEdit = AInner.findChild<QLineEdit*>(u"first"_s);
+                      EXPECT_EQ(QApplication::focusWidget(), innerEdit);
+                      QTest::keyClicks(outerEdit, u"outer"_s);
+                      QTest::keyClicks(innerEdit, u"inner"_s);
+                      EXPECT_TRUE(outerEdit->text().isEmpty());
+                      EXPECT_EQ(innerEdit->text(), u"inner"_s);
+                      TestDialogAnswerer::PressKey(*innerEdit, Qt::Key_Escape);
+                  });
+                  EXPECT_EQ(TFormModal::ShowDialog(&FMain, TFrameViewClass::Of<TOverlayContent>(),
+                                                   QPoint(450, 350)),
+                            mrCancel);
+                  EXPECT_TRUE(inner.Answered());
+                  // The outer form has its input and its focus back.
+                  EXPECT_EQ(QApplication::focusWidget(), outerEdit);
+                  QTest::keyClicks(outerEdit, u"outer"_s);
+                  EXPECT_EQ(outerEdit->text(), u"outer"_s);
+                  dynamic_cast<TFormOverlay&>(AOuter).SetModalResult(mrOk);
+              }),
+              mrOk);
 }
 
 TEST_F(FormOverlayTest, ClosingTheWindowClosesTheFormFirst)

@@ -2,10 +2,10 @@
 // TViewContent: the protocol lines of a screen, its layout, its view model
 // and bars, its busy indicator and its screen views.
 
+#include "FrameTestSupport.h"
 #include "QtPrinters.h"
 #include "Qz.Data.DataSet.h"
 #include "Qz.FMX.Analytics.Google.h"
-#include "Qz.FMX.Kit.h"
 #include "Qz.Services.h"
 #include "Qz.SystemInfo.h"
 #include "Shopify.Config.h"
@@ -13,11 +13,9 @@
 #include "TestHttpListener.h"
 #include "TestLogRecorder.h"
 #include "TestShots.h"
-#include "TestStyleSheet.h"
 #include "View.Child.h"
 #include "View.Content.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -149,14 +147,6 @@ public:
     }
 };
 
-QString ApplicationSheet()
-{
-    registerKitClasses();
-    QFile file(u":/styles/app.qss"_s);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(file.readAll());
-}
-
 class ChildViewTest : public ::testing::Test
 {
 protected:
@@ -270,7 +260,7 @@ TEST_F(ChildViewTest, ScreenWithoutViewModelOnlySendsItsScreenView)
 
 TEST_F(ChildViewTest, LayoutKeepsTheMarginsAndTheTitle)
 {
-    const TestStyleSheet sheet(ApplicationSheet());
+    const TestStyleSheet sheet(FrameTest::ApplicationSheet());
     auto* screen = MakeScreen<TTestListScreen>();
     screen->Show();
     FWindow.show();

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the tests of the modal forms (tests/shell/Frames) and of the dialogs
-// (tests/shell/Dialogs) share: the application's style sheet, a white main
-// window for them to cover, and a notification centre that records the
-// notices it is asked for. Main thread only.
+// What the tests of the frames and modal forms (tests/shell/Frames) and of
+// the dialogs (tests/shell/Dialogs) share: the application's style sheet, a
+// white main window for the modal forms to cover, and a notification centre
+// that records the notices it is asked for. Main thread only.
 
 #include "Frame.Factory.h"
 #include "Qz.FMX.Controls.h"
@@ -22,7 +22,7 @@
 
 #include <memory>
 
-namespace OverlayTest {
+namespace FrameTest {
 
 inline QString ApplicationSheet()
 {
@@ -129,4 +129,4 @@ inline bool Near(QRgb AActual, QRgb AExpected, int ATolerance = 2)
         && qAlpha(AActual) == qAlpha(AExpected);
 }
 
-} // namespace OverlayTest
+} // namespace FrameTest
