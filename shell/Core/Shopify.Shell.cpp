@@ -7,6 +7,7 @@
 #include "Shopify.Environment.h"
 #include "Shopify.GoogleAnalytics.h"
 #include "Shopify.Grid.Thumbs.h"
+#include "Shopify.MainViewCtrls.h"
 
 void registerShellClasses()
 {
@@ -17,4 +18,5 @@ void registerShellClasses()
     TCore::RegisterNotificationCenter(
         TServiceClass<IQzNotificationCenter>::Of<TQzNotificationCenterInternal>());
     TCore::RegisterGridThumbsManager(TServiceClass<IGridThumbsManager>::Of<TGridThumbsManager>());
+    TCore::RegisterMainViewCtrls(TServiceClass<IMainViewCtrls>::Of<TMainViewCtrls>());
 }
