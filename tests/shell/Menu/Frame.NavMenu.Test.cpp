@@ -256,9 +256,14 @@ TEST_F(NavMenuTest, NewVersionShowsTheNoticeAloneAndItsButtonsWork)
         u"New version available: "_s + TCheckNewVersion::Instance().NewVersion().ToString()));
     TestShots::Write(FWindow, u"navmenu-expanded-notice"_s);
 
+    // The download icon shows, and the caption keeps clear of it.
+    auto* download = Find<TNavMenuButton>(u"btnDownload"_s);
+    EXPECT_FALSE(download->findChild<QWidget*>(u"ImgPath"_s)->isHidden());
+    EXPECT_EQ(download->findChild<QLabel*>(u"text"_s)->contentsMargins().left(), 20);
+
     QObject* sender = nullptr;
     FMenu->SetOnDownloadClick([&](QObject* ASender) { sender = ASender; });
-    QTest::mouseClick(Find<TNavMenuButton>(u"btnDownload"_s), Qt::LeftButton);
+    QTest::mouseClick(download, Qt::LeftButton);
     EXPECT_EQ(sender, FMenu);
 
     QTest::mouseClick(Find<TNavMenuButton>(u"btnCloseNewVersionBlock"_s), Qt::LeftButton);
