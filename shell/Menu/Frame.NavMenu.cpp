@@ -17,6 +17,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStackedWidget>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -196,9 +198,8 @@ void TNavMenuButton::PlaceParts()
 // ---------------------------------------------------------------------------
 // TNavMenuItem
 
-TNavMenuItem::TNavMenuItem(TFrameNavMenu* AParentMenu, QAction* AAction, QWidget* AParent)
+TNavMenuItem::TNavMenuItem(QAction* AAction, QWidget* AParent)
     : TNavMenuButton(AParent)
-    , FParent(AParentMenu)
     , FAction(AAction)
 {
     TPlacement placement;
@@ -234,14 +235,10 @@ TFrameNavMenu::TFrameNavMenu(QWidget* AOwner)
 {
     setAttribute(Qt::WA_StyledBackground);
     setFixedWidth(CExpandedWidth);
-    auto* frameLayout = qobject_cast<QBoxLayout*>(lClient->layout());
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    frameLayout->setSpacing(0);
-
     RectClient = NewControl(u"RectClient"_s, lClient);
     RectClient->setAttribute(Qt::WA_StyledBackground);
-    frameLayout->addWidget(RectClient);
-    frameLayout->setContentsMargins(1, 1, 1, 1);
+    lClient->layout()->addWidget(RectClient);
+    lClient->layout()->setContentsMargins(1, 1, 1, 1);
     auto* layout = new QVBoxLayout(RectClient);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -280,15 +277,15 @@ TFrameNavMenu::TFrameNavMenu(QWidget* AOwner)
     logoLayout->setContentsMargins(0, 0, 0, 0);
     logoLayout->setSpacing(10);
     logoLayout->addStretch();
-    auto* appIcon = NewControl(u"lAppIcon"_s, lLogo);
-    appIcon->setFixedSize(CLogoHeight - 8, CLogoHeight - 8);
-    auto* appIconBack = new TStylePath(u"LogoBack"_s, appIcon);
-    appIconBack->SetData(CLogoBack);
-    lAppIcon = new TStylePath(u"LogoMark"_s, appIcon);
-    lAppIcon->SetData(CLogoCrate);
-    for (QWidget* path : {static_cast<QWidget*>(appIconBack), static_cast<QWidget*>(lAppIcon)})
-        path->setGeometry(0, 0, appIcon->width(), appIcon->height());
-    logoLayout->addWidget(appIcon);
+    lAppIcon = NewControl(u"lAppIcon"_s, lLogo);
+    lAppIcon->setFixedSize(CLogoHeight - 8, CLogoHeight - 8);
+    for (const auto& [partName, pathData] :
+         {std::pair {u"LogoBack"_s, CLogoBack}, std::pair {u"LogoMark"_s, CLogoCrate}}) {
+        auto* path = new TStylePath(partName, lAppIcon);
+        path->SetData(pathData);
+        path->setGeometry(lAppIcon->rect());
+    }
+    logoLayout->addWidget(lAppIcon);
     lLogoText = NewLabel(u"lLogoText"_s, u"Crateline"_s, lLogo);
     logoLayout->addWidget(lLogoText);
     logoLayout->addStretch();
@@ -459,7 +456,7 @@ TNavMenuItem* TFrameNavMenu::AddFooterItem(QAction* AAction)
 
 TNavMenuItem* TFrameNavMenu::NewItem(QAction* AAction, QBoxLayout* ALayout)
 {
-    auto* item = new TNavMenuItem(this, AAction, ALayout->parentWidget());
+    auto* item = new TNavMenuItem(AAction, ALayout->parentWidget());
     item->setFixedHeight(CItemHeight);
     item->SetStyleLookup(ItemStyle(false));
     // Below the items of the column added so far, above its stretch.

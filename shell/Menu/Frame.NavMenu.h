@@ -33,7 +33,6 @@ class QBoxLayout;
 class QLabel;
 class QStackedWidget;
 class QTimer;
-class TFrameNavMenu;
 class TMessageIsNewVersion;
 class TStylePath;
 
@@ -102,7 +101,7 @@ class TNavMenuItem : public TNavMenuButton
     Q_OBJECT
 
 public:
-    TNavMenuItem(TFrameNavMenu* AParentMenu, QAction* AAction, QWidget* AParent);
+    TNavMenuItem(QAction* AAction, QWidget* AParent);
 
     QAction* Action() const { return FAction; }
     bool IsActive() const { return FIsActive; }
@@ -113,7 +112,6 @@ public:
 private:
     void ActionChanged();
 
-    TFrameNavMenu* FParent;
     QPointer<QAction> FAction;
     bool FIsActive = false;
 };
@@ -185,7 +183,7 @@ private:
     QWidget* lSysButtons;
     QWidget* lLogo;
     QBoxLayout* FLogoMargins;
-    TStylePath* lAppIcon;
+    QWidget* lAppIcon;
     QLabel* lLogoText;
     QWidget* pnlButtons;
     QBoxLayout* FButtonsMargins;
