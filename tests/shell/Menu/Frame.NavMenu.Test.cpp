@@ -4,7 +4,6 @@
 #include "QtPrinters.h"
 #include "Qz.FMX.Actions.h"
 #include "Qz.FMX.Analytics.Google.h"
-#include "Qz.FMX.Kit.h"
 #include "Qz.Messaging.h"
 #include "Qz.Threading.h"
 #include "Shopify.CheckNewVersion.h"
@@ -12,13 +11,12 @@
 #include "Shopify.Environment.h"
 #include "Shopify.GoogleAnalytics.h"
 #include "Shopify.Messaging.h"
+#include "TestApplicationSheet.h"
 #include "TestHttpListener.h"
 #include "TestLogRecorder.h"
 #include "TestShots.h"
-#include "TestStyleSheet.h"
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
 #include <QtTest/QTest>
@@ -32,14 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString AppSheet()
-{
-    registerKitClasses();
-    QFile file(u":/styles/app.qss"_s);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(file.readAll());
-}
 
 // The menu as the main window holds it: in its "lMenu" area, with the
 // window's items, Settings and About flagged to leave the active item.
@@ -113,7 +103,7 @@ protected:
     }
     template <class T> T* Find(const QString& AName) const { return FMenu->findChild<T*>(AName); }
 
-    TestStyleSheet FSheet {AppSheet()};
+    TestApplicationSheet FSheet;
     std::shared_ptr<TTestLogRecorder> FLog;
     QWidget FWindow;
     QWidget* FMenuArea = nullptr;

@@ -2,7 +2,6 @@
 #include "Frame.Factory.h"
 #include "QtPrinters.h"
 #include "Qz.FMX.Analytics.Google.h"
-#include "Qz.FMX.Kit.h"
 #include "Qz.Messaging.h"
 #include "Qz.Shell.h"
 #include "Qz.SysUtils.Values.h"
@@ -11,8 +10,8 @@
 #include "Shopify.Config.h"
 #include "Shopify.Environment.h"
 #include "Shopify.Messaging.h"
+#include "TestApplicationSheet.h"
 #include "TestShots.h"
-#include "TestStyleSheet.h"
 #include "TestTempDir.h"
 #include "View.ReleaseNotes.h"
 
@@ -31,14 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString AppSheet()
-{
-    registerKitClasses();
-    QFile file(u":/styles/app.qss"_s);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(file.readAll());
-}
 
 // The view over a window's content area, the update check's result from the
 // fake store, and the desktop's opener replaced by a script that records
@@ -97,7 +88,7 @@ protected:
 
     QTextBrowser* Browser() const { return FView->findChild<QTextBrowser*>(u"WebBrowser"_s); }
 
-    TestStyleSheet FSheet {AppSheet()};
+    TestApplicationSheet FSheet;
     TestTempDir FTemp;
     QString FOpened;
     QString FSavedOpener;
