@@ -56,6 +56,17 @@ const QString CCollapseIcon = u"M7.6 3 L8.8 4.2 L5 8 L8.8 11.8 L7.6 13 L2.6 8 Z 
 const QString CExpandIcon = u"M3.4 3 L8.4 8 L3.4 13 L2.2 11.8 L6 8 L2.2 4.2 Z "
                             u"M8.4 3 L13.4 8 L8.4 13 L7.2 11.8 L11 8 L7.2 4.2 Z"_s;
 
+// A layout of AOwner without margins unless given, and with ASpacing between
+// its items.
+template <class TLayout>
+TLayout* NewLayout(QWidget* AOwner, int ASpacing = 0, const QMargins& AMargins = {})
+{
+    auto* layout = new TLayout(AOwner);
+    layout->setContentsMargins(AMargins);
+    layout->setSpacing(ASpacing);
+    return layout;
+}
+
 // A transparent holder whose layout keeps AControl at AMargins from its
 // edges: the space around a control, which box layouts do not keep per item.
 QBoxLayout* AddWithMargins(QBoxLayout* AParentLayout, QWidget* AControl, const QMargins& AMargins)
@@ -63,9 +74,7 @@ QBoxLayout* AddWithMargins(QBoxLayout* AParentLayout, QWidget* AControl, const Q
     auto* holder = new QWidget;
     holder->setObjectName(AControl->objectName() + u"Margins"_s);
     holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(AMargins);
-    layout->setSpacing(0);
+    auto* layout = NewLayout<QVBoxLayout>(holder, 0, AMargins);
     layout->addWidget(AControl);
     AParentLayout->addWidget(holder);
     return layout;
@@ -239,16 +248,40 @@ TFrameNavMenu::TFrameNavMenu(QWidget* AOwner)
     RectClient->setAttribute(Qt::WA_StyledBackground);
     lClient->layout()->addWidget(RectClient);
     lClient->layout()->setContentsMargins(1, 1, 1, 1);
-    auto* layout = new QVBoxLayout(RectClient);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* column = NewLayout<QVBoxLayout>(RectClient);
+    BuildTop(column);
+    BuildLogo(column);
+    BuildNoticeBlock(column);
+    // The items, stacked from the top.
+    auto* items = NewControl(u"Items"_s, RectClient);
+    FItemsLayout = NewLayout<QVBoxLayout>(items);
+    FItemsLayout->addStretch();
+    column->addWidget(items, 1);
+    BuildDemo(column);
+    BuildFooter(column);
 
-    // The top bar: the expand button, and the window buttons of a style
-    // that carries none of its own (hidden).
+    SlideTimer = new QTimer(this);
+    SlideTimer->setObjectName(u"SlideTimer"_s);
+    SlideTimer->setInterval(CSlideInterval);
+
+    connect(btnExpandCollapse, &QPushButton::clicked, this, &TFrameNavMenu::SetExpanded);
+    connect(btnCloseNewVersionBlock, &QPushButton::clicked, this,
+            &TFrameNavMenu::CloseNewVersionBlock);
+    connect(btnDownload, &QPushButton::clicked, this, &TFrameNavMenu::DownloadClick);
+    connect(SlideTimer, &QTimer::timeout, this, &TFrameNavMenu::SlideTimerTimer);
+
+    FNewVersionSubscription
+        = TMessageManager::DefaultManager().SubscribeToMessage<TMessageIsNewVersion>(
+            [this](const TMessageIsNewVersion& AMessage) { MessageHandler(AMessage); });
+}
+
+void TFrameNavMenu::BuildTop(QBoxLayout* AColumn)
+{
+    // The expand button, and the window buttons of a style that carries none
+    // of its own (hidden).
     lTop = NewControl(u"lTop"_s, RectClient);
     lTop->setFixedHeight(CTopHeight);
-    auto* topLayout = new QHBoxLayout(lTop);
-    topLayout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = NewLayout<QHBoxLayout>(lTop);
     btnExpandCollapse = new TNavMenuButton(lTop);
     btnExpandCollapse->setObjectName(u"btnExpandCollapse"_s);
     TNavMenuButton::TPlacement chevron;
@@ -256,10 +289,9 @@ TFrameNavMenu::TFrameNavMenu(QWidget* AOwner)
     chevron.IconInset = 24;
     btnExpandCollapse->SetPlacement(chevron);
     btnExpandCollapse->SetIconData(CCollapseIcon);
-    topLayout->addWidget(btnExpandCollapse);
+    layout->addWidget(btnExpandCollapse);
     lSysButtons = NewControl(u"lSysButtons"_s, lTop);
-    auto* sysLayout = new QHBoxLayout(lSysButtons);
-    sysLayout->setContentsMargins(12, 0, 0, 0);
+    auto* sysLayout = NewLayout<QHBoxLayout>(lSysButtons, 0, QMargins(12, 0, 0, 0));
     for (const QString& name : {u"btnClose"_s, u"btnMin"_s, u"btnMax"_s, u"btnRes"_s}) {
         auto* button = new QPushButton(lSysButtons);
         button->setObjectName(name);
@@ -267,16 +299,16 @@ TFrameNavMenu::TFrameNavMenu(QWidget* AOwner)
         sysLayout->addWidget(button);
     }
     lSysButtons->hide();
-    topLayout->addWidget(lSysButtons);
-    layout->addWidget(lTop);
+    layout->addWidget(lSysButtons);
+    AColumn->addWidget(lTop);
+}
 
-    // The logo.
+void TFrameNavMenu::BuildLogo(QBoxLayout* AColumn)
+{
     lLogo = NewControl(u"lLogo"_s, RectClient);
     lLogo->setFixedHeight(CLogoHeight);
-    auto* logoLayout = new QHBoxLayout(lLogo);
-    logoLayout->setContentsMargins(0, 0, 0, 0);
-    logoLayout->setSpacing(10);
-    logoLayout->addStretch();
+    auto* layout = NewLayout<QHBoxLayout>(lLogo, 10);
+    layout->addStretch();
     lAppIcon = NewControl(u"lAppIcon"_s, lLogo);
     lAppIcon->setFixedSize(CLogoHeight - 8, CLogoHeight - 8);
     for (const auto& [partName, pathData] :
@@ -285,28 +317,29 @@ TFrameNavMenu::TFrameNavMenu(QWidget* AOwner)
         path->SetData(pathData);
         path->setGeometry(lAppIcon->rect());
     }
-    logoLayout->addWidget(lAppIcon);
+    layout->addWidget(lAppIcon);
     lLogoText = NewLabel(u"lLogoText"_s, u"Crateline"_s, lLogo);
-    logoLayout->addWidget(lLogoText);
-    logoLayout->addStretch();
-    FLogoMargins = AddWithMargins(layout, lLogo, QMargins(40, 10, 40, 30));
+    layout->addWidget(lLogoText);
+    layout->addStretch();
+    FLogoMargins = AddWithMargins(AColumn, lLogo, QMargins(40, 10, 40, 30));
+}
 
-    // The notice block: a page per notice, the new version's the only one.
+void TFrameNavMenu::BuildNoticeBlock(QBoxLayout* AColumn)
+{
+    // A page per notice, the new version's the only one, and a dot per page.
     pnlButtons = NewControl(u"pnlButtons"_s, RectClient);
-    auto* blockLayout = new QVBoxLayout(pnlButtons);
-    blockLayout->setContentsMargins(CBlockPadding, CBlockPadding, CBlockPadding, CBlockPadding);
-    blockLayout->setSpacing(CBlockPadding);
+    auto* layout = NewLayout<QVBoxLayout>(
+        pnlButtons, CBlockPadding,
+        QMargins(CBlockPadding, CBlockPadding, CBlockPadding, CBlockPadding));
     tcButtons = new QStackedWidget(pnlButtons);
     tcButtons->setObjectName(u"tcButtons"_s);
-    blockLayout->addWidget(tcButtons);
+    layout->addWidget(tcButtons);
+
     tabDownload = NewControl(u"tabDownload"_s, tcButtons);
-    auto* pageLayout = new QVBoxLayout(tabDownload);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->setSpacing(9);
+    auto* pageLayout = NewLayout<QVBoxLayout>(tabDownload, 9);
     lNewVersionHeader = NewControl(u"lNewVersionHeader"_s, tabDownload);
     lNewVersionHeader->setFixedHeight(24);
-    FHeaderLayout = new QHBoxLayout(lNewVersionHeader);
-    FHeaderLayout->setContentsMargins(0, 0, 0, 0);
+    FHeaderLayout = NewLayout<QHBoxLayout>(lNewVersionHeader);
     lblNewVersionAvail
         = NewLabel(u"lblNewVersionAvail"_s, u"New version available!"_s, lNewVersionHeader);
     FHeaderLayout->addWidget(lblNewVersionAvail, 1);
@@ -328,11 +361,11 @@ TFrameNavMenu::TFrameNavMenu(QWidget* AOwner)
     btnDownload->SetTagString(u"path_download"_s);
     pageLayout->addWidget(btnDownload);
     tcButtons->addWidget(tabDownload);
+    SetPageVisible(tabDownload, false);
+
     lTabDots = NewControl(u"lTabDots"_s, pnlButtons);
     lTabDots->setFixedHeight(CDotsHeight);
-    auto* dotsLayout = new QHBoxLayout(lTabDots);
-    dotsLayout->setContentsMargins(0, 0, 0, 0);
-    dotsLayout->setSpacing(8);
+    auto* dotsLayout = NewLayout<QHBoxLayout>(lTabDots, 8);
     dotsLayout->addStretch();
     auto* btnDownloadTab = new QPushButton(lTabDots);
     btnDownloadTab->setObjectName(u"btnDownloadTab"_s);
@@ -345,27 +378,19 @@ TFrameNavMenu::TFrameNavMenu(QWidget* AOwner)
                 [this, dot] { ShowTab(dot->property("Tag").toInt()); });
     }
     dotsLayout->addStretch();
-    blockLayout->addWidget(lTabDots);
-    SetPageVisible(tabDownload, false);
+    layout->addWidget(lTabDots);
     lTabDots->hide();
+
     pnlButtons->hide();
-    FButtonsMargins = AddWithMargins(layout, pnlButtons, QMargins(20, 0, 20, 32));
-    FButtonsMargins->parentWidget()->setVisible(false);
+    FButtonsMargins = AddWithMargins(AColumn, pnlButtons, QMargins(20, 0, 20, 32));
+    FButtonsMargins->parentWidget()->hide();
+}
 
-    // The items, stacked from the top.
-    auto* items = NewControl(u"Items"_s, RectClient);
-    FItemsLayout = new QVBoxLayout(items);
-    FItemsLayout->setContentsMargins(0, 0, 0, 0);
-    FItemsLayout->setSpacing(0);
-    FItemsLayout->addStretch();
-    layout->addWidget(items, 1);
-
-    // The product notice.
+void TFrameNavMenu::BuildDemo(QBoxLayout* AColumn)
+{
     pnlDemo = NewControl(u"pnlDemo"_s, RectClient);
     pnlDemo->setFixedHeight(CDemoHeight);
-    FDemoLayout = new QVBoxLayout(pnlDemo);
-    FDemoLayout->setContentsMargins(16, 16, 16, 0);
-    FDemoLayout->setSpacing(6);
+    FDemoLayout = NewLayout<QVBoxLayout>(pnlDemo, 6, QMargins(16, 16, 16, 0));
     txtDemoTitle = NewLabel(u"txtDemoTitle"_s, u"Alpha version!"_s, pnlDemo);
     FDemoLayout->addWidget(txtDemoTitle);
     txtDemoDescr = NewLabel(u"txtDemoDescr"_s,
@@ -375,39 +400,24 @@ TFrameNavMenu::TFrameNavMenu(QWidget* AOwner)
     txtDemoDescr->setWordWrap(true);
     txtDemoDescr->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     FDemoLayout->addWidget(txtDemoDescr, 1);
-    FDemoMargins = AddWithMargins(layout, pnlDemo, QMargins(20, 0, 20, 20));
+    FDemoMargins = AddWithMargins(AColumn, pnlDemo, QMargins(20, 0, 20, 20));
+}
 
-    // The foot: footer items and the version.
+void TFrameNavMenu::BuildFooter(QBoxLayout* AColumn)
+{
+    // The footer items above the version.
     lFooter = NewControl(u"lFooter"_s, RectClient);
     lFooter->setFixedHeight(CFooterHeight);
-    FFooterLayout = new QVBoxLayout(lFooter);
-    FFooterLayout->setContentsMargins(0, 0, 0, 0);
-    FFooterLayout->setSpacing(0);
+    FFooterLayout = NewLayout<QVBoxLayout>(lFooter);
     FFooterLayout->addStretch();
     rectVersion = NewControl(u"rectVersion"_s, lFooter);
     rectVersion->setAttribute(Qt::WA_StyledBackground);
     rectVersion->setFixedHeight(CVersionHeight);
-    auto* versionLayout = new QHBoxLayout(rectVersion);
-    versionLayout->setContentsMargins(0, 0, 0, 0);
     txtVersion = NewLabel(u"txtVersion"_s, TVersion::OfApp().ToString(), rectVersion);
     txtVersion->setAlignment(Qt::AlignCenter);
-    versionLayout->addWidget(txtVersion);
+    NewLayout<QHBoxLayout>(rectVersion)->addWidget(txtVersion);
     FFooterLayout->addWidget(rectVersion);
-    layout->addWidget(lFooter);
-
-    SlideTimer = new QTimer(this);
-    SlideTimer->setObjectName(u"SlideTimer"_s);
-    SlideTimer->setInterval(CSlideInterval);
-
-    connect(btnExpandCollapse, &QPushButton::clicked, this, &TFrameNavMenu::SetExpanded);
-    connect(btnCloseNewVersionBlock, &QPushButton::clicked, this,
-            &TFrameNavMenu::CloseNewVersionBlock);
-    connect(btnDownload, &QPushButton::clicked, this, &TFrameNavMenu::DownloadClick);
-    connect(SlideTimer, &QTimer::timeout, this, &TFrameNavMenu::SlideTimerTimer);
-
-    FNewVersionSubscription
-        = TMessageManager::DefaultManager().SubscribeToMessage<TMessageIsNewVersion>(
-            [this](const TMessageIsNewVersion& AMessage) { MessageHandler(AMessage); });
+    AColumn->addWidget(lFooter);
 }
 
 TFrameNavMenu::~TFrameNavMenu()

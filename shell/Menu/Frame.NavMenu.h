@@ -154,6 +154,13 @@ protected:
     void InitStyleLookups() override;
 
 private:
+    // The parts of the menu's column, from the top.
+    void BuildTop(QBoxLayout* AColumn);
+    void BuildLogo(QBoxLayout* AColumn);
+    void BuildNoticeBlock(QBoxLayout* AColumn);
+    void BuildDemo(QBoxLayout* AColumn);
+    void BuildFooter(QBoxLayout* AColumn);
+
     TNavMenuItem* NewItem(QAction* AAction, QBoxLayout* ALayout);
     void ItemClick(TNavMenuItem* ASender);
     void ActivateItem(QAction* AAction, bool AMarkActive);
