@@ -181,6 +181,7 @@ TEST_F(NavMenuTest, CollapsingShowsIconsOnlyAndExpandingBringsTheCaptionsBack)
 {
     ShowMenu();
     FMenu->ExecuteItem(FActions[0]);
+    TMessageManager::DefaultManager().SendMessage(TMessageIsNewVersion());
     auto* demoTitle = Find<QLabel>(u"txtDemoTitle"_s);
     const struct
     {
