@@ -224,9 +224,11 @@ TEST_F(NavMenuTest, CollapsingShowsIconsOnlyAndExpandingBringsTheCaptionsBack)
             const QWidget* demo = Find<QWidget>(u"pnlDemo"_s);
             EXPECT_NEAR(demoTitle->mapTo(demo, demoTitle->rect().center()).x(),
                         demo->rect().center().x(), 1);
-            // The menu's navy between the last item and the product notice.
-            const QPoint gap = Item(3)->mapTo(FMenuArea, QPoint(40, 52 + 20));
-            EXPECT_EQ(TestShots::ColorAt(shot, gap), 0xFF26384Bu);
+            // The menu's navy where two items meet, and between the last item
+            // and the product notice.
+            for (const QPoint point : {Item(2)->mapTo(FMenuArea, QPoint(10, 0)),
+                                       Item(3)->mapTo(FMenuArea, QPoint(40, 52 + 20))})
+                EXPECT_EQ(TestShots::ColorAt(shot, point), 0xFF26384Bu);
         }
     }
 }
