@@ -10,6 +10,7 @@
 #include "Shopify.GoogleAnalytics.h"
 #include "Shopify.Grid.Thumbs.h"
 #include "View.Splash.h"
+#include "Shopify.MainViewCtrls.h"
 
 void registerShellClasses()
 {
@@ -24,4 +25,5 @@ void registerShellClasses()
     TCore::RegisterNotificationCenter(
         TServiceClass<IQzNotificationCenter>::Of<TQzNotificationCenterInternal>());
     TCore::RegisterGridThumbsManager(TServiceClass<IGridThumbsManager>::Of<TGridThumbsManager>());
+    TCore::RegisterMainViewCtrls(TServiceClass<IMainViewCtrls>::Of<TMainViewCtrls>());
 }
