@@ -9,8 +9,8 @@
 #include "Shopify.FMX.Classes.h"
 #include "Shopify.GoogleAnalytics.h"
 #include "Shopify.Grid.Thumbs.h"
-#include "View.Splash.h"
 #include "Shopify.MainViewCtrls.h"
+#include "View.Splash.h"
 
 void registerShellClasses()
 {
