@@ -85,13 +85,15 @@ function(crateline_add_application target folder)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder})
 endfunction()
 
-# crateline_add_test(<target> <folder> LIBS <libs...> [GUI])
+# crateline_add_test(<target> <folder> LIBS <libs...> [GUI [SCREEN <json>]])
 #
 # One GoogleTest binary per layer from every .cpp (and test resources .qrc)
 # below tests/<folder>. GUI binaries run with the offscreen platform plugin
-# and link the widget test tooling (CratelineGuiTestSupport).
+# and link the widget test tooling (CratelineGuiTestSupport); SCREEN gives
+# the plugin a configuration file (the screens it offers) instead of its
+# default 800 x 800 screen.
 function(crateline_add_test target folder)
-    cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "SCREEN" "LIBS" ${ARGN})
     set(root ${CMAKE_SOURCE_DIR}/tests/${folder})
     if(NOT IS_DIRECTORY ${root})
         message(FATAL_ERROR "Test ${target}: folder 'tests/${folder}' does not exist")
@@ -116,8 +118,13 @@ function(crateline_add_test target folder)
     # into the property list.
     set(properties ENVIRONMENT "LC_ALL=C.UTF-8")
     if(ARG_GUI)
-        list(APPEND properties ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
-        target_compile_definitions(${target} PRIVATE CRATELINE_TEST_GUI)
+        set(platform offscreen)
+        if(ARG_SCREEN)
+            set(platform "offscreen:configfile=${ARG_SCREEN}")
+        endif()
+        list(APPEND properties ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:${platform}")
+        target_compile_definitions(${target} PRIVATE CRATELINE_TEST_GUI
+            CRATELINE_TEST_PLATFORM="${platform}")
         target_link_libraries(${target} PRIVATE CratelineGuiTestSupport)
     endif()
     gtest_discover_tests(${target}
