@@ -27,6 +27,7 @@
 #include "Shopify.Core.h"
 #include "Shopify.Messaging.h"
 #include "Shopify.MutationController.h"
+#include "Shopify.Screens.h"
 #include "Shopify.Settings.h"
 #include "Shopify.Shell.h"
 
@@ -325,6 +326,7 @@ int main(int argc, char** argv)
 
     registerPayloads();
     registerShellClasses();
+    registerStoreScreens();
     TCore::RegisterDataApp<TTestDataApp>();
     TCore::RegisterSplash(TServiceClass<ISplash>::Of<TStandInSplash>());
     TCore::RegisterMainViewCtrls(TServiceClass<IMainViewCtrls>::Of<TStandInChrome>());

@@ -1,0 +1,18 @@
+#include "Shopify.Screens.h"
+
+#include "Qz.FMX.Grid.Columns.h"
+#include "Shopify.Grid.Styles.Thumb.h"
+#include "Shopify.Grid.Styles.h"
+#include "Shopify.ListBoxItem.Image.h"
+#include "Shopify.VerticalGrid.Properties.h"
+
+void registerStoreScreens()
+{
+    // The placeholder pictures are compiled into the cache layer, a static
+    // library, so they are brought in by hand (outside any namespace).
+    Q_INIT_RESOURCE(thumbs);
+    TGridColumnStyles::Register<TColumnStatus>(TColumnStatus::CStyleName);
+    TGridColumnStyles::Register<TColumnThumb>(TColumnThumb::CStyleName);
+    registerImageListBoxItems();
+    registerVerticalGridProperties();
+}
