@@ -266,10 +266,11 @@ TEST_F(AutocompleteTest, CtrlSpaceListsTheMatchesOfTheCurrentText)
 
 TEST_F(AutocompleteTest, TheListIsAsWideAsTheEditAndShowsAtMostEightItems)
 {
-    QStringList twelve;
+    QStringList candidates;
     for (int i = 1; i <= 12; ++i)
-        twelve.append(u"Item %1"_s.arg(i, 2, 10, QChar(u'0')));
-    SetCandidates(twelve);
+        candidates.append(u"Item %1"_s.arg(i, 2, 10, QChar(u'0')));
+    candidates << u"Gift card"_s << u"Gift wrap"_s;
+    SetCandidates(candidates);
     EXPECT_EQ(Edit->DropDownCount(), 8);
 
     const struct
@@ -281,6 +282,8 @@ TEST_F(AutocompleteTest, TheListIsAsWideAsTheEditAndShowsAtMostEightItems)
     } cases[] = {
         {"twelve matches", u"i"_s, 12, 8},
         {"three matches", u"item 1"_s, 3, 3},
+        {"two matches", u"gift"_s, 2, 2},
+        {"one match", u"gift c"_s, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +297,11 @@ TEST_F(AutocompleteTest, TheListIsAsWideAsTheEditAndShowsAtMostEightItems)
         EXPECT_GE(list->viewport()->height(), c.shown * TStyledAutocompleteEdit::CItemHeight);
         EXPECT_LT(list->viewport()->height(), (c.shown + 1) * TStyledAutocompleteEdit::CItemHeight);
         EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 28);
+        // Exactly the rows shown and the list's frame: no blank below them.
+        const QMargins frame = list->contentsMargins();
+        EXPECT_EQ(list->viewport()->height(), c.shown * TStyledAutocompleteEdit::CItemHeight);
+        EXPECT_EQ(Edit->Popup()->height(),
+                  c.shown * TStyledAutocompleteEdit::CItemHeight + frame.top() + frame.bottom());
         EXPECT_EQ(Edit->Popup()->width(), Edit->width());
         EXPECT_EQ(Edit->Popup()->geometry().top(),
                   Edit->mapToGlobal(QPoint(0, Edit->height())).y());

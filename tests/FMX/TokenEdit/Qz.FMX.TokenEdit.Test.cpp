@@ -277,6 +277,18 @@ TEST_F(TokenEditTest, TheStyleGivesTheBoxTheInputAndTheTokensTheirLook)
     // A text wider than the content: the token is clipped to it.
     TTokenEditItem* wide = Edit.AddToken(QString(80, u'W'));
     EXPECT_EQ(wide->geometry(), QRect(0, 32, 184, 28));
+    // Its text ends in "…" instead of a letter cut in half; its remove
+    // button stays within reach.
+    auto* wideText = wide->findChild<QLabel*>(u"text"_s);
+    ASSERT_NE(wideText, nullptr);
+    EXPECT_TRUE(wideText->text().endsWith(u'\u2026')) << qPrintable(wideText->text());
+    EXPECT_TRUE(wideText->text().startsWith(u"WWW"_s));
+    EXPECT_LE(wideText->fontMetrics().horizontalAdvance(wideText->text()), wideText->width());
+    EXPECT_EQ(wide->Text(), QString(80, u'W'));
+    const auto* remove = wide->findChild<QWidget*>(u"btnRemove"_s);
+    ASSERT_NE(remove, nullptr);
+    EXPECT_LE(remove->mapTo(wide, QPoint(remove->width(), 0)).x(), wide->width());
+    EXPECT_EQ(text->text(), u"Summer & sale"_s) << "a token that fits shows all of it";
 
     const QImage shot = TestShots::Write(Edit, u"fmx_token_edit"_s);
     const QPoint besideText = sale->mapTo(&Edit, QPoint(4, sale->height() / 2));
