@@ -2,7 +2,7 @@
 
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.Style.Path.h"
-#include "Shopify.FMX.Buttons.h"
+#include "Shopify.FMX.Glyphs.h"
 #include "Shopify.ViewModel.Interfaces.h"
 
 #include <QtCore/QEvent>
@@ -50,6 +50,8 @@ TFrameApplyChanges::TFrameApplyChanges(QWidget* AOwner)
 
     btnShowHide = NewButton(u"btnShowHide"_s, pnlBack);
     btnShowHide->setFixedWidth(CShowHideWidth);
+    // A speed button: it leaves the focus where it was.
+    btnShowHide->setFocusPolicy(Qt::NoFocus);
     auto* showHideMargins = new QVBoxLayout;
     showHideMargins->setContentsMargins(0, CShowHideMargin, 0, CShowHideMargin);
     showHideMargins->addWidget(btnShowHide);
@@ -157,6 +159,7 @@ void TFrameApplyChanges::aCollapseExecute()
     txtInfo->hide();
     TControlHelper::HSetStyleLookup(btnShowHide, CSpinLeft);
     FShowHideAction = aExpand;
+    Relayout();
 }
 
 void TFrameApplyChanges::aExpandExecute()
@@ -167,6 +170,13 @@ void TFrameApplyChanges::aExpandExecute()
     txtInfo->show();
     TControlHelper::HSetStyleLookup(btnShowHide, CSpinRight);
     FShowHideAction = aCollapse;
+    Relayout();
+}
+
+void TFrameApplyChanges::Relayout()
+{
+    lClient->layout()->activate();
+    pnlBack->layout()->activate();
 }
 
 void TFrameApplyChanges::OnCanUpdate()

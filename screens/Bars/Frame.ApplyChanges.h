@@ -87,6 +87,9 @@ private:
     // Save and discard are enabled exactly while the view model has changes.
     void OnCanUpdate();
     void ViewModelMessaging(TQzMessageID AMsgID, const TMessageBase* AData);
+    // The new layout at once, so that the bar is in its new shape when the
+    // click that collapsed or expanded it has been handled.
+    void Relayout();
     // Only pnlBack takes the mouse.
     void UpdateMask();
 

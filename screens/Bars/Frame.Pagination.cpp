@@ -2,7 +2,7 @@
 
 #include "Qz.FMX.ComboBox.h"
 #include "Qz.FMX.Style.Path.h"
-#include "Shopify.FMX.Buttons.h"
+#include "Shopify.FMX.Glyphs.h"
 #include "Shopify.Pagination.h"
 
 #include <QtWidgets/QBoxLayout>

@@ -6,7 +6,7 @@
 #include "Qz.FMX.Edit.h"
 #include "Qz.FMX.Forms.h"
 #include "Qz.FMX.Style.Path.h"
-#include "Shopify.FMX.Buttons.h"
+#include "Shopify.FMX.Glyphs.h"
 #include "Shopify.FMX.MultiView.h"
 #include "Shopify.FilterCriteria.h"
 

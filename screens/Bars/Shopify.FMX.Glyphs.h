@@ -1,17 +1,26 @@
 #pragma once
 
-// TStyledButton: a push button drawn by its style lookup, for the buttons of
-// the store screens' panels and bars whose look brings a glyph. The looks
-// registered by registerStyledButtonLooks() build these parts, each a
-// TStylePath (Qz.FMX.Style.Path.h) centred in the button, CGlyphSize square,
-// painted in the button's text colour, letting the mouse through:
+// The looks of the store screens' controls that bring a glyph, and
+// TStyledButton, the push button that takes them.
+//
+// registerGlyphLooks() registers with the kit's style builders the looks
+// below. Each builds a TStylePath part (Qz.FMX.Style.Path.h), CGlyphSize
+// square, painted in its control's text colour unless the sheet gives it a
+// fill, letting the mouse through:
 // - "button.green.only.icon", "button.only.icon": "ImgPath", the slot of a
-//   vector icon, empty until its user gives it one (TStylePathHelper);
-// - "button.close": "glyph", a cross;
+//   vector icon, empty until the button's user gives it one
+//   (TStylePathHelper), centred in the button;
+// - "button.close": "glyph", a cross, centred;
 // - "spinleftbutton", "spinrightbutton": "glyph", an arrow to the left or to
-//   the right.
-// The sheet gives the buttons the rest of their look. Default lookup
-// "styledbuttonstyle". Main thread only.
+//   the right, centred;
+// - "edit.search": "glyph", a magnifier at the edit's left end, in the room
+//   the sheet leaves before the text.
+// The sheet gives the controls the rest of their look.
+//
+// TStyledButton is a push button drawn by its style lookup that keeps the
+// glyph parts of its look centred. Default lookup "styledbuttonstyle".
+//
+// Main thread only.
 
 #include "Qz.FMX.Styles.h"
 
@@ -54,6 +63,5 @@ private:
     QString FTagString;
 };
 
-// Registers the looks above with the kit's style builders. Calling it again
-// changes nothing.
-void registerStyledButtonLooks();
+// Registers the looks above. Calling it again changes nothing.
+void registerGlyphLooks();
