@@ -22,7 +22,6 @@ TStyledButton* NewButton(const QString& AName, QWidget* AParent)
 {
     auto* button = new TStyledButton(AParent);
     button->setObjectName(AName);
-    button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     return button;
 }

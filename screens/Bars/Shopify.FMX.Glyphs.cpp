@@ -61,6 +61,7 @@ void BuildSearchEdit(TStyledControl& AControl)
 TStyledButton::TStyledButton(QWidget* AParent)
     : TStyledWidget(AParent)
 {
+    setCursor(Qt::PointingHandCursor);
 }
 
 TStyledButton::~TStyledButton()

@@ -18,7 +18,8 @@
 // The sheet gives the controls the rest of their look.
 //
 // TStyledButton is a push button drawn by its style lookup that keeps the
-// glyph parts of its look centred. Default lookup "styledbuttonstyle".
+// glyph parts of its look centred, with the pointing hand over it. Default
+// lookup "styledbuttonstyle".
 //
 // Main thread only.
 

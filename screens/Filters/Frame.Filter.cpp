@@ -36,7 +36,6 @@ QPushButton* NewButton(const QString& AName, const QString& AText, QWidget* APar
     auto* button = new TStyledButton(AParent);
     button->setObjectName(AName);
     button->setText(AText);
-    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 

@@ -3,20 +3,13 @@
 // view model and the fake store.
 
 #include "../Common/ScreensTestSupport.h"
-#include "FakeStore.h"
+#include "../Filters/ProductsListTestSupport.h"
 #include "Frame.Factory.h"
 #include "Frame.Pagination.h"
 #include "Qz.FMX.ComboBox.h"
-#include "Shopify.Grid.Thumbs.h"
 #include "Shopify.Pagination.h"
-#include "Shopify.ViewModel.Products.h"
-#include "TestCacheDatabase.h"
-#include "TestCore.h"
-#include "TestModels.h"
 #include "TestShots.h"
 
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -29,14 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList Items(const QComboBox& ACombo)
-{
-    QStringList items;
-    for (int index = 0; index < ACombo.count(); ++index)
-        items.append(ACombo.itemText(index));
-    return items;
-}
 
 // A window with the strip a list screen gives its pagination bar below a
 // grid: hidden until the bar shows it.
@@ -157,7 +142,7 @@ TEST_F(PaginationTest, ShowsThePagesThePaginationKnows)
         if (!test.Shown)
             continue;
         EXPECT_FALSE(Bar->isHidden());
-        EXPECT_EQ(Items(*Control<TQzComboBox>(u"cbPages"_s)), test.Pages);
+        EXPECT_EQ(ComboItems(*Control<TQzComboBox>(u"cbPages"_s)), test.Pages);
         EXPECT_EQ(Control<TQzComboBox>(u"cbPages"_s)->currentIndex(), test.Index);
         EXPECT_EQ(Control<QPushButton>(u"btnPagePrev"_s)->isEnabled(), test.Prev);
         EXPECT_EQ(Control<QPushButton>(u"btnPageNext"_s)->isEnabled(), test.Next);
@@ -183,7 +168,7 @@ TEST_F(PaginationTest, PageListIsRefilledOnlyForAnotherNumberOfPages)
 
     pagination.SetItemsCount(150);
     Bar->UpdateView();
-    EXPECT_EQ(Items(*pages), QStringList({u"1"_s, u"2"_s, u"3"_s}));
+    EXPECT_EQ(ComboItems(*pages), QStringList({u"1"_s, u"2"_s, u"3"_s}));
     EXPECT_FALSE(pages->itemData(0).isValid());
     EXPECT_EQ(PageChanges, 0);
 }
@@ -208,68 +193,35 @@ TEST_F(PaginationTest, ChoicesMoveTheListOnePageEach)
     EXPECT_EQ(PageChanges, 3);
 }
 
-// The bar over the products list: the store's first page of 50 has a next.
+// The bar over the products list, following its view model's messages as
+// the screen's bar does.
 class PaginationProductsTest : public PaginationTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(store().isRunning()) << store().startError().toStdString();
-        store().reset();
-        FCore->SetDataConnection(FDatabase.App());
-        FCore->SetGridThumbsManager(FThumbsManager);
-        FViewModel = TViewModel::Create<TViewModelProducts>();
-        Bar->SetPaginations(&FViewModel->GetPagination());
-        FViewModel->Subscribe(TQzMessageListenerEvent(Bar, &TFrameBase::OnViewModelMessaging));
+        List.Make();
+        Bar->SetPaginations(&List.ViewModel().GetPagination());
+        List.ViewModel().Subscribe(Follower());
     }
 
-    void TearDown() override
+    void TearDown() override { List.ViewModel().UnSubscribe(Follower()); }
+
+    TQzMessageListenerEvent Follower() const
     {
-        store().release();
-        EXPECT_TRUE(WaitForPoolIdle());
-        FViewModel->UnSubscribe(TQzMessageListenerEvent(Bar, &TFrameBase::OnViewModelMessaging));
-        FViewModel.reset();
-        FreeModelFactory();
+        return TQzMessageListenerEvent(Bar, &TFrameBase::OnViewModelMessaging);
     }
 
-    static FakeStore& store() { return FakeStore::shared(); }
-
-    // The number of products pages asked of the store so far.
-    static int PageQueries()
-    {
-        int count = 0;
-        for (const QJsonObject& entry : store().requestLog()) {
-            if (QJsonDocument::fromJson(entry["body"].toString().toUtf8())
-                    .object()["query"]
-                    .toString()
-                    .contains(u"products("_s))
-                ++count;
-        }
-        return count;
-    }
-
-    // Runs AStep and waits until the refresh it starts has ended.
-    bool RefreshedBy(const std::function<void()>& AStep)
-    {
-        TestListenerLog log(*FViewModel);
-        AStep();
-        return log.WaitFor(TViewModelMessages::CViewDataChanged);
-    }
-
-    TTestCoreScope FCore;
-    TestStoreConnection FConnection;
-    TestCacheDatabase FDatabase;
-    std::shared_ptr<TGridThumbsManager> FThumbsManager = std::make_shared<TGridThumbsManager>();
-    std::unique_ptr<TViewModelProducts> FViewModel;
+    TestProductsList List;
 };
 
 TEST_F(PaginationProductsTest, FirstPageOfFiftyOffersTheNextAndChoosingItPagesOnce)
 {
-    ASSERT_TRUE(RefreshedBy([this] { FViewModel->Refresh(); }));
-    EXPECT_EQ(FViewModel->GetViewData().RecordCount(), 50);
+    ASSERT_TRUE(List.RefreshedBy([this] { List.ViewModel().Refresh(); }));
+    EXPECT_EQ(List.ViewModel().GetViewData().RecordCount(), 50);
     auto* pages = Control<TQzComboBox>(u"cbPages"_s);
     EXPECT_FALSE(Strip->isHidden());
-    EXPECT_EQ(Items(*pages), QStringList({u"1"_s, u"2"_s}));
+    EXPECT_EQ(ComboItems(*pages), QStringList({u"1"_s, u"2"_s}));
     EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_FALSE(Control<QPushButton>(u"btnPagePrev"_s)->isEnabled());
     EXPECT_TRUE(Control<QPushButton>(u"btnPageNext"_s)->isEnabled());
@@ -278,10 +230,10 @@ TEST_F(PaginationProductsTest, FirstPageOfFiftyOffersTheNextAndChoosingItPagesOn
                      QSize(28, 28));
     EXPECT_GT(CountColor(shot, next, TFramePagination::CGlyphColor), 0) << "the arrow";
 
-    const int queriesBefore = PageQueries();
-    ASSERT_TRUE(RefreshedBy([pages] { pages->setCurrentIndex(1); }));
-    EXPECT_EQ(PageQueries(), queriesBefore + 1);
-    EXPECT_EQ(FViewModel->GetPagination().GetPageIndex(), 1);
+    const qsizetype queriesBefore = TestProductsList::PageQueries().size();
+    ASSERT_TRUE(List.RefreshedBy([pages] { pages->setCurrentIndex(1); }));
+    EXPECT_EQ(TestProductsList::PageQueries().size(), queriesBefore + 1);
+    EXPECT_EQ(List.ViewModel().GetPagination().GetPageIndex(), 1);
     EXPECT_EQ(pages->currentIndex(), 1);
     EXPECT_TRUE(Control<QPushButton>(u"btnPagePrev"_s)->isEnabled());
     TestShots::Write(*Strip, u"pagination_second_page"_s);
@@ -289,8 +241,8 @@ TEST_F(PaginationProductsTest, FirstPageOfFiftyOffersTheNextAndChoosingItPagesOn
     // An update shows the page; it asks for none.
     Bar->UpdateView();
     EXPECT_TRUE(WaitForPoolIdle());
-    EXPECT_EQ(PageQueries(), queriesBefore + 1);
-    EXPECT_EQ(FViewModel->GetPagination().GetPageIndex(), 1);
+    EXPECT_EQ(TestProductsList::PageQueries().size(), queriesBefore + 1);
+    EXPECT_EQ(List.ViewModel().GetPagination().GetPageIndex(), 1);
 }
 
 } // namespace

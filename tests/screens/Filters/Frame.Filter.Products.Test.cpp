@@ -4,73 +4,37 @@
 // product data fill.
 
 #include "../Common/ScreensTestSupport.h"
-#include "FakeStore.h"
 #include "FilterTestSupport.h"
 #include "Frame.Filter.Products.h"
+#include "ProductsListTestSupport.h"
 #include "Qz.FMX.CheckBox.h"
 #include "Qz.FMX.ComboBox.h"
 #include "Qz.FMX.Edit.h"
 #include "Shopify.FilterCriteria.Product.h"
-#include "Shopify.Grid.Thumbs.h"
 #include "Shopify.Messaging.h"
 #include "Shopify.Model.Product.Data.h"
-#include "Shopify.ViewModel.Products.h"
-#include "TestCacheDatabase.h"
-#include "TestCore.h"
-#include "TestModels.h"
 #include "TestShots.h"
 
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The texts of a combo's items.
-QStringList Items(const QComboBox& ACombo)
-{
-    QStringList items;
-    for (int index = 0; index < ACombo.count(); ++index)
-        items.append(ACombo.itemText(index));
-    return items;
-}
-
 // The products panel in its drawer, over the products list view model (or
-// criteria of the test's own) with a real cache file and the fake store.
+// criteria of the test's own).
 class FilterProductsTest : public ScreensTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(store().isRunning()) << store().startError().toStdString();
-        store().reset();
-        FCore->SetDataConnection(FDatabase.App());
-        FCore->SetGridThumbsManager(FThumbsManager);
-    }
-
-    void TearDown() override
-    {
-        // Nothing of a test may still wait for the store.
-        store().release();
-        EXPECT_TRUE(WaitForPoolIdle());
-        delete Panel;
-        FViewModel.reset();
-        FreeModelFactory();
-    }
-
-    static FakeStore& store() { return FakeStore::shared(); }
+    void TearDown() override { delete Panel; }
 
     // The products list view model and the panel over its criteria, once the
     // shared product data it asks for have come.
     void MakeList()
     {
-        FViewModel = TViewModel::Create<TViewModelProducts>();
+        List.Make();
         Panel = Host.MakePanel<TFrameFilterProducts>(&Criteria());
         ASSERT_TRUE(TMainThread::WaitFor(
             [] {
@@ -82,7 +46,7 @@ protected:
 
     TFilterCriteriaProduct& Criteria() const
     {
-        return dynamic_cast<TFilterCriteriaProduct&>(FViewModel->GetFilterCriteria());
+        return dynamic_cast<TFilterCriteriaProduct&>(List.ViewModel().GetFilterCriteria());
     }
 
     template <class T> T* Control(const QString& AName) const
@@ -101,34 +65,17 @@ protected:
         return checked;
     }
 
-    // The documents of the products pages asked for so far.
-    static QStringList ProductPageQueries()
-    {
-        QStringList queries;
-        for (const QJsonObject& entry : store().requestLog()) {
-            const QString query = QJsonDocument::fromJson(entry["body"].toString().toUtf8())
-                                      .object()["query"]
-                                      .toString();
-            if (query.contains(u"products("_s))
-                queries.append(query);
-        }
-        return queries;
-    }
-
     // Clicks the button, waits for the drawer to close and the list's
     // refresh to end.
     void ApplyAndWait(const QString& AButton)
     {
-        TestListenerLog log(*FViewModel);
-        ASSERT_TRUE(Host.ClickAndWaitClosed(*Panel, AButton));
-        ASSERT_TRUE(log.WaitFor(TViewModelMessages::CViewDataChanged));
+        ASSERT_TRUE(List.RefreshedBy(
+            [this, AButton] { ASSERT_TRUE(Host.ClickAndWaitClosed(*Panel, AButton)); }));
     }
 
-    TTestCoreScope FCore;
-    TestStoreConnection FConnection;
-    TestCacheDatabase FDatabase;
-    std::shared_ptr<TGridThumbsManager> FThumbsManager = std::make_shared<TGridThumbsManager>();
-    std::unique_ptr<TViewModelProducts> FViewModel;
+    static FakeStore& store() { return TestProductsList::Store(); }
+
+    TestProductsList List;
     TestDrawerHost Host;
     TFrameFilterProducts* Panel = nullptr;
 };
@@ -141,17 +88,17 @@ TEST_F(FilterProductsTest, ApplyWritesTheStatusesAndAsksTheStoreOnce)
     EXPECT_TRUE(CheckedStatuses().isEmpty());
     TestDrawerHost::Check(Control<TQzCheckBox>(u"cbActive"_s));
     TestDrawerHost::Check(Control<TQzCheckBox>(u"cbArchived"_s));
-    const qsizetype queriesBefore = ProductPageQueries().size();
+    const qsizetype queriesBefore = TestProductsList::PageQueries().size();
 
     ApplyAndWait(u"btnApply"_s);
     EXPECT_EQ(refreshes.Count(), 1);
     EXPECT_EQ(Criteria().GetStatus(), u"Active,Archived"_s);
-    const QStringList queries = ProductPageQueries().mid(queriesBefore);
+    const QStringList queries = TestProductsList::PageQueries().mid(queriesBefore);
     ASSERT_EQ(queries.size(), 1);
     EXPECT_TRUE(queries.first().contains(uR"(query: "status:\"Active,Archived\" ")"_s))
         << queries.first().toStdString();
     // The store's answer: active and archived products only.
-    TFDMemTable& view = FViewModel->GetViewData();
+    TFDMemTable& view = List.ViewModel().GetViewData();
     EXPECT_EQ(view.RecordCount(), 50);
     for (view.First(); !view.Eof(); view.Next())
         EXPECT_NE(view.FieldByName(u"status"_s).AsString(), u"DRAFT"_s);
@@ -215,7 +162,7 @@ TEST_F(FilterProductsTest, ClearEmptiesEverythingAndRefreshesWithoutAFilter)
     TestShots::Write(Host.Screen, u"filter_drawer_products_criteria"_s);
 
     const TestMessageCount<TMessageProductsRefresh> refreshes;
-    const qsizetype queriesBefore = ProductPageQueries().size();
+    const qsizetype queriesBefore = TestProductsList::PageQueries().size();
     ApplyAndWait(u"btnClear"_s);
     EXPECT_EQ(refreshes.Count(), 1);
     EXPECT_TRUE(Control<TQzEdit>(u"edtFilter"_s)->text().isEmpty());
@@ -229,10 +176,10 @@ TEST_F(FilterProductsTest, ClearEmptiesEverythingAndRefreshesWithoutAFilter)
         EXPECT_TRUE(field.isEmpty()) << field.toStdString();
 
     // The cache is empty: the first page comes from the store, unfiltered.
-    const QStringList queries = ProductPageQueries().mid(queriesBefore);
+    const QStringList queries = TestProductsList::PageQueries().mid(queriesBefore);
     ASSERT_EQ(queries.size(), 1);
     EXPECT_FALSE(queries.first().contains(u"query:"_s)) << queries.first().toStdString();
-    EXPECT_EQ(FViewModel->GetViewData().RecordCount(), 50);
+    EXPECT_EQ(List.ViewModel().GetViewData().RecordCount(), 50);
 }
 
 // The lists are filled the first time the drawer opens after the shared
@@ -270,9 +217,9 @@ TEST_F(FilterProductsTest, ListsWaitForTheSharedProductData)
     criteria.SetVendor(u"Kistenwerk"_s);
     ASSERT_TRUE(Host.Open());
     EXPECT_TRUE(Panel->IsLoaded());
-    EXPECT_EQ(Items(*vendors), QStringList({QString()}) + lookups->Vendors());
-    EXPECT_EQ(Items(*tags), QStringList({QString()}) + lookups->ProductTags());
-    EXPECT_EQ(Items(*types), QStringList({QString()}) + lookups->ProductTypes());
+    EXPECT_EQ(ComboItems(*vendors), QStringList({QString()}) + lookups->Vendors());
+    EXPECT_EQ(ComboItems(*tags), QStringList({QString()}) + lookups->ProductTags());
+    EXPECT_EQ(ComboItems(*types), QStringList({QString()}) + lookups->ProductTypes());
     EXPECT_EQ(lookups->Vendors().size(), 8);
     EXPECT_EQ(vendors->currentText(), u"Kistenwerk"_s);
 }
