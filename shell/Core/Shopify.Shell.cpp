@@ -4,10 +4,12 @@
 #include "Qz.Notification.Internal.h"
 #include "Shopify.Core.h"
 #include "Shopify.Data.App.h"
+#include "Shopify.Data.Styles.h"
 #include "Shopify.Environment.h"
 #include "Shopify.FMX.Classes.h"
 #include "Shopify.GoogleAnalytics.h"
 #include "Shopify.Grid.Thumbs.h"
+#include "View.Splash.h"
 
 void registerShellClasses()
 {
@@ -15,6 +17,9 @@ void registerShellClasses()
     registerShellControls();
     RegisterAppEnvironment<TShopifyEnvironment>();
     registerStatisticsTracker();
+    // After the kit, whose font service starts with no default font.
+    registerDataStyles();
+    TCore::RegisterSplash(TServiceClass<ISplash>::Of<TViewSplash>());
     TCore::RegisterDataApp<TDataApp>();
     TCore::RegisterNotificationCenter(
         TServiceClass<IQzNotificationCenter>::Of<TQzNotificationCenterInternal>());

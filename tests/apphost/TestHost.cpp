@@ -25,6 +25,7 @@
 #include "Shopify.API.Payload.Types.h"
 #include "Shopify.CacheManager.h"
 #include "Shopify.Core.h"
+#include "Shopify.Data.Styles.h"
 #include "Shopify.Messaging.h"
 #include "Shopify.MutationController.h"
 #include "Shopify.Screens.h"
@@ -191,6 +192,7 @@ QString MissingServices()
     check(QStringLiteral("ITaskManager"), platform(ITaskManager::IID()) && Core->GetTaskManager());
     check(QStringLiteral("IMutationController"),
           platform(IMutationController::IID()) && Core->GetMutationController());
+    check(QStringLiteral("IDataStyles"), platform(IDataStyles::IID()) && Core->GetDataStyles());
     check(QStringLiteral("IDataConnection"),
           platform(IDataConnection::IID()) && Core->GetDataConnection());
     check(QStringLiteral("IShopifyConnection"),

@@ -337,6 +337,10 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
         ASSERT_GE(run.Out.size(), 2);
         EXPECT_EQ(run.Out.first(), "SPLASH show");
         EXPECT_EQ(run.Out.value(1), "SPLASH text Initializing...");
+        // The styles module is made first among the forms.
+        EXPECT_EQ(run.Out.value(2), "SPLASH text Creating styles...");
+        EXPECT_LT(run.Out.indexOf("SPLASH text Creating styles..."),
+                  run.Out.indexOf("CORE api=0 data=0 tasks=1"));
         EXPECT_EQ(run.Lines("SPLASH hide").size(), 1);
         EXPECT_GT(run.Out.indexOf("SPLASH hide"), run.Out.indexOf("RUNMODE " + c.RunMode));
         // Starting never writes the settings file.
