@@ -1,5 +1,12 @@
 #include "Shopify.Screens.h"
 
+#include "Frame.Factory.h"
+#include "Frame.Product.Collections.h"
+#include "Frame.Product.Details.h"
+#include "Frame.Product.Images.h"
+#include "Frame.Product.Meta.h"
+#include "Frame.Product.Options.h"
+#include "Frame.Product.Price.h"
 #include "Qz.FMX.Grid.Columns.h"
 #include "Shopify.FMX.Glyphs.h"
 #include "Shopify.Grid.Styles.Thumb.h"
@@ -17,4 +24,11 @@ void registerStoreScreens()
     registerImageListBoxItems();
     registerVerticalGridProperties();
     registerGlyphLooks();
+    TFrameProductOptions::RegisterStyles();
+    TViewFactory::Register<TFrameProductDetails>();
+    TViewFactory::Register<TFrameProductMeta>();
+    TViewFactory::Register<TFrameProductOptions>();
+    TViewFactory::Register<TFrameProductPrice>();
+    TViewFactory::Register<TFrameProductImages>();
+    TViewFactory::Register<TFrameProductCollections>();
 }
