@@ -1,6 +1,10 @@
 #include "Shopify.Screens.h"
 
+#include "Child.GraphQL.h"
+#include "Child.Locations.h"
 #include "Frame.Factory.h"
+#include "Frame.Location.Address.h"
+#include "Frame.Location.Details.h"
 #include "Frame.Product.Collections.h"
 #include "Frame.Product.Details.h"
 #include "Frame.Product.Images.h"
@@ -31,4 +35,8 @@ void registerStoreScreens()
     TViewFactory::Register<TFrameProductPrice>();
     TViewFactory::Register<TFrameProductImages>();
     TViewFactory::Register<TFrameProductCollections>();
+    TViewFactory::Register<TChildLocations>();
+    TViewFactory::Register<TFrameLocationDetails>();
+    TViewFactory::Register<TFrameLocationAddress>();
+    TViewFactory::Register<TChildGraphQL>();
 }
