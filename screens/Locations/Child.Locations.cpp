@@ -78,10 +78,14 @@ TChildLocations::TChildLocations(QWidget* AOwner)
     LLeftSide->layout()->addWidget(pnlContainer);
     DataG = new TStyledGrid(pnlContainer);
     DataG->setObjectName(u"DataG"_s);
+    // Before the look: the grid applies it at once.
+    connect(DataG, &TStyledGrid::applyStyleLookup, this, &TChildLocations::GridApplyStyleLookup);
     TControlHelper::HSetStyleLookup(DataG, u"grid.style"_s);
     DataG->setSelectionBehavior(QAbstractItemView::SelectRows);
     DataG->setSelectionMode(QAbstractItemView::SingleSelection);
     DataG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A column may be dragged as narrow as its declared limit allows.
+    DataG->Header()->setMinimumSectionSize(TColumnParams::CDefaultMinWidth);
     pnlContainer->layout()->addWidget(DataG);
     lPagination = NewLayout(u"lPagination"_s, pnlContainer);
     lPagination->setFixedHeight(CPaginationHeight);
@@ -169,7 +173,6 @@ void TChildLocations::InitControls()
     AddDetailFrame(u"TFrameLocationAddress"_s);
     connect(tcDetails, &QTabWidget::currentChanged, this, &TChildLocations::tcDetailsChange);
 
-    connect(DataG, &TStyledGrid::applyStyleLookup, this, &TChildLocations::GridApplyStyleLookup);
     BindSourceDB->DataSource()->OnDataChange = [this](TDataSource& ASender, TField* AField) {
         ViewDataChange(ASender, AField);
     };
@@ -207,7 +210,29 @@ void TChildLocations::BindControls()
                                                      .SetFixedWidth(250)
                                                      .SetReadOnly(true));
     LinkGridToDataSource->EndUpdate();
+    FitFixedColumnsToTitles();
     BindSourceDB->SetDataSet(&ViewModelIntf()->GetViewData());
+}
+
+void TChildLocations::FitFixedColumnsToTitles()
+{
+    bool widened = false;
+    for (int index = 0; index < LinkGridToDataSource->ColumnCount(); ++index) {
+        auto* column
+            = qobject_cast<TQzLinkGridToDataSourceColumn*>(LinkGridToDataSource->Columns(index));
+        if (!column || column->MinWidth() != column->MaxWidth())
+            continue;
+        const int title = DataG->Header()->sectionSizeHint(index);
+        if (title <= column->MaxWidth())
+            continue;
+        column->SetMinWidth(title);
+        column->SetMaxWidth(title);
+        column->SetDefWidth(title);
+        column->SetWidth(title);
+        widened = true;
+    }
+    if (widened)
+        LinkGridToDataSource->ApplyColumns();
 }
 
 void TChildLocations::DoViewBeginUpdate()

@@ -18,7 +18,8 @@
 // columns declared again on every show: "NAME" (250 wide; the user drags it
 // between 20 and 800), "IS ACTIVE" (a check box, 80, fixed) and "ADDRESS"
 // (the address on one line, 250, fixed), each padded 8 on both sides and none
-// editable. "Refresh" reads the page again from the store; "Filter" slides in
+// editable; a fixed column whose title needs more room in the header's font
+// is as wide as its title. "Refresh" reads the page again from the store; "Filter" slides in
 // the locations filter drawer from the right, which asks the view model for
 // the list it describes.
 //
@@ -119,6 +120,9 @@ private:
     // A dragged width within the declared column's limits.
     void GridColumnResize(TColumn& ASender, int& ANewSize);
     void LinkGridActivated();
+    // A fixed column narrower than its title in the grid's header font is
+    // made as wide as the title, so that no title is cut short.
+    void FitFixedColumnsToTitles();
     void ViewDataChange(TDataSource& ASender, TField* AField);
 
     QPushButton* btnRefresh = nullptr;
