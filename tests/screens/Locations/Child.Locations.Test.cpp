@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 #include "Qz.FMX.CheckBox.h"
 #include "Shopify.FMX.MultiView.h"
+#include "TestGridDrag.h"
 #include "TestShots.h"
 
 #include <QtTest/QSignalSpy>
@@ -105,7 +106,7 @@ TEST_F(ChildLocationsTest, NameColumnDragsWithinItsLimitsTheOthersStay)
          {TCase {0, 900, 800}, TCase {0, 310, 310}, TCase {0, 5, 20}, TCase {1, 200, isActive},
           TCase {1, 30, isActive}, TCase {2, 400, 250}}) {
         SCOPED_TRACE(testing::Message() << drag.Column << " dragged to " << drag.Dragged);
-        DragColumnBorder(grid, drag.Column, drag.Dragged);
+        TestGridDrag::ColumnBorder(grid, *grid.Columns(drag.Column), drag.Dragged);
         EXPECT_EQ(grid.Columns(drag.Column)->Width(), drag.Width);
         EXPECT_EQ(grid.Header()->sectionSize(grid.Columns(drag.Column)->ModelColumn()), drag.Width);
     }
