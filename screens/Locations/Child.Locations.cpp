@@ -91,7 +91,7 @@ TChildLocations::TChildLocations(QWidget* AOwner)
     lPagination->setFixedHeight(CPaginationHeight);
     QWidget* FooterLine = NewLayout(u"FooterLine"_s, lPagination);
     FooterLine->setFixedHeight(1);
-    lPagination->layout()->addWidget(FooterLine);
+    static_cast<QBoxLayout*>(lPagination->layout())->addWidget(FooterLine, 0, Qt::AlignTop);
     lPagination->hide();
     pnlContainer->layout()->addWidget(lPagination);
 
@@ -250,7 +250,7 @@ void TChildLocations::DoViewEndUpdate()
 TFrameBase* TChildLocations::CreatePaginationView()
 {
     auto* pagination = TViewFactory::Create<TFramePagination>(lPagination);
-    lPagination->layout()->addWidget(pagination);
+    static_cast<QBoxLayout*>(lPagination->layout())->addWidget(pagination, 1);
     pagination->SetPaginations(&ViewModelIntf()->GetPagination());
     return pagination;
 }

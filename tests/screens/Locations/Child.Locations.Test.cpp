@@ -12,6 +12,7 @@
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
@@ -49,7 +50,14 @@ TEST_F(ChildLocationsTest, ListsTheStoresLocationsAndTheirTabs)
     EXPECT_EQ(Names(),
               QStringList({u"Hamburg Depot"_s, u"Main Warehouse"_s, u"Old Depot Leipzig"_s,
                            u"Pop-up Wien"_s, u"Shop Kreuzberg"_s}));
-    EXPECT_TRUE(screen.findChild<QWidget*>(u"lPagination"_s)->isHidden());
+    auto* pagination = screen.findChild<QWidget*>(u"lPagination"_s);
+    EXPECT_TRUE(pagination->isHidden());
+    // Its top line, light grey, when it shows.
+    pagination->show();
+    pagination->layout()->activate();
+    const QImage strip = pagination->grab().toImage();
+    EXPECT_EQ(TestShots::ColorAt(strip, QPoint(strip.width() / 2, 0)), 0xFFF0F5F9u);
+    pagination->hide();
 
     const QAbstractItemModel& model = *screen.Grid()->model();
     QStringList headers;
