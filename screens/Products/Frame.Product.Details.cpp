@@ -67,6 +67,28 @@ void TComboBoxProductStatus::SetProductStatus(const QString& AValue)
 }
 
 // ---------------------------------------------------------------------------
+// TProductStatusLink
+
+TProductStatusLink::TProductStatusLink(TComboBoxProductStatus* AControl, TDataSource* ASource,
+                                       const QString& AFieldName)
+    : TFieldEditLink(AControl)
+    , FCombo(AControl)
+{
+    Bind(ASource, AFieldName);
+}
+
+void TProductStatusLink::ShowFieldValue(const TField* AField)
+{
+    if (FCombo)
+        FCombo->SetProductStatus(AField ? AField->AsString() : QString());
+}
+
+QVariant TProductStatusLink::ControlValue() const
+{
+    return FCombo ? FCombo->ProductStatus() : QString();
+}
+
+// ---------------------------------------------------------------------------
 // TVerticalGridRowProductStatusProperties
 
 TVerticalGridRowProductStatusProperties::TVerticalGridRowProductStatusProperties(
@@ -159,7 +181,12 @@ void TFrameProductDetails::InitRows()
 void TFrameProductDetails::BindSource(TBindSourceDB& ABindSource)
 {
     for (const QString& key : {CID, CTitle, CDescription, CStatus, CVendor, CProductType}) {
-        if (const TQzVerticalGridRow* row = vgData->GetRow(key))
+        const TQzVerticalGridRow* row = vgData->GetRow(key);
+        if (!row)
+            continue;
+        if (auto* status = qobject_cast<TComboBoxProductStatus*>(row->GetInlineEditor()))
+            BindingsList->Add(new TProductStatusLink(status, ABindSource.DataSource(), key));
+        else
             TBindingsListHelper::HCreateControlBind(BindingsList, key, row->GetInlineEditor(),
                                                     &ABindSource);
     }
