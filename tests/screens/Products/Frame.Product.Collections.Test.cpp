@@ -21,8 +21,10 @@ protected:
     // the screen's, whose view model is the frame's parent.
     void MakeCollections()
     {
-        MakeProducts();
         FCollections = MakeFrame<TFrameProductCollections>();
+        EXPECT_TRUE(FCollections->SearchEdit()->LookupValues().isEmpty())
+            << "empty until the manual collections are announced";
+        MakeProducts();
         FViewModel->AddChild(&FCollections->ViewModel());
         FCollections->SetParentViewModel(FViewModel.get());
         FCollections->ViewModel().Subscribe(
@@ -103,8 +105,6 @@ private:
 TEST_F(ProductCollectionsFrameTest, AManualCollectionChosenIsJoinedOnSave)
 {
     MakeCollections();
-    EXPECT_TRUE(FCollections->SearchEdit()->LookupValues().isEmpty())
-        << "empty until the manual collections are announced";
     WaitForLookups();
     EXPECT_EQ(FCollections->SearchEdit()->LookupValues(),
               ModelFactory().GetModel<TModelCollectionManual>(false)->GetTitles());
