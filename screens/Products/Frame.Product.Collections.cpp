@@ -51,6 +51,7 @@ void TListBoxItemCollection::BuildStyle()
     remove->setFixedSize(CButtonSize, CButtonSize);
     remove->setFocusPolicy(Qt::NoFocus);
     remove->setCursor(Qt::PointingHandCursor);
+    TControlHelper::HSetStyleLookup(remove, u"button.delete"_s);
     auto* icon = new TStylePath(u"ImgPath"_s, remove);
     icon->SetData(PathIcons().GetPathData(u"path_delete"_s));
     icon->setGeometry((CButtonSize - CIconSize) / 2, (CButtonSize - CIconSize) / 2, CIconSize,

@@ -19,6 +19,8 @@ const QString CLeftButtonsPart = u"leftbuttons"_s;
 const QString CLabelPart = u"label"_s;
 const QString CIconRoomPart = u"lImgPath"_s;
 
+constexpr int CFrameWidth = 1;
+
 // The parts of "edit.with.label": a strip at the edit's left edge holding the
 // caption. Its user gives it its width and text.
 void BuildEditWithLabel(TStyledControl& AControl)
@@ -184,14 +186,14 @@ void TFrameProductOptions::OptionsDataChanged()
 void TFrameProductOptions::AddOptionItem(const QString& AName)
 {
     auto* item = new TQzListBoxItem(lbOptions);
-    item->SetStyleLookup(CItemStyle);
-    item->SetItemHeight(COptionItemHeight);
-    item->SetText(AName);
     // The rows show no icon: no room is kept for one.
     connect(item, &TQzListBoxItem::applyStyleLookup, item, [item] {
         if (QWidget* room = item->FindStyleResource(CIconRoomPart))
             room->hide();
     });
+    item->SetStyleLookup(CItemStyle);
+    item->SetItemHeight(COptionItemHeight);
+    item->SetText(AName);
 }
 
 void TFrameProductOptions::UpdateOptionsHeight()
@@ -228,9 +230,10 @@ void TFrameProductOptions::OptionNameApplyStyleLookup(QObject* ASender)
     auto* edit = qobject_cast<TQzEdit*>(ASender);
     if (!edit)
         return;
-    QWidget* buttons = edit->FindStyleResource(CLeftButtonsPart);
-    if (buttons) {
-        buttons->setGeometry(0, 0, COptionNameLabelWidth, edit->height());
+    // Inside the edit's frame, which goes round the caption too.
+    if (QWidget* buttons = edit->FindStyleResource(CLeftButtonsPart)) {
+        buttons->setGeometry(CFrameWidth, CFrameWidth, COptionNameLabelWidth,
+                             edit->height() - 2 * CFrameWidth);
         edit->setTextMargins(COptionNameLabelWidth, 0, 0, 0);
     }
     if (auto* label = edit->FindStyleResource<QLabel>(CLabelPart))
