@@ -1,12 +1,11 @@
 #include "Qz.FMX.ComboBox.h"
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.EditLink.h"
-#include "Qz.FMX.Kit.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 #include "TestWheel.h"
 
-#include <QtCore/QFile>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
@@ -258,14 +257,6 @@ TEST_F(ComboWheelTest, AFieldLinkThatTakesNoChangeKeepsTheStoredSelection)
 
 namespace {
 
-QString ApplicationSheet()
-{
-    registerKitClasses();
-    QFile file(u":/styles/app.qss"_s);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(file.readAll());
-}
-
 // Opens the list of ACombo blended into a row as the property grid blends it
 // (no border, a transparent field) and reads the colour just right of the
 // current item's text, where a selected item shows its selection colour.
@@ -315,7 +306,7 @@ TEST(ComboListTest, TheCurrentItemOfAnOpenListReadsAsSelected)
     {
         const char* name;
         QString sheet;
-    } sheets[] = {{"plain", QString()}, {"sheet", ApplicationSheet()}};
+    } sheets[] = {{"plain", QString()}, {"sheet", TestAppSheet()}};
     for (const auto& s : sheets) {
         SCOPED_TRACE(s.name);
         const TestStyleSheet sheet(s.sheet);

@@ -2,10 +2,10 @@
 #include "Qz.FMX.Edit.Autocomplete.h"
 #include "Qz.FMX.Kit.h"
 #include "Qz.FMX.Popup.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 
-#include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
@@ -19,14 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ApplicationSheet()
-{
-    registerKitClasses();
-    QFile file(u":/styles/app.qss"_s);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(file.readAll());
-}
-
 // A shown, active form under the application's sheet with a focused
 // autocomplete edit over the candidates 'Summer Sale', 'Summer Hats' and
 // 'Winter', counting the selection events.
@@ -35,7 +27,7 @@ class AutocompleteTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Sheet = std::make_unique<TestStyleSheet>(ApplicationSheet());
+        Sheet = std::make_unique<TestStyleSheet>(TestAppSheet());
         Form.resize(320, 120);
         auto* layout = new QVBoxLayout(&Form);
         Edit = new TStyledAutocompleteEdit(&Form);

@@ -3,10 +3,10 @@
 #include "Qz.FMX.Grid.Style.h"
 #include "Qz.FMX.Kit.h"
 #include "Qz.FMX.Style.Shapes.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QSignalSpy>
@@ -205,10 +205,7 @@ TEST(StyledGridTest, SortMarkOnTheColumnTaggedExactly)
 // mark and the menu button keep their place.
 TEST(StyledGridTest, TitlesThatDoNotFitEndInAnEllipsis)
 {
-    registerKitClasses();
-    QFile appSheet(u":/styles/app.qss"_s);
-    ASSERT_TRUE(appSheet.open(QIODevice::ReadOnly));
-    const TestStyleSheet sheet(QString::fromUtf8(appSheet.readAll()));
+    const TestStyleSheet sheet(TestAppSheet());
     TestProducts products;
     const auto grid = ShowGrid(&products.Model);
     const struct
@@ -535,16 +532,13 @@ TEST(StyledGridTest, OnFilterChangedOfAnotherTypeRaises)
 
 TEST(StyledGridTest, FilterRowOnlyWhereTheSheetAsksForIt)
 {
-    registerKitClasses();
-    QFile appSheet(u":/styles/app.qss"_s);
-    ASSERT_TRUE(appSheet.open(QIODevice::ReadOnly));
     const struct
     {
         const char* name;
         QString sheet;
     } cases[] = {
         {"no sheet", QString()},
-        {"the application's sheet", QString::fromUtf8(appSheet.readAll())},
+        {"the application's sheet", TestAppSheet()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,11 +19,11 @@
 #include "Qz.FMX.VerticalGrid.Properties.h"
 #include "Qz.FMX.VerticalGrid.TokenProperties.h"
 #include "Qz.FMX.VerticalGrid.h"
+#include "TestAppSheet.h"
 #include "TestDialogAnswerer.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 
-#include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -40,14 +40,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ApplicationSheet()
-{
-    registerKitClasses();
-    QFile file(u":/styles/app.qss"_s);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(file.readAll());
-}
-
 // The application's sheet and the grids' least row height as the styles
 // module sets it.
 class KitSheetTest : public ::testing::Test
@@ -57,8 +49,18 @@ protected:
     ~KitSheetTest() override { TStyledGrid::MinRowHeight = FMinRowHeight; }
 
     const int FMinRowHeight = TStyledGrid::MinRowHeight;
-    const TestStyleSheet FSheet {ApplicationSheet()};
+    const TestStyleSheet FSheet {TestAppSheet()};
 };
+
+// A picture of ACombo's open list, closed again afterwards.
+void WriteOpenList(QComboBox& ACombo, const QString& AName)
+{
+    ACombo.showPopup();
+    QWidget* list = ACombo.view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    TestShots::Write(*list, AName);
+    ACombo.hidePopup();
+}
 
 struct Products
 {
@@ -222,17 +224,9 @@ TEST_F(KitSheetTest, Edits)
     TestShots::Write(form, u"kit_sheet_edits"_s);
 
     combo->setCurrentIndex(1);
-    combo->showPopup();
-    QWidget* list = combo->view()->window();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
-    TestShots::Write(*list, u"kit_sheet_combo_list"_s);
-    combo->hidePopup();
+    WriteOpenList(*combo, u"kit_sheet_combo_list"_s);
     comboEdit->setCurrentIndex(0);
-    comboEdit->showPopup();
-    list = comboEdit->view()->window();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
-    TestShots::Write(*list, u"kit_sheet_combo_edit_list"_s);
-    comboEdit->hidePopup();
+    WriteOpenList(*comboEdit, u"kit_sheet_combo_edit_list"_s);
 }
 
 TEST_F(KitSheetTest, PropertyGrid)
@@ -243,81 +237,102 @@ TEST_F(KitSheetTest, PropertyGrid)
     grid.SetRowAutoHeight(true);
     grid.SetRowMinHeight(36);
     grid.SetNamesColumnWidth(150);
-    grid.AddRow(
-        u"group"_s,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowGroupProperties>())
-            .SetCaption(u"Inventory"_s));
-    grid.AddRow(
-        u"title"_s,
-        TVerticalGridRowParams::Default().SetCaption(u"Title"_s).SetValue(u"Linen Shirt"_s));
-    grid.AddRow(u"id"_s,
-                TVerticalGridRowParams::Default()
-                    .SetCaption(u"ID"_s)
-                    .SetValue(u"gid://shopify/Product/1001"_s)
-                    .SetReadOnly());
-    grid.AddRow(
-        u"qty"_s,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowNumberBoxProperties>())
-            .SetCaption(u"Quantity"_s)
-            .SetValue(12));
-    grid.AddRow(
-        u"price"_s,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowFloatEditProperties>())
-            .SetCaption(u"Price"_s)
-            .SetDetails(u"In the store's currency"_s)
-            .SetValue(u"24.5"_s));
-    grid.AddRow(
-        u"status"_s,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowComboBoxProperties>())
-            .SetCaption(u"Status"_s));
-    grid.AddRow(
-        u"vendor"_s,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowComboEditProperties>())
-            .SetCaption(u"Vendor"_s));
-    grid.AddRow(
-        u"type"_s,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowComboBoxProperties>())
-            .SetCaption(u"Product type"_s)
-            .SetReadOnly());
-    grid.AddRow(
-        u"taxable"_s,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowCheckBoxProperties>())
-            .SetCaption(u"Taxable"_s)
-            .SetValue(true));
-    grid.AddRow(
-        u"gift"_s,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowCheckBoxProperties>())
-            .SetCaption(u"Gift card"_s)
-            .SetValue(false)
-            .SetReadOnly());
-    grid.AddRow(
-        u"tags"_s,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowTokenProperties>())
-            .SetCaption(u"Tags"_s)
-            .SetValue(u"summer,linen,bestseller-of-the-season-and-more,sale"_s));
+    const struct
+    {
+        const char* key;
+        QString caption;
+        TVerticalGridRowPropertiesClass kind;
+        QVariant value;
+        bool readOnly;
+        QStringList items;
+    } rows[] = {
+        {"group",
+         u"Inventory"_s,
+         RowPropertiesClass<TVerticalGridRowGroupProperties>(),
+         {},
+         false,
+         {}},
+        {"title",
+         u"Title"_s,
+         RowPropertiesClass<TVerticalGridRowEditProperties>(),
+         u"Linen Shirt"_s,
+         false,
+         {}},
+        {"id",
+         u"ID"_s,
+         RowPropertiesClass<TVerticalGridRowEditProperties>(),
+         u"gid://shopify/Product/1001"_s,
+         true,
+         {}},
+        {"qty",
+         u"Quantity"_s,
+         RowPropertiesClass<TVerticalGridRowNumberBoxProperties>(),
+         12,
+         false,
+         {}},
+        {"price",
+         u"Price"_s,
+         RowPropertiesClass<TVerticalGridRowFloatEditProperties>(),
+         u"24.5"_s,
+         false,
+         {}},
+        {"status",
+         u"Status"_s,
+         RowPropertiesClass<TVerticalGridRowComboBoxProperties>(),
+         u"Active"_s,
+         false,
+         {u"Active"_s, u"Draft"_s, u"Archived"_s}},
+        {"vendor",
+         u"Vendor"_s,
+         RowPropertiesClass<TVerticalGridRowComboEditProperties>(),
+         u"Brew & Co"_s,
+         false,
+         {u"Acme Textiles"_s, u"Brew & Co"_s, u"Nordic Knit"_s}},
+        {"type",
+         u"Product type"_s,
+         RowPropertiesClass<TVerticalGridRowComboBoxProperties>(),
+         u"Shirts"_s,
+         true,
+         {u"Shirts"_s}},
+        {"taxable",
+         u"Taxable"_s,
+         RowPropertiesClass<TVerticalGridRowCheckBoxProperties>(),
+         true,
+         false,
+         {}},
+        {"gift",
+         u"Gift card"_s,
+         RowPropertiesClass<TVerticalGridRowCheckBoxProperties>(),
+         false,
+         true,
+         {}},
+        {"tags",
+         u"Tags"_s,
+         RowPropertiesClass<TVerticalGridRowTokenProperties>(),
+         u"summer,linen,bestseller-of-the-season-and-more,sale"_s,
+         false,
+         {}},
+    };
+    for (const auto& r : rows) {
+        const QString key = QString::fromLatin1(r.key);
+        TVerticalGridRowParams params
+            = TVerticalGridRowParams::Create(r.kind).SetCaption(r.caption);
+        if (r.readOnly)
+            params.SetReadOnly();
+        grid.AddRow(key, params);
+        if (auto* combo = qobject_cast<QComboBox*>(grid.GetRow(key)->GetInlineEditor()))
+            combo->addItems(r.items);
+        grid.SetRowValue(key, r.value);
+    }
+    grid.GetRow(u"price"_s)->SetDetail(u"In the store's currency"_s);
     auto* status = qobject_cast<QComboBox*>(grid.GetRow(u"status"_s)->GetInlineEditor());
-    status->addItems({u"Active"_s, u"Draft"_s, u"Archived"_s});
-    status->setCurrentIndex(0);
     auto* vendor = qobject_cast<QComboBox*>(grid.GetRow(u"vendor"_s)->GetInlineEditor());
-    vendor->addItems({u"Acme Textiles"_s, u"Brew & Co"_s, u"Nordic Knit"_s});
-    vendor->setCurrentIndex(1);
-    auto* type = qobject_cast<QComboBox*>(grid.GetRow(u"type"_s)->GetInlineEditor());
-    type->addItems({u"Shirts"_s});
-    type->setCurrentIndex(0);
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     TestShots::Write(grid, u"kit_sheet_property_grid"_s);
 
-    status->showPopup();
-    QWidget* list = status->view()->window();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
-    TestShots::Write(*list, u"kit_sheet_property_grid_combo_list"_s);
-    status->hidePopup();
-    vendor->showPopup();
-    list = vendor->view()->window();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
-    TestShots::Write(*list, u"kit_sheet_property_grid_combo_edit_list"_s);
-    vendor->hidePopup();
+    WriteOpenList(*status, u"kit_sheet_property_grid_combo_list"_s);
+    WriteOpenList(*vendor, u"kit_sheet_property_grid_combo_edit_list"_s);
 }
 
 TEST_F(KitSheetTest, Autocomplete)

@@ -1,4 +1,5 @@
 #include "Qz.Notification.Internal.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 #include "ToastTestSupport.h"
@@ -42,7 +43,7 @@ protected:
         return ShowNotice(*Notice(AText, AName, AKind, ATimeout));
     }
 
-    const TestStyleSheet FSheet {ApplicationSheet()};
+    const TestStyleSheet FSheet {TestAppSheet()};
     std::unique_ptr<TQzNotificationCenterInternal> FCenter
         = std::make_unique<TQzNotificationCenterInternal>();
 };

@@ -5,6 +5,7 @@
 #include "Qz.FMX.EditLink.h"
 #include "Qz.FMX.Style.Shapes.h"
 #include "Qz.System.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 #include "TokenEditTestSupport.h"
@@ -59,7 +60,7 @@ protected:
         ASSERT_EQ(Edit.viewport()->width(), AWidth);
     }
 
-    TestStyleSheet Sheet {TokenEditAppSheet()};
+    TestStyleSheet Sheet {TestAppSheet()};
     TTokenEdit Edit;
     int Changes = 0;
 };
@@ -309,7 +310,7 @@ TEST_F(TokenEditTest, TheStyleGivesTheBoxTheInputAndTheTokensTheirLook)
 
 TEST(TokenEditStyleTest, ThePromptIsKeptWhileUnstyledAndGoesToEveryNewInput)
 {
-    const TestStyleSheet sheet(TokenEditAppSheet());
+    const TestStyleSheet sheet(TestAppSheet());
     TTokenEdit edit;
     edit.SetTextPrompt(u"Tags name"_s);
     EXPECT_EQ(edit.Edit(), nullptr) << "unstyled until polished";
@@ -335,7 +336,7 @@ TEST(TokenEditStyleTest, ThePromptIsKeptWhileUnstyledAndGoesToEveryNewInput)
 
 TEST(TokenEditStyleTest, ATokenOutsideAnEditHasAButtonThatDoesNothing)
 {
-    const TestStyleSheet sheet(TokenEditAppSheet());
+    const TestStyleSheet sheet(TestAppSheet());
     QWidget form;
     auto* token = new TTokenEditItem(&form);
     token->SetText(QString(40, u'W'));
@@ -351,7 +352,7 @@ TEST(TokenEditStyleTest, ATokenOutsideAnEditHasAButtonThatDoesNothing)
 
 TEST(TokenEditLinkTest, AFieldLinkShowsAndTakesTheTokensAsLines)
 {
-    const TestStyleSheet sheet(TokenEditAppSheet());
+    const TestStyleSheet sheet(TestAppSheet());
     TFDMemTable table;
     table.CreateField(u"tags"_s, TFieldType::String);
     table.Open();

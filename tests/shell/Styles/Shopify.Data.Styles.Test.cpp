@@ -3,9 +3,9 @@
 #include "Qz.FMX.Grid.Style.h"
 #include "Shopify.Data.Styles.h"
 #include "Shopify.Shell.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
@@ -61,9 +61,7 @@ TEST_F(DataStylesTest, TheDefaultFontAndRowHeightHoldBeforeAnyForm)
 // with the module.
 TEST_F(DataStylesTest, TheStyleBookLendsTheWholeSheetToTheApplication)
 {
-    QFile file(u":/styles/app.qss"_s);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString sheet = QString::fromUtf8(file.readAll());
+    const QString sheet = TestAppSheet();
     ASSERT_FALSE(sheet.isEmpty());
     const QString before = qApp->styleSheet();
 
@@ -224,6 +222,12 @@ TEST_F(DataStylesTest, TheLookupsLookAsOneApplication)
         AWidget->setProperty("styleLookup", ALookup);
         return AWidget;
     };
+    // A plain widget that paints its look's background.
+    const auto styledPanel = [&](const QString& ALookup) {
+        auto* result = styled(new QWidget, ALookup);
+        result->setAttribute(Qt::WA_StyledBackground);
+        return result;
+    };
     const auto button = [&](const QString& AText, const QString& ALookup) {
         auto* result = new QPushButton(AText);
         result->setFixedHeight(32);
@@ -253,8 +257,7 @@ TEST_F(DataStylesTest, TheLookupsLookAsOneApplication)
         menuItems->addWidget(item);
     }
     menuItems->addStretch();
-    auto* notice = styled(new QWidget, u"container.dark"_s);
-    notice->setAttribute(Qt::WA_StyledBackground);
+    auto* notice = styledPanel(u"container.dark"_s);
     auto* noticeLayout = new QVBoxLayout(notice);
     noticeLayout->addWidget(new QLabel(u"New version available!"_s));
     noticeLayout->addWidget(button(u"Download now"_s, u"button.green"_s));
@@ -270,8 +273,7 @@ TEST_F(DataStylesTest, TheLookupsLookAsOneApplication)
     menuItems->addLayout(demoMargins);
     columns->addWidget(menu);
 
-    auto* page = styled(new QWidget, u"pushpanel"_s);
-    page->setAttribute(Qt::WA_StyledBackground);
+    auto* page = styledPanel(u"pushpanel"_s);
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(16, 16, 16, 16);
     auto* header = new QHBoxLayout;
@@ -290,8 +292,7 @@ TEST_F(DataStylesTest, TheLookupsLookAsOneApplication)
     pages->setCurrentRow(0);
     pages->setFixedWidth(200);
     body->addWidget(pages);
-    auto* panel = styled(new QWidget, u"container.with.border"_s);
-    panel->setAttribute(Qt::WA_StyledBackground);
+    auto* panel = styledPanel(u"container.with.border"_s);
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(24, 24, 24, 24);
     panelLayout->addWidget(styled(new QLabel(u"Connect to Shopify"_s), u"label.header"_s));
@@ -323,8 +324,7 @@ TEST_F(DataStylesTest, TheLookupsLookAsOneApplication)
     body->addWidget(panel);
     pageLayout->addLayout(body);
 
-    auto* card = styled(new QWidget, u"container.shadow"_s);
-    card->setAttribute(Qt::WA_StyledBackground);
+    auto* card = styledPanel(u"container.shadow"_s);
     auto* cardLayout = new QHBoxLayout(card);
     cardLayout->setContentsMargins(8, 8, 8, 8);
     cardLayout->addWidget(

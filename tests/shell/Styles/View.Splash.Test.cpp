@@ -2,7 +2,9 @@
 #include "Qz.Shell.h"
 #include "Qz.SysUtils.Values.h"
 #include "Shopify.Shell.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
+#include "TestStyleSheet.h"
 #include "TestTempDir.h"
 #include "TestWatchdog.h"
 #include "View.Splash.h"
@@ -10,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
@@ -53,10 +56,15 @@ protected:
     void RunAbout(const std::function<void()>& AInside)
     {
         bool ran = false;
-        QTimer::singleShot(0, &Splash, [&] {
+        QTimer inside;
+        QObject::connect(&inside, &QTimer::timeout, &Splash, [&] {
+            // From the box's own loop, not from Qt's showing of the window.
+            if (ran || QThread::currentThread()->loopLevel() == 0)
+                return;
             ran = true;
             AInside();
         });
+        inside.start(5);
         QTimer limit;
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &Splash, [this] {
@@ -122,13 +130,20 @@ TEST_F(SplashTest, TheLabelsSitAtTheirPlacesOverThePicture)
     EXPECT_TRUE(Splash.LabelLog()->text().isEmpty());
 
     Splash.UpdateMessage(u"Creating styles..."_s);
-    const QImage shot = TestShots::Write(Splash, u"shell_splash"_s);
-    // The picture is dark, the version light on it.
-    EXPECT_LT(qGray(TestShots::ColorAt(shot, QPoint(20, 20))), 80);
-    int lightest = 0;
-    for (int x = 50; x < 110; ++x)
-        lightest = qMax(lightest, qGray(TestShots::ColorAt(shot, QPoint(x, 183))));
-    EXPECT_GT(lightest, 200) << "the version reads on the picture";
+    // The splash shows before the styles module lends the application its
+    // sheet, and after: it looks the same either way.
+    for (const bool withSheet : {false, true}) {
+        SCOPED_TRACE(withSheet ? "the application's sheet" : "no sheet");
+        const TestStyleSheet sheet(withSheet ? TestAppSheet() : QString());
+        const QImage shot = TestShots::Write(
+            Splash, withSheet ? u"shell_splash"_s : u"shell_splash_before_styles"_s);
+        // The picture is dark, the version light on it.
+        EXPECT_LT(qGray(TestShots::ColorAt(shot, QPoint(20, 20))), 80);
+        int lightest = 0;
+        for (int x = 50; x < 110; ++x)
+            lightest = qMax(lightest, qGray(TestShots::ColorAt(shot, QPoint(x, 183))));
+        EXPECT_GT(lightest, 200) << "the version reads on the picture";
+    }
     Splash.HideSplash();
 }
 
@@ -227,10 +242,11 @@ TEST_F(SplashTest, AnAboutBoxDestroyedWhileOpenEndsItsLoop)
     const TTestWatchdog watchdog("the about box of a destroyed splash",
                                  std::chrono::milliseconds(AboutBoxLimitMs));
     QPointer<TViewSplash> splash = new TViewSplash;
-    // Once the box shows, from inside its loop.
+    // Once the box shows, from the event loop that runs it (the test runs
+    // outside any loop).
     QTimer poll;
     poll.callOnTimeout([splash] {
-        if (splash && splash->isVisible())
+        if (splash && splash->isVisible() && QThread::currentThread()->loopLevel() > 0)
             delete splash.data();
     });
     poll.start(10);
