@@ -1,6 +1,7 @@
 #include "Shopify.Screens.h"
 
 #include "Qz.FMX.Grid.Columns.h"
+#include "Shopify.FMX.Glyphs.h"
 #include "Shopify.Grid.Styles.Thumb.h"
 #include "Shopify.Grid.Styles.h"
 #include "Shopify.ListBoxItem.Image.h"
@@ -15,4 +16,5 @@ void registerStoreScreens()
     TGridColumnStyles::Register<TColumnThumb>(TColumnThumb::CStyleName);
     registerImageListBoxItems();
     registerVerticalGridProperties();
+    registerGlyphLooks();
 }
