@@ -140,6 +140,8 @@ void TShopifyConfig::SetUpdateUrl(const QString& AValue)
 
 bool TShopifyConfig::IsValidUpdateUrl(const QString& AValue)
 {
+    if (AValue.isEmpty())
+        return true;
     const QUrl url(AValue, QUrl::StrictMode);
     return IsProductUrl(url) && AValue.endsWith(QStringLiteral("product_code="))
         && url.query().endsWith(QStringLiteral("product_code="));

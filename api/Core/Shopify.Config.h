@@ -26,8 +26,8 @@ public:
     static inline const QString DefaultCryptorKey = QStringLiteral("Vlm8Crt4");
     static inline const QString DefaultCryptorIV = QStringLiteral("Crateline4Shopfy");
     static inline const QString DefaultSiteUrl = QStringLiteral("https://www.velmora.com");
-    static inline const QString DefaultUpdateUrl
-        = QStringLiteral("https://www.velmora.com/kw_update.php?product_code=");
+    // Empty: the application asks no update server until one is configured.
+    static inline const QString DefaultUpdateUrl;
     // Empty: no usage statistics are sent until a property id is configured.
     static inline const QString DefaultTrackingId;
 
@@ -52,9 +52,10 @@ public:
     static bool IsValidSiteUrl(const QString& AValue);
 
     // The update server's action address, whose query ends with
-    // "product_code=" so that the product code can follow.
+    // "product_code=" so that the product code can follow; empty when there
+    // is no update server.
     static QString UpdateUrl();
-    // Raises EArgumentException for text that is not such an address.
+    // Raises EArgumentException for text that is neither such an address nor empty.
     static void SetUpdateUrl(const QString& AValue);
     static bool IsValidUpdateUrl(const QString& AValue);
 

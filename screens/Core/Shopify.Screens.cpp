@@ -8,6 +8,7 @@
 #include "Frame.Product.Options.h"
 #include "Frame.Product.Price.h"
 #include "Qz.FMX.Grid.Columns.h"
+#include "Shopify.FMX.Glyphs.h"
 #include "Shopify.Grid.Styles.Thumb.h"
 #include "Shopify.Grid.Styles.h"
 #include "Shopify.ListBoxItem.Image.h"
@@ -22,6 +23,7 @@ void registerStoreScreens()
     TGridColumnStyles::Register<TColumnThumb>(TColumnThumb::CStyleName);
     registerImageListBoxItems();
     registerVerticalGridProperties();
+    registerGlyphLooks();
     TFrameProductOptions::RegisterStyles();
     TViewFactory::Register<TFrameProductDetails>();
     TViewFactory::Register<TFrameProductMeta>();

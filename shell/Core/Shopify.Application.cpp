@@ -1,5 +1,6 @@
 #include "Shopify.Application.h"
 
+#include "Qz.FMX.Forms.h"
 #include "Qz.Logs.h"
 #include "Qz.System.h"
 
@@ -127,6 +128,12 @@ void TShopifyApplication::HandleException(QObject* AReceiver, const std::excepti
             Log::Exception(AE, QStringLiteral("TShopifyApplication.notify"));
     } catch (...) {
     }
+}
+
+void TShopifyApplication::SetMainForm(QWidget* AForm)
+{
+    FMainForm = AForm;
+    TApplicationHelper::HSetMainForm(AForm);
 }
 
 int TShopifyApplication::Run()

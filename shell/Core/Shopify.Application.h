@@ -56,9 +56,11 @@ public:
     // Reports an exception as notify does.
     void HandleException(QObject* AReceiver, const std::exception& AE) const;
 
-    // The window whose closing ends the application; not owned.
+    // The window whose closing ends the application; not owned. It is the
+    // kit's main form as well (TApplicationHelper), which the window chrome
+    // and the screen service read.
     QWidget* MainForm() const { return FMainForm; }
-    void SetMainForm(QWidget* AForm) { FMainForm = AForm; }
+    void SetMainForm(QWidget* AForm);
 
     // Shows the main form, sends TFormsCreatedMessage and runs the event loop
     // until the application quits; returns the loop's exit code.

@@ -9,6 +9,7 @@
 #include "Shopify.FMX.Classes.h"
 #include "Shopify.GoogleAnalytics.h"
 #include "Shopify.Grid.Thumbs.h"
+#include "Shopify.MainViewCtrls.h"
 #include "View.Splash.h"
 
 void registerShellClasses()
@@ -24,4 +25,5 @@ void registerShellClasses()
     TCore::RegisterNotificationCenter(
         TServiceClass<IQzNotificationCenter>::Of<TQzNotificationCenterInternal>());
     TCore::RegisterGridThumbsManager(TServiceClass<IGridThumbsManager>::Of<TGridThumbsManager>());
+    TCore::RegisterMainViewCtrls(TServiceClass<IMainViewCtrls>::Of<TMainViewCtrls>());
 }

@@ -66,7 +66,7 @@ TConfigItem* AddConnection(TAppSettings& ASettings, const QString& AName,
     return item;
 }
 
-QStringList Names(const TAppSettings& ASettings)
+QStringList ConfigNames(const TAppSettings& ASettings)
 {
     QStringList names;
     ASettings.GetConfigNames(&names);
@@ -291,7 +291,7 @@ TEST_F(SettingsTest, ConnectionsAreRemovedCopiedAndListedInOrder)
     TConfigItem* a = AddConnection(settings, "A", "store-a", "key-a", "pass-a", true);
     TConfigItem* b = AddConnection(settings, "B", "store-b");
     TConfigItem* c = AddConnection(settings, "C");
-    EXPECT_EQ(Names(settings), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(ConfigNames(settings), QStringList({"A", "B", "C"}));
     EXPECT_EQ(settings.GetItem(-1), nullptr);
     EXPECT_EQ(settings.GetItem(3), nullptr);
     settings.GetConfigNames(nullptr);
@@ -337,7 +337,7 @@ TEST_F(SettingsTest, ConnectionsAreRemovedCopiedAndListedInOrder)
     EXPECT_FALSE(settings.RemoveItem(copy.GetItem(2)));
     EXPECT_TRUE(settings.RemoveItem(a));
     EXPECT_EQ(settings.GetActiveConfig(), nullptr);
-    EXPECT_EQ(Names(settings), QStringList({"C"}));
+    EXPECT_EQ(ConfigNames(settings), QStringList({"C"}));
     EXPECT_EQ(settings.GetItem(0), c);
 
     // From settings with no active connection, the copy has none either.
@@ -569,7 +569,7 @@ TEST_F(SettingsTest, AFailedSaveLeavesThePreviousFileIntact)
         << "no temporary file is left beside it";
     TAppSettings loaded(SettingsFile());
     loaded.LoadSettings();
-    EXPECT_EQ(Names(loaded), QStringList {QStringLiteral("Shop")});
+    EXPECT_EQ(ConfigNames(loaded), QStringList {QStringLiteral("Shop")});
 }
 
 TEST_F(SettingsTest, AConnectionWithAnUnusableStoreNameIsLeftOutAndTheFileKept)

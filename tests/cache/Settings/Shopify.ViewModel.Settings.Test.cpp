@@ -56,17 +56,17 @@ public:
 };
 
 // Records the connections that TMessageConfigActivate announces, by name.
-class TActivationRecorder
+class TViewModelActivationRecorder
 {
 public:
-    TActivationRecorder()
+    TViewModelActivationRecorder()
         : FId(TMessageManager::DefaultManager().SubscribeToMessage<TMessageConfigActivate>(
             [this](const TMessageConfigActivate& AMessage) {
                 Names.append(AMessage.Value()->ConfigName());
             }))
     {
     }
-    ~TActivationRecorder()
+    ~TViewModelActivationRecorder()
     {
         TMessageManager::DefaultManager().Unsubscribe<TMessageConfigActivate>(FId);
     }
@@ -239,7 +239,7 @@ TEST_F(ViewModelSettingsTest, AStoreThatCannotBeReachedShowsAnErrorToast)
 
 TEST_F(ViewModelSettingsTest, EditsStayInTheCopyUntilTheyAreSavedAndAnnounced)
 {
-    TActivationRecorder activations;
+    TViewModelActivationRecorder activations;
     TViewModelSettings viewModel;
     EXPECT_EQ(viewModel.GetActiveConfigName(), "Main");
 

@@ -11,11 +11,12 @@ const { RequestLog } = require('./requestLog');
 const { loadSchema } = require('./schema');
 const { Throttle } = require('./throttle');
 const { StagedUploads } = require('./uploads');
+const { UpdateCheck } = require('./updateCheck');
 const { UserErrorScript } = require('./userErrors');
 
 // The fake store: its data, the parts that tests steer, and the HTTP server
 // that routes requests to the control interface, the file endpoint, the
-// staged-upload endpoint or the Admin API.
+// staged-upload endpoint, the update service or the Admin API.
 class FakeStore {
     constructor({ storeName, token, store, logFile }) {
         this.store = store;
@@ -25,6 +26,7 @@ class FakeStore {
         this.files = new FileEndpoint();
         this.uploads = new StagedUploads(store, this.files);
         this.userErrors = new UserErrorScript();
+        this.updateCheck = new UpdateCheck();
         this.log = new RequestLog(logFile);
         this.control = new Control(this);
         this.api = new AdminApi({
@@ -54,6 +56,7 @@ class FakeStore {
         this.files.reset();
         this.uploads.reset();
         this.userErrors.reset();
+        this.updateCheck.reset();
         this.log.reset();
     }
 
@@ -88,6 +91,8 @@ class FakeStore {
             answer = await this.files.handle(req, pathname);
         else if (StagedUploads.handles(pathname))
             answer = this.uploads.handle(req, body);
+        else if (UpdateCheck.handles(pathname))
+            answer = await this.updateCheck.handle(req);
         else
             answer = await this.api.handle(req, pathname, body, entry);
         if (answer.drop) {

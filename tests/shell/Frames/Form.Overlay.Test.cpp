@@ -47,6 +47,8 @@ protected:
     void SetUp() override
     {
         OverlayFixture::SetUp();
+        if (IsSkipped())
+            return;
         auto* layout = new QVBoxLayout(&FMain);
         FOutsideEdit = new QLineEdit(&FMain);
         layout->addWidget(FOutsideEdit);

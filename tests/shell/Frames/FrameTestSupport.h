@@ -22,6 +22,27 @@
 
 #include <memory>
 
+// Painting a window makes Qt convert, scale and blur its pictures on image
+// threads of its own, whose hand-over ThreadSanitizer cannot see (the
+// distribution's Qt is not instrumented), so that it reports Qt alone. The
+// tests that paint skip themselves in that build, as the control kit's tests
+// stay out of it; the other builds run them.
+#if defined(__SANITIZE_THREAD__)
+#define FRAME_TEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FRAME_TEST_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef FRAME_TEST_THREAD_SANITIZER
+#define SKIP_PAINTING_UNDER_THREAD_SANITIZER()                                                     \
+    GTEST_SKIP() << "Qt's image threads are out of ThreadSanitizer's sight"
+#else
+#define SKIP_PAINTING_UNDER_THREAD_SANITIZER()                                                     \
+    do {                                                                                           \
+    } while (false)
+#endif
+
 namespace FrameTest {
 
 inline QString ApplicationSheet()
@@ -89,7 +110,8 @@ public:
 };
 
 // The application's sheet, a white main window of 1200 x 800, shown and
-// active, and the recording notification centre, for the life of a test.
+// active, and the recording notification centre, for the life of a test,
+// which paints.
 class OverlayFixture : public ::testing::Test
 {
 protected:
@@ -97,6 +119,7 @@ protected:
 
     void SetUp() override
     {
+        SKIP_PAINTING_UNDER_THREAD_SANITIZER();
         FMain.setObjectName(QStringLiteral("main"));
         FMain.setStyleSheet(QStringLiteral("#main { background: #FFFFFF; }"));
         FMain.resize(1200, 800);
@@ -110,6 +133,8 @@ protected:
 
     void TearDown() override
     {
+        if (IsSkipped())
+            return;
         TPlatformServicesHelper::HRemovePlatformService(IQzNotificationCenter::IID());
         TApplicationHelper::HSetMainForm(nullptr);
     }

@@ -2,6 +2,7 @@
 // TViewContent: the protocol lines of a screen, its layout, its view model
 // and bars, its busy indicator and its screen views.
 
+#include "../Statistics/TestProbeTracker.h"
 #include "FrameTestSupport.h"
 #include "QtPrinters.h"
 #include "Qz.Data.DataSet.h"
@@ -134,19 +135,6 @@ public:
     using TViewContent::TViewContent;
 };
 
-// Queues a hit of its own behind what the tracker has sent, so that a test
-// knows when everything before it has arrived.
-class TProbeTracker : public TShopifyGoogleAnalyticTracker
-{
-public:
-    void PostMarker()
-    {
-        THitBuilder marker {QString(), QString(), QString()};
-        marker.Append(u"&marker"_s);
-        PostHit(marker);
-    }
-};
-
 class ChildViewTest : public ::testing::Test
 {
 protected:
@@ -169,23 +157,19 @@ protected:
         TGoogleAnalyticsConfig::Reset();
     }
 
-    // The screens named in the screen views sent so far.
-    QStringList ScreenViews()
+    // The screens named in the hits sent so far, when there are AExpected of
+    // them. A marker hit goes last, and the sender keeps the order: the hit
+    // after AExpected others is the marker unless more were sent.
+    QStringList ScreenViews(int AExpected)
     {
-        // The sender keeps the order: once the marker is in, so is the rest.
         static_cast<TProbeTracker&>(GoogleAnalyticTracker()).PostMarker();
-        const auto markerIn = [this] {
-            for (const TestHttpListener::Request& request : FListener.requests())
-                if (request.body.endsWith("&marker"))
-                    return true;
-            return false;
-        };
-        EXPECT_TRUE(QTest::qWaitFor(markerIn, 10000));
+        EXPECT_TRUE(FListener.waitForRequests(AExpected + 1));
         QStringList screens;
         for (const TestHttpListener::Request& request : FListener.requests()) {
             const QString body = QString::fromUtf8(request.body);
-            if (body.contains(u"t=screenview"))
-                screens.append(body.section(u"&cd="_s, 1));
+            if (body.endsWith(u"&marker"))
+                break;
+            screens.append(body.contains(u"t=screenview") ? body.section(u"&cd="_s, 1) : body);
         }
         return screens;
     }
@@ -255,11 +239,12 @@ TEST_F(ChildViewTest, ScreenWithoutViewModelOnlySendsItsScreenView)
     screen->OnViewModelMessaging(5, nullptr);
     EXPECT_TRUE(progress->isHidden());
 
-    EXPECT_EQ(ScreenViews(), QStringList({u"TTestScreen"_s}));
+    EXPECT_EQ(ScreenViews(1), QStringList({u"TTestScreen"_s}));
 }
 
 TEST_F(ChildViewTest, LayoutKeepsTheMarginsAndTheTitle)
 {
+    SKIP_PAINTING_UNDER_THREAD_SANITIZER();
     const TestStyleSheet sheet(FrameTest::ApplicationSheet());
     auto* screen = MakeScreen<TTestListScreen>();
     screen->Show();
@@ -342,7 +327,7 @@ TEST_F(ChildViewTest, ViewModelDrivesTheBarsAndGoesFirst)
     const QPointer<TFrameBase> pagination = screen->PaginationView();
     delete screen;
     EXPECT_TRUE(pagination.isNull());
-    EXPECT_EQ(ScreenViews(), QStringList({u"TTestListScreen"_s, u"TTestListScreen"_s}));
+    EXPECT_EQ(ScreenViews(2), QStringList({u"TTestListScreen"_s, u"TTestListScreen"_s}));
 }
 
 TEST_F(ChildViewTest, ContentViewKeepsItsEdgesAndSendsItsScreenView)
@@ -355,7 +340,7 @@ TEST_F(ChildViewTest, ContentViewKeepsItsEdgesAndSendsItsScreenView)
     EXPECT_EQ(client->geometry(), QRect(1, 0, 1200 - 2, 700 - 1));
     view->Hide();
     view->Show();
-    EXPECT_EQ(ScreenViews(), QStringList({u"TTestContent"_s, u"TTestContent"_s}));
+    EXPECT_EQ(ScreenViews(2), QStringList({u"TTestContent"_s, u"TTestContent"_s}));
 }
 
 #include "View.Child.Test.moc"
