@@ -194,6 +194,8 @@ TEST_F(ProductImagesFrameTest, DeletingTheSelectedRowsSendsTheirIdsInListOrder)
     EXPECT_EQ(List().count(), 11);
     EXPECT_TRUE(Requests(u"productDeleteImages"_s).isEmpty());
 
+    // The store holds the deletion, so that the list is not read again yet.
+    store().queueFault(FakeFault::hold(u"delete"_s));
     {
         TestDialogAnswerer answerer(Confirm(true));
         remove->click();
@@ -201,6 +203,8 @@ TEST_F(ProductImagesFrameTest, DeletingTheSelectedRowsSendsTheirIdsInListOrder)
     EXPECT_EQ(List().count(), 8);
     for (const int number : {600101, 600103, 600105})
         EXPECT_FALSE(RowIDs().contains(FakeCatalogue::imageId(number)));
+    ASSERT_TRUE(store().waitForHold(u"delete"_s));
+    store().release(u"delete"_s);
     ASSERT_TRUE(WaitForRequests(u"productDeleteImages"_s));
     const QList<QJsonObject> deletes = Requests(u"productDeleteImages"_s);
     ASSERT_EQ(deletes.size(), 1);
@@ -219,6 +223,8 @@ TEST_F(ProductImagesFrameTest, ARowsOwnDeleteButtonRemovesItsImageSafely)
     for (const bool refill : {false, true}) {
         SCOPED_TRACE(refill);
         const int rows = List().count();
+        // The store holds the deletion, so that the list is not read again yet.
+        store().queueFault(FakeFault::hold(u"delete"_s));
         QPointer<TShopifyImageListBoxItem> item = FImages->Item(1);
         const QString id = item->ID();
         TestDialogAnswerer answerer([&](QWidget& AModal) {
@@ -234,6 +240,8 @@ TEST_F(ProductImagesFrameTest, ARowsOwnDeleteButtonRemovesItsImageSafely)
         EXPECT_FALSE(RowIDs().contains(id));
         EXPECT_EQ(List().count(), rows - 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return item.isNull(); }, CWaitMs));
+        ASSERT_TRUE(store().waitForHold(u"delete"_s));
+        store().release(u"delete"_s);
 
         const int deleted = refill ? 2 : 1;
         ASSERT_TRUE(WaitForRequests(u"productDeleteImages"_s, deleted));
