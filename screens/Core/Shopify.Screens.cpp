@@ -1,5 +1,11 @@
 #include "Shopify.Screens.h"
 
+#include "Frame.Factory.h"
+#include "Frame.Inventory.AdjustQuantity.h"
+#include "Frame.Inventory.EditLocations.h"
+#include "Frame.Inventory.LevelLocation.h"
+#include "Frame.Inventory.Main.h"
+#include "Frame.Inventory.Quantity.h"
 #include "Qz.FMX.Grid.Columns.h"
 #include "Shopify.Grid.Styles.Thumb.h"
 #include "Shopify.Grid.Styles.h"
@@ -15,4 +21,9 @@ void registerStoreScreens()
     TGridColumnStyles::Register<TColumnThumb>(TColumnThumb::CStyleName);
     registerImageListBoxItems();
     registerVerticalGridProperties();
+    TViewFactory::Register<TFrameInventoryMain>();
+    TViewFactory::Register<TFrameInventoryQuantity>();
+    TViewFactory::Register<TFrameInventoryLevelLocation>();
+    TViewFactory::Register<TFrameInventoryAdjustQuantity>();
+    TViewFactory::Register<TFrameInventoryEditLocations>();
 }
