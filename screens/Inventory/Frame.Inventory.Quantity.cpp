@@ -30,7 +30,10 @@ TFrameInventoryQuantity::TFrameInventoryQuantity(QWidget* AOwner)
     Button1->setObjectName(u"Button1"_s);
     Button1->setText(tr("Edit locations"));
     Button1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Button1->setFixedSize(CButtonSize);
+    // Wider than its size when a font needs it: the text is never cut.
+    Button1->setMinimumSize(CButtonSize);
+    Button1->setFixedHeight(CButtonSize.height());
+    Button1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     buttonLayout->addWidget(Button1);
     buttonLayout->addStretch();
     lClient->layout()->addWidget(Layout1);
