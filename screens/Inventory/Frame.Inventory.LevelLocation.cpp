@@ -63,17 +63,23 @@ TFrameInventoryLevelLocation::TFrameInventoryLevelLocation(QWidget* AOwner)
     Label1->setContentsMargins(1, 2, 0, 2);
     clientLayout->addWidget(Label1);
 
-    vgData = new TQzKeyVerticalGrid(lClient);
-    vgData->setObjectName(u"vgData"_s);
-    vgData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    vgData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    vgData->SetShowDetails(true);
-    vgData->SetRowAutoHeight(true);
-    vgData->SetRowMinHeight(CRowMinHeight);
-    vgData->SetNamesColumnMinWidth(CNamesColumnMinWidth);
-    vgData->SetNamesColumnWidth(CNamesColumnWidth);
-    vgData->SetAutoHeigth(true);
+    vgData = CreateGrid(lClient);
     clientLayout->addWidget(vgData);
+}
+
+TQzKeyVerticalGrid* TFrameInventoryLevelLocation::CreateGrid(QWidget* AParent)
+{
+    auto* grid = new TQzKeyVerticalGrid(AParent);
+    grid->setObjectName(u"vgData"_s);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->SetShowDetails(true);
+    grid->SetRowAutoHeight(true);
+    grid->SetRowMinHeight(CRowMinHeight);
+    grid->SetNamesColumnMinWidth(CNamesColumnMinWidth);
+    grid->SetNamesColumnWidth(CNamesColumnWidth);
+    grid->SetAutoHeigth(true);
+    return grid;
 }
 
 QString TFrameInventoryLevelLocation::GetTitle() const

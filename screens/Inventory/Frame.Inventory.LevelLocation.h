@@ -69,6 +69,12 @@ public:
     QString GetTitle() const override;
     QString GetImageName() const override;
 
+    // A property grid of the inventory tab's look, AParent's child: names
+    // CNamesColumnWidth wide (at least CNamesColumnMinWidth), details shown,
+    // rows at least CRowMinHeight and as high as their texts need, no scroll
+    // bars, as high as its rows.
+    static TQzKeyVerticalGrid* CreateGrid(QWidget* AParent);
+
     // The row key of AKey: the frame's name followed by it.
     QString RowKey(const QString& AKey) const { return objectName() + AKey; }
     TViewModelInventoryLevels* LevelsViewModel() const { return FViewModel; }

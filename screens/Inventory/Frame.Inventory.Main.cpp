@@ -1,5 +1,6 @@
 #include "Frame.Inventory.Main.h"
 
+#include "Frame.Inventory.LevelLocation.h"
 #include "Frame.Inventory.Quantity.h"
 #include "Qz.Data.Bind.h"
 #include "Qz.FMX.BindingsList.h"
@@ -39,16 +40,7 @@ TFrameInventoryMain::TFrameInventoryMain(QWidget* AOwner)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
 
-    vgData = new TQzKeyVerticalGrid(content);
-    vgData->setObjectName(u"vgData"_s);
-    vgData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    vgData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    vgData->SetShowDetails(true);
-    vgData->SetRowAutoHeight(true);
-    vgData->SetRowMinHeight(CRowMinHeight);
-    vgData->SetNamesColumnMinWidth(CNamesColumnMinWidth);
-    vgData->SetNamesColumnWidth(CNamesColumnWidth);
-    vgData->SetAutoHeigth(true);
+    vgData = TFrameInventoryLevelLocation::CreateGrid(content);
     contentLayout->addWidget(vgData);
     contentLayout->addSpacing(CGridBottomMargin);
     ScrollBox1->setWidget(content);

@@ -3,22 +3,22 @@
 // TFrameInventoryMain, the "Quantity" tab of the variants frame: the selected
 // variant's inventory settings over its stock per location, in a scroll box.
 //
-// A property grid (names 180 wide, at least 100; rows at least 36; as high
-// as its rows) over the variant row of the bind source the frame is made
-// with (TFrameDetail::Create), each row bound to the field of its key:
+// A property grid (TFrameInventoryLevelLocation::CreateGrid) over the
+// variant row of the bind source the frame is made with
+// (TFrameDetail::Create), each row bound to the field of its key:
 // "Inventory ID" (inventory_item_id, read-only; only with the active store
 // connection's ShowIDs), "Track quantity" (tracked), "Out of stock"
 // (inventoryPolicy, "Continue selling when out of stock") and "Quantity"
 // (inventoryQuantity, shown only: what is typed there goes nowhere; the
-// quantity changes through the adjustments of the locations). Edits of the
-// first three are saved with the variant.
+// quantity changes through the adjustments of the locations). "Track
+// quantity" and "Out of stock" are saved with the variant.
 //
 // Below, a TFrameInventoryQuantity shows the levels. UpdateView with
 // "InventoryID" and "ReloadData" refreshes the inventory item view model and
-// the quantity frame with those arguments. The host that hosts the frame
-// usually follows the variant rows itself and calls UpdateView; when the bind
-// source's data-change event is still free at the first UpdateView, the frame
-// takes it (ItemDataChange) and gives it back when it goes.
+// the quantity frame with those arguments. The variants frame follows its
+// rows itself and calls UpdateView; when the bind source's data-change event
+// is still free at the first UpdateView, the frame takes it (ItemDataChange)
+// and gives it back when it goes.
 //
 // Messages 7 and 8 of the inventory item, and those the quantity frame passes
 // on, go on to the parent view model.
@@ -43,9 +43,6 @@ class TFrameInventoryMain : public TFrameDetail
     Q_OBJECT
 
 public:
-    static constexpr int CNamesColumnWidth = 180;
-    static constexpr int CNamesColumnMinWidth = 100;
-    static constexpr int CRowMinHeight = 36;
     static constexpr int CGridBottomMargin = 4;
 
     explicit TFrameInventoryMain(QWidget* AOwner = nullptr);

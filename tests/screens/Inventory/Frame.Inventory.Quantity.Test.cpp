@@ -84,6 +84,10 @@ TEST_F(InventoryQuantityTest, AnAdjustmentIsSentOnceAndTheRowTheLevelsAndTheCach
                          + Level(7001, 400101) + u"'"_s)
                   .toInt(),
               -2);
+    // Shown again from the cache, as when the variant is chosen again.
+    FHost.Quantity().UpdateView({{TModelArgNames::InventoryID, Item(400101)}});
+    ASSERT_FALSE(FHost.LocationFrames().isEmpty());
+    EXPECT_EQ(RowText(*FHost.LocationFrames().first(), u"available"_s), u"-2"_s);
     EXPECT_TRUE(parent.Messages().contains(TViewModelMessages::CEditBegan));
     EXPECT_TRUE(parent.Messages().contains(TViewModelMessages::CChangesDone));
 
