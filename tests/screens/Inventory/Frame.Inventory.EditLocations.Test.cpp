@@ -138,8 +138,13 @@ TEST_F(EditLocationsTest, UnstockingTheOnlyLocationReportsTheStoresRefusal)
     const QList<QJsonObject> sent = Mutations();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0]["rootFields"].toArray(), QJsonArray {u"inventoryDeactivate"_s});
-    EXPECT_TRUE(sent[0]["body"].toString().contains(
-        uR"("variables":{"inventoryLevelId":"gid://shopify/InventoryLevel/7001?inventory_item_id=400201"})"_s));
+    const QString body = sent[0]["body"].toString();
+    EXPECT_TRUE(body.contains(
+        uR"("variables":{"inventoryLevelId":"gid://shopify/InventoryLevel/7001?inventory_item_id=400201"})"_s))
+        << body.toStdString();
+    EXPECT_TRUE(body.contains(
+        uR"(mutation inventoryDeactivate($inventoryLevelId: ID!) { inventoryDeactivate(inventoryLevelId: $inventoryLevelId) { userErrors { field message } } })"_s))
+        << body.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Errors().isEmpty(); }, 10000));
     EXPECT_EQ(Errors(),
               QStringList {u"The product couldn't be unstocked from Main Warehouse because "
