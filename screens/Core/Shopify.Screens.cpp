@@ -7,6 +7,11 @@
 #include "Frame.Product.Meta.h"
 #include "Frame.Product.Options.h"
 #include "Frame.Product.Price.h"
+#include "Frame.Inventory.AdjustQuantity.h"
+#include "Frame.Inventory.EditLocations.h"
+#include "Frame.Inventory.LevelLocation.h"
+#include "Frame.Inventory.Main.h"
+#include "Frame.Inventory.Quantity.h"
 #include "Qz.FMX.Grid.Columns.h"
 #include "Shopify.FMX.Glyphs.h"
 #include "Shopify.Grid.Styles.Thumb.h"
@@ -31,4 +36,9 @@ void registerStoreScreens()
     TViewFactory::Register<TFrameProductPrice>();
     TViewFactory::Register<TFrameProductImages>();
     TViewFactory::Register<TFrameProductCollections>();
+    TViewFactory::Register<TFrameInventoryMain>();
+    TViewFactory::Register<TFrameInventoryQuantity>();
+    TViewFactory::Register<TFrameInventoryLevelLocation>();
+    TViewFactory::Register<TFrameInventoryAdjustQuantity>();
+    TViewFactory::Register<TFrameInventoryEditLocations>();
 }
