@@ -18,14 +18,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString CLocationID = u"location_id"_s;
+const QString CLevelLocationID = u"location_id"_s;
 
 // True, with the level's id, when ALevels has a row of the location.
 bool FindLevel(const TDataSet& ALevels, const QString& ALocationID, QString& ALevelID)
 {
     if (!ALevels.Active())
         return false;
-    const QVariant levelID = ALevels.Lookup(CLocationID, ALocationID, u"id"_s);
+    const QVariant levelID = ALevels.Lookup(CLevelLocationID, ALocationID, u"id"_s);
     if (VarIsNull(levelID) || VarIsEmpty(levelID))
         return false;
     ALevelID = levelID.toString();
