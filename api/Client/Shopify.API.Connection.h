@@ -21,9 +21,11 @@ public:
     // Posts the document with the variables text and loads the answer's data
     // member ANodeName into AResponseObj. True for a 2xx answer whose data has
     // that member (a null member leaves AResponseObj as it is). False for any
-    // other status, with AError untouched; false for a 2xx answer without the
-    // member, with AError (when given) holding "Response error contetn: "
-    // and the whole answer. GraphQL errors beside the node are not reported.
+    // other status, with AError (when given) holding "StatusCode: %d;
+    // StatusText: %s" and the store's message where the body has one; false
+    // for a 2xx answer without the member, with AError holding "Response
+    // error contetn: " and the whole answer. GraphQL errors beside the node
+    // are not reported.
     // Transport failures raise ENetHTTPClientException.
     virtual bool PostQuery(const QString& AQuery, const QString& ANodeName,
                            TApiObject& AResponseObj, const QString& AParams,

@@ -7,6 +7,8 @@
 #include "Shopify.Config.h"
 #include "Shopify.Messaging.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QUrl>
 
 namespace {
@@ -29,6 +31,33 @@ TShopifyConnection::TEndpoint EndpointOf(const IApiConnection& AConnection)
     if (const auto* shopify = dynamic_cast<const TShopifyConnection*>(&AConnection))
         return shopify->GetEndpoint();
     return {AConnection.GetBaseURL(), AConnection.GetHeaders()};
+}
+
+// The store's message in the body of an answer other than 2xx:
+// {"errors":"text"} or {"errors":[{"message":"text"}, ...]}; empty otherwise.
+QString StoreErrorMessage(const QByteArray& ABody)
+{
+    const QJsonValue errors
+        = QJsonDocument::fromJson(ABody).object().value(QStringLiteral("errors"));
+    if (errors.isString())
+        return errors.toString();
+    if (errors.isArray())
+        return errors.toArray().first().toObject().value(QStringLiteral("message")).toString();
+    return QString();
+}
+
+// Why an answer other than 2xx failed: "StatusCode: %d; StatusText: %s",
+// followed by "; " and the store's own message when its body has one that
+// says more than the status text.
+QString StatusMessage(TGraphQLResponse& AResponse)
+{
+    const QString status
+        = TQzStringHelper::HFormat(QStringLiteral("StatusCode: %d; StatusText: %s"),
+                                   {int(AResponse.GetStatusCode()), AResponse.GetStatusText()});
+    const QString message = StoreErrorMessage(AResponse.GetContentStream().data());
+    if (message.isEmpty() || message == AResponse.GetStatusText())
+        return status;
+    return status + QStringLiteral("; ") + message;
 }
 
 std::unique_ptr<TGraphQLResponse> NewResponse()
@@ -219,8 +248,11 @@ bool TShopifyConnection::PostQuery(const QString& AQuery, const QString& ANodeNa
                                    QString* AError)
 {
     const std::unique_ptr<TGraphQLResponse> response = NewResponse();
-    if (!PostQuery(AQuery, *response, AParams))
+    if (!PostQuery(AQuery, *response, AParams)) {
+        if (AError)
+            *AError = StatusMessage(*response);
         return false;
+    }
     if (const QJsonObject* data = response->GetData()) {
         const QJsonValue node = data->value(ANodeName);
         if (node.isNull())

@@ -19,7 +19,8 @@
 // connection, reads the answer into the payload class registered for its name
 // (Shopify.API.Payload.Types.h) and reports:
 //   - errors through its OnError and then the controller's OnError, both on
-//     the pool thread: an empty message for an answer that is not 2xx,
+//     the pool thread: "StatusCode: %d; StatusText: %s" and the store's
+//     message for an answer that is not 2xx,
 //     "Response error contetn: " and the answer for a 2xx answer without the
 //     mutation's node, the user errors joined by CR LF, and the transport's
 //     message when no answer could be read (the connection failed or was

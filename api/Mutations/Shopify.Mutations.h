@@ -18,8 +18,8 @@ class TMutationController;
 class TShopifyMutation;
 class TShopifyPayload;
 
-// A failure of the mutation: the message is empty for an answer that was not
-// 2xx, else the reason (the whole answer, or the joined user errors).
+// A failure of the mutation: the reason (the status of an answer that was not
+// 2xx, the whole answer, the joined user errors, the transport's message).
 using TMutationErrorEvent = std::function<void(TShopifyMutation& ASender, const QString& AMessage)>;
 // The answer, read into the payload class registered for the mutation's
 // name. The payload is freed when the handler returns: copy what you keep.

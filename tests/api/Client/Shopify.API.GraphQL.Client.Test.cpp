@@ -221,11 +221,30 @@ TEST_F(GraphQLClientTest, PostQueryLoadsTheNodeOrReportsTheAnswer)
     EXPECT_TRUE(error.contains("Field 'nope' doesn't exist on type 'Shop'")) << qPrintable(error);
     EXPECT_FALSE(FConnection->PostQuery("{ shop { nope } }", "shop", shop, QString()));
 
-    // Any other status fails without touching the error text.
-    error = QStringLiteral("untouched");
+    // Any other status fails with the status and the store's message, where
+    // it says more than the status text.
     UseToken(QStringLiteral("wrong-token"));
     EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error));
-    EXPECT_EQ(error, QStringLiteral("untouched"));
+    EXPECT_EQ(error,
+              QStringLiteral("StatusCode: 401; StatusText: Unauthorized; [API] Invalid API "
+                             "key or access token (unrecognized login or wrong password)"));
+    UseToken(store().token());
+    const struct
+    {
+        QJsonObject Fault;
+        QString Error;
+    } statuses[] = {
+        {FakeFault::status(500), "StatusCode: 500; StatusText: Internal Server Error"},
+        {FakeFault::status(503, R"({"errors":[{"message":"Down"}]})"),
+         "StatusCode: 503; StatusText: Service Unavailable; Down"},
+        {FakeFault::status(404, R"({"errors":"Not Found"})"),
+         "StatusCode: 404; StatusText: Not Found"},
+    };
+    for (const auto& c : statuses) {
+        store().queueFault(c.Fault);
+        EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error));
+        EXPECT_EQ(error, c.Error);
+    }
 }
 
 TEST_F(GraphQLClientTest, ANonJsonAnswerRaisesAParseError)

@@ -232,7 +232,10 @@ TEST_F(MutationControllerTest, ReportsARefusedMutationOnceThenFinishes)
          [](const QString& AMessage) { EXPECT_EQ(AMessage, QStringLiteral("a\r\nb")); },
          QStringLiteral("<no product>")},
         {"status 500", [] { store().queueFault(FakeFault::status(500)); },
-         [](const QString& AMessage) { EXPECT_TRUE(AMessage.isEmpty()); }, QString()},
+         [](const QString& AMessage) {
+             EXPECT_EQ(AMessage, QStringLiteral("StatusCode: 500; StatusText: Internal Server Error"));
+         },
+         QString()},
         {"missing node", [] { store().queueFault(FakeFault::missingNode("productUpdate")); },
          [](const QString& AMessage) {
              EXPECT_TRUE(AMessage.startsWith(QStringLiteral("Response error contetn: {")))
