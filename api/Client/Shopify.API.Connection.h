@@ -24,9 +24,12 @@ public:
     // other status, with AError (when given) holding "StatusCode: %d;
     // StatusText: %s" and the store's message where the body has one; false
     // for a 2xx answer without the member, with AError holding "Response
-    // error contetn: " and the whole answer. GraphQL errors beside the node
-    // are not reported.
-    // Transport failures raise ENetHTTPClientException.
+    // error contetn: " and the whole answer. A throttled answer is asked
+    // again once the store's bucket has restored what the request costs,
+    // while the request's time limit lasts. GraphQL errors beside the node
+    // are not reported. Transport failures raise ENetHTTPClientException, as
+    // does a stop through the calling thread's THTTPAbortScope, also while
+    // waiting for the bucket.
     virtual bool PostQuery(const QString& AQuery, const QString& ANodeName,
                            TApiObject& AResponseObj, const QString& AParams,
                            QString* AError = nullptr)

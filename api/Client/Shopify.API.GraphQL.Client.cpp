@@ -7,9 +7,13 @@
 #include "Shopify.Config.h"
 #include "Shopify.Messaging.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -104,6 +108,19 @@ QString TGraphQLResponse::GetErrorMessage() const
 bool TGraphQLResponse::IsThrottled() const
 {
     return HasErrors() && GetErrorMessage().contains(QStringLiteral("Throttled"));
+}
+
+int TGraphQLResponse::GetThrottleWaitMs() const
+{
+    const TShopifyGQLResponseCost* cost
+        = FGqlResponse->FExtensions ? FGqlResponse->FExtensions->FCost.get() : nullptr;
+    const TShopifyGQLResponseThrottleStatus* bucket = cost ? cost->FThrottleStatus.get() : nullptr;
+    if (!bucket || bucket->FRestoreRate <= 0)
+        return CThrottleUnknownWaitMs;
+    const double missing = cost->FRequestedQueryCost - bucket->FCurrentlyAvailable;
+    const double restoreMs = std::ceil(missing * 1000.0 / bucket->FRestoreRate);
+    return static_cast<int>(std::clamp(restoreMs, static_cast<double>(CThrottleMinWaitMs),
+                                       static_cast<double>(CThrottleMaxWaitMs)));
 }
 
 // ---------------------------------------------------------------------------
@@ -248,10 +265,23 @@ bool TShopifyConnection::PostQuery(const QString& AQuery, const QString& ANodeNa
                                    QString* AError)
 {
     const std::unique_ptr<TGraphQLResponse> response = NewResponse();
-    if (!PostQuery(AQuery, *response, AParams)) {
-        if (AError)
-            *AError = StatusMessage(*response);
-        return false;
+    // A throttled answer holds no data: the same request goes again once the
+    // store's bucket has restored what it costs, while the request's time
+    // limit lasts. Lookups and edits are small, so this is rarely long.
+    const QDeadlineTimer deadline(TShopifyConfig::RequestTimeoutMs());
+    for (;;) {
+        response->Clear();
+        if (!PostQuery(AQuery, *response, AParams)) {
+            if (AError)
+                *AError = StatusMessage(*response);
+            return false;
+        }
+        if (response->HasData() || !response->IsThrottled())
+            break;
+        const int waitMs = response->GetThrottleWaitMs();
+        if (deadline.remainingTime() < waitMs)
+            break;
+        THTTPAbortScope::Sleep(waitMs);
     }
     if (const QJsonObject* data = response->GetData()) {
         const QJsonValue node = data->value(ANodeName);

@@ -34,9 +34,10 @@ struct TStoreFault
     // How a cache task reports the failed request in its log line; empty
     // for a fault that is no failure.
     QString CacheReport;
-    // The message (or its start) that the mutation controller's error
-    // handler gets for an edit that meets the fault; none for errors beside
-    // the data, the change applied.
+    // The message that the mutation controller's error handler gets for an
+    // edit that meets the fault; empty where the change is applied and
+    // nothing is reported (errors beside the data; a throttled edit, sent
+    // again once the store's bucket allows).
     QString EditReport;
     // The line a list logs when its page meets the fault.
     QString ListReport;
@@ -96,7 +97,7 @@ inline const TStoreFault StoreFaults[] = {
      "StatusCode: 500; StatusText: Internal Server Error",
      "Internal Server Error"},
     {"Throttled", TStoreFault::Throttled, 0,
-     "", R"(Response error contetn: {"errors":[{"message":"Throttled")",
+     "", "",
      "Response Error Message: Throttled"},
     {"NonJson200", TStoreFault::NonJson, 0,
      "Invalid JSON at offset 1: illegal value", "Invalid JSON at offset 1: illegal value",

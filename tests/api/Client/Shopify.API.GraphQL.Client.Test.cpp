@@ -247,6 +247,43 @@ TEST_F(GraphQLClientTest, PostQueryLoadsTheNodeOrReportsTheAnswer)
     }
 }
 
+TEST_F(GraphQLClientTest, PostQueryAsksAThrottledRequestAgainWhileItsTimeLimitLasts)
+{
+    TTestShop shop;
+    QString error;
+    store().throttleNext(1);
+    EXPECT_TRUE(FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error));
+    EXPECT_EQ(shop.FName, QStringLiteral("Crateline Café"));
+    QList<QJsonObject> requests = store().requestLog();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[0]["throttled"].toBool());
+    EXPECT_FALSE(requests[1]["throttled"].toBool());
+
+    // Past the time limit the throttled answer is the failure.
+    TShopifyConfig::SetRequestTimeoutMs(200);
+    const auto restore = qScopeGuard([] { TShopifyConfig::Reset(); });
+    store().reset();
+    store().throttleNext(100);
+    EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error));
+    EXPECT_TRUE(error.startsWith(R"(Response error contetn: {"errors":[{"message":"Throttled")"))
+        << qPrintable(error);
+
+    // A stop of the calling thread ends the wait for the bucket.
+    TShopifyConfig::Reset();
+    store().reset();
+    store().throttleNext(100);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const THTTPAbortScope stop([&elapsed] { return elapsed.elapsed() > 500; });
+    try {
+        FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error);
+        ADD_FAILURE() << "no stop";
+    } catch (const ENetHTTPClientException& E) {
+        EXPECT_TRUE(E.IsAborted()) << qPrintable(E.Message());
+    }
+    EXPECT_LT(elapsed.elapsed(), 30000);
+}
+
 TEST_F(GraphQLClientTest, ANonJsonAnswerRaisesAParseError)
 {
     TTestShop shop;
