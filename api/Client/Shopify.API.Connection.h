@@ -9,6 +9,8 @@
 
 #include <QtCore/QString>
 
+#include <memory>
+
 class IShopifyConnection : public virtual IApiConnection
 {
     QZ_INTERFACE(IShopifyConnection, "{4E8B2C71-9D3A-4F06-B5E1-7A2C9D4F8B16}")
@@ -17,6 +19,11 @@ public:
     // A consistent copy of the credentials.
     virtual TShopifyCredentials GetCredentials() const = 0;
     virtual void SetCredentials(const TShopifyCredentials& ACredentials) = 0;
+    // A connection to the store this one reaches now, with the credentials
+    // in force now: a later SetCredentials here (a store switch) does not
+    // change where it sends. Work that must reach the store it was asked
+    // for, such as a queued mutation, holds one.
+    virtual std::shared_ptr<IShopifyConnection> Pinned() const = 0;
 
     // Posts the document with the variables text and loads the answer's data
     // member ANodeName into AResponseObj. True for a 2xx answer whose data has

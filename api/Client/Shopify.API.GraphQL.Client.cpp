@@ -175,6 +175,15 @@ void TShopifyConnection::SetCredentials(const TShopifyCredentials& ACredentials)
     FCredentials.Assign(ACredentials);
 }
 
+std::shared_ptr<IShopifyConnection> TShopifyConnection::Pinned() const
+{
+    auto pinned = std::make_shared<TShopifyConnection>();
+    std::lock_guard lock(FLock);
+    pinned->FCredentials.Assign(FCredentials);
+    pinned->FStoreDomain = FStoreDomain;
+    return pinned;
+}
+
 QString TShopifyConnection::GetStoreDomain() const
 {
     std::lock_guard lock(FLock);

@@ -109,6 +109,8 @@ public:
 
     TShopifyCredentials GetCredentials() const override;
     void SetCredentials(const TShopifyCredentials& ACredentials) override;
+    // A new TShopifyConnection with these credentials and this store domain.
+    std::shared_ptr<IShopifyConnection> Pinned() const override;
 
     QString GetStoreDomain() const;
     // Raises EArgumentException for text that is not a host name with an

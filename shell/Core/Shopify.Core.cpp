@@ -372,6 +372,8 @@ bool TCore::ApplyConfig(bool ATestConnection)
     const std::shared_ptr<IDataConnection> dataConnection = GetDataConnection();
     if (!apiConnection || !dataConnection)
         return false;
+    // Queued edits keep the connection they were queued with
+    // (TMutationController::AddMutation), so they still reach their store.
     apiConnection->SetCredentials(ConfigCredentials(active));
     if (ATestConnection && !TestConnection(*apiConnection))
         return false;
