@@ -64,6 +64,11 @@ void TModelStoreQuery::Queue(std::function<void()> AProc) const
     });
 }
 
+void TModelStoreQuery::Cancel()
+{
+    ++FState->LatestRequest;
+}
+
 TModelStoreQuery::TToken TModelStoreQuery::NextToken()
 {
     return {FState, ++FState->LatestRequest};

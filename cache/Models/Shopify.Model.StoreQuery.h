@@ -12,8 +12,9 @@
 // missing or null. Failures are logged under the model's name.
 //
 // The apply step of a request is dropped, unrun, once the TModelStoreQuery is
-// gone (its model was freed) or a later request was started: the model only
-// ever sees the answer to the latest question it asked. Such a request is stopped as well, also while it waits for a
+// gone (its model was freed), a later request was started or Cancel was
+// called: the model only ever sees the answer to the latest question it
+// asked. Such a request is stopped as well, also while it waits for a
 // throttled store (IShopifyConnection::PostQuery asks again once the store's
 // bucket has restored what the request costs).
 
@@ -73,6 +74,10 @@ public:
     // Posts AProc to the main thread; dropped, unrun, once the
     // TModelStoreQuery is gone. Main thread.
     void Queue(std::function<void()> AProc) const;
+
+    // Drops the request in flight, if any: it is stopped and its apply step
+    // never runs. Main thread.
+    void Cancel();
 
 private:
     struct TState;

@@ -375,6 +375,8 @@ bool TCore::ApplyConfig(bool ATestConnection)
     // Queued edits keep the connection they were queued with
     // (TMutationController::AddMutation), so they still reach their store.
     apiConnection->SetCredentials(ConfigCredentials(active));
+    // What the shared models hold, or are still loading, is the old store's.
+    ModelFactory().ResetAll();
     if (ATestConnection && !TestConnection(*apiConnection))
         return false;
     try {
