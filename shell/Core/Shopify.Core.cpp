@@ -363,9 +363,14 @@ bool TCore::ApplyConfig(bool ATestConnection)
         return false;
     // The running cache tasks belong to the store used so far: they stop
     // before anything of the new store is touched, or their next pages would
-    // come from the new store and land in the old database.
+    // come from the new store and land in the old database. So do the
+    // thumbnail downloads, whose files would land in the new store's image
+    // folder, where a picture of the same file name would show the other
+    // store's image.
     if (FCacheManager)
         FCacheManager->Clear();
+    if (const std::shared_ptr<ITaskManager> taskManager = GetTaskManager())
+        taskManager->Clear();
     ImageCache().SetCacheDir(TShopifyPath::GetCacheImageDir(active->StoreName()));
 
     const std::shared_ptr<IShopifyConnection> apiConnection = GetApiConnection();
