@@ -185,6 +185,12 @@ bool TCore::Initialize()
     app.setApplicationName(ApplicationTitle());
     app.setApplicationVersion(TVersion::OfApp().ToString());
     app.SetOnTerminateRequest([this] { OnTerminateRequest(); });
+    // A toast accepts only the closes it asks for itself; the application's
+    // quit asks every window to close and is dropped when one refuses.
+    app.SetOnQuit([this] {
+        if (const std::shared_ptr<IQzNotificationCenter> centre = GetNotificationCenter())
+            centre->CancelAll();
+    });
 
     app.SetExceptionHook(
         [this](QObject* AReceiver, const std::exception& AE) { OnAppException(AReceiver, AE); });

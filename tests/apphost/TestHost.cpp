@@ -17,11 +17,15 @@
 //     EDIT <title>                            a product update has finished
 //     DOWNLOAD written | DOWNLOAD freed       the stand-in thumbnail download
 //     LOOKUPS <state> <vendors>               the product data model at the end
+//     TOAST up                                a toast of the real toast display shows
 //
-// Usage: crateline_test_host [--no-main-view] [--script=<name>]; the scripts,
-// run once the run mode is known, are listed at RunScript.
+// Usage: crateline_test_host [--no-main-view] [--real-toasts] [--script=<name>];
+// the scripts, run once the run mode is known, are listed at RunScript. With
+// --real-toasts the notices go to the real toast display (no NOTICE lines).
 
+#include "Qz.FMX.Form.Notification.h"
 #include "Qz.FMX.Platform.h"
+#include "Qz.Notification.Internal.h"
 #include "Qz.Notification.h"
 #include "Qz.Services.h"
 #include "Qz.SystemInfo.h"
@@ -51,6 +55,7 @@
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -59,6 +64,7 @@
 namespace {
 
 QString GScript;
+bool GRealToasts = false;
 QPointer<QWidget> GMainView;
 
 void Print(const QString& ALine)
@@ -323,7 +329,8 @@ private:
     // after its first page, close; switch-with-work: in Data mode start the
     // product lookups and a thumbnail download, and on "switch" from standard
     // input queue two product updates and switch to the second connection at
-    // once, close when all has ended; late-sync:
+    // once, close when all has ended; close-with-toast: close once a toast of
+    // the real display shows; late-sync:
     // close, a worker then keeps calling the main thread.
     void RunScript(TAppRunMode AMode)
     {
@@ -332,7 +339,9 @@ private:
         Print(missing.isEmpty() ? QStringLiteral("SERVICES ok")
                                 : QStringLiteral("SERVICES missing ") + missing);
         const bool dataMode = AMode == TAppRunMode::Data;
-        if (GScript == u"stay")
+        if (GRealToasts)
+            WatchToasts();
+        if (GScript == u"stay" || GScript == u"close-with-toast")
             return;
         if (GScript == u"raise") {
             QCoreApplication::postEvent(this, new QEvent(QEvent::User));
@@ -354,6 +363,27 @@ private:
             return;
         }
         CloseMainViewLater();
+    }
+
+    // Prints "TOAST up" once a toast of the real display shows; the script
+    // close-with-toast then closes the main view.
+    void WatchToasts()
+    {
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll] {
+            const auto centre = std::dynamic_pointer_cast<TQzNotificationCenterInternal>(
+                Core->GetNotificationCenter());
+            if (!centre
+                || std::none_of(
+                    centre->ActiveAlerts().cbegin(), centre->ActiveAlerts().cend(),
+                    [](const TFormNotification* AToast) { return AToast->isVisible(); }))
+                return;
+            poll->stop();
+            Print(QStringLiteral("TOAST up"));
+            if (GScript == u"close-with-toast")
+                close();
+        });
+        poll->start(50);
     }
 
     // The product lookups and a thumbnail download of the first store start;
@@ -418,6 +448,8 @@ int main(int argc, char** argv)
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == u"--no-main-view")
             mainView = false;
+        else if (argument == u"--real-toasts")
+            GRealToasts = true;
         else if (argument.startsWith(u"--script="))
             GScript = argument.mid(9);
     }
@@ -428,7 +460,8 @@ int main(int argc, char** argv)
     TCore::RegisterSplash(TServiceClass<ISplash>::Of<TStandInSplash>());
     TCore::RegisterMainViewCtrls(TServiceClass<IMainViewCtrls>::Of<TStandInChrome>());
     TCore::RegisterNotificationCenter(
-        TServiceClass<IQzNotificationCenter>::Of<TStandInNotificationCenter>());
+        GRealToasts ? TServiceClass<IQzNotificationCenter>::Of<TQzNotificationCenterInternal>()
+                    : TServiceClass<IQzNotificationCenter>::Of<TStandInNotificationCenter>());
     if (mainView)
         TCore::RegisterMainView<TStandInMainView>();
     return TCore::Run(argc, argv);

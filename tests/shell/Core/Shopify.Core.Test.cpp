@@ -535,6 +535,42 @@ TEST_F(CoreStartTest, TerminationSignalClosesTheMainWindowAndShutsDownInOrder)
                            "[INFO ] - " + QString(49, u'*'), ""}));
 }
 
+TEST_F(CoreStartTest, AToastOnScreenDoesNotKeepTheApplicationFromEnding)
+{
+    // The store cannot be reached: start-up shows an error toast of the real
+    // toast display, which refuses every close but its own.
+    WriteActiveStore();
+    WriteConfig(QStringLiteral("localhost:%1").arg(ClosedPort()));
+    const struct
+    {
+        const char* Name;
+        QStringList Args;
+        bool Terminate;
+    } cases[] = {
+        {"SIGTERM", {"--real-toasts", "--script=stay"}, true},
+        {"the main window closed", {"--real-toasts", "--script=close-with-toast"}, false},
+        {"no main window", {"--real-toasts", "--no-main-view"}, false},
+    };
+    const QString host = QFileInfo(QStringLiteral(CRATELINE_TEST_HOST)).fileName();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        THostProcess process(FHome.path(), c.Args);
+        if (!c.Args.contains("--no-main-view")) {
+            ASSERT_TRUE(process.WaitForLine(QStringLiteral("TOAST up")));
+        }
+        if (c.Terminate)
+            process.Terminate();
+        const THostRun run = process.Finish(AppFolder());
+        SCOPED_TRACE(run.Trace().toStdString());
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 0);
+        ASSERT_GE(run.Log.size(), 3);
+        EXPECT_EQ(run.Log.mid(run.Log.size() - 3),
+                  QStringList({"[INFO ] - " + host + " finalizing...",
+                               "[INFO ] - " + QString(49, u'*'), ""}));
+    }
+}
+
 TEST_F(CoreStartTest, ExceptionsThatReachTheEventLoopAreLoggedAndTheApplicationGoesOn)
 {
     WriteConfig();
