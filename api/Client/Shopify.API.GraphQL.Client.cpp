@@ -334,9 +334,7 @@ bool TShopifyConnection::TestConnection(QString& AResultMsg, TApiObject* AShopRe
     // The user waits for the test: it gets a shorter limit than other requests.
     if (!PostQuery(TestConnectionQuery(), *response, QString(),
                    TShopifyConfig::ConnectionTestTimeoutMs())) {
-        AResultMsg
-            = TQzStringHelper::HFormat(QStringLiteral("StatusCode: %d; StatusText: %s"),
-                                       {int(response->GetStatusCode()), response->GetStatusText()});
+        AResultMsg = StatusMessage(*response);
         return false;
     }
     if (response->HasErrors()) {

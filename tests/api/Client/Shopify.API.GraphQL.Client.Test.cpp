@@ -307,7 +307,13 @@ TEST_F(GraphQLClientTest, TestConnectionReportsWhatWentWrong)
     const QString wrong = QStringLiteral("wrong-token");
     const Case cases[] = {
         {"answer with a shop", {}, token, true, QString(), cafe},
-        {"wrong token", {}, wrong, false, "StatusCode: 401; StatusText: Unauthorized", QString()},
+        {"wrong token",
+         {},
+         wrong,
+         false,
+         "StatusCode: 401; StatusText: Unauthorized; [API] Invalid API key or access token "
+         "(unrecognized login or wrong password)",
+         QString()},
         {"server error", FakeFault::status(503), token, false,
          "StatusCode: 503; StatusText: Service Unavailable", QString()},
         {"errors", FakeFault::errorsWithData("Internal error"), token, false,

@@ -16,7 +16,9 @@ namespace {
 
 const QString GoodInfo = QStringLiteral("Store name: Crateline Caf\u00e9\r\n"
                                         "Email: owner@crateline-test.example.com");
-const QString Unauthorized = QStringLiteral("StatusCode: 401; StatusText: Unauthorized");
+const QString Unauthorized
+    = QStringLiteral("StatusCode: 401; StatusText: Unauthorized; [API] Invalid API key or access "
+                     "token (unrecognized login or wrong password)");
 const QString BadToken = QStringLiteral("shpat_not_the_right_token");
 
 // Shows nothing: keeps each notice as "success: <text>" or "error: <text>".
