@@ -524,24 +524,40 @@ void TAppConfigFile::Load(const QString& AFileName)
         TGoogleAnalyticsConfig::SetCollectURL(AValue);
         return true;
     });
-    // Time limits in seconds: a positive number up to a day.
-    const auto applySeconds = [&](const QString& AKey, void (*ASet)(int)) {
-        const QJsonValue value = root.value(AKey);
-        if (value.isUndefined())
-            return;
-        const double seconds = value.toDouble();
-        if (value.isDouble() && seconds > 0 && seconds <= 86400) {
-            ASet(qMax(1, qRound(seconds * 1000)));
-            applied.append(AKey);
-        } else {
-            Log::w(QStringLiteral("Configuration file %1: the value of \"%2\" is not usable and "
-                                  "is ignored")
-                       .arg(AFileName, AKey));
-        }
+    // Limits: a positive number up to AMax.
+    const auto applyLimit
+        = [&](const QString& AKey, double AMax, const std::function<void(double)>& ASet) {
+              const QJsonValue value = root.value(AKey);
+              if (value.isUndefined())
+                  return;
+              const double number = value.toDouble();
+              if (value.isDouble() && number > 0 && number <= AMax) {
+                  ASet(number);
+                  applied.append(AKey);
+              } else {
+                  Log::w(QStringLiteral("Configuration file %1: the value of \"%2\" is not "
+                                        "usable and is ignored")
+                             .arg(AFileName, AKey));
+              }
+          };
+    // Time limits in seconds, up to a day.
+    const auto seconds = [](void (*ASet)(int)) {
+        return [ASet](double ASeconds) {
+            ASet(qMax(1, qRound(ASeconds * 1000)));
+        };
     };
-    applySeconds(QStringLiteral("RequestTimeout"), &TShopifyConfig::SetRequestTimeoutMs);
-    applySeconds(QStringLiteral("ConnectionTestTimeout"),
-                 &TShopifyConfig::SetConnectionTestTimeoutMs);
+    applyLimit(QStringLiteral("RequestTimeout"), 86400,
+               seconds(&TShopifyConfig::SetRequestTimeoutMs));
+    applyLimit(QStringLiteral("ConnectionTestTimeout"), 86400,
+               seconds(&TShopifyConfig::SetConnectionTestTimeoutMs));
+    // Size limits in megabytes, up to 4 GB.
+    const auto megabytes = [](void (*ASet)(qint64)) {
+        return [ASet](double AMegabytes) {
+            ASet(qMax<qint64>(1, qRound64(AMegabytes * 1024 * 1024)));
+        };
+    };
+    applyLimit(QStringLiteral("MaxAnswerSize"), 4096, megabytes(&TShopifyConfig::SetMaxAnswerSize));
+    applyLimit(QStringLiteral("MaxImageSize"), 4096, megabytes(&TShopifyConfig::SetMaxImageSize));
     if (!applied.isEmpty())
         Log::i(QStringLiteral("Configuration file %1 sets %2").arg(AFileName, applied.join(u", ")));
 }

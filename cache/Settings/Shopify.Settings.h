@@ -23,8 +23,8 @@
 // it is and the error reported to the caller to show; until a load reads it,
 // saving refuses to replace it, so that its connections are not lost.
 //
-// The cipher's key and vector, the store domain and the time limits of the
-// store's API requests have built-in defaults (TShopifyConfig), as has the
+// The cipher's key and vector, the store domain and the time and size limits
+// of the store's API requests have built-in defaults (TShopifyConfig), as has the
 // address usage statistics are posted to (TGoogleAnalyticsConfig); the
 // statistics property id is empty unless configured, and then no statistics
 // are sent. They can be overridden in "config.json" beside the settings file,
@@ -35,12 +35,14 @@
 //      "SiteUrl":"https://...","UpdateUrl":"https://...?product_code=",
 //      "TrackingId":"UA-12345678-01",
 //      "StatisticsURL":"https://www.google-analytics.com/collect",
-//      "RequestTimeout":60,"ConnectionTestTimeout":15}
+//      "RequestTimeout":60,"ConnectionTestTimeout":15,
+//      "MaxAnswerSize":64,"MaxImageSize":50}
 //
 // StatisticsURL is an https address, or an http one on the loopback host; the
-// time limits are in seconds. Every member is optional; an empty, mistyped or
-// invalid value is ignored with a warning in the log. Files enciphered under
-// one key and vector read back only under the same.
+// time limits are in seconds, the size limits of an answer of the store's API
+// and of a downloaded image in megabytes. Every member is optional; an empty,
+// mistyped or invalid value is ignored with a warning in the log. Files
+// enciphered under one key and vector read back only under the same.
 //
 // Used from the main thread only.
 

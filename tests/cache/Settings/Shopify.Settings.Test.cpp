@@ -630,7 +630,8 @@ TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfigurat
     const QString vector = QStringLiteral("0123456789abcdef");
     FDir.write(QStringLiteral("config.json"),
                R"({"StoreDomain":"localhost:8081","CipherKey":"AnotherKey-1234",)"
-               R"("CipherIV":"0123456789abcdef","RequestTimeout":30,"ConnectionTestTimeout":2.5})");
+               R"("CipherIV":"0123456789abcdef","RequestTimeout":30,"ConnectionTestTimeout":2.5,)"
+               R"("MaxAnswerSize":32,"MaxImageSize":0.5})");
     FDir.write(QStringLiteral("settings.dat"),
                QStringLiteral(R"({"ActiveConfig":"Shop","ConfigList":[{"ConfigName":"Shop",)"
                               R"("StoreName":"shop","ApiKey":"%1","ApiPass":"%2",)"
@@ -646,6 +647,8 @@ TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfigurat
     EXPECT_EQ(TShopifyConfig::CryptorIV(), vector);
     EXPECT_EQ(TShopifyConfig::RequestTimeoutMs(), 30000);
     EXPECT_EQ(TShopifyConfig::ConnectionTestTimeoutMs(), 2500);
+    EXPECT_EQ(TShopifyConfig::MaxAnswerSize(), 32 * 1024 * 1024);
+    EXPECT_EQ(TShopifyConfig::MaxImageSize(), 512 * 1024);
     EXPECT_EQ(settings->GetActiveApiKey(), ApiKey);
     EXPECT_EQ(settings->GetActiveApiPass(), Token);
     EXPECT_EQ(activations.FItems, QList<const TConfigItem*>({settings->GetActiveConfig()}));
@@ -665,7 +668,7 @@ TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfigurat
     TShopifyConfig::Reset();
     FDir.write(QStringLiteral("config.json"),
                R"({"StoreDomain":"evil.example/steal?","CipherKey":7,"CipherIV":"",)"
-               R"("RequestTimeout":0,"ConnectionTestTimeout":"15"})");
+               R"("RequestTimeout":0,"ConnectionTestTimeout":"15","MaxAnswerSize":-1})");
     TAppSettings::ResetInstance(FDir.path());
     EXPECT_EQ(AppSettings()->GetCount(), 0);
     EXPECT_NE(AppSettings(), settings);
@@ -675,13 +678,15 @@ TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfigurat
     EXPECT_EQ(TShopifyConfig::RequestTimeoutMs(), TShopifyConfig::DefaultRequestTimeoutMs);
     EXPECT_EQ(TShopifyConfig::ConnectionTestTimeoutMs(),
               TShopifyConfig::DefaultConnectionTestTimeoutMs);
+    EXPECT_EQ(TShopifyConfig::MaxAnswerSize(), TShopifyConfig::DefaultMaxAnswerSize);
     const QStringList warnings = FLog->TakeLevel(Warning);
-    ASSERT_EQ(warnings.size(), 5);
+    ASSERT_EQ(warnings.size(), 6);
     EXPECT_TRUE(warnings[0].contains("\"StoreDomain\""));
     EXPECT_TRUE(warnings[1].contains("\"CipherKey\""));
     EXPECT_TRUE(warnings[2].contains("\"CipherIV\""));
     EXPECT_TRUE(warnings[3].contains("\"RequestTimeout\""));
     EXPECT_TRUE(warnings[4].contains("\"ConnectionTestTimeout\""));
+    EXPECT_TRUE(warnings[5].contains("\"MaxAnswerSize\""));
 
     // Without a folder of its own, the settings are those of the application folder.
     TAppSettings::ResetInstance();
