@@ -255,6 +255,22 @@ QString TCacheTask::RequestFailure(const TGraphQLResponse& AResponse)
     return QString();
 }
 
+void TCacheTask::TRowErrors::Failed(const std::exception& AError)
+{
+    ++FFailed;
+    TUtils::ExceptionLog(FTask, AError, QStringLiteral("DoUpdateCacheData"));
+    const auto* own = dynamic_cast<const Exception*>(&AError);
+    FLastError = own ? own->Message() : QString::fromUtf8(AError.what());
+}
+
+void TCacheTask::TRowErrors::Check() const
+{
+    if (FFailed > 0 && FWritten == 0)
+        throw Exception(QStringLiteral("Not one row of the answer could be written (%1 tried): %2")
+                            .arg(FFailed)
+                            .arg(FLastError));
+}
+
 int TCacheTask::RetryDelayMs(int AFailed) const
 {
     const qint64 delay = FRetryDelay.count() << std::clamp(AFailed - 1, 0, 16);

@@ -32,7 +32,9 @@
 // further one; the third failure in a row ends the task with Error. A
 // descendant may first take a request the store refused back and change it
 // (DoRequestRefused), which then does not count. An error
-// raised by the descendant ends it with Error as well, logged. A stop ends
+// raised by the descendant ends it with Error as well, logged; so does an
+// answer of which not one row could be written (TRowErrors), as a cache that
+// cannot be written fails every row. A stop ends
 // every wait at once. A stopped task keeps its cursor and its failure count
 // and goes on from there when it is started again.
 //
@@ -153,6 +155,28 @@ protected:
     // The paging state, for the worker's BuildQuery and DoUpdateCacheData.
     TShopifyFilterCriteria& Filter() { return FFilter; }
     void SetStatus(TQzTaskStatus AStatus) { FStatus.store(AStatus); }
+
+    // The rows of one answer that DoUpdateCacheData wrote and could not
+    // write; each failure is logged under the task's name as it happens.
+    // When rows came and not one could be written, Check raises, which ends
+    // the task as failed.
+    class TRowErrors
+    {
+    public:
+        explicit TRowErrors(const TCacheTask& ATask)
+            : FTask(ATask)
+        {
+        }
+        void Written() { ++FWritten; }
+        void Failed(const std::exception& AError);
+        void Check() const;
+
+    private:
+        const TCacheTask& FTask;
+        int FWritten = 0;
+        int FFailed = 0;
+        QString FLastError;
+    };
 
 private:
     struct TWorker

@@ -127,16 +127,19 @@ bool TImageCacheTask::DoUpdateCacheData(const QJsonObject& AData)
     {
         TDataTransaction transaction(*database);
         try {
+            TRowErrors rowErrors(*this);
             for (const QJsonValue& node : nodes.toArray()) {
                 // An id the store no longer has answers null.
                 if (!node.isObject())
                     continue;
                 try {
-                    WriteNode(node.toObject(), command);
+                    if (WriteNode(node.toObject(), command))
+                        rowErrors.Written();
                 } catch (const std::exception& E) {
-                    TUtils::ExceptionLog(*this, E, QStringLiteral("DoUpdateCacheData"));
+                    rowErrors.Failed(E);
                 }
             }
+            rowErrors.Check();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -253,12 +256,12 @@ QString TProductImagesCacheTask::GetUpsertSQL() const
         "transformedSrc = :transformedSrc, position = :position");
 }
 
-void TProductImagesCacheTask::WriteNode(const QJsonObject& ANode, TFDCommand& ACommand)
+bool TProductImagesCacheTask::WriteNode(const QJsonObject& ANode, TFDCommand& ACommand)
 {
     TShopifyProduct product;
     product.LoadFromJson(ANode);
     if (!product.FImages)
-        return;
+        return false;
     const auto& edges = product.FImages->Edges();
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const TShopifyImage* image = edges[i] ? edges[i]->FNode.get() : nullptr;
@@ -268,6 +271,7 @@ void TProductImagesCacheTask::WriteNode(const QJsonObject& ANode, TFDCommand& AC
         ACommand.ParamByName(QStringLiteral("position")).SetValue(int(i) + 1);
         ACommand.Execute();
     }
+    return true;
 }
 
 void TProductImagesCacheTask::SendBatchMessage() const
@@ -296,14 +300,15 @@ QString TCollectionImagesCacheTask::GetUpsertSQL() const
         "height = :height, originalSrc = :originalSrc, transformedSrc = :transformedSrc");
 }
 
-void TCollectionImagesCacheTask::WriteNode(const QJsonObject& ANode, TFDCommand& ACommand)
+bool TCollectionImagesCacheTask::WriteNode(const QJsonObject& ANode, TFDCommand& ACommand)
 {
     TShopifyCollection collection;
     collection.LoadFromJson(ANode);
     if (!collection.FImage || collection.FImage->FID.IsEmpty())
-        return;
+        return false;
     BindImage(ACommand.Params(), collection.FID, *collection.FImage);
     ACommand.Execute();
+    return true;
 }
 
 void TCollectionImagesCacheTask::SendBatchMessage() const

@@ -50,6 +50,7 @@ TPagedCacheTask::TPageResult TProductCacheTask::WriteRows(const QJsonObject& ACo
 {
     TShopifyConnectionObj<TShopifyProduct> page;
     page.LoadFromJson(AConnection);
+    TRowErrors rowErrors(*this);
     for (const auto& edge : page.Edges()) {
         const TShopifyProduct* product = edge ? edge->FNode.get() : nullptr;
         if (!product)
@@ -86,10 +87,12 @@ TPagedCacheTask::TPageResult TProductCacheTask::WriteRows(const QJsonObject& ACo
             params.ParamByName(QStringLiteral("publishedAt"))
                 .SetValue(DateTimeValue(product->FPublishedAt));
             ACommand.Execute();
+            rowErrors.Written();
         } catch (const std::exception& E) {
-            TUtils::ExceptionLog(*this, E, QStringLiteral("DoUpdateCacheData"));
+            rowErrors.Failed(E);
         }
     }
+    rowErrors.Check();
     return PageResultOf(page);
 }
 
