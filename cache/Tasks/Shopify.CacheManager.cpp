@@ -281,6 +281,18 @@ void TCacheTask::TRowErrors::Check() const
                             .arg(FLastError));
 }
 
+bool TCacheTask::IsWritable(const TShopifyObjectID* ANode, qsizetype APosition,
+                            const QString& AWhat) const
+{
+    if (ANode && !ANode->FID.IsEmpty())
+        return true;
+    Log::w(QStringLiteral("%1.DoUpdateCacheData: %2 %3 of the answer has %4; it is skipped")
+               .arg(ClassName(), AWhat)
+               .arg(APosition)
+               .arg(ANode ? QStringLiteral("no id") : QStringLiteral("no node")));
+    return false;
+}
+
 int TCacheTask::RetryDelayMs(int AFailed) const
 {
     const qint64 delay = FRetryDelay.count() << std::clamp(AFailed - 1, 0, 16);

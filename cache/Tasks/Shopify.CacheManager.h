@@ -53,6 +53,7 @@
 
 #include "Qz.Classes.h"
 #include "Qz.Threading.h"
+#include "Shopify.API.Types.h"
 #include "Shopify.FilterCriteria.h"
 #include "Shopify.Services.h"
 
@@ -184,6 +185,10 @@ protected:
         int FFailed = 0;
         QString FLastError;
     };
+    // Whether a node of the answer can be written: an edge without a node
+    // and a node without an id are logged with their position (from 1) and
+    // skipped, the rest of the answer is written.
+    bool IsWritable(const TShopifyObjectID* ANode, qsizetype APosition, const QString& AWhat) const;
 
 private:
     struct TWorker

@@ -51,9 +51,10 @@ TPagedCacheTask::TPageResult TProductCacheTask::WriteRows(const QJsonObject& ACo
     TShopifyConnectionObj<TShopifyProduct> page;
     page.LoadFromJson(AConnection);
     TRowErrors rowErrors(*this);
-    for (const auto& edge : page.Edges()) {
-        const TShopifyProduct* product = edge ? edge->FNode.get() : nullptr;
-        if (!product)
+    const auto& edges = page.Edges();
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const TShopifyProduct* product = edges[i] ? edges[i]->FNode.get() : nullptr;
+        if (!IsWritable(product, qsizetype(i) + 1, QStringLiteral("product")))
             continue;
         try {
             const TShopifySeo* seo = product->FSeo.get();

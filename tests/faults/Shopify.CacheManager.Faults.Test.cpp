@@ -265,4 +265,102 @@ TEST_F(CacheFillingFaultTest, WhatCannotMoveTheFillOnEndsTheTaskAsFailed)
     }
 }
 
+TEST_F(CacheFillingFaultTest, ANodeWithoutAnIdIsSkippedAndLoggedWithItsPosition)
+{
+    const auto node = [](const char* AId) {
+        return AId ? QJsonObject {{"id", AId}, {"title", "T"}} : QJsonObject {{"title", "T"}};
+    };
+    const auto page = [&](const char* AList) {
+        const QJsonArray edges {
+            QJsonObject {{"cursor", "c1"}, {"node", node("gid://shopify/X/1")}},
+            QJsonObject {{"cursor", "c2"}, {"node", node(nullptr)}},
+            QJsonObject {{"cursor", "c3"}},
+            QJsonObject {{"cursor", "c4"}, {"node", node("gid://shopify/X/4")}},
+        };
+        const QJsonObject list {
+            {"pageInfo", QJsonObject {{"hasNextPage", false}, {"hasPreviousPage", false}}},
+            {"edges", edges}};
+        return QJsonDocument(QJsonObject {{"data", QJsonObject {{AList, list}}}}).toJson();
+    };
+    const QJsonObject image1 {{"id", "gid://shopify/ProductImage/1"}, {"originalSrc", "a.png"}};
+    const QJsonObject image2 {{"originalSrc", "b.png"}};
+    const QJsonObject images {
+        {"edges", QJsonArray {QJsonObject {{"node", image1}}, QJsonObject {{"node", image2}}}}};
+    const QByteArray nodes
+        = QJsonDocument(
+              QJsonObject {{"data",
+                            QJsonObject {{"nodes",
+                                          QJsonArray {QJsonObject {{"id", "gid://shopify/X/1"},
+                                                                   {"images", images}},
+                                                      QJsonObject {{"images", images}}}}}}})
+              .toJson();
+
+    const struct
+    {
+        const char* Name;
+        std::function<std::unique_ptr<TCacheTask>(std::shared_ptr<TQzTaskStatus>)> Make;
+        QByteArray Answer;
+        QString Rows;
+        QStringList Warnings;
+    } cases[] = {
+        {"products",
+         [](auto AEnd) { return std::make_unique<TWatchedTask<TProductCacheTask>>(AEnd); },
+         page("products"),
+         "SELECT id FROM products ORDER BY rowid",
+         {"TProductCacheTask.DoUpdateCacheData: product 2 of the answer has no id; it is skipped",
+          "TProductCacheTask.DoUpdateCacheData: product 3 of the answer has no id; it is "
+          "skipped"}},
+        {"collections",
+         [](auto AEnd) { return std::make_unique<TWatchedTask<TCollectionCacheTask>>(AEnd); },
+         page("collections"),
+         "SELECT id FROM collections ORDER BY rowid",
+         {"TCollectionCacheTask.DoUpdateCacheData: collection 2 of the answer has no id; it is "
+          "skipped",
+          "TCollectionCacheTask.DoUpdateCacheData: collection 3 of the answer has no id; it is "
+          "skipped"}},
+        {"product images",
+         [](auto AEnd) {
+             auto task = std::make_unique<TWatchedTask<TProductImagesCacheTask>>(AEnd);
+             task->SetArgs(QStringLiteral("cache_ids"),
+                           QStringList {"gid://shopify/X/1", "gid://shopify/X/2"});
+             return task;
+         },
+         nodes,
+         "SELECT id, id_parent FROM images ORDER BY rowid",
+         {"TProductImagesCacheTask.DoUpdateCacheData: image of gid://shopify/X/1 2 of the answer "
+          "has no id; it is skipped",
+          "TProductImagesCacheTask.DoUpdateCacheData: product 2 of the answer has no id; it is "
+          "skipped"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        store().queueFault(FakeFault::status(200, c.Answer, "application/json"));
+        FLog->Take();
+        const auto end = std::make_shared<TQzTaskStatus>(TQzTaskStatus::Wait);
+        std::unique_ptr<TCacheTask> task = c.Make(end);
+        const QString name = task->GetName();
+        FManager->AddTask(std::move(task), true);
+        ASSERT_TRUE(TMainThread::WaitFor([&] { return !FManager->FindTask(name); }, FaultWaitMs));
+
+        EXPECT_EQ(*end, TQzTaskStatus::Complete);
+        QStringList rows;
+        for (const QVariantList& row : FCache.Rows(c.Rows)) {
+            QStringList values;
+            for (const QVariant& value : row)
+                values.append(value.toString());
+            rows.append(values.join(u' '));
+        }
+        const QStringList written = c.Name == QByteArray("product images")
+            ? QStringList {"gid://shopify/ProductImage/1 gid://shopify/X/1"}
+            : QStringList {"gid://shopify/X/1", "gid://shopify/X/4"};
+        EXPECT_EQ(rows, written);
+        // The watched task logs under its own class name.
+        QStringList warnings = FLog->TakeLevel(Warning);
+        for (QString& warning : warnings)
+            warning.remove(QStringLiteral("TWatchedTask<")).remove(u'>');
+        EXPECT_EQ(warnings, c.Warnings);
+    }
+}
+
 } // namespace
