@@ -18,10 +18,12 @@
 // reading decodes it by its byte-order mark (UTF-8 without one). A settings
 // file whose content is not what this application writes is renamed aside
 // ("settings.dat.corrupt", then ".corrupt.1", ...) and logged, and the
-// application starts without connections; nothing of it is overwritten. A
-// file that cannot be read at all (no permission, an I/O error) is left where
-// it is and the error reported to the caller to show; until a load reads it,
-// saving refuses to replace it, so that its connections are not lost.
+// application starts without connections; nothing of it is overwritten; so
+// is a file larger than 1 MB, far beyond any real one. A file that cannot be
+// read at all (no permission, an I/O error, anything but a regular file, such
+// as a FIFO or a link to a device) is left where it is and the error reported
+// to the caller to show; until a load reads it, saving refuses to replace it,
+// so that its connections are not lost.
 //
 // The cipher's key and vector, the store domain and the time and size limits
 // of the store's API requests have built-in defaults (TShopifyConfig), as has the
@@ -42,7 +44,8 @@
 // time limits are in seconds, the size limits of an answer of the store's API
 // and of a downloaded image in megabytes. Every member is optional; an empty,
 // mistyped or invalid value is ignored with a warning in the log. Files
-// enciphered under one key and vector read back only under the same.
+// enciphered under one key and vector read back only under the same. A
+// config.json that is no regular file of at most 1 MB is ignored, logged.
 //
 // Used from the main thread only.
 

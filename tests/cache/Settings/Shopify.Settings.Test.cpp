@@ -18,10 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -472,6 +476,10 @@ TEST_F(SettingsTest, UnusableFileLoadsAsEmptyAndIsKeptAside)
         {"field of the wrong type", R"({"ConfigList":[{"ConfigName":["A"]}]})", "ConfigName"},
         {"active name is no text", R"({"ActiveConfig":1,"ConfigList":[]})", "\"ActiveConfig\""},
         {"invalid UTF-8", "{\"ConfigList\":[{\"ConfigName\":\"\xC3\x28\"}]}", "encoded"},
+        {"larger than any settings file",
+         R"({"ActiveConfig":"","Padding":")" + QByteArray(2 * 1024 * 1024, 'x')
+             + R"(","ConfigList":[{"ConfigName":"A","StoreName":"a"}]})",
+         "larger than 1024 KB"},
     };
     int corrupt = 0;
     for (const auto& c : cases) {
@@ -504,8 +512,42 @@ TEST_F(SettingsTest, UnusableFileLoadsAsEmptyAndIsKeptAside)
     }
 }
 
+namespace {
+
+// Opens the writing end of a FIFO whenever a reader waits on it, so that a
+// reader that opens the FIFO is never blocked for good: it reads an empty file.
+class TFifoUnblocker
+{
+public:
+    explicit TFifoUnblocker(const QString& AFileName)
+        : FThread([this, name = QFile::encodeName(AFileName)] {
+            while (!FStop.load()) {
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        })
+    {
+    }
+    ~TFifoUnblocker()
+    {
+        FStop.store(true);
+        FThread.join();
+    }
+    TFifoUnblocker(const TFifoUnblocker&) = delete;
+    TFifoUnblocker& operator=(const TFifoUnblocker&) = delete;
+
+private:
+    std::atomic<bool> FStop {false};
+    std::thread FThread;
+};
+
+} // namespace
+
 TEST_F(SettingsTest, AFileThatCannotBeReadIsLeftWhereItIsAndReported)
 {
+    std::unique_ptr<TFifoUnblocker> unblocker;
     const QByteArray saved
         = R"({"ActiveConfig":"Shop","ConfigList":[{"ConfigName":"Shop","StoreName":"shop",)"
           R"("ApiKey":"","ApiPass":"","ShowIDs":false}]})";
@@ -526,6 +568,20 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsLeftWhereItIsAndReported)
          [this] { QFile::remove(SettingsFile()); },
          // The superuser reads any file.
          ::geteuid() != 0},
+        // No regular file: reading would block start-up for good, or never end.
+        {"a FIFO",
+         [&] {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(SettingsFile()).constData(), 0600), 0);
+             unblocker = std::make_unique<TFifoUnblocker>(SettingsFile());
+         },
+         [&] {
+             unblocker.reset();
+             QFile::remove(SettingsFile());
+         },
+         true},
+        {"a link to a device",
+         [this] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), SettingsFile())); },
+         [this] { QFile::remove(SettingsFile()); }, true},
     };
     for (const auto& c : cases) {
         if (!c.Applies)
@@ -695,6 +751,48 @@ TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfigurat
     AppSettings()->SaveSattings();
     EXPECT_TRUE(QFileInfo::exists(
         FHome.filePath(QStringLiteral("Velmora/Crateline for Shopify/settings.dat"))));
+}
+
+TEST_F(SettingsTest, AConfigurationFileThatIsNoSmallRegularFileIsIgnored)
+{
+    const QString config = FDir.filePath(QStringLiteral("config.json"));
+    std::unique_ptr<TFifoUnblocker> unblocker;
+    const struct
+    {
+        const char* Case;
+        std::function<void()> Make;
+        QString Reason;
+    } cases[] = {
+        {"a FIFO",
+         [&] {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(config).constData(), 0600), 0);
+             unblocker = std::make_unique<TFifoUnblocker>(config);
+         },
+         "it is not a regular file"},
+        {"a link to a device",
+         [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), config)); },
+         "it is not a regular file"},
+        {"larger than any configuration file",
+         [this] {
+             FDir.write(QStringLiteral("config.json"),
+                        R"({"StoreDomain":"localhost:8081","Padding":")"
+                            + QByteArray(2 * 1024 * 1024, 'x') + R"("})");
+         },
+         "it is larger than 1024 KB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        c.Make();
+        FLog->Take();
+        TAppConfigFile::Load(config);
+        unblocker.reset();
+        EXPECT_EQ(TShopifyConfig::StoreDomain(), TShopifyConfig::DefaultStoreDomain);
+        EXPECT_EQ(
+            FLog->TakeLevel(Warning),
+            QStringList {
+                QStringLiteral("Configuration file %1 is ignored: %2").arg(config, c.Reason)});
+        QFile::remove(config);
+    }
 }
 
 TEST_F(SettingsTest, ConfigurationSetsTheStatisticsPropertyAndAddress)
