@@ -62,11 +62,6 @@ TFramePagination::TFramePagination(QWidget* AOwner)
     connect(cbPages, &QComboBox::currentIndexChanged, this, &TFramePagination::cbPagesChange);
 }
 
-TFramePagination::~TFramePagination()
-{
-    FViewModel = nullptr;
-}
-
 void TFramePagination::SetPaginations(TPaginations* AValue)
 {
     FViewModel = AValue;

@@ -42,7 +42,6 @@ public:
     static constexpr int CPagesSpacing = 8;
 
     explicit TFramePagination(QWidget* AOwner = nullptr);
-    ~TFramePagination() override;
 
     // The pagination the bar shows and moves; null for none.
     void SetPaginations(TPaginations* AValue);

@@ -196,12 +196,6 @@ TFrameFilter::TFrameFilter(QWidget* AOwner)
     }
 }
 
-TFrameFilter::~TFrameFilter()
-{
-    FFilterCriteria = nullptr;
-    FMultiView = nullptr;
-}
-
 void TFrameFilter::AfterConstruction()
 {
     TFrameBase::AfterConstruction();

@@ -47,7 +47,6 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class TQzEdit;
-
 class TShopifyFilterCriteria;
 class TStylePath;
 
@@ -126,7 +125,6 @@ public:
     // With a drawer as AOwner, the panel fills the drawer and follows its
     // shown and hidden events.
     explicit TFrameFilter(QWidget* AOwner = nullptr);
-    ~TFrameFilter() override;
 
     // Then shows the panel inside its drawer.
     void AfterConstruction() override;
