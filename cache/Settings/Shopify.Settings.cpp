@@ -359,10 +359,16 @@ void TAppSettings::Assign(const TAppSettings& ASource)
     if (&ASource == this)
         return;
     Clear();
-    for (const auto& item : ASource.FItems)
-        FItems.push_back(item->Clone());
-    if (const TConfigItem* active = ASource.GetActiveConfig())
-        Activate(active->ConfigName());
+    TConfigItem* active = nullptr;
+    for (const auto& item : ASource.FItems) {
+        TConfigItem* clone = FItems.emplace_back(item->Clone()).get();
+        // By identity: another connection may carry the same name in other
+        // letter case, and a lookup by name would activate that one.
+        if (item.get() == ASource.FActiveConfig)
+            active = clone;
+    }
+    if (active)
+        DoActivate(active);
 }
 
 TConfigItem* TAppSettings::CreateItem()
@@ -386,15 +392,22 @@ TConfigItem* TAppSettings::FindItem(const QString& AConfigName) const
 
 bool TAppSettings::Activate(const QString& AConfigName)
 {
-    FActiveConfig = FindItem(AConfigName);
-    if (!FActiveConfig) {
+    TConfigItem* found = FindItem(AConfigName);
+    if (!found) {
+        FActiveConfig = nullptr;
         Log::w(QStringLiteral("TAppSettings.Activate: ConfigName [") + AConfigName
                + QStringLiteral("] is missing!!!"));
         return false;
     }
+    DoActivate(found);
+    return true;
+}
+
+void TAppSettings::DoActivate(TConfigItem* AItem)
+{
+    FActiveConfig = AItem;
     if (!FDisableEvents)
         TMessageManager::DefaultManager().SendMessage(TMessageConfigActivate(FActiveConfig));
-    return true;
 }
 
 void TAppSettings::GetConfigNames(QStringList* AList) const

@@ -222,8 +222,9 @@ public:
 
     // Removes every connection; none is active afterwards.
     void Clear() override;
-    // Clear, then a copy of each of ASource's connections, then Activate of
-    // its active connection's name. DisableEvents is not copied.
+    // Clear, then a copy of each of ASource's connections; the copy of
+    // ASource's active connection is activated (announced unless events are
+    // disabled here). DisableEvents is not copied.
     void Assign(const TAppSettings& ASource);
 
     // Appends a new empty connection.
@@ -256,6 +257,9 @@ public:
     void SetDisableEvents(bool AValue) { FDisableEvents = AValue; }
 
 private:
+    // AItem, one of these connections, becomes the active one and is announced.
+    void DoActivate(TConfigItem* AItem);
+
     TConfigItem* FActiveConfig = nullptr;
     std::unique_ptr<TAppSettingsStorage> FSettingsStorage;
     std::vector<std::unique_ptr<TConfigItem>> FItems;

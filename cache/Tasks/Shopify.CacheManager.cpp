@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -225,7 +224,7 @@ void TCacheTask::RequestPages()
         // once the store's bucket holds what it costs.
         const QJsonObject* data = response.GetData();
         if (!data) {
-            WaitForWaitEvent(ThrottledWaitMs(response));
+            WaitForWaitEvent(response.GetThrottleWaitMs());
             continue;
         }
         FRetryCount.store(0);
@@ -254,20 +253,6 @@ QString TCacheTask::RequestFailure(const TGraphQLResponse& AResponse)
     if (AResponse.HasErrors() && !AResponse.IsThrottled())
         return AResponse.GetErrorMessage();
     return QString();
-}
-
-int TCacheTask::ThrottledWaitMs(const TGraphQLResponse& AResponse)
-{
-    const TShopifyGQLResponse& answer = AResponse.GetGqlResponse();
-    const TShopifyGQLResponseCost* cost
-        = answer.FExtensions ? answer.FExtensions->FCost.get() : nullptr;
-    const TShopifyGQLResponseThrottleStatus* bucket = cost ? cost->FThrottleStatus.get() : nullptr;
-    if (!bucket || bucket->FRestoreRate <= 0)
-        return CThrottleRecheckMs;
-    const double missing = cost->FRequestedQueryCost - bucket->FCurrentlyAvailable;
-    const double restoreMs = std::ceil(missing * 1000.0 / bucket->FRestoreRate);
-    return static_cast<int>(std::clamp(restoreMs, static_cast<double>(CThrottleMinWaitMs),
-                                       static_cast<double>(CThrottleMaxWaitMs)));
 }
 
 int TCacheTask::RetryDelayMs(int AFailed) const

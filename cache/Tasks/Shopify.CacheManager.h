@@ -78,11 +78,6 @@ public:
     static constexpr int CMaxFailedRequests = 3;
     static constexpr int CStopCheckMs = 10;
     static constexpr int CThrottleRecheckMs = 1000;
-    // The shortest and the longest wait before a throttled request is asked
-    // again. A cost beyond any bucket is refused as an error, not throttled;
-    // the longest wait only keeps a garbled answer from stalling the task.
-    static constexpr int CThrottleMinWaitMs = 250;
-    static constexpr int CThrottleMaxWaitMs = 60000;
     static constexpr std::chrono::milliseconds CRetryDelay {1000};
 
     TCacheTask();
@@ -172,8 +167,6 @@ private:
     void WaitForThrottle() const;
     // Why an answer counts as a failed request; empty when it does not.
     static QString RequestFailure(const TGraphQLResponse& AResponse);
-    // How long the store's bucket takes to restore what a throttled request asked for.
-    static int ThrottledWaitMs(const TGraphQLResponse& AResponse);
     // The wait before asking again after the AFailed-th failed request in a row.
     int RetryDelayMs(int AFailed) const;
 

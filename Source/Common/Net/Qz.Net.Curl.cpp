@@ -1,9 +1,12 @@
 #include "Qz.Net.Curl.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 
+#include <algorithm>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -301,4 +304,21 @@ THTTPAbortScope::~THTTPAbortScope()
 const THTTPClient::TAbortCallback* THTTPAbortScope::Current()
 {
     return GAbortScope && GAbortScope->FCallback ? &GAbortScope->FCallback : nullptr;
+}
+
+void THTTPAbortScope::Sleep(int AMilliseconds)
+{
+    // Asked as often as a waiting transfer's progress callback is.
+    constexpr int CSliceMs = 100;
+    QDeadlineTimer deadline(std::max(AMilliseconds, 0));
+    for (;;) {
+        if (const THTTPClient::TAbortCallback* abort = Current(); abort && (*abort)())
+            throw ENetHTTPClientException(
+                CURLE_ABORTED_BY_CALLBACK,
+                QString::fromUtf8(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)));
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return;
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, CSliceMs)));
+    }
 }

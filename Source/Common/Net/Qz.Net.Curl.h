@@ -124,6 +124,10 @@ public:
 
     // The innermost scope's callback of the calling thread, or null.
     static const THTTPClient::TAbortCallback* Current();
+    // Waits AMilliseconds between requests (a throttled store, a retry),
+    // stopped as a transfer is: when the calling thread's scope answers true
+    // it raises the ENetHTTPClientException of an aborted transfer.
+    static void Sleep(int AMilliseconds);
 
 private:
     THTTPClient::TAbortCallback FCallback;

@@ -221,11 +221,67 @@ TEST_F(GraphQLClientTest, PostQueryLoadsTheNodeOrReportsTheAnswer)
     EXPECT_TRUE(error.contains("Field 'nope' doesn't exist on type 'Shop'")) << qPrintable(error);
     EXPECT_FALSE(FConnection->PostQuery("{ shop { nope } }", "shop", shop, QString()));
 
-    // Any other status fails without touching the error text.
-    error = QStringLiteral("untouched");
+    // Any other status fails with the status and the store's message, where
+    // it says more than the status text.
     UseToken(QStringLiteral("wrong-token"));
     EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error));
-    EXPECT_EQ(error, QStringLiteral("untouched"));
+    EXPECT_EQ(error,
+              QStringLiteral("StatusCode: 401; StatusText: Unauthorized; [API] Invalid API "
+                             "key or access token (unrecognized login or wrong password)"));
+    UseToken(store().token());
+    const struct
+    {
+        QJsonObject Fault;
+        QString Error;
+    } statuses[] = {
+        {FakeFault::status(500), "StatusCode: 500; StatusText: Internal Server Error"},
+        {FakeFault::status(503, R"({"errors":[{"message":"Down"}]})"),
+         "StatusCode: 503; StatusText: Service Unavailable; Down"},
+        {FakeFault::status(404, R"({"errors":"Not Found"})"),
+         "StatusCode: 404; StatusText: Not Found"},
+    };
+    for (const auto& c : statuses) {
+        store().queueFault(c.Fault);
+        EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error));
+        EXPECT_EQ(error, c.Error);
+    }
+}
+
+TEST_F(GraphQLClientTest, PostQueryAsksAThrottledRequestAgainWhileItsTimeLimitLasts)
+{
+    TTestShop shop;
+    QString error;
+    store().throttleNext(1);
+    EXPECT_TRUE(FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error));
+    EXPECT_EQ(shop.FName, QStringLiteral("Crateline Café"));
+    QList<QJsonObject> requests = store().requestLog();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[0]["throttled"].toBool());
+    EXPECT_FALSE(requests[1]["throttled"].toBool());
+
+    // Past the time limit the throttled answer is the failure.
+    TShopifyConfig::SetRequestTimeoutMs(200);
+    const auto restore = qScopeGuard([] { TShopifyConfig::Reset(); });
+    store().reset();
+    store().throttleNext(100);
+    EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error));
+    EXPECT_TRUE(error.startsWith(R"(Response error contetn: {"errors":[{"message":"Throttled")"))
+        << qPrintable(error);
+
+    // A stop of the calling thread ends the wait for the bucket.
+    TShopifyConfig::Reset();
+    store().reset();
+    store().throttleNext(100);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const THTTPAbortScope stop([&elapsed] { return elapsed.elapsed() > 500; });
+    try {
+        FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error);
+        ADD_FAILURE() << "no stop";
+    } catch (const ENetHTTPClientException& E) {
+        EXPECT_TRUE(E.IsAborted()) << qPrintable(E.Message());
+    }
+    EXPECT_LT(elapsed.elapsed(), 30000);
 }
 
 TEST_F(GraphQLClientTest, ANonJsonAnswerRaisesAParseError)

@@ -322,7 +322,7 @@ TEST_F(SettingsTest, ConnectionsAreRemovedCopiedAndListedInOrder)
     EXPECT_EQ(a->ConfigName(), "A");
 
     // Assigning back to settings whose events are on announces the copy's
-    // active connection, found by name.
+    // active connection.
     settings.Assign(copy);
     EXPECT_EQ(activations.FItems, QList<const TConfigItem*>({settings.GetItem(0)}));
     EXPECT_EQ(settings.GetActiveConfigName(), "renamed");
@@ -356,6 +356,29 @@ TEST_F(SettingsTest, ConnectionsAreRemovedCopiedAndListedInOrder)
     target.SetConfigName("kept");
     target.Assign(TQzObject());
     EXPECT_EQ(target.ConfigName(), "kept");
+}
+
+TEST_F(SettingsTest, AssignKeepsTheActiveConnectionItselfWhenAnotherHasItsName)
+{
+    TAppSettings settings;
+    AddConnection(settings, QStringLiteral("Shop"), QStringLiteral("first-store"));
+    AddConnection(settings, QStringLiteral("Outlet"), QStringLiteral("second-store"));
+    ASSERT_TRUE(settings.Activate(QStringLiteral("Shop")));
+    // An edited copy whose active connection was renamed to the other one's
+    // name in other letter case (as files written by earlier versions hold).
+    TAppSettings copy;
+    copy.SetDisableEvents(true);
+    copy.Assign(settings);
+    ASSERT_TRUE(copy.Activate(QStringLiteral("Outlet")));
+    copy.GetActiveConfig()->SetConfigName(QStringLiteral("shop"));
+
+    TActivationRecorder activations;
+    settings.Assign(copy);
+    ASSERT_EQ(settings.GetActiveConfig(), settings.GetItem(1));
+    EXPECT_EQ(settings.GetActiveStoreName(), "second-store");
+    EXPECT_EQ(activations.FItems, QList<const TConfigItem*>({settings.GetItem(1)}));
+    copy.Assign(settings);
+    EXPECT_EQ(copy.GetActiveConfig(), copy.GetItem(1));
 }
 
 TEST_F(SettingsTest, StoreNamesThatAreNoHostLabelAreRefused)
