@@ -16,6 +16,7 @@
 #include "TestShots.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabWidget>
@@ -72,6 +73,27 @@ TestDialogAnswerer::TAnswer EnterName(const QString& AName, bool* AStayedOpen = 
             dialog->findChild<QPushButton*>(u"btnCancel"_s)->click();
     };
 }
+
+// For the life of a scope: a modal dialog that opens fails the test and is
+// closed, so that a dialog that should not come never holds the test up.
+class TNoDialog
+{
+public:
+    TNoDialog()
+    {
+        FTimer.setInterval(100);
+        QObject::connect(&FTimer, &QTimer::timeout, [] {
+            if (QWidget* dialog = TestDialogAnswerer::OpenOverlay()) {
+                ADD_FAILURE() << "a dialog opened";
+                TestDialogAnswerer::PressKey(*dialog, Qt::Key_Escape);
+            }
+        });
+        FTimer.start();
+    }
+
+private:
+    QTimer FTimer;
+};
 
 } // namespace
 
@@ -202,11 +224,21 @@ TEST_F(SettingsViewTest, NormalLayoutShowsTheActiveConnectionAndSaveWaitsForACha
     EXPECT_EQ(StoreEdit()->Suffix(), u"."_s + store().domain());
     EXPECT_EQ(TokenEdit()->text(), store().token());
     EXPECT_EQ(TokenEdit()->echoMode(), QLineEdit::Password);
+    // The suffix ends the text's room, inside the frame.
+    const auto* suffix = StoreEdit()->findChild<QLabel*>(u"suffix"_s);
+    ASSERT_NE(suffix, nullptr);
+    EXPECT_TRUE(suffix->isVisible());
+    EXPECT_TRUE(StoreEdit()->rect().contains(suffix->geometry()));
+    EXPECT_EQ(StoreEdit()->textMargins().right(), suffix->width());
 
     // Revealing the token is no change; the first keystroke is.
     EXPECT_FALSE(Button(u"btnApply"_s)->isEnabled());
-    TokenEdit()->findChild<QAbstractButton*>(u"btnReveal"_s)->click();
+    auto* reveal = TokenEdit()->findChild<QAbstractButton*>(u"btnReveal"_s);
+    ASSERT_NE(reveal, nullptr);
+    EXPECT_EQ(reveal->focusPolicy(), Qt::NoFocus);
+    reveal->click();
     EXPECT_EQ(TokenEdit()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(TokenEdit()->text(), store().token());
     EXPECT_FALSE(Button(u"btnApply"_s)->isEnabled());
     TestShots::Write(FHost, u"settings_normal"_s);
     QTest::keyClick(TokenEdit(), Qt::Key_End);
@@ -379,6 +411,7 @@ TEST_F(SettingsViewTest, AStoreNameThatIsNoHostLabelIsAnErrorAndNothingIsSent)
 
     Type(StoreEdit(), u"my shop"_s);
     // Test, save, add and switch: each refused with the reason.
+    const TNoDialog noDialog;
     Button(u"btnTestConnect"_s)->click();
     Button(u"btnApply"_s)->click();
     FView->findChild<QAction*>(u"aAddNew"_s)->trigger();
