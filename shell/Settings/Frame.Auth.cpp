@@ -14,12 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr int CLabelGap = 6;
-
-} // namespace
-
 TFrameAuth::TFrameAuth(QWidget* AOwner)
     : TFrameBaseSettings(AOwner)
 {
@@ -27,24 +21,18 @@ TFrameAuth::TFrameAuth(QWidget* AOwner)
                 u"Specify your private app credentials to start working with your Shopify "
                 u"store."_s);
 
-    lblStoreName = new QLabel(u"Shop name"_s);
-    edtStore = new TEditWithSuffix;
-    lStoreName = NewRow(u"lStoreName"_s, lblStoreName, edtStore);
-    edtStore->setObjectName(u"edtStore"_s);
-    lblStoreName->setObjectName(u"lblStoreName"_s);
+    lblStoreName = NewLabel(u"lblStoreName"_s, u"Shop name"_s);
+    edtStore = NewControl<TEditWithSuffix>(u"edtStore"_s);
+    lStoreName = AddRow(u"lStoreName"_s, lblStoreName, edtStore, QBoxLayout::TopToBottom);
 
-    lblApiKey = new QLabel(u"API Key"_s);
-    edtApiKey = new TQzEdit;
-    lApiKey = NewRow(u"lApiKey"_s, lblApiKey, edtApiKey);
-    lblApiKey->setObjectName(u"lblApiKey"_s);
-    edtApiKey->setObjectName(u"edtApiKey"_s);
+    lblApiKey = NewLabel(u"lblApiKey"_s, u"API Key"_s);
+    edtApiKey = NewControl<TQzEdit>(u"edtApiKey"_s);
+    lApiKey = AddRow(u"lApiKey"_s, lblApiKey, edtApiKey, QBoxLayout::TopToBottom);
     lApiKey->hide();
 
-    lblPassword = new QLabel(u"API Password"_s);
-    edtPassword = new TPasswordEdit;
-    lApiPass = NewRow(u"lApiPass"_s, lblPassword, edtPassword);
-    lblPassword->setObjectName(u"lblPassword"_s);
-    edtPassword->setObjectName(u"edtPassword"_s);
+    lblPassword = NewLabel(u"lblPassword"_s, u"API Password"_s);
+    edtPassword = NewControl<TPasswordEdit>(u"edtPassword"_s);
+    lApiPass = AddRow(u"lApiPass"_s, lblPassword, edtPassword, QBoxLayout::TopToBottom);
 
     aTestConect = new QAction(u"Test Connection"_s, this);
     aTestConect->setObjectName(u"aTestConect"_s);
@@ -99,22 +87,6 @@ void TFrameAuth::DoControlsToSettings(TConfigItem* AItem)
     AItem->SetStoreName(edtStore->text());
     AItem->SetApiKey(edtApiKey->text());
     AItem->SetApiPass(edtPassword->text());
-}
-
-QWidget* TFrameAuth::NewRow(const QString& AName, QLabel* ALabel, QWidget* AEdit)
-{
-    auto* row = new QWidget(pnlClient);
-    row->setObjectName(AName);
-    auto* layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(CLabelGap);
-    ALabel->setParent(row);
-    layout->addWidget(ALabel);
-    AEdit->setParent(row);
-    AEdit->setFixedHeight(CRowHeight);
-    layout->addWidget(AEdit);
-    pnlClient->layout()->addWidget(row);
-    return row;
 }
 
 void TFrameAuth::UpdateActions()

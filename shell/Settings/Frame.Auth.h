@@ -41,8 +41,6 @@ protected:
     void DoControlsToSettings(TConfigItem* AItem) override;
 
 private:
-    // A row of the page: a label over its edit.
-    QWidget* NewRow(const QString& AName, QLabel* ALabel, QWidget* AEdit);
     // Both actions follow the store name and the token.
     void UpdateActions();
     void TestConnect();

@@ -138,6 +138,32 @@ void TFrameBaseSettings::BuildClient(const QString& ATitle, const QString& ADesc
     clientLayout->addWidget(lHeader);
 }
 
+QLabel* TFrameBaseSettings::NewLabel(const QString& AName, const QString& AText)
+{
+    auto* label = new QLabel(AText, this);
+    label->setObjectName(AName);
+    return label;
+}
+
+QWidget* TFrameBaseSettings::AddRow(const QString& AName, QLabel* ALabel, QWidget* AControl,
+                                    QBoxLayout::Direction ADirection)
+{
+    auto* row = new QWidget(pnlClient);
+    row->setObjectName(AName);
+    auto* layout = new QBoxLayout(ADirection, row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(ADirection == QBoxLayout::TopToBottom ? CLabelGap : CRowGap);
+    ALabel->setParent(row);
+    layout->addWidget(ALabel);
+    AControl->setParent(row);
+    AControl->setFixedHeight(CRowHeight);
+    layout->addWidget(AControl);
+    if (ADirection == QBoxLayout::LeftToRight)
+        layout->addStretch();
+    pnlClient->layout()->addWidget(row);
+    return row;
+}
+
 void TFrameBaseSettings::BuildButtons(QPushButton* AFirst)
 {
     aConnectAndApply = new QAction(u"Connect && Apply"_s, this);

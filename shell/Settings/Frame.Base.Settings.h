@@ -25,6 +25,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtWidgets/QBoxLayout>
 
 class QAction;
 class QLabel;
@@ -48,6 +49,8 @@ public:
     static constexpr int CPadding = 24;
     static constexpr int CRowHeight = 32;
     static constexpr int CRowGap = 16;
+    // Between a row's label and its control.
+    static constexpr int CLabelGap = 6;
     static constexpr QRgb CHeaderLineColor = 0xFFCCD6DE;
 
     explicit TFrameBaseSettings(QWidget* AOwner = nullptr);
@@ -93,6 +96,19 @@ protected:
     // Builds pnlClient ("container.with.border", 24 inside) in lClient, with
     // the header: lblHeaderTitle, lblHeaderDescr and the line under them.
     void BuildClient(const QString& ATitle, const QString& ADescription);
+    // A label or control of the page, named; AddRow places it.
+    QLabel* NewLabel(const QString& AName, const QString& AText);
+    template <class T> T* NewControl(const QString& AName)
+    {
+        auto* control = new T(this);
+        control->setObjectName(AName);
+        return control;
+    }
+    // Adds a row named AName to pnlClient holding ALabel, then AControl (32
+    // high) below it (TopToBottom) or after it (LeftToRight, the rest of the
+    // row empty). The row takes both over.
+    QWidget* AddRow(const QString& AName, QLabel* ALabel, QWidget* AControl,
+                    QBoxLayout::Direction ADirection);
     // Builds lButtons at the bottom of pnlClient: AFirst (or nothing), btnExit
     // and btnOk with aConnectAndApply, both hidden.
     void BuildButtons(QPushButton* AFirst);

@@ -4,7 +4,6 @@
 #include "Qz.FMX.Edit.h"
 #include "Shopify.Settings.h"
 
-#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
 using namespace Qt::StringLiterals;
@@ -14,32 +13,14 @@ TFrameSettingView::TFrameSettingView(QWidget* AOwner)
 {
     BuildClient(u"View"_s, u"Setting views and additional options"_s);
 
-    lShowIDs = new QWidget(pnlClient);
-    lShowIDs->setObjectName(u"lShowIDs"_s);
-    lShowIDs->setFixedHeight(CRowHeight);
-    auto* showLayout = new QHBoxLayout(lShowIDs);
-    showLayout->setContentsMargins(0, 0, 0, 0);
-    LabelShowIDs = new QLabel(u"Show IDs"_s, lShowIDs);
-    LabelShowIDs->setObjectName(u"LabelShowIDs"_s);
-    showLayout->addWidget(LabelShowIDs);
-    CheckBoxShowIDs = new TQzCheckBox(lShowIDs);
-    CheckBoxShowIDs->setObjectName(u"CheckBoxShowIDs"_s);
-    showLayout->addWidget(CheckBoxShowIDs);
-    showLayout->addStretch();
-    pnlClient->layout()->addWidget(lShowIDs);
+    LabelShowIDs = NewLabel(u"LabelShowIDs"_s, u"Show IDs"_s);
+    CheckBoxShowIDs = NewControl<TQzCheckBox>(u"CheckBoxShowIDs"_s);
+    lShowIDs = AddRow(u"lShowIDs"_s, LabelShowIDs, CheckBoxShowIDs, QBoxLayout::LeftToRight);
 
-    lApiKey = new QWidget(pnlClient);
-    lApiKey->setObjectName(u"lApiKey"_s);
-    auto* keyLayout = new QHBoxLayout(lApiKey);
-    keyLayout->setContentsMargins(0, 0, 0, 0);
-    lblApiKey = new QLabel(u"API Key"_s, lApiKey);
-    lblApiKey->setObjectName(u"lblApiKey"_s);
-    keyLayout->addWidget(lblApiKey);
-    edtApiKey = new TQzEdit(lApiKey);
-    edtApiKey->setObjectName(u"edtApiKey"_s);
-    keyLayout->addWidget(edtApiKey);
+    lblApiKey = NewLabel(u"lblApiKey"_s, u"API Key"_s);
+    edtApiKey = NewControl<TQzEdit>(u"edtApiKey"_s);
+    lApiKey = AddRow(u"lApiKey"_s, lblApiKey, edtApiKey, QBoxLayout::LeftToRight);
     lApiKey->hide();
-    pnlClient->layout()->addWidget(lApiKey);
 
     BuildButtons(nullptr);
 

@@ -145,7 +145,15 @@ TEST_F(SettingsViewTest, FirstRunIsASmallBoxWithTheLogoThatConnectsAndSavesTheFi
         EXPECT_EQ(Button(u"btnOk"_s)->isEnabled(), input.Enabled);
         EXPECT_EQ(Button(u"btnTestConnect"_s)->isEnabled(), input.Enabled);
     }
-    TestShots::Write(FHost, u"settings_first_run"_s);
+    const QImage shot = TestShots::Write(FHost, u"settings_first_run"_s);
+    // The line under the page's header, and the green of Connect && Apply.
+    const QWidget* line = page->findChild<QWidget*>(u"lineHeader"_s);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(TestShots::ColorAt(shot, line->mapTo(&FHost, QPoint(line->width() / 2, 0))),
+              TFrameBaseSettings::CHeaderLineColor);
+    const QWidget* ok = Button(u"btnOk"_s);
+    EXPECT_EQ(TestShots::ColorAt(shot, ok->mapTo(&FHost, QPoint(4, ok->height() / 2))),
+              0xFF27AB63u);
 
     // A wrong token: the store's refusal, and the view stays.
     Type(TokenEdit(), BadToken);
@@ -170,9 +178,9 @@ TEST_F(SettingsViewTest, FirstRunIsASmallBoxWithTheLogoThatConnectsAndSavesTheFi
     EXPECT_EQ(AppSettings()->GetActiveConfigName(), TViewSettings::CFirstConfigName);
 
     // The token reached neither a toast nor the log.
-    for (const auto& [level, line] : TTestLogRecorder::Shared()->Take()) {
-        EXPECT_FALSE(line.contains(store().token())) << line.toStdString();
-        EXPECT_FALSE(line.contains(BadToken)) << line.toStdString();
+    for (const auto& [level, logged] : TTestLogRecorder::Shared()->Take()) {
+        EXPECT_FALSE(logged.contains(store().token())) << logged.toStdString();
+        EXPECT_FALSE(logged.contains(BadToken)) << logged.toStdString();
     }
 }
 
