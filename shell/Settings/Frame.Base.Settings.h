@@ -23,7 +23,6 @@
 #include "Qz.Classes.h"
 #include "Shopify.Classes.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QBoxLayout>
 
