@@ -522,6 +522,7 @@ TEST_F(SettingsViewTest, PagesAreAddedWithTheirMenuItemsAndChosenFromIt)
     ASSERT_NE(showIDs, nullptr);
     FView->SettingsToControls();
     EXPECT_TRUE(showIDs->isChecked());
+    TestShots::Write(FHost, u"settings_view_page"_s);
     EXPECT_FALSE(Button(u"btnApply"_s)->isEnabled());
     showIDs->click();
     EXPECT_TRUE(Button(u"btnApply"_s)->isEnabled());
