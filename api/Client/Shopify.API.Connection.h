@@ -44,4 +44,8 @@ public:
 
     // Asks the store for its shop; true when it answers with one.
     virtual bool TestConnection() = 0;
+    // The same, with why it failed in AResultMsg (empty when it passed) and
+    // the shop loaded into AShopResponse when that is given. Transport
+    // failures raise ENetHTTPClientException.
+    virtual bool TestConnection(QString& AResultMsg, TApiObject* AShopResponse) = 0;
 };

@@ -23,8 +23,11 @@ std::shared_ptr<IHTTPResponse> PostGraphQL(const TShopifyConnection::TEndpoint& 
                                            int ATimeoutMs = TShopifyConfig::RequestTimeoutMs())
 {
     THTTPClient client;
-    // A stalled store must not hold a request for minutes.
+    // A stalled store must not hold a request for minutes, nor an answer
+    // that never ends fill the memory.
     client.SetTimeout(ATimeoutMs);
+    client.SetMaxResponseSize(TShopifyConfig::MaxAnswerSize(),
+                              QStringLiteral("The store's answer"));
     client.SetCustomHeader(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     return client.Post(AEndpoint.URL, TShopifyConnection::BuildRequestBody(AQuery, AVariables),
                        AResponseContent, AEndpoint.Headers);
@@ -334,9 +337,7 @@ bool TShopifyConnection::TestConnection(QString& AResultMsg, TApiObject* AShopRe
     // The user waits for the test: it gets a shorter limit than other requests.
     if (!PostQuery(TestConnectionQuery(), *response, QString(),
                    TShopifyConfig::ConnectionTestTimeoutMs())) {
-        AResultMsg
-            = TQzStringHelper::HFormat(QStringLiteral("StatusCode: %d; StatusText: %s"),
-                                       {int(response->GetStatusCode()), response->GetStatusText()});
+        AResultMsg = StatusMessage(*response);
         return false;
     }
     if (response->HasErrors()) {

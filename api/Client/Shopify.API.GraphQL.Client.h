@@ -130,10 +130,11 @@ public:
 
     bool TestConnection() override;
     // Asks for the shop, within TShopifyConfig::ConnectionTestTimeoutMs. False with AResultMsg
-    // "StatusCode: %d; StatusText: %s" for a non-2xx answer, "Response Error Message: " and the
-    // first error for an answer with errors, "Missing response data!" for one without a shop. True
-    // otherwise; the shop is then loaded into AShopResponse when given.
-    bool TestConnection(QString& AResultMsg, TApiObject* AShopResponse);
+    // "StatusCode: %d; StatusText: %s" and the store's message where the body has one for a
+    // non-2xx answer, "Response Error Message: " and the first error for an answer with errors,
+    // "Missing response data!" for one without a shop. True otherwise; the shop is then loaded
+    // into AShopResponse when given.
+    bool TestConnection(QString& AResultMsg, TApiObject* AShopResponse) override;
 
     // The store's private-apps admin page.
     QString GetPrivateAppsUrl() const;

@@ -11,11 +11,6 @@ QStringList SplitList(const QString& AText)
     return AText.isEmpty() ? QStringList() : AText.split(u',');
 }
 
-bool IsBlank(const QString& AText)
-{
-    return TQzStringHelper::Trim(AText).isEmpty();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -116,7 +111,7 @@ Nullable<int> TEntityBaseHelper::FieldAsNullableInt(const TEntityBase& AEntity,
 
 bool TShopifyStandardizedProductTypeInput::IsEmpty() const
 {
-    return IsBlank(FProductTaxonomyNodeID);
+    return TQzStringHelper::IsNullOrWhiteSpace(FProductTaxonomyNodeID);
 }
 
 bool TShopifySEOInput::IsEmpty() const
@@ -126,7 +121,7 @@ bool TShopifySEOInput::IsEmpty() const
 
 bool TShopifyImageInput::IsEmpty() const
 {
-    return IsBlank(FSrc);
+    return TQzStringHelper::IsNullOrWhiteSpace(FSrc);
 }
 
 bool TShopifyInventoryItemInput::IsEmpty() const

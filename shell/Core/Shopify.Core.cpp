@@ -410,13 +410,19 @@ bool TCore::ApplyConfig(bool ATestConnection)
 
 bool TCore::TestConnection(IShopifyConnection& AConnection) const
 {
+    QString refused;
     try {
-        return AConnection.TestConnection();
+        if (AConnection.TestConnection(refused, nullptr))
+            return true;
     } catch (const std::exception& E) {
         Log::Exception(E, QStringLiteral("TCore.ApplyConfig"));
         ShowError(QStringLiteral("The store cannot be reached: ") + ExceptionMessage(E));
         return false;
     }
+    // The store's status and message; the request's token is in neither.
+    Log::w(QStringLiteral("TCore.ApplyConfig: the store refused the connection test: ") + refused);
+    ShowError(QStringLiteral("The store refused the connection test: ") + refused);
+    return false;
 }
 
 // --- Events -----------------------------------------------------------------

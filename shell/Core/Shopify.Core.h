@@ -197,7 +197,7 @@ private:
     struct TRegisteredClasses;
     static TRegisteredClasses& Registered();
 
-    // The connection test; what it raises counts as failed and is shown.
+    // The connection test; a failure, raised or answered, is logged and shown.
     bool TestConnection(IShopifyConnection& AConnection) const;
     // Sends what the mutation queue still holds while the store connection
     // is registered, then frees the controller.

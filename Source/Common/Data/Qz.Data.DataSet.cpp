@@ -32,7 +32,7 @@ enum class TValueKind
     Any,
 };
 
-TValueKind KindOf(TFieldType AType)
+TValueKind ValueKindOf(TFieldType AType)
 {
     switch (AType) {
     case TFieldType::String:
@@ -401,7 +401,7 @@ QVariant TField::ConvertValue(const QVariant& AValue, TFieldType AType)
 {
     if (HasNoData(AValue))
         return AValue;
-    const TValueKind kind = KindOf(AType);
+    const TValueKind kind = ValueKindOf(AType);
     const int typeId = AValue.typeId();
     // Values of the field's own kind, as most values read from a file are.
     if ((kind == TValueKind::Text && typeId == QMetaType::QString)

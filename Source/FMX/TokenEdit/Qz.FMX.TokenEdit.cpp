@@ -34,7 +34,7 @@ constexpr char CPaddingProperty[] = "Padding";
 
 // A scroll bar that appears or goes changes the view's width and so the
 // rows: the layout is repeated until nothing asks for another pass.
-constexpr int CLayoutPasses = 3;
+constexpr int CTokenLayoutPasses = 3;
 
 QMarginsF PaddingOf(const QWidget* APart)
 {
@@ -598,7 +598,7 @@ void TCustomTokenEdit::RealignContent()
         return;
     }
     const QScopedValueRollback layingOut(FLayingOut, true);
-    for (int pass = 0; pass < CLayoutPasses; ++pass) {
+    for (int pass = 0; pass < CTokenLayoutPasses; ++pass) {
         FLayoutPending = false;
         // The tokens measure themselves against the content's width.
         FContent->resize(viewport()->width(), FContent->height());

@@ -7,6 +7,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QScopeGuard>
@@ -284,6 +285,54 @@ TEST_F(GraphQLClientTest, PostQueryAsksAThrottledRequestAgainWhileItsTimeLimitLa
     EXPECT_LT(elapsed.elapsed(), 30000);
 }
 
+namespace {
+
+// The peak resident size of the process in kB since the last ResetPeakRss.
+qint64 PeakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+bool ResetPeakRss()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+} // namespace
+
+TEST_F(GraphQLClientTest, AnAnswerThatNeverEndsStopsAtItsLimitInBoundedMemory)
+{
+    store().queueFault(FakeFault::flood(qint64(256) << 20));
+    const bool measured = ResetPeakRss();
+    const qint64 before = PeakRssKb();
+    TTestShop shop;
+    QString error;
+    try {
+        FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error);
+        ADD_FAILURE() << "the answer passed its limit";
+    } catch (const ENetHTTPClientException& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("The store's answer is larger than 64 MB"));
+    }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers keep freed memory aside; without them the growth is the
+    // answer's buffer and little more.
+    if (measured) {
+        EXPECT_LT(PeakRssKb() - before, 200 * 1024);
+    }
+#else
+    Q_UNUSED(measured);
+    Q_UNUSED(before);
+#endif
+}
+
 TEST_F(GraphQLClientTest, ANonJsonAnswerRaisesAParseError)
 {
     TTestShop shop;
@@ -307,7 +356,13 @@ TEST_F(GraphQLClientTest, TestConnectionReportsWhatWentWrong)
     const QString wrong = QStringLiteral("wrong-token");
     const Case cases[] = {
         {"answer with a shop", {}, token, true, QString(), cafe},
-        {"wrong token", {}, wrong, false, "StatusCode: 401; StatusText: Unauthorized", QString()},
+        {"wrong token",
+         {},
+         wrong,
+         false,
+         "StatusCode: 401; StatusText: Unauthorized; [API] Invalid API key or access token "
+         "(unrecognized login or wrong password)",
+         QString()},
         {"server error", FakeFault::status(503), token, false,
          "StatusCode: 503; StatusText: Service Unavailable", QString()},
         {"errors", FakeFault::errorsWithData("Internal error"), token, false,

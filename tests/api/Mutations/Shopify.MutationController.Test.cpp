@@ -44,7 +44,7 @@ QZ_JSON_FIELDS(TCountedPayload)
 
 namespace {
 
-constexpr int WaitMs = 30000;
+constexpr int MutationWaitMs = 30000;
 
 const QString UpdateDocument
     = QStringLiteral("mutation productUpdate($input: ProductInput!) { productUpdate(input: $input) "
@@ -151,7 +151,7 @@ protected:
 
     bool WaitForFinish(int ANumber) const
     {
-        return TMainThread::WaitFor([this, ANumber] { return Finished(ANumber); }, WaitMs);
+        return TMainThread::WaitFor([this, ANumber] { return Finished(ANumber); }, MutationWaitMs);
     }
 
     // The product ids of the productUpdate requests the store received, in order.
@@ -337,7 +337,7 @@ TEST_F(MutationControllerTest, FailuresAreLoggedAndTheQueueGoesOn)
 
     // One payload at a time, each freed after its finish handler.
     EXPECT_EQ(alive, 1);
-    EXPECT_TRUE(TMainThread::WaitFor([] { return TCountedPayload::Alive == 0; }, WaitMs));
+    EXPECT_TRUE(TMainThread::WaitFor([] { return TCountedPayload::Alive == 0; }, MutationWaitMs));
 }
 
 TEST_F(MutationControllerTest, NameWithoutPayloadRaisesNoEvent)
@@ -392,7 +392,7 @@ TEST_F(MutationControllerTest, AnAddFromTheRunningItemsHandlersIsTakenPastAFullQ
     // The executor waits for the running item's handlers, so an add made
     // there while ten items are queued would wait for room for ever.
     const TTestWatchdog watchdog("adding from the handlers of a full queue's running item",
-                                 std::chrono::milliseconds(2 * WaitMs));
+                                 std::chrono::milliseconds(2 * MutationWaitMs));
     store().queueFault(FakeFault::hold(QStringLiteral("first")));
     store().scriptUserErrors(
         QStringLiteral("productUpdate"),

@@ -71,7 +71,7 @@ const TChanges& VariantRow()
     return row;
 }
 
-QJsonObject Parsed(const QString& AJson)
+QJsonObject ParsedObject(const QString& AJson)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(AJson.toUtf8(), &error);
@@ -125,7 +125,8 @@ TEST(InputTypesTest, ProductInputCarriesTheIdAndTheChangedColumnsOnly)
         TEntityBase entity;
         TShopifyProductInput input;
         input.LoadData(*Edited(entity, ProductRow(), c.Changes));
-        EXPECT_EQ(Parsed(input.ToInputJson()), Parsed(QString(c.Expected).arg(ProductId)));
+        EXPECT_EQ(ParsedObject(input.ToInputJson()),
+                  ParsedObject(QString(c.Expected).arg(ProductId)));
     }
 
     TEntityBase withoutId;
@@ -171,7 +172,8 @@ TEST(InputTypesTest, VariantInputCarriesTheIdAndTheChangedColumnsOnly)
         TEntityBase entity;
         TShopifyProductVariantInput input;
         input.LoadData(*Edited(entity, VariantRow(), c.Changes));
-        EXPECT_EQ(Parsed(input.ToInputJson()), Parsed(QString(c.Expected).arg(VariantId)));
+        EXPECT_EQ(ParsedObject(input.ToInputJson()),
+                  ParsedObject(QString(c.Expected).arg(VariantId)));
     }
 }
 
@@ -246,12 +248,12 @@ TEST(InputTypesTest, NestedInputsAreLeftOutWhileEmpty)
     image->FSrc = " ";
     EXPECT_TRUE(image->IsEmpty());
     product.AddImage(std::move(image));
-    EXPECT_EQ(Parsed(product.ToInputJson()),
-              Parsed(R"({"id": "gid://shopify/Product/1001", "seo": {"description": ""},
+    EXPECT_EQ(ParsedObject(product.ToInputJson()),
+              ParsedObject(R"({"id": "gid://shopify/Product/1001", "seo": {"description": ""},
                          "images": [{"id": "gid://shopify/ProductImage/1", "src": " "}]})"));
     product.FStandardizedProductType->FProductTaxonomyNodeID = "gid://shopify/TaxonomyNode/1";
-    EXPECT_EQ(Parsed(product.ToInputJson())["standardizedProductType"].toObject(),
-              Parsed(R"({"productTaxonomyNodeId": "gid://shopify/TaxonomyNode/1"})"));
+    EXPECT_EQ(ParsedObject(product.ToInputJson())["standardizedProductType"].toObject(),
+              ParsedObject(R"({"productTaxonomyNodeId": "gid://shopify/TaxonomyNode/1"})"));
 
     TShopifyProductVariantInput variant;
     variant.FInventoryItem->FTracked = false;

@@ -92,7 +92,7 @@ protected:
     TTestCoreScope FCore;
 };
 
-const QString Product = FakeCatalogue::productId(1001);
+const QString EditedProduct = FakeCatalogue::productId(1001);
 const QString Variant = FakeCatalogue::variantId(200101);
 const QString InventoryItem = FakeCatalogue::inventoryItemId(400101);
 // Product 1003's variants carry the harmonized system code 442190.
@@ -121,7 +121,7 @@ TEST_F(ApiMutationModelTest, DocumentsSelectWhatTheStoreIsAskedFor)
 TEST_F(ApiMutationModelTest, TitleEditArrivesWithTheIdAndTheTitleOnly)
 {
     const auto entity
-        = Edited("products", {{"id", Product}, {"title", "Oak Classic Crate"}, {"tags", ""}},
+        = Edited("products", {{"id", EditedProduct}, {"title", "Oak Classic Crate"}, {"tags", ""}},
                  {{"title", "Oak Classic Crate \"XL\""}});
     EXPECT_TRUE(TModelProductApiData().Update(entity.get()));
 
@@ -134,16 +134,16 @@ TEST_F(ApiMutationModelTest, TitleEditArrivesWithTheIdAndTheTitleOnly)
         R"({"input":{"id":"gid://shopify/Product/1001","title":"Oak Classic Crate \"XL\""}})");
     EXPECT_EQ(mutations[0]["status"].toInt(), 200);
 
-    const QJsonObject read = Read("{ product(id: \"" + Product + "\") { title tags } }");
+    const QJsonObject read = Read("{ product(id: \"" + EditedProduct + "\") { title tags } }");
     EXPECT_EQ(read["product"]["title"].toString(), "Oak Classic Crate \"XL\"");
     EXPECT_FALSE(read["product"]["tags"].toArray().isEmpty());
 }
 
 TEST_F(ApiMutationModelTest, SeoEditSelectsSeoAndSendsBothValues)
 {
-    const auto entity
-        = Edited("products", {{"id", Product}, {"seo_title", "Old"}, {"seo_description", "Kept"}},
-                 {{"seo_title", "Oak Crate | Sale"}});
+    const auto entity = Edited(
+        "products", {{"id", EditedProduct}, {"seo_title", "Old"}, {"seo_description", "Kept"}},
+        {{"seo_title", "Oak Crate | Sale"}});
     TModelProductApiData().Update(entity.get());
 
     const QList<QJsonObject> mutations = SentMutations();
@@ -151,11 +151,11 @@ TEST_F(ApiMutationModelTest, SeoEditSelectsSeoAndSendsBothValues)
     EXPECT_EQ(Query(mutations[0]), ProductUpdate + ProductData.arg("seo { title description } "));
     EXPECT_EQ(mutations[0]["variables"]["input"].toObject(),
               (QJsonObject {
-                  {"id", Product},
+                  {"id", EditedProduct},
                   {"seo", QJsonObject {{"title", "Oak Crate | Sale"}, {"description", "Kept"}}}}));
 
     const QJsonObject read
-        = Read("{ product(id: \"" + Product + "\") { seo { title description } } }");
+        = Read("{ product(id: \"" + EditedProduct + "\") { seo { title description } } }");
     EXPECT_EQ(read["product"]["seo"].toObject(),
               (QJsonObject {{"title", "Oak Crate | Sale"}, {"description", "Kept"}}));
 }

@@ -347,6 +347,7 @@ public:
         return false;
     }
     bool TestConnection() override { return false; }
+    bool TestConnection(QString&, TApiObject*) override { return false; }
 };
 
 class TLogRecorder : public ILoggingService

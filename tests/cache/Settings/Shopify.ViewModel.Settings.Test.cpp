@@ -16,7 +16,9 @@ namespace {
 
 const QString GoodInfo = QStringLiteral("Store name: Crateline Caf\u00e9\r\n"
                                         "Email: owner@crateline-test.example.com");
-const QString Unauthorized = QStringLiteral("StatusCode: 401; StatusText: Unauthorized");
+const QString Unauthorized
+    = QStringLiteral("StatusCode: 401; StatusText: Unauthorized; [API] Invalid API key or access "
+                     "token (unrecognized login or wrong password)");
 const QString BadToken = QStringLiteral("shpat_not_the_right_token");
 
 // Shows nothing: keeps each notice as "success: <text>" or "error: <text>".
@@ -56,17 +58,17 @@ public:
 };
 
 // Records the connections that TMessageConfigActivate announces, by name.
-class TActivationRecorder
+class TViewModelActivationRecorder
 {
 public:
-    TActivationRecorder()
+    TViewModelActivationRecorder()
         : FId(TMessageManager::DefaultManager().SubscribeToMessage<TMessageConfigActivate>(
             [this](const TMessageConfigActivate& AMessage) {
                 Names.append(AMessage.Value()->ConfigName());
             }))
     {
     }
-    ~TActivationRecorder()
+    ~TViewModelActivationRecorder()
     {
         TMessageManager::DefaultManager().Unsubscribe<TMessageConfigActivate>(FId);
     }
@@ -239,7 +241,7 @@ TEST_F(ViewModelSettingsTest, AStoreThatCannotBeReachedShowsAnErrorToast)
 
 TEST_F(ViewModelSettingsTest, EditsStayInTheCopyUntilTheyAreSavedAndAnnounced)
 {
-    TActivationRecorder activations;
+    TViewModelActivationRecorder activations;
     TViewModelSettings viewModel;
     EXPECT_EQ(viewModel.GetActiveConfigName(), "Main");
 

@@ -34,7 +34,7 @@ void ClickIndicator(QCheckBox& ABox)
     QTest::mouseClick(&ABox, Qt::LeftButton, {}, indicator.center());
 }
 
-constexpr quint32 CBlue = TVerticalGridRowIDEditProperties::CFontColor;
+constexpr quint32 CIdBlue = TVerticalGridRowIDEditProperties::CFontColor;
 
 // A keyed property grid as the detail frames set theirs up.
 class VerticalGridRowsTest : public ScreensTest
@@ -127,7 +127,7 @@ TEST_F(VerticalGridRowsTest, IdRowIsBlueWhateverTheSheetAndTakesNoKeys)
 
     const auto textPixels = [&](const QString& AName) {
         const QImage image = TestShots::Write(Grid, AName);
-        return CountColor(image, QRect(edit->mapTo(&Grid, QPoint(0, 0)), edit->size()), CBlue);
+        return CountColor(image, QRect(edit->mapTo(&Grid, QPoint(0, 0)), edit->size()), CIdBlue);
     };
     EXPECT_GT(textPixels(u"screens_row_id_large"_s), 0);
     // Applied again, the style gives the colour back to the sheet; the row

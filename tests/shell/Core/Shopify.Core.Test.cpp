@@ -263,7 +263,41 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
              EXPECT_EQ(AT.DatabaseVersion(AT.store().storeName()), -1);
              EXPECT_TRUE(
                  QFileInfo(AT.AppFile("Cache/" + AT.store().storeName() + "/Images")).isDir());
-             EXPECT_TRUE(ARun.Lines("NOTICE ").isEmpty());
+             // The user is told why, and so is the log; the token is in neither.
+             const QString why = "StatusCode: 401; StatusText: Unauthorized; [API] Invalid API "
+                                 "key or access token (unrecognized login or wrong password)";
+             EXPECT_EQ(ARun.Lines("NOTICE "),
+                       QStringList({"Error|The store refused the connection test: " + why}));
+             EXPECT_EQ(
+                 ARun.LogLevel("[WARNG]"),
+                 QStringList({"TCore.ApplyConfig: the store refused the connection test: " + why}));
+             EXPECT_FALSE(ARun.Log.join(u'\n').contains(WrongToken));
+         }},
+        {"active, refused otherwise",
+         [](CoreStartTest& AT) {
+             AT.WriteActiveStore();
+             AT.store().queueFault(FakeFault::status(500));
+         },
+         "Settings",
+         [](const CoreStartTest& AT, const THostRun& ARun) {
+             EXPECT_EQ(AT.DatabaseVersion(AT.store().storeName()), -1);
+             EXPECT_EQ(ARun.Lines("NOTICE "),
+                       QStringList({"Error|The store refused the connection test: StatusCode: "
+                                    "500; StatusText: Internal Server Error"}));
+             EXPECT_EQ(ARun.LogLevel("[WARNG]").size(), 1);
+         }},
+        {"active, answer without a shop",
+         [](CoreStartTest& AT) {
+             AT.WriteActiveStore();
+             AT.store().queueFault(FakeFault::missingNode("shop"));
+         },
+         "Settings",
+         [](const CoreStartTest& AT, const THostRun& ARun) {
+             EXPECT_EQ(AT.DatabaseVersion(AT.store().storeName()), -1);
+             EXPECT_EQ(ARun.Lines("NOTICE "),
+                       QStringList({"Error|The store refused the connection test: Missing "
+                                    "response data!"}));
+             EXPECT_EQ(ARun.LogLevel("[WARNG]").size(), 1);
          }},
         {"active, store port closed",
          [](CoreStartTest& AT) {

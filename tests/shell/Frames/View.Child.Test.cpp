@@ -2,6 +2,7 @@
 // TViewContent: the protocol lines of a screen, its layout, its view model
 // and bars, its busy indicator and its screen views.
 
+#include "../Statistics/TestProbeTracker.h"
 #include "FrameTestSupport.h"
 #include "QtPrinters.h"
 #include "Qz.Data.DataSet.h"
@@ -132,19 +133,6 @@ class TTestContent : public TViewContent
 
 public:
     using TViewContent::TViewContent;
-};
-
-// Queues a hit of its own behind what the tracker has sent, so that a test
-// knows when everything before it has arrived.
-class TProbeTracker : public TShopifyGoogleAnalyticTracker
-{
-public:
-    void PostMarker()
-    {
-        THitBuilder marker {QString(), QString(), QString()};
-        marker.Append(u"&marker"_s);
-        PostHit(marker);
-    }
 };
 
 class ChildViewTest : public ::testing::Test
