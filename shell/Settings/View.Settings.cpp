@@ -5,8 +5,10 @@
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.Style.Path.h"
 #include "Qz.Logs.h"
+#include "Shopify.Core.h"
 #include "Shopify.Dialogs.h"
 #include "Shopify.FMX.Classes.h"
+#include "Shopify.Settings.h"
 #include "Shopify.ViewModel.Settings.h"
 
 #include <QtCore/QEvent>
@@ -125,8 +127,8 @@ TViewSettings::TViewSettings(QWidget* AOwner)
     pmActions->addAction(aRename);
     pmActions->addAction(aDelete);
 
-    connect(btnBack, &QPushButton::clicked, this, &TFrameBase::Hide);
-    connect(aCancel, &QAction::triggered, this, &TFrameBase::Hide);
+    connect(btnBack, &QPushButton::clicked, this, &TViewSettings::Leave);
+    connect(aCancel, &QAction::triggered, this, &TViewSettings::Leave);
     connect(aApply, &QAction::triggered, this, &TViewSettings::Apply);
     connect(aAddNew, &QAction::triggered, this, &TViewSettings::AddNew);
     connect(aRename, &QAction::triggered, this, &TViewSettings::Rename);
@@ -457,6 +459,23 @@ void TViewSettings::Apply()
 {
     if (TFrameBaseSettings::TestAndSave(*FViewModel))
         Hide();
+}
+
+void TViewSettings::Leave()
+{
+    // Without a store in use (its start-up test failed, or its database would
+    // not open) the screens behind the view would have no data to show: the
+    // active connection is applied first, without a test, and the view stays
+    // when that fails (the core has said why).
+    if (const auto core = std::dynamic_pointer_cast<TCore>(Core); core && !core->IsStoreInUse()) {
+        if (!AppSettings()->GetActiveConfig()) {
+            TFrameBaseSettings::ShowError(CNoActiveConfigMessage);
+            return;
+        }
+        if (!core->ApplyConfig(false))
+            return;
+    }
+    Hide();
 }
 
 void TViewSettings::UpdateActions()

@@ -20,7 +20,10 @@
 // connection keeps its edits until the view is left. "Save && Connect"
 // (enabled while the copy has changed) tests the active connection and, when
 // the test passes, saves the copy, which switches the application to it, and
-// hides the view; "Back" and "Cancel" hide it and drop the copy.
+// hides the view; "Back" and "Cancel" hide it and drop the copy. While the
+// application has no store in use (the start-up test failed, the database
+// would not open), they first apply the active connection without a test, and
+// the view stays when there is none or it cannot be applied.
 //
 // Connection names are checked by the input dialog: empty ones and names in
 // use (in any letter case, the connection's own included) are refused with a
@@ -70,6 +73,8 @@ public:
     // How far below btnMore its menu opens.
     static constexpr int CActionsMenuOffset = 5;
     static inline const QString CFirstConfigName = QStringLiteral("My Store Configuration");
+    static inline const QString CNoActiveConfigMessage
+        = QStringLiteral("No store connection is active: choose one and save it.");
 
     explicit TViewSettings(QWidget* AOwner = nullptr);
     ~TViewSettings() override;
@@ -126,6 +131,8 @@ private:
     void ValidateConfigName(TAppDialogs* ASender, bool& AResult, QString& AMessage) const;
     void ShowActions();
     void Apply();
+    // Back and Cancel: hides the view, once a store is in use.
+    void Leave();
     // The actions' enabled states from the copy.
     void UpdateActions();
 

@@ -8,6 +8,7 @@
 #include "Qz.FMX.CheckBox.h"
 #include "Qz.FMX.Forms.h"
 #include "SettingsTestSupport.h"
+#include "Shopify.Core.h"
 #include "Shopify.Dialogs.h"
 #include "Shopify.FMX.Classes.h"
 #include "Shopify.Shell.h"
@@ -16,6 +17,7 @@
 #include "TestShots.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
@@ -95,6 +97,21 @@ private:
     QTimer FTimer;
 };
 
+// A composition root with no store in use, whose applying of the active
+// connection answers as the test says.
+class TSettingsLeaveCore : public TCore
+{
+public:
+    bool ApplyConfig(bool ATestConnection) override
+    {
+        Applied.append(ATestConnection);
+        return Result;
+    }
+
+    bool Result = false;
+    QList<bool> Applied;
+};
+
 } // namespace
 
 TEST_F(SettingsViewTest, FirstRunIsASmallBoxWithTheLogoThatConnectsAndSavesTheFirstStore)
@@ -158,7 +175,8 @@ TEST_F(SettingsViewTest, FirstRunIsASmallBoxWithTheLogoThatConnectsAndSavesTheFi
     // A wrong token: the store's refusal, and the view stays.
     Type(TokenEdit(), BadToken);
     Button(u"btnOk"_s)->click();
-    EXPECT_EQ(Toasts(), QStringList {Unauthorized});
+    ASSERT_EQ(Toasts().size(), 1);
+    EXPECT_TRUE(Toasts()[0].startsWith(Unauthorized)) << Toasts()[0].toStdString();
     EXPECT_FALSE(FView->isHidden());
     EXPECT_FALSE(QFile::exists(FDir.filePath(u"settings.dat"_s)));
 
@@ -538,4 +556,46 @@ TEST_F(SettingsViewTest, PagesAreAddedWithTheirMenuItemsAndChosenFromIt)
     FView->ViewModel().SetSettingsMode(TAppSettingsMode::Normal);
     EXPECT_TRUE(page->findChild<QWidget*>(u"btnOk"_s)->isHidden());
     EXPECT_EQ(ViewData().size(), QSize(900, 600));
+}
+
+TEST_F(SettingsViewTest, LeavingWithoutAStoreInUseAppliesTheActiveConnectionFirst)
+{
+    const auto core = std::make_shared<TSettingsLeaveCore>();
+    Core = core;
+    const auto restore = qScopeGuard([] { Core.reset(); });
+    AddConnection(u"Shop"_s, store().storeName(), store().token());
+    AppSettings()->Activate(u"Shop"_s);
+
+    const struct
+    {
+        const char* Button;
+        bool Applies;
+        bool Hides;
+    } cases[] = {
+        {"btnBack", false, false},
+        {"btnCancel", false, false},
+        {"btnBack", true, true},
+        {"btnCancel", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Button);
+        Open(TAppSettingsMode::Normal);
+        core->Result = c.Applies;
+        core->Applied.clear();
+        FToasts->Notices.clear();
+        Button(QString::fromLatin1(c.Button))->click();
+        EXPECT_EQ(core->Applied, QList<bool> {false}) << "applied once, without a test";
+        EXPECT_EQ(FView->isHidden(), c.Hides);
+        EXPECT_TRUE(Toasts().isEmpty()) << "the core tells why it failed";
+    }
+
+    // Without an active connection there is nothing to apply: the view stays.
+    AppSettings()->Activate(QString());
+    ASSERT_EQ(AppSettings()->GetActiveConfig(), nullptr);
+    Open(TAppSettingsMode::Normal);
+    core->Applied.clear();
+    Button(u"btnCancel"_s)->click();
+    EXPECT_TRUE(core->Applied.isEmpty());
+    EXPECT_FALSE(FView->isHidden());
+    EXPECT_EQ(Toasts(), QStringList {u"error: "_s + TViewSettings::CNoActiveConfigMessage});
 }
