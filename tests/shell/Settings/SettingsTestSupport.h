@@ -142,7 +142,7 @@ protected:
     TestTempDir FDir;
     const std::shared_ptr<FrameTest::TRecordingNotificationCenter> FToasts
         = std::make_shared<FrameTest::TRecordingNotificationCenter>();
-    TestStyleSheet FSheet {FrameTest::ApplicationSheet()};
+    TestApplicationSheet FSheet;
     QWidget FHost;
     TViewSettings* FView = nullptr;
 };
