@@ -18,6 +18,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -69,13 +70,15 @@ struct THostRun
 class THostProcess
 {
 public:
-    THostProcess(const QString& AHome, const QStringList& AArgs)
+    // The test host, or AProgram.
+    THostProcess(const QString& AHome, const QStringList& AArgs,
+                 const QString& AProgram = QStringLiteral(CRATELINE_TEST_HOST))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), AHome);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         FProcess.setProcessEnvironment(environment);
-        FProcess.start(QStringLiteral(CRATELINE_TEST_HOST), AArgs);
+        FProcess.start(AProgram, AArgs);
         FProcess.waitForStarted();
     }
     ~THostProcess()
@@ -119,21 +122,27 @@ public:
         FOut += FProcess.readAllStandardOutput();
         run.Out = QString::fromUtf8(FOut).split(u'\n', Qt::SkipEmptyParts);
         run.Errors = QString::fromUtf8(FProcess.readAllStandardError());
+        run.Log = ReadLog(AAppFolder);
+        return run;
+    }
+
+    // The log file's lines so far, as THostRun keeps them.
+    static QStringList ReadLog(const QString& AAppFolder)
+    {
         const QStringList logs
             = QDir(AAppFolder + QStringLiteral("/Logs")).entryList({QStringLiteral("*.log")});
-        if (!logs.isEmpty()) {
-            QFile file(AAppFolder + QStringLiteral("/Logs/") + logs.first());
-            file.open(QIODevice::ReadOnly);
-            QString text = QString::fromUtf8(file.readAll());
-            if (text.startsWith(QChar(0xFEFF)))
-                text.remove(0, 1);
-            QStringList lines = text.split(u'\n');
-            lines.removeLast(); // after the last line break
-            for (QString& line : lines)
-                line = line.mid(24); // "dd.MM.yyyy HH:mm:ss.zzz "
-            run.Log = lines;
-        }
-        return run;
+        if (logs.isEmpty())
+            return {};
+        QFile file(AAppFolder + QStringLiteral("/Logs/") + logs.first());
+        file.open(QIODevice::ReadOnly);
+        QString text = QString::fromUtf8(file.readAll());
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        QStringList lines = text.split(u'\n');
+        lines.removeLast(); // after the last line break
+        for (QString& line : lines)
+            line = line.mid(24); // "dd.MM.yyyy HH:mm:ss.zzz "
+        return lines;
     }
 
 private:
@@ -651,4 +660,41 @@ TEST_F(CoreStartTest, WithoutAMainViewTheApplicationEndsAfterStartUp)
     EXPECT_EQ(ApiRequests().size(), 1);
     EXPECT_EQ(DatabaseVersion(store().storeName()), 4);
     EXPECT_EQ(run.Lines("SPLASH hide").size(), 1);
+}
+
+TEST_F(CoreStartTest, TheProgramOpensItsMainWindowAndEndsOnTerminationWithBothBanners)
+{
+    WriteConfig();
+    THostProcess process(FHome.path(), {}, QStringLiteral(CRATELINE_APP));
+    const QString shown = QStringLiteral("[INFO ] - \"TMainView\" FormShow complete");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return THostProcess::ReadLog(AppFolder()).contains(shown); },
+                                RunTimeoutMs));
+    process.Terminate();
+    const THostRun run = process.Finish(AppFolder());
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    const QString program = QFileInfo(QStringLiteral(CRATELINE_APP)).fileName();
+    const QString banner = QStringLiteral("[INFO ] - ") + QString(49, u'*');
+    ASSERT_GE(run.Log.size(), 3);
+    EXPECT_EQ(run.Log[1], banner);
+    EXPECT_TRUE(run.Log.contains(QStringLiteral("[INFO ] - ") + program + " initializing..."));
+    EXPECT_TRUE(run.Log.contains("[INFO ] - \"TMainView\" FormClose complete"));
+    EXPECT_EQ(run.Log.mid(run.Log.size() - 3),
+              QStringList({"[INFO ] - " + program + " finalizing...", banner, ""}));
+    EXPECT_TRUE(run.LogLevel("[EXCEP]").isEmpty());
+}
+
+TEST_F(CoreStartTest, CancelAfterARefusedTokenOpensTheDatabaseBeforeTheScreenShows)
+{
+    WriteActiveStore(WrongToken);
+    const THostRun run
+        = Run({QStringLiteral("--real-main-view"), QStringLiteral("--script=cancel-settings")});
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Lines("RUNMODE "), QStringList {"Settings"});
+    const QStringList steps = run.Out.filter(QRegularExpression("^(RECONNECT|SCREEN) "));
+    EXPECT_EQ(steps, QStringList({"RECONNECT " + store().storeName(), "SCREEN TChildProducts"}));
+    EXPECT_EQ(DatabaseVersion(store().storeName()), 4);
+    EXPECT_TRUE(run.LogLevel("[EXCEP]").isEmpty());
 }
