@@ -7,7 +7,9 @@
 #include "QtPrinters.h"
 #include "Qz.Data.SQLite.h"
 #include "Shopify.Settings.h"
+#include "TestAppFolder.h"
 #include "TestHttpListener.h"
+#include "TestPainting.h"
 #include "TestTempDir.h"
 
 #include <QtCore/QDir>
@@ -160,10 +162,7 @@ struct TConnection
 class CoreStartTest : public FakeStoreTest
 {
 public:
-    QString AppFolder() const
-    {
-        return FHome.filePath(QStringLiteral("Velmora/Crateline for Shopify"));
-    }
+    QString AppFolder() const { return TestAppFolder(FHome.path()); }
     QString AppFile(const QString& ARelative) const { return AppFolder() + u'/' + ARelative; }
 
     // The configuration file points the store domain at ADomain (the fake
@@ -171,7 +170,7 @@ public:
     void WriteConfig(const QString& ADomain = QString()) const
     {
         const QJsonObject config {{"StoreDomain", ADomain.isEmpty() ? store().domain() : ADomain}};
-        FHome.write(QStringLiteral("Velmora/Crateline for Shopify/config.json"),
+        FHome.write(TestAppFolderInHome + QStringLiteral("/config.json"),
                     QJsonDocument(config).toJson());
     }
 
@@ -333,7 +332,7 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
         {"active, database unreadable",
          [](CoreStartTest& AT) {
              AT.WriteActiveStore();
-             AT.FHome.write("Velmora/Crateline for Shopify/Data/" + AT.store().storeName() + ".db",
+             AT.FHome.write(TestAppFolderInHome + "/Data/" + AT.store().storeName() + ".db",
                             QByteArray(4096, 'x'));
          },
          "Settings",
@@ -344,9 +343,9 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
              EXPECT_TRUE(notices[0].startsWith("Error|The cache database"))
                  << notices[0].toStdString();
              // The file is left as it was for the user to deal with.
-             EXPECT_EQ(AT.FHome.read("Velmora/Crateline for Shopify/Data/" + AT.store().storeName()
-                                     + ".db"),
-                       QByteArray(4096, 'x'));
+             EXPECT_EQ(
+                 AT.FHome.read(TestAppFolderInHome + "/Data/" + AT.store().storeName() + ".db"),
+                 QByteArray(4096, 'x'));
          }},
         {"settings file unreadable",
          [](CoreStartTest& AT) {
@@ -371,7 +370,7 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
         QDir(FHome.path()).removeRecursively();
         QDir().mkpath(FHome.path());
         c.Prepare(*this);
-        const QByteArray settingsBefore = FHome.read("Velmora/Crateline for Shopify/settings.dat");
+        const QByteArray settingsBefore = FHome.read(TestAppFolderInHome + "/settings.dat");
 
         const THostRun run = Run();
         SCOPED_TRACE(run.Trace().toStdString());
@@ -392,7 +391,7 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
         EXPECT_EQ(run.Lines("SPLASH hide").size(), 1);
         EXPECT_GT(run.Out.indexOf("SPLASH hide"), run.Out.indexOf("RUNMODE " + c.RunMode));
         // Starting never writes the settings file.
-        EXPECT_EQ(FHome.read("Velmora/Crateline for Shopify/settings.dat"), settingsBefore);
+        EXPECT_EQ(FHome.read(TestAppFolderInHome + "/settings.dat"), settingsBefore);
         c.Check(*this, run);
     }
 }
@@ -664,6 +663,8 @@ TEST_F(CoreStartTest, WithoutAMainViewTheApplicationEndsAfterStartUp)
 
 TEST_F(CoreStartTest, TheProgramOpensItsMainWindowAndEndsOnTerminationWithBothBanners)
 {
+    // The program paints its window.
+    SKIP_PAINTING_UNDER_THREAD_SANITIZER();
     WriteConfig();
     THostProcess process(FHome.path(), {}, QStringLiteral(CRATELINE_APP));
     const QString shown = QStringLiteral("[INFO ] - \"TMainView\" FormShow complete");
@@ -687,6 +688,8 @@ TEST_F(CoreStartTest, TheProgramOpensItsMainWindowAndEndsOnTerminationWithBothBa
 
 TEST_F(CoreStartTest, CancelAfterARefusedTokenOpensTheDatabaseBeforeTheScreenShows)
 {
+    // The main window paints.
+    SKIP_PAINTING_UNDER_THREAD_SANITIZER();
     WriteActiveStore(WrongToken);
     const THostRun run
         = Run({QStringLiteral("--real-main-view"), QStringLiteral("--script=cancel-settings")});
