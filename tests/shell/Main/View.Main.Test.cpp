@@ -299,6 +299,8 @@ TEST_F(MainViewTest, SettingsModesOpenTheirLayoutsAndClosingWithoutAScreenRunsPr
     ASSERT_NE(FMain->FrameSettings(), nullptr);
     FView = FMain->FrameSettings();
     EXPECT_EQ(ViewData().size(), TViewSettings::CFirstRunSize);
+    EXPECT_TRUE(FMain->findChild<QWidget*>(u"lMenu"_s)->isHidden());
+    TestShots::Write(*FMain, u"main_view_first_run"_s);
     EXPECT_EQ(FMain->ActiveView(), nullptr);
 
     messages.SendMessage(TMessageRunApp(TAppRunMode::Settings));
