@@ -1,11 +1,15 @@
 #include "Shopify.Screens.h"
 
+#include "Child.GraphQL.h"
+#include "Child.Locations.h"
 #include "Frame.Factory.h"
 #include "Frame.Inventory.AdjustQuantity.h"
 #include "Frame.Inventory.EditLocations.h"
 #include "Frame.Inventory.LevelLocation.h"
 #include "Frame.Inventory.Main.h"
 #include "Frame.Inventory.Quantity.h"
+#include "Frame.Location.Address.h"
+#include "Frame.Location.Details.h"
 #include "Frame.Product.Collections.h"
 #include "Frame.Product.Details.h"
 #include "Frame.Product.Images.h"
@@ -41,4 +45,8 @@ void registerStoreScreens()
     TViewFactory::Register<TFrameInventoryLevelLocation>();
     TViewFactory::Register<TFrameInventoryAdjustQuantity>();
     TViewFactory::Register<TFrameInventoryEditLocations>();
+    TViewFactory::Register<TChildLocations>();
+    TViewFactory::Register<TFrameLocationDetails>();
+    TViewFactory::Register<TFrameLocationAddress>();
+    TViewFactory::Register<TChildGraphQL>();
 }
