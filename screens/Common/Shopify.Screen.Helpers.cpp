@@ -1,0 +1,123 @@
+#include "Shopify.Screen.Helpers.h"
+
+#include "Frame.Detail.h"
+#include "Qz.Data.Bind.h"
+#include "Qz.FMX.Controls.h"
+#include "Qz.SysUtils.Values.h"
+#include "Qz.SysUtils.h"
+#include "Shopify.Data.Styles.h"
+#include "Shopify.FMX.MultiView.h"
+
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+
+using namespace Qt::StringLiterals;
+
+QWidget* TScreenHelper::HNewLayout(const QString& AName, QWidget* AParent)
+{
+    auto* control = new QWidget(AParent);
+    control->setObjectName(AName);
+    auto* layout = new QVBoxLayout(control);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return control;
+}
+
+QPushButton* TScreenHelper::HNewButton(const QString& AName, const QString& AText, int AWidth,
+                                       int AHeight, QWidget* AParent)
+{
+    auto* button = new QPushButton(AText, AParent);
+    button->setObjectName(AName);
+    button->setFixedSize(AWidth, AHeight);
+    return button;
+}
+
+TQzMultiView* TScreenHelper::HNewFilterDrawer(QWidget* AScreen, QAbstractButton* AMasterButton)
+{
+    auto* drawer = new TQzMultiView(AScreen);
+    drawer->setObjectName(u"MultiView"_s);
+    drawer->SetMode(TSlidingMode::OverlapDetailView);
+    drawer->SetMasterButton(AMasterButton);
+    drawer->SetPlacement(TPanelPlacement::Right);
+    drawer->SetShadowColor(QColor::fromRgba(CDrawerShadowColor));
+    drawer->SetShadowOpacity(CDrawerShadowOpacity);
+    drawer->SetDrawerWidth(CDrawerWidth);
+    drawer->hide();
+    TControlHelper::HSetStyleLookup(drawer, u"multi.view.filter"_s);
+    return drawer;
+}
+
+TFrameBase* TScreenHelper::HAddFrameTab(QTabWidget* ATabs, const QString& AClassName,
+                                        TBindSourceDB* ABindSource, int ATopMargin)
+{
+    const TFrameViewClass frameClass = TFrameBase::GetFrameViewClass(AClassName);
+    if (frameClass.IsEmpty())
+        return nullptr;
+    QWidget* page = HNewLayout(AClassName + u"Tab"_s);
+    page->layout()->setContentsMargins(0, ATopMargin, 0, 0);
+    TFrameBase* frame = TFrameDetail::Create(frameClass, ABindSource, page);
+    page->layout()->addWidget(frame);
+    QIcon icon;
+    if (const std::shared_ptr<IDataStyles> styles = TFrameBase::DataStyles())
+        icon = styles->GetImageList().Icon(styles->GetImageIndex(frame->GetImageName()));
+    const int index = ATabs->addTab(page, icon, frame->GetTitle());
+    ATabs->tabBar()->setTabData(index, AClassName);
+    frame->Show();
+    return frame;
+}
+
+TFrameBase* TScreenHelper::HActiveTabFrame(const QTabWidget* ATabs,
+                                           const TDictionaryFrames& AFrames)
+{
+    const int index = ATabs->currentIndex();
+    if (index < 0)
+        return nullptr;
+    const QString key = TQzStringHelper::Trim(ATabs->tabBar()->tabData(index).toString());
+    return key.isEmpty() ? nullptr : AFrames.Value(key);
+}
+
+bool TScreenHelper::HIsFlagSet(const TFrameBase* AFrame, quint32 AFlag)
+{
+    return TBitwise::IsFlagSet(quint32(AFrame->Tag()), AFlag);
+}
+
+void TScreenHelper::HSetFlag(TFrameBase* AFrame, quint32 AFlag)
+{
+    AFrame->SetTag(int(TBitwise::SetFlag(quint32(AFrame->Tag()), AFlag)));
+}
+
+void TScreenHelper::HClearFlag(TFrameBase* AFrame, quint32 AFlag)
+{
+    AFrame->SetTag(int(TBitwise::UnSetFlag(quint32(AFrame->Tag()), AFlag)));
+}
+
+void TScreenHelper::HPadColumns(TStyledGrid* AGrid, int APadding)
+{
+    for (int index = 0; index < AGrid->ColumnCount(); ++index) {
+        TColumn* column = AGrid->Columns(index);
+        QMarginsF padding = column->Padding();
+        padding.setLeft(APadding);
+        padding.setRight(APadding);
+        column->SetPadding(padding);
+    }
+}
+
+void TScreenHelper::HSetColumnResizeHandler(TStyledGrid* AGrid, TLinkGridToDataSource* ALink)
+{
+    const QPointer<TStyledGrid> grid = AGrid;
+    const QPointer<TLinkGridToDataSource> link = ALink;
+    AGrid->SetModelData(u"on_column_resize"_s,
+                        QVariant::fromValue(TStyledGrid::TResizeItemEvent(
+                            [grid, link](TColumn& ASender, int& ANewSize) {
+                                if (!link || &ASender.Grid() != grid.data())
+                                    return;
+                                TLinkGridToDataSourceColumn* column
+                                    = link->Columns(ASender.Index());
+                                if (!column)
+                                    return;
+                                TLinkGridToDataSourceColumnHelper::HWidth(column, float(ANewSize));
+                                ANewSize = column->Width();
+                            })));
+}

@@ -1,0 +1,357 @@
+#include "Child.Products.h"
+
+#include "Frame.ApplyChanges.h"
+#include "Frame.Filter.Products.h"
+#include "Frame.Pagination.h"
+#include "Qz.Data.Bind.h"
+#include "Qz.Data.Model.h"
+#include "Qz.FMX.Controls.h"
+#include "Shopify.FMX.GridAutoWidth.h"
+#include "Shopify.FMX.MultiView.h"
+#include "Shopify.Screen.Helpers.h"
+#include "Shopify.ViewModel.Products.h"
+#include "Shopify.ViewModel.h"
+
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QTabWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString CProductsVariantsFrame = u"TFrameProductVariants"_s;
+const QString CProductsCollectionsFrame = u"TFrameProductCollections"_s;
+
+} // namespace
+
+TChildProducts::TChildProducts(QWidget* AOwner)
+    : TChildView(AOwner)
+    , BindSourceDB(new TBindSourceDB(this))
+    , LinkGridToDataSource(new TLinkGridToDataSource(this))
+{
+    LabelTitle->setText(u"Products"_s);
+    auto* headerLayout = static_cast<QBoxLayout*>(lHeader->layout());
+    btnRefresh = TScreenHelper::HNewButton(u"btnRefresh"_s, tr("Refresh"), CRefreshWidth,
+                                           CButtonHeight, lHeader);
+    btnFilter = TScreenHelper::HNewButton(u"btnFilter"_s, tr("Filter"), CFilterWidth, CButtonHeight,
+                                          lHeader);
+    for (QPushButton* button : {btnRefresh, btnFilter}) {
+        headerLayout->addSpacing(CButtonSpacing);
+        headerLayout->addWidget(button);
+    }
+
+    QWidget* pnlProdG = TScreenHelper::HNewLayout(u"pnlProdG"_s);
+    TControlHelper::HSetStyleLookup(pnlProdG, u"container.with.border"_s);
+    pnlProdG->layout()->setContentsMargins(1, 3, 1, 3);
+    ProductG = new TStyledGrid(pnlProdG);
+    // The name of the grid's thumbnail provider.
+    ProductG->setObjectName(TViewModelProducts::CGridName);
+    // Before the look: the grid applies it at once.
+    connect(ProductG, &TStyledGrid::applyStyleLookup, this, &TChildProducts::GridApplyStyleLookup);
+    ProductG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ProductG->setSelectionMode(QAbstractItemView::SingleSelection);
+    ProductG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A column may be dragged as narrow as its declared limit allows.
+    ProductG->Header()->setMinimumSectionSize(TColumnParams::CDefaultMinWidth);
+    pnlProdG->layout()->addWidget(ProductG);
+    lPagination = TScreenHelper::HNewLayout(u"lPagination"_s, pnlProdG);
+    lPagination->setFixedHeight(CPaginationHeight);
+    QWidget* FooterLine = TScreenHelper::HNewLayout(u"FooterLine"_s, lPagination);
+    FooterLine->setFixedHeight(1);
+    static_cast<QBoxLayout*>(lPagination->layout())->addWidget(FooterLine, 0, Qt::AlignTop);
+    lPagination->hide();
+    pnlProdG->layout()->addWidget(lPagination);
+
+    QWidget* lDetails = TScreenHelper::HNewLayout(u"lDetails"_s);
+    tcDetails = new QTabWidget(lDetails);
+    tcDetails->setObjectName(u"tcDetails"_s);
+    tcDetails->setTabPosition(QTabWidget::North);
+    lDetails->layout()->addWidget(tcDetails);
+
+    splProdDetails = new QSplitter(Qt::Vertical);
+    splProdDetails->setObjectName(u"splProdDetails"_s);
+    splProdDetails->setChildrenCollapsible(false);
+    splProdDetails->addWidget(pnlProdG);
+    splProdDetails->addWidget(lDetails);
+    pnlProdG->setMinimumHeight(CDetailsSplitterMinSize);
+    lDetails->setMinimumHeight(CDetailsSplitterMinSize);
+    // The grid takes what the window gains or loses; the tabs keep their height.
+    splProdDetails->setStretchFactor(0, 1);
+    splProdDetails->setStretchFactor(1, 0);
+    splProdDetails->setSizes({CDetailsSplitterMinSize, CDetailsHeight});
+
+    QWidget* lLeftSide = TScreenHelper::HNewLayout(u"lLeftSide"_s);
+    lLeftSide->layout()->addWidget(splProdDetails);
+    lRightSide = TScreenHelper::HNewLayout(u"lRightSide"_s);
+
+    splVariants = new QSplitter(Qt::Horizontal, lClient);
+    splVariants->setObjectName(u"splVariants"_s);
+    TControlHelper::HSetStyleLookup(splVariants, u"splitter.vertical"_s);
+    TControlHelper::HSetStyleLookup(splProdDetails, u"splitter.horizontal"_s);
+    splVariants->setChildrenCollapsible(false);
+    splVariants->addWidget(lLeftSide);
+    splVariants->addWidget(lRightSide);
+    lLeftSide->setMinimumWidth(CVariantsSplitterMinSize);
+    lRightSide->setMinimumWidth(CVariantsSplitterMinSize);
+    // The list takes what the window gains or loses; the right side keeps its width.
+    splVariants->setStretchFactor(0, 1);
+    splVariants->setStretchFactor(1, 0);
+    splVariants->setSizes({CVariantsSplitterMinSize, CRightSideWidth});
+    lClient->layout()->addWidget(splVariants);
+
+    LinkGridToDataSource->setObjectName(u"LinkGridToDataSource"_s);
+    LinkGridToDataSource->SetGridControl(ProductG);
+    LinkGridToDataSource->SetDataSource(BindSourceDB);
+    LinkGridToDataSource->OnSelectCell
+        = [this](TStyledGrid& ASender, int AColumn, int ARow, bool& ACanSelect) {
+              ProductGSelectCell(ASender, AColumn, ARow, ACanSelect);
+          };
+    connect(LinkGridToDataSource, &TLinkGridToDataSource::activated, this,
+            &TChildProducts::LinkGridActivated);
+    connect(ProductG, &TStyledGrid::columnMoved, this, &TChildProducts::ProductGColumnMoved);
+    connect(btnRefresh, &QPushButton::clicked, this, &TChildProducts::btnRefreshClick);
+}
+
+TChildProducts::~TChildProducts()
+{
+    TGridAutoWidth::Instance().Remove(ProductG);
+    if (IViewModelChild* viewModel = ViewModelIntf()) {
+        if (FVariantsFrame)
+            viewModel->RemoveChild(FVariantsFrame->GetViewModel());
+        if (TFrameBase* collections = DetailFrame(CProductsCollectionsFrame))
+            viewModel->RemoveChild(collections->GetViewModel());
+    }
+    FDetailsTabs.reset();
+    delete FVariantsFrame.data();
+    delete FFilter.data();
+    delete FMultiView.data();
+    BindSourceDB->DataSource()->OnDataChange = nullptr;
+    // The view table goes with the view model, before this screen's children.
+    BindSourceDB->SetDataSet(nullptr);
+}
+
+TFrameBase* TChildProducts::DetailFrame(const QString& AClassName) const
+{
+    return FDetailsTabs ? FDetailsTabs->Value(AClassName) : nullptr;
+}
+
+void TChildProducts::InitControls()
+{
+    TChildView::InitControls();
+
+    FMultiView = TScreenHelper::HNewFilterDrawer(this, btnFilter);
+    FFilter = TViewFactory::Create<TFrameFilterProducts>(FMultiView);
+    FFilter->SetCriteria(&ViewModelIntf()->GetFilterCriteria());
+
+    if (const TFrameViewClass variantsClass = GetFrameViewClass(CProductsVariantsFrame);
+        !variantsClass.IsEmpty()) {
+        FVariantsFrame = variantsClass.Create(lRightSide);
+        lRightSide->layout()->addWidget(FVariantsFrame);
+        FVariantsFrame->SetParentViewModel(GetViewModel());
+        FVariantsFrame->Show();
+    }
+
+    FDetailsTabs = std::make_unique<TDictionaryFrames>(false);
+    for (const QString& className :
+         {u"TFrameProductDetails"_s, u"TFrameProductOptions"_s, CProductsCollectionsFrame,
+          u"TFrameProductImages"_s, u"TFrameProductMeta"_s})
+        AddDetailFrame(className);
+    connect(tcDetails, &QTabWidget::currentChanged, this, &TChildProducts::tcDetailsChange);
+
+    if (FVariantsFrame)
+        ViewModelIntf()->AddChild(FVariantsFrame->GetViewModel());
+    if (TFrameBase* collections = DetailFrame(CProductsCollectionsFrame)) {
+        ViewModelIntf()->AddChild(collections->GetViewModel());
+        collections->SetParentViewModel(GetViewModel());
+    }
+}
+
+void TChildProducts::DoShow()
+{
+    TChildView::DoShow();
+    ViewModelIntf()->Refresh();
+}
+
+void TChildProducts::BindControls()
+{
+    TChildView::BindControls();
+    LinkGridToDataSource->BeginUpdate();
+    LinkGridToDataSource->ClearColumns();
+    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
+                                                 TColumnParams::Create(u"image"_s)
+                                                     .SetCaption(QString())
+                                                     .SetFixedWidth(50)
+                                                     .SetColumnStyle(u"ColumnThumb"_s)
+                                                     .SetReadOnly(true));
+    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
+                                                 TColumnParams::Create(u"title"_s)
+                                                     .SetCaption(tr("Product title").toUpper())
+                                                     .SetWidth(230)
+                                                     .SetMinWidth(100)
+                                                     .SetMaxWidth(800)
+                                                     .SetReadOnly(true));
+    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
+                                                 TColumnParams::Create(u"status"_s)
+                                                     .SetCaption(tr("Status").toUpper())
+                                                     .SetFixedWidth(68)
+                                                     .SetColumnStyle(u"ColumnStatus"_s)
+                                                     .SetReadOnly(true));
+    for (const auto& [field, caption] :
+         {std::pair {u"productType"_s, tr("Product type")}, std::pair {u"vendor"_s, tr("Vendor")}})
+        TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
+                                                     TColumnParams::Create(field)
+                                                         .SetCaption(caption.toUpper())
+                                                         .SetWidth(120)
+                                                         .SetMinWidth(90)
+                                                         .SetMaxWidth(300)
+                                                         .SetReadOnly(true));
+    LinkGridToDataSource->EndUpdate();
+    BindSourceDB->SetDataSet(&ViewModelIntf()->GetViewData());
+}
+
+void TChildProducts::DoViewBeginUpdate()
+{
+    TChildView::DoViewBeginUpdate();
+    ProductG->setUpdatesEnabled(false);
+}
+
+void TChildProducts::DoViewEndUpdate()
+{
+    ProductG->setUpdatesEnabled(true);
+    TChildView::DoViewEndUpdate();
+}
+
+void TChildProducts::DoUpdateView(const TModelArgs& AArgs)
+{
+    bool reloadData = false;
+    if (TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData) && reloadData) {
+        FActiveViewID.clear();
+        for (TFrameBase* frame : FDetailsTabs->Values())
+            TScreenHelper::HSetFlag(frame, TScreenHelper::CReloadFlag);
+        if (FVariantsFrame)
+            TScreenHelper::HSetFlag(FVariantsFrame, TScreenHelper::CReloadFlag);
+    }
+    TChildView::DoUpdateView(AArgs);
+    TDataSource* source = BindSourceDB->DataSource();
+    if (source->OnDataChange)
+        return;
+    source->OnDataChange = [this](TDataSource& ASender, TField* AField) {
+        ViewDataChange(ASender, AField);
+    };
+    ViewDataChange(*source, nullptr);
+}
+
+void TChildProducts::resizeEvent(QResizeEvent* AEvent)
+{
+    TChildView::resizeEvent(AEvent);
+    FrameResize();
+}
+
+TFrameBase* TChildProducts::CreatePaginationView()
+{
+    auto* pagination = TViewFactory::Create<TFramePagination>(lPagination);
+    static_cast<QBoxLayout*>(lPagination->layout())->addWidget(pagination, 1);
+    pagination->SetPaginations(&ViewModelIntf()->GetPagination());
+    return pagination;
+}
+
+TFrameBase* TChildProducts::CreateApplyChangesView()
+{
+    auto* layout = new QVBoxLayout(lChanges);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* changes = TViewFactory::Create<TFrameApplyChanges>(lChanges);
+    layout->addWidget(changes);
+    changes->SetViewModel(ViewModelIntf());
+    return changes;
+}
+
+TViewModelChildClass TChildProducts::GetViewModelClass() const
+{
+    return TViewModelChildClass::Of<TViewModelProducts>();
+}
+
+void TChildProducts::AddDetailFrame(const QString& AClassName)
+{
+    if (TFrameBase* frame
+        = TScreenHelper::HAddFrameTab(tcDetails, AClassName, BindSourceDB, CDetailsTopMargin))
+        FDetailsTabs->Add(AClassName, frame);
+}
+
+void TChildProducts::ResetShownFlags()
+{
+    for (TFrameBase* frame : FDetailsTabs->Values())
+        TScreenHelper::HClearFlag(frame, TScreenHelper::CShownFlag);
+}
+
+void TChildProducts::UpdateActiveFrame()
+{
+    const QString id = ViewModelIntf()->GetActiveID();
+    TFrameBase* frame = TScreenHelper::HActiveTabFrame(tcDetails, *FDetailsTabs);
+    if (id.isEmpty() || !frame || TScreenHelper::HIsFlagSet(frame, TScreenHelper::CShownFlag))
+        return;
+    frame->UpdateView({{TModelArgNames::ProductID, id},
+                       TModelParamsHelper::ReloadData(
+                           TScreenHelper::HIsFlagSet(frame, TScreenHelper::CReloadFlag))});
+    TScreenHelper::HSetFlag(frame, TScreenHelper::CShownFlag);
+}
+
+void TChildProducts::btnRefreshClick()
+{
+    ViewModelIntf()->Refresh({TModelParamsHelper::ReloadData(true)});
+}
+
+void TChildProducts::tcDetailsChange()
+{
+    UpdateActiveFrame();
+}
+
+void TChildProducts::ProductGSelectCell(TStyledGrid& /*ASender*/, int /*AColumn*/, int /*ARow*/,
+                                        bool& /*ACanSelect*/)
+{
+    ViewModelIntf()->AutoProcessChanges();
+}
+
+void TChildProducts::ProductGColumnMoved(int AFromIndex, int AToIndex)
+{
+    if (TLinkGridToDataSourceColumn* column = LinkGridToDataSource->Columns(AFromIndex))
+        column->SetIndex(AToIndex);
+}
+
+void TChildProducts::GridApplyStyleLookup()
+{
+    TScreenHelper::HSetColumnResizeHandler(ProductG, LinkGridToDataSource);
+    TGridAutoWidth::Instance().Add(ProductG, LinkGridToDataSource);
+}
+
+void TChildProducts::LinkGridActivated()
+{
+    TScreenHelper::HPadColumns(ProductG, CColumnPadding);
+}
+
+void TChildProducts::FrameResize()
+{
+    const int most = width() - CVariantsSplitterMinSize;
+    QList<int> sizes = splVariants->sizes();
+    if (sizes.size() != 2 || sizes[1] <= most || most <= 0)
+        return;
+    sizes[0] += sizes[1] - most;
+    sizes[1] = most;
+    splVariants->setSizes(sizes);
+}
+
+void TChildProducts::ViewDataChange(TDataSource& /*ASender*/, TField* /*AField*/)
+{
+    const QString id = ViewModelIntf()->GetActiveID();
+    if (id == FActiveViewID)
+        return;
+    FActiveViewID = id;
+    ResetShownFlags();
+    UpdateActiveFrame();
+    if (FVariantsFrame)
+        FVariantsFrame->UpdateView({{TModelArgNames::ProductID, id},
+                                    TModelParamsHelper::ReloadData(TScreenHelper::HIsFlagSet(
+                                        FVariantsFrame, TScreenHelper::CReloadFlag))});
+}
