@@ -8,7 +8,7 @@
 #include "Qz.FMX.Controls.h"
 #include "Shopify.FMX.GridAutoWidth.h"
 #include "Shopify.FMX.MultiView.h"
-#include "Shopify.Screen.Helpers.h"
+#include "Shopify.StoreScreen.Helpers.h"
 #include "Shopify.ViewModel.Products.h"
 #include "Shopify.ViewModel.h"
 
@@ -34,16 +34,16 @@ TChildProducts::TChildProducts(QWidget* AOwner)
 {
     LabelTitle->setText(u"Products"_s);
     auto* headerLayout = static_cast<QBoxLayout*>(lHeader->layout());
-    btnRefresh = TScreenHelper::HNewButton(u"btnRefresh"_s, tr("Refresh"), CRefreshWidth,
-                                           CButtonHeight, lHeader);
-    btnFilter = TScreenHelper::HNewButton(u"btnFilter"_s, tr("Filter"), CFilterWidth, CButtonHeight,
-                                          lHeader);
+    btnRefresh = TStoreScreenHelper::HNewButton(u"btnRefresh"_s, tr("Refresh"), CRefreshWidth,
+                                                CButtonHeight, lHeader);
+    btnFilter = TStoreScreenHelper::HNewButton(u"btnFilter"_s, tr("Filter"), CFilterWidth,
+                                               CButtonHeight, lHeader);
     for (QPushButton* button : {btnRefresh, btnFilter}) {
         headerLayout->addSpacing(CButtonSpacing);
         headerLayout->addWidget(button);
     }
 
-    QWidget* pnlProdG = TScreenHelper::HNewLayout(u"pnlProdG"_s);
+    QWidget* pnlProdG = TStoreScreenHelper::HNewLayout(u"pnlProdG"_s);
     TControlHelper::HSetStyleLookup(pnlProdG, u"container.with.border"_s);
     pnlProdG->layout()->setContentsMargins(1, 3, 1, 3);
     ProductG = new TStyledGrid(pnlProdG);
@@ -57,15 +57,15 @@ TChildProducts::TChildProducts(QWidget* AOwner)
     // A column may be dragged as narrow as its declared limit allows.
     ProductG->Header()->setMinimumSectionSize(TColumnParams::CDefaultMinWidth);
     pnlProdG->layout()->addWidget(ProductG);
-    lPagination = TScreenHelper::HNewLayout(u"lPagination"_s, pnlProdG);
+    lPagination = TStoreScreenHelper::HNewLayout(u"lPagination"_s, pnlProdG);
     lPagination->setFixedHeight(CPaginationHeight);
-    QWidget* FooterLine = TScreenHelper::HNewLayout(u"FooterLine"_s, lPagination);
+    QWidget* FooterLine = TStoreScreenHelper::HNewLayout(u"FooterLine"_s, lPagination);
     FooterLine->setFixedHeight(1);
     static_cast<QBoxLayout*>(lPagination->layout())->addWidget(FooterLine, 0, Qt::AlignTop);
     lPagination->hide();
     pnlProdG->layout()->addWidget(lPagination);
 
-    QWidget* lDetails = TScreenHelper::HNewLayout(u"lDetails"_s);
+    QWidget* lDetails = TStoreScreenHelper::HNewLayout(u"lDetails"_s);
     tcDetails = new QTabWidget(lDetails);
     tcDetails->setObjectName(u"tcDetails"_s);
     tcDetails->setTabPosition(QTabWidget::North);
@@ -83,9 +83,9 @@ TChildProducts::TChildProducts(QWidget* AOwner)
     splProdDetails->setStretchFactor(1, 0);
     splProdDetails->setSizes({CDetailsSplitterMinSize, CDetailsHeight});
 
-    QWidget* lLeftSide = TScreenHelper::HNewLayout(u"lLeftSide"_s);
+    QWidget* lLeftSide = TStoreScreenHelper::HNewLayout(u"lLeftSide"_s);
     lLeftSide->layout()->addWidget(splProdDetails);
-    lRightSide = TScreenHelper::HNewLayout(u"lRightSide"_s);
+    lRightSide = TStoreScreenHelper::HNewLayout(u"lRightSide"_s);
 
     splVariants = new QSplitter(Qt::Horizontal, lClient);
     splVariants->setObjectName(u"splVariants"_s);
@@ -138,11 +138,28 @@ TFrameBase* TChildProducts::DetailFrame(const QString& AClassName) const
     return FDetailsTabs ? FDetailsTabs->Value(AClassName) : nullptr;
 }
 
+TQzMultiView* TChildProducts::MultiView() const
+{
+    return FMultiView;
+}
+
+TFrameFilterProducts* TChildProducts::Filter() const
+{
+    return FFilter;
+}
+
+void TChildProducts::InitStyleLookups()
+{
+    TChildView::InitStyleLookups();
+    TControlHelper::HSetStyleLookup(ProductG, u"grid.style"_s);
+    TControlHelper::HSetStyleLookup(btnRefresh, u"button.green"_s);
+}
+
 void TChildProducts::InitControls()
 {
     TChildView::InitControls();
 
-    FMultiView = TScreenHelper::HNewFilterDrawer(this, btnFilter);
+    FMultiView = TStoreScreenHelper::HNewFilterDrawer(this, btnFilter);
     FFilter = TViewFactory::Create<TFrameFilterProducts>(FMultiView);
     FFilter->SetCriteria(&ViewModelIntf()->GetFilterCriteria());
 
@@ -230,9 +247,9 @@ void TChildProducts::DoUpdateView(const TModelArgs& AArgs)
     if (TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData) && reloadData) {
         FActiveViewID.clear();
         for (TFrameBase* frame : FDetailsTabs->Values())
-            TScreenHelper::HSetFlag(frame, TScreenHelper::CReloadFlag);
+            TStoreScreenHelper::HSetFlag(frame, TStoreScreenHelper::CReloadFlag);
         if (FVariantsFrame)
-            TScreenHelper::HSetFlag(FVariantsFrame, TScreenHelper::CReloadFlag);
+            TStoreScreenHelper::HSetFlag(FVariantsFrame, TStoreScreenHelper::CReloadFlag);
     }
     TChildView::DoUpdateView(AArgs);
     TDataSource* source = BindSourceDB->DataSource();
@@ -276,26 +293,27 @@ TViewModelChildClass TChildProducts::GetViewModelClass() const
 void TChildProducts::AddDetailFrame(const QString& AClassName)
 {
     if (TFrameBase* frame
-        = TScreenHelper::HAddFrameTab(tcDetails, AClassName, BindSourceDB, CDetailsTopMargin))
+        = TStoreScreenHelper::HAddFrameTab(tcDetails, AClassName, BindSourceDB, CDetailsTopMargin))
         FDetailsTabs->Add(AClassName, frame);
 }
 
 void TChildProducts::ResetShownFlags()
 {
     for (TFrameBase* frame : FDetailsTabs->Values())
-        TScreenHelper::HClearFlag(frame, TScreenHelper::CShownFlag);
+        TStoreScreenHelper::HClearFlag(frame, TStoreScreenHelper::CShownFlag);
 }
 
 void TChildProducts::UpdateActiveFrame()
 {
     const QString id = ViewModelIntf()->GetActiveID();
-    TFrameBase* frame = TScreenHelper::HActiveTabFrame(tcDetails, *FDetailsTabs);
-    if (id.isEmpty() || !frame || TScreenHelper::HIsFlagSet(frame, TScreenHelper::CShownFlag))
+    TFrameBase* frame = TStoreScreenHelper::HActiveTabFrame(tcDetails, *FDetailsTabs);
+    if (id.isEmpty() || !frame
+        || TStoreScreenHelper::HIsFlagSet(frame, TStoreScreenHelper::CShownFlag))
         return;
     frame->UpdateView({{TModelArgNames::ProductID, id},
-                       TModelParamsHelper::ReloadData(
-                           TScreenHelper::HIsFlagSet(frame, TScreenHelper::CReloadFlag))});
-    TScreenHelper::HSetFlag(frame, TScreenHelper::CShownFlag);
+                       TModelParamsHelper::ReloadData(TStoreScreenHelper::HIsFlagSet(
+                           frame, TStoreScreenHelper::CReloadFlag))});
+    TStoreScreenHelper::HSetFlag(frame, TStoreScreenHelper::CShownFlag);
 }
 
 void TChildProducts::btnRefreshClick()
@@ -322,13 +340,13 @@ void TChildProducts::ProductGColumnMoved(int AFromIndex, int AToIndex)
 
 void TChildProducts::GridApplyStyleLookup()
 {
-    TScreenHelper::HSetColumnResizeHandler(ProductG, LinkGridToDataSource);
+    TStoreScreenHelper::HSetColumnResizeHandler(ProductG, LinkGridToDataSource);
     TGridAutoWidth::Instance().Add(ProductG, LinkGridToDataSource);
 }
 
 void TChildProducts::LinkGridActivated()
 {
-    TScreenHelper::HPadColumns(ProductG, CColumnPadding);
+    TStoreScreenHelper::HPadColumns(ProductG, CColumnPadding);
 }
 
 void TChildProducts::FrameResize()
@@ -352,6 +370,6 @@ void TChildProducts::ViewDataChange(TDataSource& /*ASender*/, TField* /*AField*/
     UpdateActiveFrame();
     if (FVariantsFrame)
         FVariantsFrame->UpdateView({{TModelArgNames::ProductID, id},
-                                    TModelParamsHelper::ReloadData(TScreenHelper::HIsFlagSet(
-                                        FVariantsFrame, TScreenHelper::CReloadFlag))});
+                                    TModelParamsHelper::ReloadData(TStoreScreenHelper::HIsFlagSet(
+                                        FVariantsFrame, TStoreScreenHelper::CReloadFlag))});
 }

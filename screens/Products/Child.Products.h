@@ -88,10 +88,12 @@ public:
     // The detail frame made from the class named AClassName; null when none was.
     TFrameBase* DetailFrame(const QString& AClassName) const;
     TFrameBase* VariantsFrame() const { return FVariantsFrame; }
-    TQzMultiView* MultiView() const { return FMultiView; }
-    TFrameFilterProducts* Filter() const { return FFilter; }
+    TQzMultiView* MultiView() const;
+    TFrameFilterProducts* Filter() const;
 
 protected:
+    // The grid's look and the green refresh button.
+    void InitStyleLookups() override;
     // The drawer with its filter panel, the variants frame, the tabs, and the
     // variants' and collections' view models as children of the screen's.
     void InitControls() override;

@@ -10,8 +10,8 @@
 #include "Qz.Notification.h"
 #include "Shopify.Data.Styles.h"
 #include "Shopify.FMX.GridAutoWidth.h"
-#include "Shopify.Screen.Helpers.h"
 #include "Shopify.Settings.h"
+#include "Shopify.StoreScreen.Helpers.h"
 #include "Shopify.VerticalGrid.Properties.h"
 #include "Shopify.ViewModel.Variants.h"
 
@@ -52,7 +52,7 @@ TFrameProductVariants::TFrameProductVariants(QWidget* AOwner)
     , BindingsList(new TBindingsList(this))
     , FViewModel(TViewModel::Create<TViewModelVariants>())
 {
-    pnlClient = TScreenHelper::HNewLayout(u"pnlClient"_s);
+    pnlClient = TStoreScreenHelper::HNewLayout(u"pnlClient"_s);
     TControlHelper::HSetStyleLookup(pnlClient, u"container.with.border"_s);
     pnlClient->layout()->setContentsMargins(1, 3, 1, 3);
     DataG = new TStyledGrid(pnlClient);
@@ -64,14 +64,14 @@ TFrameProductVariants::TFrameProductVariants(QWidget* AOwner)
     DataG->Header()->setMinimumSectionSize(TColumnParams::CDefaultMinWidth);
     pnlClient->layout()->addWidget(DataG);
 
-    QWidget* lDetails = TScreenHelper::HNewLayout(u"lDetails"_s);
+    QWidget* lDetails = TStoreScreenHelper::HNewLayout(u"lDetails"_s);
     lDetails->layout()->setContentsMargins(0, CDetailsTopPadding, 0, 0);
     TabControlDetail = new QTabWidget(lDetails);
     TabControlDetail->setObjectName(u"TabControlDetail"_s);
     TabControlDetail->setTabPosition(QTabWidget::North);
     lDetails->layout()->addWidget(TabControlDetail);
 
-    QWidget* TabItem1 = TScreenHelper::HNewLayout(u"TabItem1"_s);
+    QWidget* TabItem1 = TStoreScreenHelper::HNewLayout(u"TabItem1"_s);
     vgVariantDetails = new TQzKeyVerticalGrid(TabItem1);
     vgVariantDetails->setObjectName(u"vgVariantDetails"_s);
     vgVariantDetails->SetShowDetails(true);
@@ -145,8 +145,8 @@ void TFrameProductVariants::InitControls()
     if (const std::shared_ptr<IDataStyles> styles = DataStyles())
         TabControlDetail->setTabIcon(index, styles->GetImageList().Icon(CDetailsImageIndex));
 
-    FFrameInventory = TScreenHelper::HAddFrameTab(TabControlDetail, u"TFrameInventoryMain"_s,
-                                                  FBindSourceDB.get());
+    FFrameInventory = TStoreScreenHelper::HAddFrameTab(TabControlDetail, u"TFrameInventoryMain"_s,
+                                                       FBindSourceDB.get());
     if (FFrameInventory)
         FFrameInventory->SetParentViewModel(FViewModel.get());
 }
@@ -303,8 +303,8 @@ void TFrameProductVariants::UpdateInventoryFrame()
     FActiveInventoryID = id;
     if (FFrameInventory)
         FFrameInventory->UpdateView({{TModelArgNames::InventoryID, id},
-                                     TModelParamsHelper::ReloadData(TScreenHelper::HIsFlagSet(
-                                         this, TScreenHelper::CReloadFlag))});
+                                     TModelParamsHelper::ReloadData(TStoreScreenHelper::HIsFlagSet(
+                                         this, TStoreScreenHelper::CReloadFlag))});
 }
 
 void TFrameProductVariants::DataGSelectCell(TStyledGrid& /*ASender*/, int /*AColumn*/, int /*ARow*/,
@@ -315,13 +315,13 @@ void TFrameProductVariants::DataGSelectCell(TStyledGrid& /*ASender*/, int /*ACol
 
 void TFrameProductVariants::GridApplyStyleLookup()
 {
-    TScreenHelper::HSetColumnResizeHandler(DataG, FLinkGridToDS.get());
+    TStoreScreenHelper::HSetColumnResizeHandler(DataG, FLinkGridToDS.get());
     TGridAutoWidth::Instance().Add(DataG, FLinkGridToDS.get());
 }
 
 void TFrameProductVariants::LinkGridActivated()
 {
-    TScreenHelper::HPadColumns(DataG, CColumnPadding);
+    TStoreScreenHelper::HPadColumns(DataG, CColumnPadding);
 }
 
 void TFrameProductVariants::ValidateHSCode(QObject* /*ASender*/, QString& AText)

@@ -1,4 +1,4 @@
-#include "Shopify.Screen.Helpers.h"
+#include "Shopify.StoreScreen.Helpers.h"
 
 #include "Frame.Detail.h"
 #include "Qz.Data.Bind.h"
@@ -15,7 +15,7 @@
 
 using namespace Qt::StringLiterals;
 
-QWidget* TScreenHelper::HNewLayout(const QString& AName, QWidget* AParent)
+QWidget* TStoreScreenHelper::HNewLayout(const QString& AName, QWidget* AParent)
 {
     auto* control = new QWidget(AParent);
     control->setObjectName(AName);
@@ -25,8 +25,8 @@ QWidget* TScreenHelper::HNewLayout(const QString& AName, QWidget* AParent)
     return control;
 }
 
-QPushButton* TScreenHelper::HNewButton(const QString& AName, const QString& AText, int AWidth,
-                                       int AHeight, QWidget* AParent)
+QPushButton* TStoreScreenHelper::HNewButton(const QString& AName, const QString& AText, int AWidth,
+                                            int AHeight, QWidget* AParent)
 {
     auto* button = new QPushButton(AText, AParent);
     button->setObjectName(AName);
@@ -34,7 +34,7 @@ QPushButton* TScreenHelper::HNewButton(const QString& AName, const QString& ATex
     return button;
 }
 
-TQzMultiView* TScreenHelper::HNewFilterDrawer(QWidget* AScreen, QAbstractButton* AMasterButton)
+TQzMultiView* TStoreScreenHelper::HNewFilterDrawer(QWidget* AScreen, QAbstractButton* AMasterButton)
 {
     auto* drawer = new TQzMultiView(AScreen);
     drawer->setObjectName(u"MultiView"_s);
@@ -49,8 +49,8 @@ TQzMultiView* TScreenHelper::HNewFilterDrawer(QWidget* AScreen, QAbstractButton*
     return drawer;
 }
 
-TFrameBase* TScreenHelper::HAddFrameTab(QTabWidget* ATabs, const QString& AClassName,
-                                        TBindSourceDB* ABindSource, int ATopMargin)
+TFrameBase* TStoreScreenHelper::HAddFrameTab(QTabWidget* ATabs, const QString& AClassName,
+                                             TBindSourceDB* ABindSource, int ATopMargin)
 {
     const TFrameViewClass frameClass = TFrameBase::GetFrameViewClass(AClassName);
     if (frameClass.IsEmpty())
@@ -62,14 +62,16 @@ TFrameBase* TScreenHelper::HAddFrameTab(QTabWidget* ATabs, const QString& AClass
     QIcon icon;
     if (const std::shared_ptr<IDataStyles> styles = TFrameBase::DataStyles())
         icon = styles->GetImageList().Icon(styles->GetImageIndex(frame->GetImageName()));
-    const int index = ATabs->addTab(page, icon, frame->GetTitle());
+    // A tab's text marks its shortcut with "&": the title's own "&" is doubled.
+    QString title = frame->GetTitle();
+    const int index = ATabs->addTab(page, icon, title.replace(u'&', u"&&"_s));
     ATabs->tabBar()->setTabData(index, AClassName);
     frame->Show();
     return frame;
 }
 
-TFrameBase* TScreenHelper::HActiveTabFrame(const QTabWidget* ATabs,
-                                           const TDictionaryFrames& AFrames)
+TFrameBase* TStoreScreenHelper::HActiveTabFrame(const QTabWidget* ATabs,
+                                                const TDictionaryFrames& AFrames)
 {
     const int index = ATabs->currentIndex();
     if (index < 0)
@@ -78,22 +80,22 @@ TFrameBase* TScreenHelper::HActiveTabFrame(const QTabWidget* ATabs,
     return key.isEmpty() ? nullptr : AFrames.Value(key);
 }
 
-bool TScreenHelper::HIsFlagSet(const TFrameBase* AFrame, quint32 AFlag)
+bool TStoreScreenHelper::HIsFlagSet(const TFrameBase* AFrame, quint32 AFlag)
 {
     return TBitwise::IsFlagSet(quint32(AFrame->Tag()), AFlag);
 }
 
-void TScreenHelper::HSetFlag(TFrameBase* AFrame, quint32 AFlag)
+void TStoreScreenHelper::HSetFlag(TFrameBase* AFrame, quint32 AFlag)
 {
     AFrame->SetTag(int(TBitwise::SetFlag(quint32(AFrame->Tag()), AFlag)));
 }
 
-void TScreenHelper::HClearFlag(TFrameBase* AFrame, quint32 AFlag)
+void TStoreScreenHelper::HClearFlag(TFrameBase* AFrame, quint32 AFlag)
 {
     AFrame->SetTag(int(TBitwise::UnSetFlag(quint32(AFrame->Tag()), AFlag)));
 }
 
-void TScreenHelper::HPadColumns(TStyledGrid* AGrid, int APadding)
+void TStoreScreenHelper::HPadColumns(TStyledGrid* AGrid, int APadding)
 {
     for (int index = 0; index < AGrid->ColumnCount(); ++index) {
         TColumn* column = AGrid->Columns(index);
@@ -104,7 +106,7 @@ void TScreenHelper::HPadColumns(TStyledGrid* AGrid, int APadding)
     }
 }
 
-void TScreenHelper::HSetColumnResizeHandler(TStyledGrid* AGrid, TLinkGridToDataSource* ALink)
+void TStoreScreenHelper::HSetColumnResizeHandler(TStyledGrid* AGrid, TLinkGridToDataSource* ALink)
 {
     const QPointer<TStyledGrid> grid = AGrid;
     const QPointer<TLinkGridToDataSource> link = ALink;

@@ -21,7 +21,7 @@ class TLinkGridToDataSource;
 class TQzMultiView;
 class TStyledGrid;
 
-struct TScreenHelper
+struct TStoreScreenHelper
 {
     // Tag bits a screen keeps on its frames. Shown: the frame shows the
     // current record already. Reload: the frame's next updates ask the store.
@@ -45,7 +45,8 @@ struct TScreenHelper
 
     // A tab of ATabs for a frame of the class registered as AClassName, made
     // with ABindSource (TFrameDetail::Create) on a page of its own, ATopMargin
-    // below the tabs. The tab shows the frame's title and the styles module's
+    // below the tabs. The tab shows the frame's title ("&" as it is, not as a
+    // shortcut mark) and the styles module's
     // icon for its image name, and keeps AClassName as its data. The frame is
     // shown. Null, and no tab, when no class is registered under that name.
     static TFrameBase* HAddFrameTab(QTabWidget* ATabs, const QString& AClassName,
