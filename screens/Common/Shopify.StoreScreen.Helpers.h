@@ -61,6 +61,11 @@ struct TStoreScreenHelper
 
     // Every column of AGrid gets APadding on its left and right.
     static void HPadColumns(TStyledGrid* AGrid, int APadding);
+    // A titled column of ALink declared narrower than its title in AGrid's
+    // header font is declared as wide as the title, so that no title is cut
+    // short at the declared widths; a fixed one stays fixed at that width.
+    // The declarations are applied again when one changed.
+    static void HFitColumnsToTitles(TStyledGrid* AGrid, TLinkGridToDataSource* ALink);
     // AGrid's "on_column_resize" handler: a width the user drags a column to
     // goes through the width check of ALink's column at the same index
     // (HWidth), and the column takes the width that check leaves.

@@ -207,6 +207,10 @@ TEST_F(ProductVariantsFrameTest, RowsColumnsAndTabs)
         headers.append(model.headerData(column, Qt::Horizontal).toString());
     EXPECT_EQ(headers, QStringList({QString(), u"VARIANT"_s, u"PRICE"_s, u"QUANTITY"_s, u"SKU"_s}));
     EXPECT_EQ(model.rowCount(), 9);
+    // Every title shows whole, on the right-hand side's width too.
+    for (int column = 0; column < frame.Grid()->ColumnCount(); ++column)
+        EXPECT_EQ(frame.Grid()->Header()->SectionText(column),
+                  frame.Grid()->Columns(column)->Header());
     EXPECT_EQ(Current(u"id"_s), FakeCatalogue::variantId(200101));
 
     QTabWidget& tabs = *frame.DetailsTabs();
