@@ -15,6 +15,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QVBoxLayout>
@@ -93,6 +94,15 @@ protected:
     QWidget Window;
     TChildGraphQL* Screen = nullptr;
 };
+
+TEST_F(ChildGraphQLTest, MadeByNameWithoutAViewModel)
+{
+    const TChildViewClass console = TChildView::GetChildViewClass(u"TChildGraphQL"_s);
+    ASSERT_FALSE(console.IsEmpty());
+    const std::unique_ptr<TChildView> made(console.Create());
+    EXPECT_EQ(made->GetViewModel(), nullptr);
+    EXPECT_EQ(made->findChild<QLabel*>(u"LabelTitle"_s)->text(), u"Custom GraphQL"_s);
+}
 
 TEST_F(ChildGraphQLTest, ShopPrintsItsFourLinesAfterTheSeparator)
 {

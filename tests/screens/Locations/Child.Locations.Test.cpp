@@ -36,6 +36,7 @@ protected:
 
 TEST_F(ChildLocationsTest, ListsTheStoresLocationsAndTheirTabs)
 {
+    EXPECT_FALSE(TChildView::GetChildViewClass(u"TChildLocations"_s).IsEmpty());
     TChildLocations& screen = Open();
 
     EXPECT_EQ(screen.findChild<QLabel*>(u"LabelTitle"_s)->text(), u"Locations"_s);
