@@ -106,20 +106,17 @@ void TStoreScreenHelper::HPadColumns(TStyledGrid* AGrid, int APadding)
     }
 }
 
-void TStoreScreenHelper::HFitColumnsToTitles(TStyledGrid* AGrid, TLinkGridToDataSource* ALink)
+void TStoreScreenHelper::HFitDeclaredWidthsToTitles(TStyledGrid* AGrid,
+                                                    TLinkGridToDataSource* ALink)
 {
     bool widened = false;
     for (int index = 0; index < ALink->ColumnCount(); ++index) {
         auto* column = qobject_cast<TQzLinkGridToDataSourceColumn*>(ALink->Columns(index));
-        if (!column || column->Header().isEmpty())
+        if (!column || column->Header().isEmpty() || column->MinWidth() == column->MaxWidth())
             continue;
         const int title = AGrid->Header()->sectionSizeHint(index);
         if (title <= TLinkGridToDataSourceColumnHelper::HBaseWidth(column))
             continue;
-        if (column->MinWidth() == column->MaxWidth()) {
-            column->SetMinWidth(title);
-            column->SetMaxWidth(title);
-        }
         column->SetDefWidth(title);
         column->SetWidth(title);
         widened = true;

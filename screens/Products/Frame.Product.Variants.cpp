@@ -249,7 +249,7 @@ void TFrameProductVariants::BindControls()
         FLinkGridToDS.get(), TColumnParams::Create(u"sku"_s).SetCaption(u"SKU"_s).SetWidth(90));
     FLinkGridToDS->EndUpdate();
     // The right-hand side is narrow: "QUANTITY" would not show whole at 63.
-    TStoreScreenHelper::HFitColumnsToTitles(DataG, FLinkGridToDS.get());
+    TStoreScreenHelper::HFitDeclaredWidthsToTitles(DataG, FLinkGridToDS.get());
     BindRows();
 }
 

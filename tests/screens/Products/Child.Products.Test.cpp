@@ -72,7 +72,13 @@ protected:
     template <class T = TChildProducts> TChildProducts& Open()
     {
         delete FFrame;
-        Screen = TViewFactory::Create<T>(&FHost);
+        // The main window makes the screen by name.
+        if constexpr (std::is_same_v<T, TChildProducts>)
+            Screen
+                = qobject_cast<TChildProducts*>(TViewFactory::Create(u"TChildProducts"_s, &FHost));
+        else
+            Screen = TViewFactory::Create<T>(&FHost);
+        EXPECT_NE(Screen, nullptr);
         FFrame = Screen;
         FHost.layout()->addWidget(Screen);
         FHost.show();
