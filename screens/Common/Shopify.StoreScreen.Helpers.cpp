@@ -10,6 +10,7 @@
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 
@@ -32,6 +33,70 @@ QPushButton* TStoreScreenHelper::HNewButton(const QString& AName, const QString&
     button->setObjectName(AName);
     button->setFixedSize(AWidth, AHeight);
     return button;
+}
+
+QWidget* TStoreScreenHelper::HNewGridPanel(const QString& AName, QWidget* AParent)
+{
+    QWidget* panel = HNewLayout(AName, AParent);
+    TControlHelper::HSetStyleLookup(panel, u"container.with.border"_s);
+    panel->layout()->setContentsMargins(1, 3, 1, 3);
+    return panel;
+}
+
+TStyledGrid* TStoreScreenHelper::HNewGrid(const QString& AName, QWidget* APanel)
+{
+    auto* grid = new TStyledGrid(APanel);
+    grid->setObjectName(AName);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->Header()->setMinimumSectionSize(TColumnParams::CDefaultMinWidth);
+    APanel->layout()->addWidget(grid);
+    return grid;
+}
+
+QWidget* TStoreScreenHelper::HNewPaginationStrip(QWidget* APanel, int AHeight)
+{
+    QWidget* strip = HNewLayout(u"lPagination"_s, APanel);
+    strip->setFixedHeight(AHeight);
+    QWidget* line = HNewLayout(u"FooterLine"_s, strip);
+    line->setFixedHeight(1);
+    static_cast<QBoxLayout*>(strip->layout())->addWidget(line, 0, Qt::AlignTop);
+    strip->hide();
+    APanel->layout()->addWidget(strip);
+    return strip;
+}
+
+QTabWidget* TStoreScreenHelper::HNewTabs(const QString& AName, QWidget* AHolder)
+{
+    auto* tabs = new QTabWidget(AHolder);
+    tabs->setObjectName(AName);
+    tabs->setTabPosition(QTabWidget::North);
+    AHolder->layout()->addWidget(tabs);
+    return tabs;
+}
+
+QSplitter* TStoreScreenHelper::HNewSplitter(Qt::Orientation AOrientation, const QString& AName,
+                                            const QString& ALookup, QWidget* AFirst,
+                                            QWidget* ASecond, int AMinSize, int ASecondSize,
+                                            QWidget* AParent)
+{
+    auto* splitter = new QSplitter(AOrientation, AParent);
+    splitter->setObjectName(AName);
+    TControlHelper::HSetStyleLookup(splitter, ALookup);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(AFirst);
+    splitter->addWidget(ASecond);
+    for (QWidget* pane : {AFirst, ASecond}) {
+        if (AOrientation == Qt::Vertical)
+            pane->setMinimumHeight(AMinSize);
+        else
+            pane->setMinimumWidth(AMinSize);
+    }
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({AMinSize, ASecondSize});
+    return splitter;
 }
 
 TQzMultiView* TStoreScreenHelper::HNewFilterDrawer(QWidget* AScreen, QAbstractButton* AMasterButton)

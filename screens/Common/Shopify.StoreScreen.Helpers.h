@@ -14,6 +14,7 @@
 
 class QAbstractButton;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QWidget;
 class TBindSourceDB;
@@ -38,6 +39,28 @@ struct TStoreScreenHelper
     // A push button named AName with AText, AWidth x AHeight.
     static QPushButton* HNewButton(const QString& AName, const QString& AText, int AWidth,
                                    int AHeight, QWidget* AParent);
+    // A bordered panel named AName ("container.with.border", padded 1, 3, 1,
+    // 3) that stacks a list's grid and strip.
+    static QWidget* HNewGridPanel(const QString& AName, QWidget* AParent = nullptr);
+    // A grid named AName at the end of APanel's box: whole rows selected, one
+    // at a time, nothing edited in place, a column dragged as narrow as its
+    // declared limit allows. Its look is set by the caller, after it has
+    // connected to applyStyleLookup.
+    static TStyledGrid* HNewGrid(const QString& AName, QWidget* APanel);
+    // The pagination strip "lPagination" at the end of APanel's box: AHeight
+    // high with a one-pixel line "FooterLine" on top, hidden until the
+    // pagination bar shows it.
+    static QWidget* HNewPaginationStrip(QWidget* APanel, int AHeight);
+    // Tabs named AName, on top, filling the box of AHolder.
+    static QTabWidget* HNewTabs(const QString& AName, QWidget* AHolder);
+    // A splitter named AName with the look ALookup between AFirst and
+    // ASecond, neither of which goes below AMinSize across it (height for a
+    // vertical splitter, width for a horizontal one) nor collapses. AFirst
+    // takes what the splitter gains or loses; ASecond starts ASecondSize
+    // across and keeps it.
+    static QSplitter* HNewSplitter(Qt::Orientation AOrientation, const QString& AName,
+                                   const QString& ALookup, QWidget* AFirst, QWidget* ASecond,
+                                   int AMinSize, int ASecondSize, QWidget* AParent = nullptr);
     // The hidden filter drawer of AScreen ("multi.view.filter"): it slides in
     // from the right, 350 wide over a shadow of FF23384A at 24 %, and
     // AMasterButton opens and closes it.

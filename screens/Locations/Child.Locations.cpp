@@ -44,47 +44,21 @@ TChildLocations::TChildLocations(QWidget* AOwner)
     clientLayout->addSpacing(CDescriptionSpacing);
 
     QWidget* LLeftSide = TStoreScreenHelper::HNewLayout(u"LLeftSide"_s);
-    QWidget* pnlContainer = TStoreScreenHelper::HNewLayout(u"pnlContainer"_s, LLeftSide);
-    TControlHelper::HSetStyleLookup(pnlContainer, u"container.with.border"_s);
-    pnlContainer->layout()->setContentsMargins(1, 3, 1, 3);
+    QWidget* pnlContainer = TStoreScreenHelper::HNewGridPanel(u"pnlContainer"_s, LLeftSide);
     LLeftSide->layout()->addWidget(pnlContainer);
-    DataG = new TStyledGrid(pnlContainer);
-    DataG->setObjectName(u"DataG"_s);
+    DataG = TStoreScreenHelper::HNewGrid(u"DataG"_s, pnlContainer);
     // Before the look: the grid applies it at once.
     connect(DataG, &TStyledGrid::applyStyleLookup, this, &TChildLocations::GridApplyStyleLookup);
     TControlHelper::HSetStyleLookup(DataG, u"grid.style"_s);
-    DataG->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DataG->setSelectionMode(QAbstractItemView::SingleSelection);
-    DataG->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A column may be dragged as narrow as its declared limit allows.
-    DataG->Header()->setMinimumSectionSize(TColumnParams::CDefaultMinWidth);
-    pnlContainer->layout()->addWidget(DataG);
-    lPagination = TStoreScreenHelper::HNewLayout(u"lPagination"_s, pnlContainer);
-    lPagination->setFixedHeight(CPaginationHeight);
-    QWidget* FooterLine = TStoreScreenHelper::HNewLayout(u"FooterLine"_s, lPagination);
-    FooterLine->setFixedHeight(1);
-    static_cast<QBoxLayout*>(lPagination->layout())->addWidget(FooterLine, 0, Qt::AlignTop);
-    lPagination->hide();
-    pnlContainer->layout()->addWidget(lPagination);
+    lPagination = TStoreScreenHelper::HNewPaginationStrip(pnlContainer, CPaginationHeight);
 
     QWidget* lDetails = TStoreScreenHelper::HNewLayout(u"lDetails"_s);
-    tcDetails = new QTabWidget(lDetails);
-    tcDetails->setObjectName(u"tcDetails"_s);
-    tcDetails->setTabPosition(QTabWidget::North);
-    lDetails->layout()->addWidget(tcDetails);
+    tcDetails = TStoreScreenHelper::HNewTabs(u"tcDetails"_s, lDetails);
 
-    splDetails = new QSplitter(Qt::Vertical, lClient);
-    splDetails->setObjectName(u"splDetails"_s);
-    TControlHelper::HSetStyleLookup(splDetails, u"splitter.horizontal"_s);
-    splDetails->setChildrenCollapsible(false);
-    splDetails->addWidget(LLeftSide);
-    splDetails->addWidget(lDetails);
-    LLeftSide->setMinimumHeight(CSplitterMinSize);
-    lDetails->setMinimumHeight(CSplitterMinSize);
     // The list takes what the window gains or loses; the tabs keep their height.
-    splDetails->setStretchFactor(0, 1);
-    splDetails->setStretchFactor(1, 0);
-    splDetails->setSizes({CSplitterMinSize, CDetailsHeight});
+    splDetails = TStoreScreenHelper::HNewSplitter(Qt::Vertical, u"splDetails"_s,
+                                                  u"splitter.horizontal"_s, LLeftSide, lDetails,
+                                                  CSplitterMinSize, CDetailsHeight, lClient);
     clientLayout->addWidget(splDetails, 1);
 
     LinkGridToDataSource->setObjectName(u"LinkGridToDataSource"_s);

@@ -43,63 +43,27 @@ TChildProducts::TChildProducts(QWidget* AOwner)
         headerLayout->addWidget(button);
     }
 
-    QWidget* pnlProdG = TStoreScreenHelper::HNewLayout(u"pnlProdG"_s);
-    TControlHelper::HSetStyleLookup(pnlProdG, u"container.with.border"_s);
-    pnlProdG->layout()->setContentsMargins(1, 3, 1, 3);
-    ProductG = new TStyledGrid(pnlProdG);
-    // The name of the grid's thumbnail provider.
-    ProductG->setObjectName(TViewModelProducts::CGridName);
-    // Before the look: the grid applies it at once.
+    QWidget* pnlProdG = TStoreScreenHelper::HNewGridPanel(u"pnlProdG"_s);
+    // Named after the grid's thumbnail provider.
+    ProductG = TStoreScreenHelper::HNewGrid(TViewModelProducts::CGridName, pnlProdG);
+    // Before the look (InitStyleLookups): the grid applies it at once.
     connect(ProductG, &TStyledGrid::applyStyleLookup, this, &TChildProducts::GridApplyStyleLookup);
-    ProductG->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ProductG->setSelectionMode(QAbstractItemView::SingleSelection);
-    ProductG->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A column may be dragged as narrow as its declared limit allows.
-    ProductG->Header()->setMinimumSectionSize(TColumnParams::CDefaultMinWidth);
-    pnlProdG->layout()->addWidget(ProductG);
-    lPagination = TStoreScreenHelper::HNewLayout(u"lPagination"_s, pnlProdG);
-    lPagination->setFixedHeight(CPaginationHeight);
-    QWidget* FooterLine = TStoreScreenHelper::HNewLayout(u"FooterLine"_s, lPagination);
-    FooterLine->setFixedHeight(1);
-    static_cast<QBoxLayout*>(lPagination->layout())->addWidget(FooterLine, 0, Qt::AlignTop);
-    lPagination->hide();
-    pnlProdG->layout()->addWidget(lPagination);
+    lPagination = TStoreScreenHelper::HNewPaginationStrip(pnlProdG, CPaginationHeight);
 
     QWidget* lDetails = TStoreScreenHelper::HNewLayout(u"lDetails"_s);
-    tcDetails = new QTabWidget(lDetails);
-    tcDetails->setObjectName(u"tcDetails"_s);
-    tcDetails->setTabPosition(QTabWidget::North);
-    lDetails->layout()->addWidget(tcDetails);
-
-    splProdDetails = new QSplitter(Qt::Vertical);
-    splProdDetails->setObjectName(u"splProdDetails"_s);
-    splProdDetails->setChildrenCollapsible(false);
-    splProdDetails->addWidget(pnlProdG);
-    splProdDetails->addWidget(lDetails);
-    pnlProdG->setMinimumHeight(CDetailsSplitterMinSize);
-    lDetails->setMinimumHeight(CDetailsSplitterMinSize);
+    tcDetails = TStoreScreenHelper::HNewTabs(u"tcDetails"_s, lDetails);
     // The grid takes what the window gains or loses; the tabs keep their height.
-    splProdDetails->setStretchFactor(0, 1);
-    splProdDetails->setStretchFactor(1, 0);
-    splProdDetails->setSizes({CDetailsSplitterMinSize, CDetailsHeight});
+    splProdDetails = TStoreScreenHelper::HNewSplitter(Qt::Vertical, u"splProdDetails"_s,
+                                                      u"splitter.horizontal"_s, pnlProdG, lDetails,
+                                                      CDetailsSplitterMinSize, CDetailsHeight);
 
     QWidget* lLeftSide = TStoreScreenHelper::HNewLayout(u"lLeftSide"_s);
     lLeftSide->layout()->addWidget(splProdDetails);
     lRightSide = TStoreScreenHelper::HNewLayout(u"lRightSide"_s);
-
-    splVariants = new QSplitter(Qt::Horizontal, lClient);
-    splVariants->setObjectName(u"splVariants"_s);
-    TControlHelper::HSetStyleLookup(splVariants, u"splitter.vertical"_s);
-    TControlHelper::HSetStyleLookup(splProdDetails, u"splitter.horizontal"_s);
-    splVariants->setChildrenCollapsible(false);
-    splVariants->addWidget(lLeftSide);
-    splVariants->addWidget(lRightSide);
-    lLeftSide->setMinimumWidth(CVariantsSplitterMinSize);
-    lRightSide->setMinimumWidth(CVariantsSplitterMinSize);
     // The list takes what the window gains or loses; the right side keeps its width.
-    splVariants->setStretchFactor(0, 1);
-    splVariants->setStretchFactor(1, 0);
-    splVariants->setSizes({CVariantsSplitterMinSize, CRightSideWidth});
+    splVariants = TStoreScreenHelper::HNewSplitter(
+        Qt::Horizontal, u"splVariants"_s, u"splitter.vertical"_s, lLeftSide, lRightSide,
+        CVariantsSplitterMinSize, CRightSideWidth, lClient);
     lClient->layout()->addWidget(splVariants);
 
     LinkGridToDataSource->setObjectName(u"LinkGridToDataSource"_s);

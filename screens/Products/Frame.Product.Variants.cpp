@@ -52,24 +52,13 @@ TFrameProductVariants::TFrameProductVariants(QWidget* AOwner)
     , BindingsList(new TBindingsList(this))
     , FViewModel(TViewModel::Create<TViewModelVariants>())
 {
-    pnlClient = TStoreScreenHelper::HNewLayout(u"pnlClient"_s);
-    TControlHelper::HSetStyleLookup(pnlClient, u"container.with.border"_s);
-    pnlClient->layout()->setContentsMargins(1, 3, 1, 3);
-    DataG = new TStyledGrid(pnlClient);
-    // The name of the grid's thumbnail provider.
-    DataG->setObjectName(u"DataG"_s);
-    DataG->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DataG->setSelectionMode(QAbstractItemView::SingleSelection);
-    DataG->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DataG->Header()->setMinimumSectionSize(TColumnParams::CDefaultMinWidth);
-    pnlClient->layout()->addWidget(DataG);
+    pnlClient = TStoreScreenHelper::HNewGridPanel(u"pnlClient"_s);
+    // Named after the grid's thumbnail provider.
+    DataG = TStoreScreenHelper::HNewGrid(u"DataG"_s, pnlClient);
 
     QWidget* lDetails = TStoreScreenHelper::HNewLayout(u"lDetails"_s);
     lDetails->layout()->setContentsMargins(0, CDetailsTopPadding, 0, 0);
-    TabControlDetail = new QTabWidget(lDetails);
-    TabControlDetail->setObjectName(u"TabControlDetail"_s);
-    TabControlDetail->setTabPosition(QTabWidget::North);
-    lDetails->layout()->addWidget(TabControlDetail);
+    TabControlDetail = TStoreScreenHelper::HNewTabs(u"TabControlDetail"_s, lDetails);
 
     QWidget* TabItem1 = TStoreScreenHelper::HNewLayout(u"TabItem1"_s);
     vgVariantDetails = new TQzKeyVerticalGrid(TabItem1);
@@ -82,18 +71,10 @@ TFrameProductVariants::TFrameProductVariants(QWidget* AOwner)
     TabItem1->layout()->addWidget(vgVariantDetails);
     TabControlDetail->addTab(TabItem1, tr("Variant Details"));
 
-    splVarDetails = new QSplitter(Qt::Vertical, lClient);
-    splVarDetails->setObjectName(u"splVarDetails"_s);
-    TControlHelper::HSetStyleLookup(splVarDetails, u"splitter.horizontal"_s);
-    splVarDetails->setChildrenCollapsible(false);
-    splVarDetails->addWidget(pnlClient);
-    splVarDetails->addWidget(lDetails);
-    pnlClient->setMinimumHeight(CSplitterMinSize);
-    lDetails->setMinimumHeight(CSplitterMinSize);
     // The grid takes what the frame gains or loses; the tabs keep their height.
-    splVarDetails->setStretchFactor(0, 1);
-    splVarDetails->setStretchFactor(1, 0);
-    splVarDetails->setSizes({CSplitterMinSize, CDetailsHeight});
+    splVarDetails = TStoreScreenHelper::HNewSplitter(Qt::Vertical, u"splVarDetails"_s,
+                                                     u"splitter.horizontal"_s, pnlClient, lDetails,
+                                                     CSplitterMinSize, CDetailsHeight, lClient);
     lClient->layout()->addWidget(splVarDetails);
 
     FViewModel->Subscribe(
