@@ -285,7 +285,9 @@ TEST_F(ChildProductsTest, LayoutTabsAndColumns)
 // second product keeps its own title.
 TEST_F(ChildProductsTest, LeavingARowSavesItsEditsOnThatRow)
 {
-    Open();
+    TChildProducts& screen = Open();
+    ASSERT_NE(screen.ApplyChangesView(), nullptr);
+    EXPECT_TRUE(screen.ApplyChangesView()->isHidden());
     const QString first = RowID(0);
     const QString second = RowID(1);
     const QString secondTitle
@@ -294,8 +296,11 @@ TEST_F(ChildProductsTest, LeavingARowSavesItsEditsOnThatRow)
     title->setFocus();
     title->selectAll();
     QTest::keyClicks(title, u"Oak Crate Renamed"_s);
+    // The bar offers to save or discard while the edit waits.
+    EXPECT_FALSE(screen.ApplyChangesView()->isHidden());
 
     Select(1);
+    EXPECT_TRUE(screen.ApplyChangesView()->isHidden());
     EXPECT_EQ(FDatabase.Value(u"SELECT title FROM products WHERE id = '%1'"_s.arg(first)),
               u"Oak Crate Renamed"_s);
     EXPECT_EQ(FDatabase.Value(u"SELECT title FROM products WHERE id = '%1'"_s.arg(second)),
