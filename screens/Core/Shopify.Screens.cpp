@@ -2,6 +2,7 @@
 
 #include "Child.GraphQL.h"
 #include "Child.Locations.h"
+#include "Child.Products.h"
 #include "Frame.Factory.h"
 #include "Frame.Inventory.AdjustQuantity.h"
 #include "Frame.Inventory.EditLocations.h"
@@ -16,6 +17,7 @@
 #include "Frame.Product.Meta.h"
 #include "Frame.Product.Options.h"
 #include "Frame.Product.Price.h"
+#include "Frame.Product.Variants.h"
 #include "Qz.FMX.Grid.Columns.h"
 #include "Shopify.FMX.Glyphs.h"
 #include "Shopify.Grid.Styles.Thumb.h"
@@ -49,4 +51,6 @@ void registerStoreScreens()
     TViewFactory::Register<TFrameLocationDetails>();
     TViewFactory::Register<TFrameLocationAddress>();
     TViewFactory::Register<TChildGraphQL>();
+    TViewFactory::Register<TFrameProductVariants>();
+    TViewFactory::Register<TChildProducts>();
 }
