@@ -7,13 +7,13 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
-#include <QtCore/QScopeGuard>
 
 #include <exception>
 #include <utility>
 
 TViewModelChild::~TViewModelChild()
 {
+    FStoreQuery.Abandon();
     FAlive->store(false);
     TMessageManager& manager = TMessageManager::DefaultManager();
     manager.Unsubscribe(FDataRefreshClass, FDataRefreshSubscription);
@@ -72,10 +72,18 @@ void TViewModelChild::ActivateView()
 
 void TViewModelChild::DoRefresh(const TModelArgs& AArgs)
 {
-    if (FRefreshTask)
+    FStoreQuery.NewRequest();
+    if (FRunningQuery) {
+        FPendingRefresh = AArgs;
         return;
+    }
     AutoProcessChanges();
     BeginRefresh();
+    LoadPage(AArgs);
+}
+
+void TViewModelChild::LoadPage(const TModelArgs& AArgs)
+{
     bool storeQuery = true;
     try {
         FFilterCriteria->GetNodeIDs().clear();
@@ -188,23 +196,35 @@ TClassOf<TShopifyFilterCriteria> TViewModelChild::GetFilterCriteriaClass() const
     return TClassOf<TShopifyFilterCriteria>::Of<TShopifyFilterCriteria>();
 }
 
+void TViewModelChild::AddPageRecord(const TPaginationPage& APage)
+{
+    if (FRunningQuery)
+        FPagination->AddPage(FRunningQuery->PageIndex, APage);
+    else
+        FPagination->AddNextPage(APage);
+}
+
 void TViewModelChild::PopulateData(const QJsonObject& AData)
 {
-    TDataSet& target = FQueryToCache && FCacheData
-        ? static_cast<TDataSet&>(FCacheData->GetCachedData())
-        : static_cast<TDataSet&>(GetViewData());
+    TDataSet& target = FRunningQuery->ToCache ? static_cast<TDataSet&>(FCacheData->GetCachedData())
+                                              : static_cast<TDataSet&>(GetViewData());
     if (!target.Active())
         return;
+    // An answer that a later refresh supersedes is kept (rows in the cache,
+    // its page's record) but not shown: that refresh empties the view.
+    const bool current = FStoreQuery.IsCurrent(FRunningQuery->Request);
     try {
         PopulateFromResponse(AData, target);
     } catch (...) {
         // The rows written before the error stay and are shown; the one
         // being written is dropped, never posted half-written.
         target.Cancel();
-        CopyCacheToView();
+        if (current)
+            CopyCacheToView();
         throw;
     }
-    CopyCacheToView();
+    if (current)
+        CopyCacheToView();
 }
 
 void TViewModelChild::LoadCachePage()
@@ -264,41 +284,30 @@ void TViewModelChild::StartStoreQuery()
     // are taken now.
     const QString query = FFilterCriteria->BuildQuery();
     const QString variables = FFilterCriteria->BuildQueryVariables();
-    FQueryToCache = FCacheData && FFilterCriteria->GetCanUseCache();
+    FRunningQuery = TRunningQuery {FStoreQuery.Latest(), FPagination->GetPageIndex(),
+                                   FPagination->GetGeneration(),
+                                   FCacheData && FFilterCriteria->GetCanUseCache()};
 
-    const TQzAliveFlag alive = FAlive;
-    const std::shared_ptr<TQzTask> task = TQzTask::Create([this, alive, connection, query,
-                                                           variables] {
-        // The view model may be freed meanwhile: its calls are skipped then,
-        // so that a late answer does not wait for a main thread that may be
-        // shutting down.
+    FStoreQuery.Start([this, connection, query,
+                       variables](const TViewModelStoreQuery::TSynchronize& ASynchronize) {
         try {
-            GetData(connection, query, variables, [this, &alive](const QJsonObject& AData) {
-                if (!alive->load())
-                    return;
-                TMainThread::Synchronize([this, &alive, &AData] {
-                    if (alive->load())
-                        PopulateData(AData);
-                });
+            GetData(connection, query, variables, [this, &ASynchronize](const QJsonObject& AData) {
+                ASynchronize([this, &AData] { PopulateData(AData); });
             });
         } catch (const std::exception& E) {
             Log::Exception(E, QStringLiteral("TViewModelChild.GetData"));
         } catch (...) {
             Log::e(QStringLiteral("TViewModelChild.GetData: an unknown error ended the request"));
         }
-        if (!alive->load())
-            return;
         try {
-            TMainThread::Synchronize([this, &alive] {
-                if (alive->load())
-                    EndStoreQuery();
-            });
+            ASynchronize([this] { EndStoreQuery(); });
         } catch (const std::exception& E) {
             Log::Exception(E, QStringLiteral("TViewModelChild.EndRefresh"));
+        } catch (...) {
+            Log::e(
+                QStringLiteral("TViewModelChild.EndRefresh: an unknown error ended the refresh"));
         }
     });
-    FRefreshTask = task;
-    task->Start();
 }
 
 void TViewModelChild::GetData(const std::shared_ptr<IShopifyConnection>& AConnection,
@@ -326,9 +335,23 @@ void TViewModelChild::GetData(const std::shared_ptr<IShopifyConnection>& AConnec
 
 void TViewModelChild::EndStoreQuery()
 {
-    // Cleared also when EndRefresh raises, so that the next refresh runs.
-    const auto clearTask = qScopeGuard([this] { FRefreshTask.reset(); });
-    EndRefresh();
+    FRunningQuery.reset();
+    if (!FPendingRefresh) {
+        EndRefresh();
+        return;
+    }
+    // The refresh that waited goes on from here: the view empties again and
+    // the page of now is read, after the cursor the pagination knows now.
+    const TModelArgs args = *std::exchange(FPendingRefresh, std::nullopt);
+    try {
+        AutoProcessChanges();
+        EmptyViewData();
+        FFilterCriteria->SetCursor(FPagination->GetPageAfterCursor());
+    } catch (...) {
+        EndRefresh();
+        throw;
+    }
+    LoadPage(args);
 }
 
 QString TViewModelChild::ResumeCursorOf(const QString& ALastID)

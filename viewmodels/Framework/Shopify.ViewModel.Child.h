@@ -19,11 +19,18 @@
 //     filter's cursor, or, with "ReloadData" over a cached page, for exactly
 //     that page's rows by id. Back on the main thread the answer's rows go
 //     into the cache table (then into the view table) for an unfiltered list,
-//     straight into the view table for a filtered one. A refresh asked for
-//     while the store query runs is dropped.
+//     straight into the view table for a filtered one.
 // Every refresh ends with EndRefresh: controls repaint, message 5, message 6
 // with whether the store was asked; the first one to end asks for the cache
 // task (InitCacheTask).
+//
+// One store query runs at a time (TViewModelStoreQuery keeps the rule). A
+// refresh asked for while it runs (another page, another filter, a reload)
+// waits, and the latest of them runs when the query ends, for the page and
+// the filter of then, as part of the same refresh (no second message 4). The
+// answer of the query it supersedes is not shown; what that answer says
+// about its own page (flags, last cursor) is still recorded for the page the
+// query asked for, unless the list was reset to another filter meanwhile.
 //
 // Threads: everything runs on the main thread except the store request. The
 // filter's document and variables are read on the main thread before the
@@ -41,6 +48,7 @@
 #include "Shopify.Model.CacheData.h"
 #include "Shopify.Pagination.h"
 #include "Shopify.ViewModel.Changes.h"
+#include "Shopify.ViewModel.StoreQuery.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
@@ -49,6 +57,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <typeindex>
 
 class IShopifyConnection;
@@ -109,10 +118,15 @@ protected:
     // Main thread: writes the rows of a store answer's data into ATarget (the
     // cache model's query of an unfiltered list, the view table of a filtered
     // one): one row per node, updated when ATarget holds its id, appended
-    // otherwise; a page's flags and last cursor go to the pagination
-    // (AddNextPage). The answer holds the list's connection for a page, or
-    // "nodes" for a reload by id.
+    // otherwise; a page's flags and last cursor go to AddPageRecord. The
+    // answer holds the list's connection for a page, or "nodes" for a reload
+    // by id.
     virtual void PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget) = 0;
+    // Records what a store answer says about its page: while an answer is
+    // applied, as the record of the page its query asked for (nothing once
+    // the list has been reset to another filter since); otherwise as the
+    // current page's record.
+    void AddPageRecord(const TPaginationPage& APage);
 
     // The companions. A list without a cache model gives an empty class.
     virtual TClassOf<TModelCacheData> GetCacheDataClass() const;
@@ -131,7 +145,22 @@ protected:
     bool GetForceRefresh() const { return FForceRefresh; }
 
 private:
-    // Main thread: a store answer's data written and shown.
+    // The store query that runs.
+    struct TRunningQuery
+    {
+        TViewModelStoreQuery::TRequest Request = 0;
+        // The page it asks for, and the pagination's generation then.
+        int PageIndex = 0;
+        quint64 PagesGeneration = 0;
+        // Its rows go to the cache model's query rather than the view table.
+        bool ToCache = false;
+    };
+
+    // The refresh once the view table is empty: the page from the cache or a
+    // store query.
+    void LoadPage(const TModelArgs& AArgs);
+    // Main thread: a store answer's data written, and shown while its query
+    // is current.
     void PopulateData(const QJsonObject& AData);
     // Main thread: the page of the cache table, when the filter allows it.
     void LoadCachePage();
@@ -150,16 +179,18 @@ private:
     static void GetData(const std::shared_ptr<IShopifyConnection>& AConnection,
                         const QString& AQuery, const QString& AVariables,
                         const std::function<void(const QJsonObject&)>& APopulate);
-    // Main thread: the end of a store query.
+    // Main thread: the end of a store query: the refresh that waited for it
+    // runs, or the refresh ends.
     void EndStoreQuery();
 
     bool FInitCacheTask = false;
     // Not owned; saved and cancelled with this view model.
     QList<TViewModelChanges*> FChilds;
-    // The store query that runs; null when none does.
-    std::shared_ptr<IQzTask> FRefreshTask;
-    // The running store query asked for rows of the cache table.
-    bool FQueryToCache = false;
+    TViewModelStoreQuery FStoreQuery;
+    // Set while a store query runs.
+    std::optional<TRunningQuery> FRunningQuery;
+    // The arguments of the latest refresh asked for while a query ran.
+    std::optional<TModelArgs> FPendingRefresh;
     std::unique_ptr<TModelCacheData> FCacheData;
     std::unique_ptr<TModelApiMutation> FApiMutation;
     std::unique_ptr<TShopifyFilterCriteria> FFilterCriteria;

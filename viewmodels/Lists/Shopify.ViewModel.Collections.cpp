@@ -151,8 +151,8 @@ void TViewModelCollections::PopulateCollectionsData(const QJsonObject& AConnecti
     const TShopifyPageInfo* pageInfo = page.PageInfo();
     const QString lastCursor
         = page.HasData() && page.Edges().back() ? page.Edges().back()->FCursor : QString();
-    GetPagination().AddNextPage(TPaginationPage(
-        pageInfo && pageInfo->FHasNextPage, pageInfo && pageInfo->FHasPreviousPage, lastCursor));
+    AddPageRecord(TPaginationPage(pageInfo && pageInfo->FHasNextPage,
+                                  pageInfo && pageInfo->FHasPreviousPage, lastCursor));
 }
 
 void TViewModelCollections::PopulateNodesData(const QJsonObject& AData, TDataSet& ATarget)

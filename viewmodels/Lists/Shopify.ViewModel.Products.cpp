@@ -193,8 +193,8 @@ void TViewModelProducts::DoPopulateData(const QJsonObject& AConnection, TDataSet
     const TShopifyPageInfo* pageInfo = FViewApiData->PageInfo();
     const auto& edges = FViewApiData->Edges();
     const QString cursor = !edges.empty() && edges.back() ? edges.back()->FCursor : QString();
-    GetPagination().AddNextPage(TPaginationPage(pageInfo && pageInfo->FHasNextPage,
-                                                pageInfo && pageInfo->FHasPreviousPage, cursor));
+    AddPageRecord(TPaginationPage(pageInfo && pageInfo->FHasNextPage,
+                                  pageInfo && pageInfo->FHasPreviousPage, cursor));
 }
 
 void TViewModelProducts::PopulateNodesData(const QJsonObject& AData, TDataSet& ATarget)
