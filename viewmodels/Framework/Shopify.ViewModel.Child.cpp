@@ -198,10 +198,10 @@ TClassOf<TShopifyFilterCriteria> TViewModelChild::GetFilterCriteriaClass() const
 
 void TViewModelChild::AddPageRecord(const TPaginationPage& APage)
 {
-    if (FRunningQuery)
-        FPagination->AddPage(FRunningQuery->PageIndex, APage);
-    else
+    if (!FRunningQuery)
         FPagination->AddNextPage(APage);
+    else if (FRunningQuery->PagesGeneration == FPagination->GetGeneration())
+        FPagination->AddPage(FRunningQuery->PageIndex, APage);
 }
 
 void TViewModelChild::PopulateData(const QJsonObject& AData)

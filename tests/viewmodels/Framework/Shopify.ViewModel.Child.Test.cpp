@@ -548,6 +548,13 @@ TEST_F(ViewModelChildTest, WhatChangesWhileAPageLoadsLeavesEveryPageWithItsOwnRo
         {"next twice", active, next, next, R"(status:"ACTIVE")", 2},
         {"next, then back", active, next,
          [](TTestProducts& AList) { AList.GetPagination().PrevPage(); }, R"(status:"ACTIVE")", 0},
+        {"next, then another filter", active, next,
+         [](TTestProducts& AList) {
+             AList.Filter().SetStatus("");
+             AList.Filter().SetVendor("Oak & Iron");
+             TMessageManager::DefaultManager().SendMessage(TMessageProductsRefresh());
+         },
+         R"(vendor:"Oak & Iron")", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
