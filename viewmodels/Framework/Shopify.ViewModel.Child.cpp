@@ -103,6 +103,7 @@ void TViewModelChild::LoadPage(const TModelArgs& AArgs)
             StartStoreQuery();
             return;
         }
+        FPagination->SetItemsCount(FItemsCount);
         FPagination->ResetPages();
     } catch (...) {
         // The refresh ends whatever went wrong: bound controls repaint again.
@@ -227,6 +228,18 @@ void TViewModelChild::PopulateData(const QJsonObject& AData)
         CopyCacheToView();
 }
 
+void TViewModelChild::SetItemsCount(int AValue)
+{
+    FItemsCount = AValue;
+    if (ReadsFromCache())
+        FPagination->SetItemsCount(AValue);
+}
+
+bool TViewModelChild::ReadsFromCache() const
+{
+    return FCacheData && FFilterCriteria->GetCanUseCache();
+}
+
 void TViewModelChild::LoadCachePage()
 {
     if (!FCacheData)
@@ -257,8 +270,7 @@ void TViewModelChild::DoAppMessage(const TMessageBase& AMessage)
     const std::type_index messageClass = typeid(AMessage);
     if (messageClass == FCountChangeClass) {
         if (const auto* countChange = dynamic_cast<const TMessageCountChange*>(&AMessage))
-            RunOnMainThread(
-                [this, count = countChange->Value()] { FPagination->SetItemsCount(count); });
+            RunOnMainThread([this, count = countChange->Value()] { SetItemsCount(count); });
     } else if (messageClass == FDataRefreshClass) {
         RunOnMainThread([this] {
             FPagination->Reset();
@@ -285,8 +297,7 @@ void TViewModelChild::StartStoreQuery()
     const QString query = FFilterCriteria->BuildQuery();
     const QString variables = FFilterCriteria->BuildQueryVariables();
     FRunningQuery = TRunningQuery {FStoreQuery.Latest(), FPagination->GetPageIndex(),
-                                   FPagination->GetGeneration(),
-                                   FCacheData && FFilterCriteria->GetCanUseCache()};
+                                   FPagination->GetGeneration(), ReadsFromCache()};
 
     FStoreQuery.Start([this, connection, query,
                        variables](const TViewModelStoreQuery::TSynchronize& ASynchronize) {

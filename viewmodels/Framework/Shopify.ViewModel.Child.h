@@ -139,6 +139,11 @@ protected:
     virtual std::type_index GetDataRefreshMessageClass() const;
     virtual TClassOf<TShopifyFilterCriteria> GetFilterCriteriaClass() const;
 
+    // The number of rows of the list's cache table. It gives the pagination
+    // its pages only while the list is read from the cache (its filter allows
+    // the cache); the pages of a filtered list are those the store reports.
+    void SetItemsCount(int AValue);
+
     // The cache task has been asked for.
     bool GetInitCacheTask() const { return FInitCacheTask; }
     // The last refresh asked the store.
@@ -162,6 +167,9 @@ private:
     // Main thread: a store answer's data written, and shown while its query
     // is current.
     void PopulateData(const QJsonObject& AData);
+    // The list is read from the cache table: it has a cache model and its
+    // filter allows the cache.
+    bool ReadsFromCache() const;
     // Main thread: the page of the cache table, when the filter allows it.
     void LoadCachePage();
     // Main thread: the cache model's rows become the view table's.
@@ -195,6 +203,8 @@ private:
     std::unique_ptr<TModelApiMutation> FApiMutation;
     std::unique_ptr<TShopifyFilterCriteria> FFilterCriteria;
     std::unique_ptr<TPaginations> FPagination;
+    // The latest row count of the cache table.
+    int FItemsCount = 0;
     bool FForceRefresh = false;
 
     // Set once, before the subscriptions; read by DoAppMessage in any thread.

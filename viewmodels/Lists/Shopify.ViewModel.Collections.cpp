@@ -93,7 +93,7 @@ void TViewModelCollections::DoInitialize()
     if (const std::shared_ptr<IGridThumbsManager> manager = ThumbsManager())
         manager->AddItem(FGridThumbs);
     if (const std::shared_ptr<IDataConnection> connection = CacheConnection())
-        GetPagination().SetItemsCount(connection->GetCountTableRows(CollectionsTable));
+        SetItemsCount(connection->GetCountTableRows(CollectionsTable));
 }
 
 void TViewModelCollections::DoActivateView()

@@ -78,7 +78,7 @@ void TViewModelLocations::DoInitialize()
     TViewModelChild::DoInitialize();
     std::shared_ptr<IDataConnection> connection;
     if (TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), connection))
-        GetPagination().SetItemsCount(connection->GetCountTableRows(QStringLiteral("locations")));
+        SetItemsCount(connection->GetCountTableRows(QStringLiteral("locations")));
 }
 
 void TViewModelLocations::DoActivateView()

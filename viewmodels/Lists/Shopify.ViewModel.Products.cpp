@@ -108,7 +108,7 @@ void TViewModelProducts::DoInitialize()
         manager->AddItem(FGridThumbs);
 
     if (const std::shared_ptr<IDataConnection> database = CacheDatabase())
-        GetPagination().SetItemsCount(database->GetCountTableRows(Ttn::Products));
+        SetItemsCount(database->GetCountTableRows(Ttn::Products));
 }
 
 void TViewModelProducts::DoActivateView()

@@ -555,6 +555,13 @@ TEST_F(ViewModelChildTest, WhatChangesWhileAPageLoadsLeavesEveryPageWithItsOwnRo
              TMessageManager::DefaultManager().SendMessage(TMessageProductsRefresh());
          },
          R"(vendor:"Oak & Iron")", 0},
+        {"a row count of the cache over a filtered list",
+         [](TTestProducts& AList) { AList.Filter().SetVendor("Oak & Iron"); },
+         [](TTestProducts& AList) { AList.Refresh(); },
+         [](TTestProducts&) {
+             TMessageManager::DefaultManager().SendMessage(TMessageProductCountChange(150));
+         },
+         R"(vendor:"Oak & Iron")", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
