@@ -4,12 +4,35 @@
 #include "Qz.Logs.h"
 #include "Qz.SysUtils.h"
 #include "Shopify.API.GraphQL.Client.h"
+#include "Shopify.Data.Connection.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
 
 #include <exception>
 #include <utility>
+
+namespace {
+
+// Marks the row stale on the main thread, whether the view model that asked
+// still lives or not: the mark belongs to the cache.
+void MarkRowStale(const QString& ASQL, const TShopifyID& AID)
+{
+    TMainThread::Queue([ASQL, AID] {
+        std::shared_ptr<IDataConnection> connection;
+        if (!TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), connection))
+            return;
+        TFDParams params;
+        params.Add(QStringLiteral("id")).SetValue(QString(AID));
+        try {
+            connection->ExecSQL(ASQL, params);
+        } catch (const std::exception& E) {
+            Log::Exception(E, QStringLiteral("TViewModelChild.MarkRowStale"));
+        }
+    });
+}
+
+} // namespace
 
 TViewModelChild::~TViewModelChild()
 {
@@ -27,6 +50,9 @@ void TViewModelChild::AfterConstruction()
         !cacheDataClass.IsEmpty())
         FCacheData = cacheDataClass.Create();
     FApiMutation = GetApiMutationClass().Create();
+    if (const QString staleRowSQL = GetStaleRowSQL(); !staleRowSQL.isEmpty())
+        FApiMutation->SetOnFailure(
+            [staleRowSQL](const TShopifyID& AID) { MarkRowStale(staleRowSQL, AID); });
     FFilterCriteria = GetFilterCriteriaClass().Create();
     FPagination = std::make_unique<TPaginations>();
     FPagination->SetOnChangePage([this] { DoChangePage(); });
@@ -100,7 +126,7 @@ void TViewModelChild::LoadPage(const TModelArgs& AArgs)
             CopyCacheToView();
         FForceRefresh = storeQuery;
         if (storeQuery) {
-            StartStoreQuery();
+            StartStoreQuery(reloadData);
             return;
         }
         FPagination->SetItemsCount(FItemsCount);
@@ -197,6 +223,11 @@ TClassOf<TShopifyFilterCriteria> TViewModelChild::GetFilterCriteriaClass() const
     return TClassOf<TShopifyFilterCriteria>::Of<TShopifyFilterCriteria>();
 }
 
+QString TViewModelChild::GetStaleRowSQL() const
+{
+    return QString();
+}
+
 void TViewModelChild::AddPageRecord(const TPaginationPage& APage)
 {
     if (!FRunningQuery)
@@ -288,7 +319,7 @@ void TViewModelChild::RunOnMainThread(std::function<void()> AProc)
         TMainThread::Queue(FAlive, std::move(AProc));
 }
 
-void TViewModelChild::StartStoreQuery()
+void TViewModelChild::StartStoreQuery(bool AReloadData)
 {
     std::shared_ptr<IShopifyConnection> connection;
     TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
@@ -297,7 +328,7 @@ void TViewModelChild::StartStoreQuery()
     const QString query = FFilterCriteria->BuildQuery();
     const QString variables = FFilterCriteria->BuildQueryVariables();
     FRunningQuery = TRunningQuery {FStoreQuery.Latest(), FPagination->GetPageIndex(),
-                                   FPagination->GetGeneration(), ReadsFromCache()};
+                                   FPagination->GetGeneration(), ReadsFromCache(), AReloadData};
 
     FStoreQuery.Start([this, connection, query,
                        variables](const TViewModelStoreQuery::TSynchronize& ASynchronize) {

@@ -138,11 +138,21 @@ protected:
     // after a change of its filter.
     virtual std::type_index GetDataRefreshMessageClass() const;
     virtual TClassOf<TShopifyFilterCriteria> GetFilterCriteriaClass() const;
+    // The statement that marks a row of the cache table stale, its id bound
+    // as ":id", so that the next load from the store writes the row again
+    // whatever it holds. It runs when a row's mutation did not change the
+    // store (refused, or never received), on the main thread, also once this
+    // view model is gone. Empty here: no row is marked.
+    virtual QString GetStaleRowSQL() const;
 
     // The number of rows of the list's cache table. It gives the pagination
     // its pages only while the list is read from the cache (its filter allows
     // the cache); the pages of a filtered list are those the store reports.
     void SetItemsCount(int AValue);
+
+    // The store answer being applied was asked for with "ReloadData": its
+    // rows are written whatever the rows of the target hold.
+    bool IsReloadingData() const { return FRunningQuery && FRunningQuery->ReloadData; }
 
     // The cache task has been asked for.
     bool GetInitCacheTask() const { return FInitCacheTask; }
@@ -159,6 +169,8 @@ private:
         quint64 PagesGeneration = 0;
         // Its rows go to the cache model's query rather than the view table.
         bool ToCache = false;
+        // The refresh asked for "ReloadData".
+        bool ReloadData = false;
     };
 
     // The refresh once the view table is empty: the page from the cache or a
@@ -181,7 +193,7 @@ private:
     // Runs AProc now on the main thread, or later there while this lives.
     void RunOnMainThread(std::function<void()> AProc);
 
-    void StartStoreQuery();
+    void StartStoreQuery(bool AReloadData);
     // The pool thread's part: posts the document and hands the answer's data
     // to APopulate. Failures are logged.
     static void GetData(const std::shared_ptr<IShopifyConnection>& AConnection,

@@ -171,6 +171,11 @@ TClassOf<TShopifyFilterCriteria> TViewModelProducts::GetFilterCriteriaClass() co
     return TClassOf<TShopifyFilterCriteria>::Of<TFilterCriteriaProduct>();
 }
 
+QString TViewModelProducts::GetStaleRowSQL() const
+{
+    return QStringLiteral("UPDATE products SET updatedAt = NULL WHERE id = :id");
+}
+
 QString TViewModelProducts::ResumeCursor() const
 {
     const std::shared_ptr<IDataConnection> database = CacheDatabase();
@@ -186,7 +191,7 @@ void TViewModelProducts::DoPopulateData(const QJsonObject& AConnection, TDataSet
     const QString methodName = QStringLiteral("TViewModelProducts.DoPopulateData");
     for (const auto& edge : FViewApiData->Edges()) {
         if (edge && edge->FNode)
-            WriteProduct(*edge->FNode, ATarget, methodName);
+            WriteProduct(*edge->FNode, ATarget, methodName, !IsReloadingData());
     }
     // The last edge's cursor also when its product was up to date: the next
     // page starts after it.
@@ -205,18 +210,19 @@ void TViewModelProducts::PopulateNodesData(const QJsonObject& AData, TDataSet& A
     // An id the store no longer knows answers null.
     for (const auto& product : nodes.Nodes()) {
         if (product)
-            WriteProduct(*product, ATarget, methodName);
+            WriteProduct(*product, ATarget, methodName, !IsReloadingData());
     }
 }
 
 void TViewModelProducts::WriteProduct(const TShopifyProduct& AProduct, TDataSet& ATarget,
-                                      const QString& AMethodName)
+                                      const QString& AMethodName, bool AKeepCurrent)
 {
     try {
         const QString id = AProduct.FID;
         if (ATarget.Locate(QStringLiteral("id"), id)) {
-            if (ATarget.FieldByName(QStringLiteral("updatedAt")).AsDateTime()
-                == AProduct.FUpdatedAt.ToLocal())
+            if (AKeepCurrent
+                && ATarget.FieldByName(QStringLiteral("updatedAt")).AsDateTime()
+                    == AProduct.FUpdatedAt.ToLocal())
                 return;
             ATarget.Edit();
         } else {
