@@ -118,7 +118,7 @@ void TViewModelCollections::InitCacheTask()
 void TViewModelCollections::EndRefresh()
 {
     TViewModelChild::EndRefresh();
-    FGridThumbs->Refresh(GetKeyValues());
+    FGridThumbs->RefreshLater(GetKeyValues());
 }
 
 void TViewModelCollections::PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget)

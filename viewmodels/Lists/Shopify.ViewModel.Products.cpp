@@ -134,7 +134,7 @@ void TViewModelProducts::EndRefresh()
 {
     TViewModelChild::EndRefresh();
     if (FGridThumbs)
-        FGridThumbs->Refresh(GetKeyValues());
+        FGridThumbs->RefreshLater(GetKeyValues());
 }
 
 void TViewModelProducts::PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget)

@@ -13,7 +13,8 @@
 // starts the task that fills the products cache, from the row after the one
 // inserted last; the row counts that task announces (in its worker) reach the
 // pagination on the main thread. Each refresh ends by handing the view's ids
-// to the thumbnail provider.
+// to the thumbnail provider, which reads their images once the page is on
+// screen.
 //
 // Store answers are written one product per row, added or updated, never
 // removed: a product whose updatedAt is the one its row holds already is not
@@ -34,6 +35,8 @@
 #include <QtCore/QString>
 
 #include <memory>
+
+class TGridThumbsItem;
 
 class TViewModelProducts : public TViewModelChild
 {
@@ -57,7 +60,8 @@ protected:
     // Queues and starts the products cache task at the resume cursor, when a
     // cache manager is registered.
     void InitCacheTask() override;
-    // Then the thumbnails of the view's products.
+    // Then the thumbnails of the view's products, their URLs read once the
+    // page is on screen.
     void EndRefresh() override;
     // A "products" page (rows and page record) or a "nodes" reload (rows only).
     void PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget) override;
@@ -91,5 +95,5 @@ private:
     std::unique_ptr<TShopifyConnectionObj<TShopifyProduct>> FViewApiData
         = std::make_unique<TShopifyConnectionObj<TShopifyProduct>>();
     // The products grid's thumbnail provider.
-    std::shared_ptr<IGridThumbsItem> FGridThumbs;
+    std::shared_ptr<TGridThumbsItem> FGridThumbs;
 };
