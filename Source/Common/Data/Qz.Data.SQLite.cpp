@@ -749,12 +749,17 @@ void TSQLiteStatement::Bind(const TFDParams& AParams)
 
 int TSQLiteStatement::Execute(const TFDParams& AParams)
 {
+    FInserted = false;
     return Run(AParams, [this](sqlite3* ADb) {
+        // An insert sets the last inserted rowid, an update leaves it. SQLite
+        // gives a new row rowid 0 only in a table whose largest rowid is -1.
+        sqlite3_set_last_insert_rowid(ADb, 0);
         int rc = SQLITE_ROW;
         while (rc == SQLITE_ROW)
             rc = sqlite3_step(FStatement);
         if (rc != SQLITE_DONE)
             RaiseError(ADb);
+        FInserted = sqlite3_last_insert_rowid(ADb) != 0;
         return sqlite3_changes(ADb);
     });
 }
