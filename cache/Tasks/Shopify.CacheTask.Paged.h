@@ -8,9 +8,11 @@
 // row that is there already is updated in place and keeps its rowid (the
 // stored order and the resume cursor rely on it). The transaction is
 // committed also when a row's error ends the page, and then the table's new
-// row count is announced, in the worker's thread. When the last page is
-// written the task completes, and on the main thread the final count goes to
-// the usage statistics as a count-range event.
+// row count is announced, in the worker's thread: the count read once, at
+// the first page, plus the rows each page inserted (the table is not counted
+// again for every page). When the last page is written the task completes,
+// and on the main thread the final count goes to the usage statistics as a
+// count-range event.
 //
 // An answer without the list's member cannot be written: the task then ends
 // as failed, so that the cache manager goes on with the next task.
@@ -98,4 +100,8 @@ private:
     QString UpsertSQL() const;
     // The registered cache connection; raises when there is none.
     static std::shared_ptr<IDataConnection> DataConnection();
+
+    // The table's row count as far as this task knows it; -1 until its first
+    // page. Worker thread, then DoComplete once the worker has ended.
+    int FRowCount = -1;
 };
