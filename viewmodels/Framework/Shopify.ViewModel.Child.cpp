@@ -261,6 +261,8 @@ void TViewModelChild::PopulateData(const QJsonObject& AData)
 
 void TViewModelChild::SetItemsCount(int AValue)
 {
+    if (AValue < FItemsCount)
+        FPageStarts.clear();
     FItemsCount = AValue;
     if (ReadsFromCache())
         FPagination->SetItemsCount(AValue);
@@ -276,9 +278,30 @@ void TViewModelChild::LoadCachePage()
     if (!FCacheData)
         return;
     FCacheData->Clear();
-    if (FFilterCriteria->GetCanUseCache())
-        FCacheData->Refresh({{TModelArgNames::PageIndex, FPagination->GetPageIndex()},
-                             {TModelArgNames::RecCount, FFilterCriteria->GetRecCount()}});
+    if (!FFilterCriteria->GetCanUseCache())
+        return;
+    const int pageIndex = FPagination->GetPageIndex();
+    const int recCount = FFilterCriteria->GetRecCount();
+    TModelArgs args {{TModelArgNames::PageIndex, pageIndex}, {TModelArgNames::RecCount, recCount}};
+    if (const qint64 start = PageStartRowId(pageIndex); start > 0)
+        args.append({TModelArgNames::FromRowID, start});
+    FCacheData->Refresh(args);
+    if (!FCacheData->HasData())
+        return;
+    FPageStarts.insert(pageIndex, FCacheData->FirstRowId());
+    if (FCacheData->GetCachedData().RecordCount() == recCount)
+        FPageStarts.insert(pageIndex + 1, FCacheData->LastRowId() + 1);
+}
+
+qint64 TViewModelChild::PageStartRowId(int APageIndex)
+{
+    if (const auto start = FPageStarts.constFind(APageIndex); start != FPageStarts.cend())
+        return *start;
+    // The page before one whose start is known.
+    const auto next = FPageStarts.constFind(APageIndex + 1);
+    if (next == FPageStarts.cend())
+        return 0;
+    return FCacheData->RowIdBefore(*next, FFilterCriteria->GetRecCount());
 }
 
 void TViewModelChild::CopyCacheToView()
@@ -304,6 +327,8 @@ void TViewModelChild::DoAppMessage(const TMessageBase& AMessage)
             RunOnMainThread([this, count = countChange->Value()] { SetItemsCount(count); });
     } else if (messageClass == FDataRefreshClass) {
         RunOnMainThread([this] {
+            // The cache may have been written anew: the page starts are read again.
+            FPageStarts.clear();
             FPagination->Reset();
             FFilterCriteria->Reset();
             Refresh();

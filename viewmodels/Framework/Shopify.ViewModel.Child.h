@@ -14,7 +14,10 @@
 //   - the page (PageIndex, RecCount) comes from the cache model when the
 //     filter allows the cache, the cache holds that page and "ReloadData" is
 //     not asked: the rows are copied into the view table, and the refresh
-//     ends before DoRefresh returns;
+//     ends before DoRefresh returns. A page is read by key (from the rowid it
+//     starts at) when that is known: for a page seen before, and for the
+//     page after or before the one at hand; only a jump to a page not seen
+//     yet skips the rows before it, which costs more the deeper it goes;
 //   - otherwise the store is asked, on a pool thread: for the page after the
 //     filter's cursor, or, with "ReloadData" over a cached page, for exactly
 //     that page's rows by id. Back on the main thread the answer's rows go
@@ -50,6 +53,7 @@
 #include "Shopify.ViewModel.Changes.h"
 #include "Shopify.ViewModel.StoreQuery.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -184,6 +188,8 @@ private:
     bool ReadsFromCache() const;
     // Main thread: the page of the cache table, when the filter allows it.
     void LoadCachePage();
+    // The rowid the cache page starts at, when it is known; 0 otherwise.
+    qint64 PageStartRowId(int APageIndex);
     // Main thread: the cache model's rows become the view table's.
     void CopyCacheToView();
     // The pagination moved to another page.
@@ -217,6 +223,11 @@ private:
     std::unique_ptr<TPaginations> FPagination;
     // The latest row count of the cache table.
     int FItemsCount = 0;
+    // The rowid each cache page starts at, by page index, as far as known:
+    // the pages read so far and the page after each full one. Rows are only
+    // ever added at the end of the cache tables, so a start stays right while
+    // the row count does not fall and the data is not refreshed.
+    QHash<int, qint64> FPageStarts;
     bool FForceRefresh = false;
 
     // Set once, before the subscriptions; read by DoAppMessage in any thread.

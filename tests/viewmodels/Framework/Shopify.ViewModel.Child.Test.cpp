@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <stdexcept>
@@ -727,4 +728,63 @@ TEST_F(ViewModelChildTest, ChildrenAreSavedAndCancelledWithTheList)
     first->EditField("title", "Changed");
     EXPECT_FALSE(FViewModel->HasChanges());
     FViewModel->RemoveChild(second.get());
+}
+
+TEST_F(ViewModelChildTest, EveryWayToAPageShowsTheRowsOfItsPlace)
+{
+    FillCache(260);
+    // The page of that index holds the products from 1001 + 50 * index on.
+    const auto expectPage = [this](int AIndex) {
+        SCOPED_TRACE(QStringLiteral("page %1").arg(AIndex + 1).toStdString());
+        const int rows = std::min(50, CacheCount() - 50 * AIndex);
+        const int first = 1001 + 50 * AIndex + (260 - CacheCount());
+        ASSERT_EQ(FViewModel->GetPagination().GetPageIndex(), AIndex);
+        ASSERT_EQ(View().RecordCount(), rows);
+        EXPECT_EQ(ViewColumn("id").first(), ProductId(first));
+        EXPECT_EQ(ViewColumn("id").last(), ProductId(first + rows - 1));
+    };
+    const struct
+    {
+        const char* Name;
+        // Page changes from page 1; -1 is the previous page, -2 the next.
+        QList<int> Steps;
+    } cases[] = {
+        {"forwards and back", {-2, -2, -2, -2, -2, -1, -1, -1, -1, -1}},
+        {"a jump, then back and on", {4, -1, -1, -2, -2, -2}},
+        {"jumps to pages seen and unseen", {5, 2, -1, 3, 0, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Make();
+        FViewModel->Refresh();
+        expectPage(0);
+        TPaginations& pagination = FViewModel->GetPagination();
+        for (const int step : c.Steps) {
+            if (step == -1)
+                pagination.PrevPage();
+            else if (step == -2)
+                pagination.NextPage();
+            else
+                pagination.SetPageIndex(step);
+            expectPage(pagination.GetPageIndex());
+        }
+    }
+
+    // Rows gone from the front of the table, told by a falling row count:
+    // the places are read again.
+    TMessageManager::DefaultManager().SendMessage(TMessageProductCountChange(CacheCount()));
+    FDatabase.Exec("DELETE FROM products WHERE rowid <= 50");
+    TMessageManager::DefaultManager().SendMessage(TMessageProductCountChange(CacheCount()));
+    FViewModel->GetPagination().SetPageIndex(1);
+    expectPage(1);
+    FViewModel->GetPagination().SetPageIndex(3);
+    expectPage(3);
+
+    // Rows written anew under other rowids, told by a refresh of the data.
+    FDatabase.Exec("UPDATE products SET rowid = rowid + 1000");
+    TMessageManager::DefaultManager().SendMessage(TMessageProductsRefresh());
+    expectPage(0);
+    FViewModel->GetPagination().SetPageIndex(3);
+    expectPage(3);
+    EXPECT_TRUE(store().requestLog().isEmpty());
 }
