@@ -143,6 +143,7 @@ void TGridThumbsItem::DoClear()
     FRefreshIDs.clear();
     FThumbName.clear();
     FThumbs.clear();
+    FWaitingFor.clear();
     FUrlsPending = false;
 }
 
@@ -153,6 +154,9 @@ const QImage* TGridThumbsItem::DoGetThumb(const TShopifyID& AID)
     LoadPendingUrls();
     if (const auto thumb = FThumbs.find(AID); thumb != FThumbs.end())
         return thumb->second.get();
+    // Asked again while its file is decoded, as a grid paints again and again.
+    if (FWaitingFor.contains(AID))
+        return &FBitmapLoad;
     const auto url = FThumbName.constFind(AID);
     if (url == FThumbName.cend())
         return &FBitmapNo;
@@ -170,6 +174,7 @@ const QImage* TGridThumbsItem::ThumbOfFile(const TShopifyID& AID, const QString&
     if (const QImage* made = FMadeThumbs.Find(AFilePath, stamp))
         return StoreThumb(AID, *made);
     if (FOnThumbsChanged) {
+        FWaitingFor.insert(AID, AFilePath);
         StartDecode(AFilePath, stamp);
         return &FBitmapLoad;
     }
@@ -206,7 +211,16 @@ void TGridThumbsItem::DecodeDone(const QString& AFilePath, const TThumbFileStamp
                                  const QImage& AThumb)
 {
     FDecoding.remove(AFilePath);
-    FMadeThumbs.Add(AFilePath, AStamp, AThumb.isNull() ? FBitmapNo : AThumb);
+    const QImage& thumb = AThumb.isNull() ? FBitmapNo : AThumb;
+    FMadeThumbs.Add(AFilePath, AStamp, thumb);
+    for (auto waiting = FWaitingFor.begin(); waiting != FWaitingFor.end();) {
+        if (*waiting == AFilePath) {
+            StoreThumb(waiting.key(), thumb);
+            waiting = FWaitingFor.erase(waiting);
+        } else {
+            ++waiting;
+        }
+    }
     NotifyThumbsChanged();
 }
 

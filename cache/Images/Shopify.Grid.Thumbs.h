@@ -162,7 +162,8 @@ private:
     const QImage* StoreThumb(const TShopifyID& AID, const QImage& AThumb);
     // Decodes the file on the pool, unless that is under way already.
     void StartDecode(const QString& AFilePath, const TThumbFileStamp& AStamp);
-    // Main thread: a file decoded on the pool.
+    // Main thread: a file decoded on the pool; the records of the page that
+    // wait for it get its thumbnail.
     void DecodeDone(const QString& AFilePath, const TThumbFileStamp& AStamp, const QImage& AThumb);
     void NotifyThumbsChanged() const;
     // The file scaled to the thumbnail size; null when it does not decode
@@ -178,8 +179,10 @@ private:
     // The ids whose download is in flight.
     QSet<QString> FDownloads;
     TMadeThumbs FMadeThumbs;
-    // The files being decoded on the pool.
+    // The files being decoded on the pool, and the records of the page that
+    // wait for one of them (id -> file).
     QSet<QString> FDecoding;
+    QHash<QString, QString> FWaitingFor;
     std::function<void()> FOnThumbsChanged;
     // The page's URLs are still to be read; a call that reads them is queued.
     bool FUrlsPending = false;
