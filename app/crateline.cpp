@@ -3,11 +3,13 @@
 
 #include "Shopify.API.Payload.Types.h"
 #include "Shopify.Core.h"
+#include "Shopify.Screens.h"
 #include "Shopify.Shell.h"
 
 int main(int argc, char** argv)
 {
     registerPayloads();
     registerShellClasses();
+    registerStoreScreens();
     return TCore::Run(argc, argv);
 }

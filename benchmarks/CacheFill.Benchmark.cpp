@@ -44,7 +44,7 @@
 namespace {
 
 constexpr int FillProducts = 1500;
-constexpr int PageProducts = TCacheTask::CPageRecCount;
+constexpr int FillPageProducts = TCacheTask::CPageRecCount;
 constexpr double RestoreRate = 50; // points a second
 constexpr double BucketSize = 1000;
 
@@ -202,7 +202,7 @@ void CacheFill(benchmark::State& AState)
         AState.counters["products_per_s"] = FillProducts / seconds;
         AState.counters["bound_per_s"] = FillProducts / bound;
         AState.counters["steady_bound_per_s"]
-            = log.FullPageCost > 0 ? RestoreRate * PageProducts / log.FullPageCost : 0;
+            = log.FullPageCost > 0 ? RestoreRate * FillPageProducts / log.FullPageCost : 0;
         AState.counters["throttled"] = log.Throttled;
         AState.counters["pages"] = log.Pages;
     }

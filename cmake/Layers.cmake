@@ -24,6 +24,23 @@ function(crateline_rerun_moc_on_new_units target sources)
     endif()
 endfunction()
 
+# Compiles <target>'s units in batches when CRATELINE_UNITY_BUILD is on. The
+# units of a batch share one translation unit: two of them must not define
+# the same name at file scope, unnamed namespaces included.
+#
+# GCC warns of a class with external linkage built on one from an unnamed
+# namespace (a test of a fixture class in an unnamed namespace) unless it is
+# in the file compiled, which a unit in a batch never is; each such class is
+# still defined once, so the warning says nothing there.
+function(crateline_batch_units target)
+    if(CRATELINE_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES
+            UNITY_BUILD ON
+            UNITY_BUILD_BATCH_SIZE ${CRATELINE_UNITY_BATCH_SIZE})
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
 # Folders of the source tree that hold sources but are no layer.
 set(CRATELINE_NON_LAYER_FOLDERS .git .ci .cache benchmarks cmake resources scripts tests)
 
@@ -49,6 +66,7 @@ function(crateline_add_layer target folder)
     crateline_declare_folder(LAYERS ${folder})
 
     add_library(${target} STATIC ${sources})
+    crateline_batch_units(${target})
     crateline_rerun_moc_on_new_units(${target} "${sources}")
     set(include_dirs)
     foreach(source IN LISTS sources)
@@ -80,18 +98,21 @@ function(crateline_add_application target folder)
     endif()
     crateline_declare_folder(LAYERS ${folder})
     add_executable(${target} ${sources})
+    crateline_batch_units(${target})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS})
     target_compile_options(${target} PRIVATE ${CRATELINE_STRICT_WARNINGS})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder})
 endfunction()
 
-# crateline_add_test(<target> <folder> LIBS <libs...> [GUI])
+# crateline_add_test(<target> <folder> LIBS <libs...> [GUI [SCREEN <json>]])
 #
 # One GoogleTest binary per layer from every .cpp (and test resources .qrc)
 # below tests/<folder>. GUI binaries run with the offscreen platform plugin
-# and link the widget test tooling (CratelineGuiTestSupport).
+# and link the widget test tooling (CratelineGuiTestSupport); SCREEN gives
+# the plugin a configuration file (the screens it offers) instead of its
+# default 800 x 800 screen.
 function(crateline_add_test target folder)
-    cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "SCREEN" "LIBS" ${ARGN})
     set(root ${CMAKE_SOURCE_DIR}/tests/${folder})
     if(NOT IS_DIRECTORY ${root})
         message(FATAL_ERROR "Test ${target}: folder 'tests/${folder}' does not exist")
@@ -106,6 +127,7 @@ function(crateline_add_test target folder)
     add_executable(${target} ${sources} ${resources}
         ${CMAKE_SOURCE_DIR}/tests/support/main/test_main.cpp
         ${CMAKE_SOURCE_DIR}/tests/support/main/SanitizerOptions.cpp)
+    crateline_batch_units(${target})
     crateline_rerun_moc_on_new_units(${target} "${sources};${resources}")
     target_link_libraries(${target} PRIVATE CratelineTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
     target_compile_options(${target} PRIVATE ${CRATELINE_STRICT_WARNINGS})
@@ -114,10 +136,17 @@ function(crateline_add_test target folder)
     endif()
     # One variable per property: gtest_discover_tests flattens a list value
     # into the property list.
-    set(properties ENVIRONMENT "LC_ALL=C.UTF-8")
+    # The label names the binary, so that a run can choose binaries
+    # (ctest --label-regex).
+    set(properties ENVIRONMENT "LC_ALL=C.UTF-8" LABELS ${target})
     if(ARG_GUI)
-        list(APPEND properties ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
-        target_compile_definitions(${target} PRIVATE CRATELINE_TEST_GUI)
+        set(platform offscreen)
+        if(ARG_SCREEN)
+            set(platform "offscreen:configfile=${ARG_SCREEN}")
+        endif()
+        list(APPEND properties ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:${platform}")
+        target_compile_definitions(${target} PRIVATE CRATELINE_TEST_GUI
+            CRATELINE_TEST_PLATFORM="${platform}")
         target_link_libraries(${target} PRIVATE CratelineGuiTestSupport)
     endif()
     gtest_discover_tests(${target}

@@ -16,11 +16,6 @@
 
 namespace {
 
-bool IsBlank(const QString& AValue)
-{
-    return TQzStringHelper::Trim(AValue).isEmpty();
-}
-
 // The folder with a trailing "/", created with its missing parents.
 QString ForceDir(const QString& APath)
 {
@@ -49,7 +44,9 @@ TImageLoadInfo TImageLoadInfo::Create(const void* ASender, const TShopifyID& AId
 
 bool TImageLoadInfo::IsEmpty() const
 {
-    return IsBlank(FId) || IsBlank(FFileName) || IsBlank(FUrl);
+    return TQzStringHelper::IsNullOrWhiteSpace(FId)
+        || TQzStringHelper::IsNullOrWhiteSpace(FFileName)
+        || TQzStringHelper::IsNullOrWhiteSpace(FUrl);
 }
 
 QString TShopifyPath::GetAppDataDir()
@@ -106,7 +103,7 @@ QString TUtils::Url2FileName(const QString& AUrl)
         return {};
     const QStringList pieces = QUrl(url).path(QUrl::PrettyDecoded).split(u'/');
     for (auto piece = pieces.crbegin(); piece != pieces.crend(); ++piece) {
-        if (!IsBlank(*piece))
+        if (!TQzStringHelper::IsNullOrWhiteSpace(*piece))
             return IsPlainFileName(*piece) ? *piece : QString();
     }
     // Nothing but separators and blanks: no file name.

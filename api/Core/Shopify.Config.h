@@ -4,8 +4,8 @@
 // domain that completes a store's admin host, the key and initialisation
 // vector of the cipher that guards the access tokens in the settings file,
 // the product's addresses (its web site and the update server's action
-// address) and usage-statistics property id, and the time limits of the
-// store's API requests. Each has a built-in default that existing
+// address) and usage-statistics property id, and the time and size limits of
+// the store's API requests and of image downloads. Each has a built-in default that existing
 // installations rely on (settings files written with the default cipher
 // values must still read); whoever loads the application's configuration sets
 // them before the first request or settings load. Read and changed from any
@@ -26,8 +26,8 @@ public:
     static inline const QString DefaultCryptorKey = QStringLiteral("Vlm8Crt4");
     static inline const QString DefaultCryptorIV = QStringLiteral("Crateline4Shopfy");
     static inline const QString DefaultSiteUrl = QStringLiteral("https://www.velmora.com");
-    static inline const QString DefaultUpdateUrl
-        = QStringLiteral("https://www.velmora.com/kw_update.php?product_code=");
+    // Empty: the application asks no update server until one is configured.
+    static inline const QString DefaultUpdateUrl;
     // Empty: no usage statistics are sent until a property id is configured.
     static inline const QString DefaultTrackingId;
 
@@ -52,9 +52,10 @@ public:
     static bool IsValidSiteUrl(const QString& AValue);
 
     // The update server's action address, whose query ends with
-    // "product_code=" so that the product code can follow.
+    // "product_code=" so that the product code can follow; empty when there
+    // is no update server.
     static QString UpdateUrl();
-    // Raises EArgumentException for text that is not such an address.
+    // Raises EArgumentException for text that is neither such an address nor empty.
     static void SetUpdateUrl(const QString& AValue);
     static bool IsValidUpdateUrl(const QString& AValue);
 
@@ -75,6 +76,18 @@ public:
     // Raise EArgumentException for a limit that is not positive.
     static void SetRequestTimeoutMs(int AValue);
     static void SetConnectionTestTimeoutMs(int AValue);
+
+    static constexpr qint64 DefaultMaxAnswerSize = 64 * 1024 * 1024;
+    static constexpr qint64 DefaultMaxImageSize = 50 * 1024 * 1024;
+
+    // The most bytes one answer of the store's API may hold; a larger one
+    // fails the request ("The store's answer is larger than 64 MB").
+    static qint64 MaxAnswerSize();
+    // The same for one downloaded image.
+    static qint64 MaxImageSize();
+    // Raise EArgumentException for a size that is not positive.
+    static void SetMaxAnswerSize(qint64 AValue);
+    static void SetMaxImageSize(qint64 AValue);
 
     // Every value back to its default.
     static void Reset();

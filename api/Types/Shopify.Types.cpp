@@ -11,16 +11,11 @@ QString Upper(const QString& AValue)
     return TQzStringHelper::UpperCase(AValue);
 }
 
-bool IsBlank(const QString& AValue)
-{
-    return TQzStringHelper::Trim(AValue).isEmpty();
-}
-
 } // namespace
 
 bool TShopifyID::IsEmpty() const
 {
-    return IsBlank(*this);
+    return TQzStringHelper::IsNullOrWhiteSpace(*this);
 }
 
 bool TShopifyID::Equals(const QString& AValue) const
@@ -30,7 +25,7 @@ bool TShopifyID::Equals(const QString& AValue) const
 
 bool TShopifyDateTime::IsEmpty() const
 {
-    return IsBlank(*this);
+    return TQzStringHelper::IsNullOrWhiteSpace(*this);
 }
 
 QDateTime TShopifyDateTime::ToLocal() const
@@ -137,7 +132,9 @@ void TShopifyCredentials::Assign(const TShopifyCredentials& ASource)
 
 bool TShopifyCredentials::IsEmpty() const
 {
-    return IsBlank(FStoreName) || IsBlank(FApiKey) || IsBlank(FApiPass);
+    return TQzStringHelper::IsNullOrWhiteSpace(FStoreName)
+        || TQzStringHelper::IsNullOrWhiteSpace(FApiKey)
+        || TQzStringHelper::IsNullOrWhiteSpace(FApiPass);
 }
 
 bool TShopifyCredentials::IsValidStoreName(const QString& AStoreName)

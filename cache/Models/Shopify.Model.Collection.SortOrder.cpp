@@ -5,7 +5,7 @@
 namespace {
 
 const QString SortOrderField = QStringLiteral("sortOrder");
-const QString TitleField = QStringLiteral("sort_order_title");
+const QString SortOrderTitleField = QStringLiteral("sort_order_title");
 
 struct TSortOrder
 {
@@ -31,7 +31,7 @@ TModelCollectionSortOrder::TModelCollectionSortOrder()
     , FBindSourceDB(std::make_unique<TDataSource>(FViewData.get()))
 {
     TQzDataSetHelper::HCreateField(*FViewData, SortOrderField, TFieldType::WideString, 20);
-    TQzDataSetHelper::HCreateField(*FViewData, TitleField, TFieldType::WideString, 128);
+    TQzDataSetHelper::HCreateField(*FViewData, SortOrderTitleField, TFieldType::WideString, 128);
     FViewData->Open();
 }
 
@@ -45,7 +45,7 @@ void TModelCollectionSortOrder::DoRefresh(const TModelArgs& /*Args*/)
         FViewData->Close();
         FViewData->Open();
         TField& value = FViewData->FieldByName(SortOrderField);
-        TField& title = FViewData->FieldByName(TitleField);
+        TField& title = FViewData->FieldByName(SortOrderTitleField);
         for (const TSortOrder& order : SortOrders) {
             FViewData->Append();
             value.SetValue(QString::fromLatin1(order.Value));

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString IdField = QStringLiteral("id");
+const QString OptionIdField = QStringLiteral("id");
 const QString NameField = QStringLiteral("name");
 const QString PositionField = QStringLiteral("position");
 const QString ValuesField = QStringLiteral("values");
@@ -16,7 +16,7 @@ const QString ValuesField = QStringLiteral("values");
 TModelProductOptions::TModelProductOptions()
     : FViewData(std::make_unique<TFDMemTable>())
 {
-    TQzDataSetHelper::HCreateField(*FViewData, IdField, TFieldType::WideString, 64);
+    TQzDataSetHelper::HCreateField(*FViewData, OptionIdField, TFieldType::WideString, 64);
     TQzDataSetHelper::HCreateField(*FViewData, NameField, TFieldType::WideString, 255);
     TQzDataSetHelper::HCreateField(*FViewData, PositionField, TFieldType::Integer);
     TQzDataSetHelper::HCreateField(*FViewData, ValuesField, TFieldType::WideString, 512);
@@ -41,9 +41,9 @@ QString TModelProductOptions::BuildQuery(const TShopifyID& AProductID)
     return TGraphQLObject::Query(QString())
         .EnterField(QStringLiteral("product"))
         .AddArgument(QStringLiteral("id"), QString(AProductID))
-        .AddField(IdField)
+        .AddField(OptionIdField)
         .EnterField(QStringLiteral("options"))
-        .AddField({IdField, NameField, PositionField, ValuesField})
+        .AddField({OptionIdField, NameField, PositionField, ValuesField})
         .ExitField()
         .ExitField()
         .ToString();
@@ -77,7 +77,7 @@ void TModelProductOptions::Fill(const TShopifyProduct& AProduct)
             if (!option)
                 continue;
             FViewData->Append();
-            FViewData->FieldByName(IdField).SetValue(QString(option->FID));
+            FViewData->FieldByName(OptionIdField).SetValue(QString(option->FID));
             FViewData->FieldByName(NameField).SetValue(option->FName);
             FViewData->FieldByName(PositionField).SetValue(option->FPosition);
             FViewData->FieldByName(ValuesField).SetValue(option->ValuesAsStr());

@@ -1,8 +1,10 @@
 #include "Shopify.Application.h"
 
+#include "Qz.FMX.Forms.h"
 #include "Qz.Logs.h"
 #include "Qz.System.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
 #include <QtCore/QSocketNotifier>
 #include <QtWidgets/QWidget>
@@ -103,13 +105,31 @@ TShopifyApplication& TShopifyApplication::Instance()
 bool TShopifyApplication::notify(QObject* AReceiver, QEvent* AEvent)
 {
     try {
-        return QApplication::notify(AReceiver, AEvent);
+        const bool handled = QApplication::notify(AReceiver, AEvent);
+        // Another visible window (a toast) would keep the application from
+        // quitting when its last window closes.
+        if (AEvent->type() == QEvent::Close && AEvent->isAccepted() && FMainForm
+            && AReceiver == FMainForm)
+            QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
+        return handled;
     } catch (const std::exception& E) {
         HandleException(AReceiver, E);
     } catch (...) {
         HandleException(AReceiver, Exception(QStringLiteral("Unknown exception")));
     }
     return false;
+}
+
+bool TShopifyApplication::event(QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::Quit && FOnQuit) {
+        try {
+            FOnQuit();
+        } catch (const std::exception& E) {
+            HandleException(this, E);
+        }
+    }
+    return QApplication::event(AEvent);
 }
 
 void TShopifyApplication::SetExceptionHook(TExceptionHook AHook)
@@ -127,6 +147,12 @@ void TShopifyApplication::HandleException(QObject* AReceiver, const std::excepti
             Log::Exception(AE, QStringLiteral("TShopifyApplication.notify"));
     } catch (...) {
     }
+}
+
+void TShopifyApplication::SetMainForm(QWidget* AForm)
+{
+    FMainForm = AForm;
+    TApplicationHelper::HSetMainForm(AForm);
 }
 
 int TShopifyApplication::Run()

@@ -1,9 +1,10 @@
 #pragma once
 
 // The shell layer's class registrations, made by the program's main before
-// TCore::Run: the control kit, the application environment, the statistics
-// tracker, the cache database module, the toast display and the grid
-// thumbnail manager.
+// TCore::Run: the control kit, the shell's controls, the application
+// environment, the statistics tracker, the styles module and the splash, the
+// cache database module, the toast display, the grid thumbnail manager and
+// the window chrome.
 // Registration is explicit because static initialisers inside static
 // libraries are dropped by the linker.
 

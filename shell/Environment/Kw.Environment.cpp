@@ -54,10 +54,13 @@ QString TUrlManager::GetBuildUrl(const TUrlAction& AAction)
     const QString base = updateServer
         ? TShopifyConfig::UpdateUrl()
         : environment.SiteUrl() + QStringLiteral("/kw_redirector.php?product_code=");
+    if (base.isEmpty())
+        return {};
     return base + environment.ProductCode() + QStringLiteral("&action=") + AAction;
 }
 
 QString TUrlManager::GetBuildUrlWithTag(const TUrlAction& AAction, const QString& ATag)
 {
-    return GetBuildUrl(AAction) + QStringLiteral("&tag=") + ATag;
+    const QString url = GetBuildUrl(AAction);
+    return url.isEmpty() ? url : url + QStringLiteral("&tag=") + ATag;
 }

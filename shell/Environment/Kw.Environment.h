@@ -60,8 +60,10 @@ public:
     // action. The base is the update server's action address (a setting
     // whose query ends with "product_code=") for the update server's
     // actions, else the site address and "/kw_redirector.php?product_code=".
-    // The action is not encoded: callers pass plain identifiers.
+    // The action is not encoded: callers pass plain identifiers. Empty for
+    // an update server's action while no update server is configured.
     static QString GetBuildUrl(const TUrlAction& AAction);
-    // GetBuildUrl, then "&tag=" and the tag, not encoded either.
+    // GetBuildUrl, then "&tag=" and the tag, not encoded either; empty
+    // where GetBuildUrl is.
     static QString GetBuildUrlWithTag(const TUrlAction& AAction, const QString& ATag);
 };

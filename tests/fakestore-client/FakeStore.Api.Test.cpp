@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString ShopQuery
+const QString FixtureShopQuery
     = QStringLiteral("{ shop { id name email url currencyCode domains { id host url } } }");
 
 class FakeStoreApiTest : public FakeStoreTest
@@ -66,7 +66,7 @@ TEST_F(FakeStoreApiTest, AnswersOnlyTheStoresEndpointWithItsToken)
 
 TEST_F(FakeStoreApiTest, AnswersTheShopQueryFromTheFixture)
 {
-    const TestHttpReply reply = store().postGraphQL(ShopQuery);
+    const TestHttpReply reply = store().postGraphQL(FixtureShopQuery);
     ASSERT_EQ(reply.status, 200);
     EXPECT_TRUE(reply.header("content-type").startsWith("application/json"));
     const QJsonObject shop = reply.json()["data"]["shop"].toObject();

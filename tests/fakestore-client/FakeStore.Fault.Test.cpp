@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString ShopQuery = QStringLiteral("{ shop { id name } }");
+const QString ShopNameQuery = QStringLiteral("{ shop { id name } }");
 
 class FakeStoreFaultTest : public FakeStoreTest
 {
@@ -67,8 +67,8 @@ TEST_F(FakeStoreFaultTest, AppliesEachScriptedFaultToOneRequest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store().queueFault(c.fault);
-        c.check(store().postGraphQL(ShopQuery));
-        EXPECT_TRUE(isNormalAnswer(store().postGraphQL(ShopQuery)));
+        c.check(store().postGraphQL(ShopNameQuery));
+        EXPECT_TRUE(isNormalAnswer(store().postGraphQL(ShopNameQuery)));
     }
 }
 
@@ -76,10 +76,10 @@ TEST_F(FakeStoreFaultTest, AppliesQueuedFaultsInOrder)
 {
     store().queueFault(FakeFault::status(500));
     store().queueFault(FakeFault::nullNode("s"));
-    EXPECT_EQ(store().postGraphQL(ShopQuery).status, 500);
+    EXPECT_EQ(store().postGraphQL(ShopNameQuery).status, 500);
     EXPECT_TRUE(
         store().postGraphQL("{ s: shop { id } }").body.startsWith(R"({"data":{"s":null},)"));
-    EXPECT_TRUE(isNormalAnswer(store().postGraphQL(ShopQuery)));
+    EXPECT_TRUE(isNormalAnswer(store().postGraphQL(ShopNameQuery)));
 }
 
 TEST_F(FakeStoreFaultTest, DelaysAnAnswer)
@@ -87,7 +87,7 @@ TEST_F(FakeStoreFaultTest, DelaysAnAnswer)
     store().queueFault(FakeFault::delay(300));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_TRUE(isNormalAnswer(store().postGraphQL(ShopQuery)));
+    EXPECT_TRUE(isNormalAnswer(store().postGraphQL(ShopNameQuery)));
     EXPECT_GE(timer.elapsed(), 300);
 }
 
@@ -98,7 +98,7 @@ TEST_F(FakeStoreFaultTest, HoldsARequestUntilTheTestReleasesIt)
     store().queueFault(fault);
 
     TestHttpReply reply;
-    std::thread client([&] { reply = store().postGraphQL(ShopQuery); });
+    std::thread client([&] { reply = store().postGraphQL(ShopNameQuery); });
     const bool held = store().waitForHold("first");
     const QList<QJsonObject> log = store().requestLog();
     const int released = store().release("first");
@@ -119,7 +119,7 @@ TEST_F(FakeStoreFaultTest, RefusesAFaultItDoesNotKnow)
         R"({"stauts":500})");
     EXPECT_EQ(reply.status, 400);
     EXPECT_TRUE(reply.body.contains("stauts")) << reply.body.constData();
-    EXPECT_TRUE(isNormalAnswer(store().postGraphQL(ShopQuery)));
+    EXPECT_TRUE(isNormalAnswer(store().postGraphQL(ShopNameQuery)));
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString ProductNode = QStringLiteral("product");
+const QString ImagesProductNode = QStringLiteral("product");
 
 } // namespace
 
@@ -46,7 +46,7 @@ QString TViewModelProductImages::GetImagesQuery()
         .AddArgument(TGQLParam(QStringLiteral("after")), QStringLiteral("String"))
         .AddArgument(TGQLParam(QStringLiteral("isCreating")), QStringLiteral("Boolean"),
                      QStringLiteral("false"))
-        .EnterField(ProductNode)
+        .EnterField(ImagesProductNode)
         .AddArgument(QStringLiteral("id"), TGQLParam(QStringLiteral("productId")))
         .AddDirective(TGQLDirectiveName(QStringLiteral("skip")),
                       TGQLParam(QStringLiteral("isCreating")))
@@ -101,7 +101,7 @@ void TViewModelProductImages::DoRefresh(const TModelArgs& AArgs)
     std::shared_ptr<IShopifyConnection> connection;
     TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
     FQuery.Start<TShopifyProduct>(ClassName(), std::move(connection), GetImagesQuery(),
-                                  GetImagesVariables(productID), ProductNode,
+                                  GetImagesVariables(productID), ImagesProductNode,
                                   TModelStoreQuery::TDelivery::Synchronize,
                                   [this, productID](const TShopifyProduct* AProduct) {
                                       PopulateData(productID, AProduct);

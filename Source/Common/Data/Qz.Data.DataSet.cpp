@@ -32,7 +32,7 @@ enum class TValueKind
     Any,
 };
 
-TValueKind KindOf(TFieldType AType)
+TValueKind ValueKindOf(TFieldType AType)
 {
     switch (AType) {
     case TFieldType::String:
@@ -423,7 +423,7 @@ QVariant TField::ConvertValue(const QVariant& AValue, TFieldType AType)
 {
     if (HasNoData(AValue))
         return AValue;
-    const TValueKind kind = KindOf(AType);
+    const TValueKind kind = ValueKindOf(AType);
     const int typeId = AValue.typeId();
     if (IsOfOwnKind(AValue, kind))
         return AValue;

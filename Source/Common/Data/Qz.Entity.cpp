@@ -13,7 +13,8 @@
 
 namespace {
 
-const QDate DayZero(1899, 12, 30);
+// The date under a time of day alone: day zero of the date-time values.
+const QDate TimeOnlyDate(1899, 12, 30);
 
 // What an entity holds for a dataset field's current value: a null date,
 // time or date-time becomes the integer 0, everything else stays as it is.
@@ -113,7 +114,7 @@ QDateTime TEntityField::AsDate() const
             return QDateTime();
         }
     case QMetaType::QTime:
-        return TLocalTime::FromLocal(DayZero, FValue.toTime());
+        return TLocalTime::FromLocal(TimeOnlyDate, FValue.toTime());
     default:
         // A day count; the null date of a row is the count 0, the empty date.
         if (VarIsOrdinal(FValue) || VarTypeIsFloat(FValue.typeId()))

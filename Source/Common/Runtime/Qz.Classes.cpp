@@ -9,6 +9,7 @@
 #include <QtCore/QMetaObject>
 #include <QtCore/QScopeGuard>
 
+#include <openssl/crypto.h>
 #include <unistd.h>
 
 namespace {
@@ -385,6 +386,13 @@ void TQzThread::run()
         TMainThread::ReportException(std::current_exception(),
                                      QzClassName(*this) + QStringLiteral(".Execute"));
     }
+    // OpenSSL keeps state for each thread that used it (libcurl's TLS: the
+    // error queue, the random generator) and frees it as the system thread
+    // exits. Qt's threads are detached, so WaitFor returns before that exit;
+    // a process that ends meanwhile runs OpenSSL's exit cleanup first, which
+    // lets go of the thread's state for good. Given back here, it is gone
+    // before anyone learns that the thread has ended.
+    OPENSSL_thread_stop();
     FAlive->store(false);
     FEnded.store(true);
     TMainThread::WakeWaiters();

@@ -196,9 +196,11 @@ private:
 
 // Base of the application's threads. A descendant implements Execute, which
 // runs until IsTerminated turns true; an exception leaving Execute is reported
-// and ends the thread. A descendant that overrides TerminatedSet calls
-// Terminate and WaitFor in its own destructor, since the base destructor can no
-// longer reach the override.
+// and ends the thread. What OpenSSL keeps for the thread is given back when
+// Execute has returned, before the thread counts as ended, so that nothing of
+// it is left when the process ends right after WaitFor. A descendant that
+// overrides TerminatedSet calls Terminate and WaitFor in its own destructor,
+// since the base destructor can no longer reach the override.
 class TQzThread : public QThread
 {
     Q_OBJECT

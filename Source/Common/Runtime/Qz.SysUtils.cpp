@@ -149,7 +149,7 @@ std::optional<ushort> ReadHex(const QString& AS, qsizetype APos, int ACount)
     return value;
 }
 
-QString InvalidInteger(const QString& AS)
+QString InvalidIntegerMessage(const QString& AS)
 {
     return QStringLiteral("'%1' is not a valid integer value").arg(AS);
 }
@@ -1676,14 +1676,14 @@ int TQzStringHelper::ToInteger(const QString& AS)
 {
     if (const auto value = ParseInteger<qint32>(AS))
         return *value;
-    throw EConvertError(InvalidInteger(AS));
+    throw EConvertError(InvalidIntegerMessage(AS));
 }
 
 qint64 TQzStringHelper::ToInt64(const QString& AS)
 {
     if (const auto value = ParseInteger<qint64>(AS))
         return *value;
-    throw EConvertError(InvalidInteger(AS));
+    throw EConvertError(InvalidIntegerMessage(AS));
 }
 
 float TQzStringHelper::ToSingle(const QString& AS)

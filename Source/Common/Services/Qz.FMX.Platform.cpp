@@ -7,12 +7,12 @@ namespace {
 // Process-wide instance: created on demand, freed at exit, never re-created.
 std::mutex GCurrentLock;
 std::atomic<TPlatformServices*> GCurrent {nullptr};
-std::atomic<bool> GFinalized {false};
+std::atomic<bool> GPlatformFinalized {false};
 
 struct TPlatformServicesFinalizer
 {
     ~TPlatformServicesFinalizer() { TPlatformServices::Finalize(); }
-} GFinalizer;
+} GPlatformFinalizer;
 
 } // namespace
 
@@ -21,7 +21,7 @@ TPlatformServices* TPlatformServices::Current()
     if (TPlatformServices* services = GCurrent.load(std::memory_order_acquire))
         return services;
     std::lock_guard lock(GCurrentLock);
-    if (GFinalized.load())
+    if (GPlatformFinalized.load())
         return nullptr;
     if (!GCurrent.load())
         GCurrent.store(new TPlatformServices, std::memory_order_release);
@@ -33,7 +33,7 @@ void TPlatformServices::Finalize()
     TPlatformServices* services = nullptr;
     {
         std::lock_guard lock(GCurrentLock);
-        GFinalized.store(true);
+        GPlatformFinalized.store(true);
         services = GCurrent.exchange(nullptr);
     }
     delete services;

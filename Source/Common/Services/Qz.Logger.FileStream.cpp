@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr qint64 MSecsPerDay = 24 * 60 * 60 * 1000;
+constexpr qint64 DayMSecs = 24 * 60 * 60 * 1000;
 
 QString LevelTag(TLogLevel ALevel)
 {
@@ -221,7 +221,7 @@ void TQzLoggerFile::DoDeleteOldLogs()
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QFileInfo file = files.nextFileInfo();
-        const qint64 days = std::abs(file.lastModified().msecsTo(now)) / MSecsPerDay;
+        const qint64 days = std::abs(file.lastModified().msecsTo(now)) / DayMSecs;
         if (days > FLogsLifePeriod)
             QFile::remove(file.filePath());
     }

@@ -17,18 +17,18 @@ namespace {
 // that may still log while the process shuts down.
 std::mutex GServiceLock;
 std::shared_ptr<ILoggingService>* GService = nullptr;
-bool GFinalized = false;
+bool GLogFinalized = false;
 
 struct TLogFinalizer
 {
     ~TLogFinalizer() { Log::Finalize(); }
-} GFinalizer;
+} GLogFinalizer;
 
 std::shared_ptr<ILoggingService> LoggingService()
 {
     {
         std::lock_guard lock(GServiceLock);
-        if (GFinalized)
+        if (GLogFinalized)
             return {};
         if (GService)
             return *GService;
@@ -37,7 +37,7 @@ std::shared_ptr<ILoggingService> LoggingService()
     if (!TQzServices::Supports(ILoggingService::IID(), found))
         return {};
     std::lock_guard lock(GServiceLock);
-    if (GFinalized)
+    if (GLogFinalized)
         return {};
     if (!GService)
         GService = new std::shared_ptr<ILoggingService>(std::move(found));
@@ -157,7 +157,7 @@ void Log::Finalize()
     std::shared_ptr<ILoggingService>* service = nullptr;
     {
         std::lock_guard lock(GServiceLock);
-        GFinalized = true;
+        GLogFinalized = true;
         std::swap(service, GService);
     }
     delete service;

@@ -8,6 +8,12 @@
 #include <QtWidgets/QLineEdit>
 
 TFieldEditLink::TFieldEditLink(QWidget* AControl, TDataSource* ASource, const QString& AFieldName)
+    : TFieldEditLink(AControl)
+{
+    Bind(ASource, AFieldName);
+}
+
+TFieldEditLink::TFieldEditLink(QWidget* AControl)
     : QObject(AControl)
     , FControl(AControl)
     , FUserProperty(AControl->metaObject()->userProperty())
@@ -20,7 +26,18 @@ TFieldEditLink::TFieldEditLink(QWidget* AControl, TDataSource* ASource, const QS
     connect(AControl, signal, this, metaObject()->method(slot));
     if (auto* edit = qobject_cast<QLineEdit*>(AControl))
         connect(edit, &QLineEdit::editingFinished, this, &TFieldEditLink::editingFinished);
+    // An editable combo's typed text is the value too, whether the list holds
+    // it or not; its inline completion adds the rest of an item without a
+    // user change, which the end of the edit takes.
+    if (auto* combo = qobject_cast<QComboBox*>(AControl); combo && combo->lineEdit()) {
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this, &TFieldEditLink::userChanged);
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
+                &TFieldEditLink::comboEditingFinished);
+    }
+}
 
+void TFieldEditLink::Bind(TDataSource* ASource, const QString& AFieldName)
+{
     FDataLink.OnDataChange = [this](TFieldDataLink&) {
         ShowValue();
     };
@@ -96,26 +113,37 @@ void TFieldEditLink::editingFinished()
         ShowValue();
 }
 
+void TFieldEditLink::comboEditingFinished()
+{
+    const TField* field = FDataLink.Active() ? Field() : nullptr;
+    if (field && ControlValue().toString() != field->AsString())
+        userChanged();
+}
+
 void TFieldEditLink::ShowValue()
 {
     FUnstored = false;
     if (!FControl)
         return;
     const QScopedValueRollback showing(FShowing, true);
-    const TField* field = FDataLink.Active() ? Field() : nullptr;
-    const QVariant value = field ? field->Value() : QVariant();
+    ShowFieldValue(FDataLink.Active() ? Field() : nullptr);
+}
+
+void TFieldEditLink::ShowFieldValue(const TField* AField)
+{
+    const QVariant value = AField ? AField->Value() : QVariant();
 
     // A combo box selects the item of the value, and none for a value that is
     // not in its list, rather than keep the selection of another record.
     if (auto* combo = qobject_cast<QComboBox*>(FControl.data())) {
-        const QString text = field ? field->AsString() : QString();
+        const QString text = AField ? AField->AsString() : QString();
         combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
         if (combo->isEditable())
             combo->setEditText(text);
         return;
     }
     if (FUserProperty.metaType().id() == QMetaType::QString) {
-        FUserProperty.write(FControl, field ? field->AsString() : QString());
+        FUserProperty.write(FControl, AField ? AField->AsString() : QString());
         return;
     }
     QVariant converted = value;

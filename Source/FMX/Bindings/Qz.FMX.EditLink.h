@@ -4,7 +4,9 @@
 // current record, through the control's USER property (QLineEdit::text,
 // QComboBox::currentText, QAbstractSpinBox::value, QAbstractButton::checked)
 // and its user-change signal: activated for a combo box, textEdited for a line
-// edit, clicked for a button, else the notify signal of the USER property.
+// edit, clicked for a button, else the notify signal of the USER property. An
+// editable combo box also takes what is typed into it (textEdited of its line
+// edit), and at the end of the edit a text its completion filled in.
 //
 // Showing the field's value never starts an edit. A user change first asks the
 // link to enter edit mode (Edit); when the link is read-only or the data set
@@ -17,8 +19,10 @@
 // they announce a change.
 //
 // The link is a child of its control and dies with it; Of finds it. The data
-// source may go first: the link then shows nothing and takes nothing. Main
-// thread only.
+// source may go first: the link then shows nothing and takes nothing. A link
+// that shows and takes another value than the USER property's (a list filled
+// from a lookup source) derives from it and overrides ShowFieldValue and
+// ControlValue. Main thread only.
 
 #include "Qz.Data.DataSet.h"
 
@@ -60,13 +64,27 @@ public:
     // Shows the field's value in the control again.
     void Reset();
 
+protected:
+    // A link of a derived class: binds nothing yet, so that the derived
+    // constructor calls Bind once it can show a value.
+    explicit TFieldEditLink(QWidget* AControl);
+    // Binds the link to AFieldName of ASource and shows the field's value.
+    void Bind(TDataSource* ASource, const QString& AFieldName);
+    // Shows the field's value in the control again (ShowFieldValue with the
+    // field, null while the link has none); the control's change signals are
+    // the link's own meanwhile.
+    void ShowValue();
+    // Puts AField's value (null: nothing) into the control.
+    virtual void ShowFieldValue(const TField* AField);
+    // The value the user gave the control.
+    virtual QVariant ControlValue() const;
+
 private slots:
     void userChanged();
     void editingFinished();
+    void comboEditingFinished();
 
 private:
-    void ShowValue();
-    QVariant ControlValue() const;
     static QMetaMethod UserChangeSignal(const QWidget& AControl, const QMetaProperty& AProperty);
 
     QPointer<QWidget> FControl;

@@ -7,6 +7,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QStyledItemDelegate>
 
 namespace {
 
@@ -17,6 +18,16 @@ enum class TWheelMove
     // To the next or previous index limited to 0 ... count - 1.
     Clamped
 };
+
+// The open list draws its items as an item view does, with the list's own
+// colours. Qt's default delegate for combo lists draws them as menu items
+// with the combo's colours, so that a field blended into its row (a
+// transparent background) would take the highlight away from the list's
+// current item and leave only its highlighted text.
+void UseListItemLook(QComboBox& ACombo)
+{
+    ACombo.setItemDelegate(new QStyledItemDelegate(&ACombo));
+}
 
 QAbstractScrollArea* EnclosingScrollArea(const QWidget& AControl)
 {
@@ -125,6 +136,7 @@ TQzComboBox::TQzComboBox(QWidget* AParent)
     : TStyledWidget(AParent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    UseListItemLook(*this);
     new TEditorParts(*this);
 }
 
@@ -149,6 +161,7 @@ TQzStyledComboEdit::TQzStyledComboEdit(QWidget* AParent)
     // Typed text is the value; it does not become an item of the list.
     setInsertPolicy(QComboBox::NoInsert);
     setFocusPolicy(Qt::StrongFocus);
+    UseListItemLook(*this);
     new TEditorParts(*this);
     // Making the line edit polished the combo before anyone could hear
     // applyStyleLookup: the style is applied again before the first paint.

@@ -24,7 +24,10 @@
 // selection is put back and nothing is emitted.
 //
 // Both are kit controls (style lookup, applyStyleLookup) whose "background"
-// and "border" parts go into their own widget sheet (TEditorParts).
+// and "border" parts go into their own widget sheet (TEditorParts). Their
+// open lists draw items as item views do, in the list's own colours
+// (QStyledItemDelegate), so that a blended field leaves its list's current
+// item marked as selected.
 //
 // Main thread only.
 

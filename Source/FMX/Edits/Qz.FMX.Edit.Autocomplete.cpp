@@ -33,6 +33,10 @@ TStyledAutocompleteEdit::TStyledAutocompleteEdit(QWidget* AParent)
     FListBox->setUniformItemSizes(true);
     auto* layout = new QVBoxLayout(FPopup);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The pop-up is sized to its rows; the list's minimum size (room for
+    // its scroll bars) would raise a short list to the height of two rows
+    // or more, leaving a blank below the last.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(FListBox);
 
     FPopup->SetPlacementTarget(this);
@@ -198,6 +202,5 @@ int TStyledAutocompleteEdit::PopupHeight() const
     const QMargins outside = FListBox->contentsMargins();
     const QMargins content = FListBox->viewport()->contentsMargins();
     const int rows = qMin(FDropDownCount, FListBox->count());
-    return rows * CItemHeight + outside.top() + outside.bottom() + content.top() + content.bottom()
-        + 4;
+    return rows * CItemHeight + outside.top() + outside.bottom() + content.top() + content.bottom();
 }

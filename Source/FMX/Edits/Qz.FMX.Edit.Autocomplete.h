@@ -13,8 +13,8 @@
 // user's locale, are listed in their own order and spelling; the first is
 // selected unless the text is empty (then every candidate is listed and none
 // selected). With no match the list closes. The list shows at most
-// DropDownCount items (8) of 28 pixels without scrolling and is as wide as the
-// edit.
+// DropDownCount items (8) of 28 pixels without scrolling, is exactly as high
+// as the items it shows and its frame, and is as wide as the edit.
 //
 // Keys (after the edit's own handling): Ctrl+Space opens the list for the
 // current text; Backspace that empties the text, and Escape, close it (the

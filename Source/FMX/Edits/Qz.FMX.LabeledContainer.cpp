@@ -18,7 +18,7 @@ bool SameLength(double A_, double AB)
     return std::abs(A_ - AB) <= 1e-4 * qMax(1.0, qMin(std::abs(A_), std::abs(AB)));
 }
 
-QMargins Rounded(const QMarginsF& AMargins)
+QMargins RoundedMargins(const QMarginsF& AMargins)
 {
     return AMargins.toMargins();
 }
@@ -48,7 +48,7 @@ void TCustomLabeledContainer::SetText(const QString& AValue)
 
 void TCustomLabeledContainer::SetPadding(const QMarginsF& AValue)
 {
-    setContentsMargins(Rounded(AValue));
+    setContentsMargins(RoundedMargins(AValue));
 }
 
 QString TCustomLabeledContainer::GetDefaultStyleLookupName() const
@@ -70,7 +70,7 @@ void TCustomLabeledContainer::UpdatePadding()
     const QScopedValueRollback updating(FUpdatingPadding, true);
     QMarginsF padding = FSavedPadding;
     padding.setLeft(FLabelColumnLength);
-    setContentsMargins(Rounded(padding));
+    setContentsMargins(RoundedMargins(padding));
 }
 
 void TCustomLabeledContainer::PaddingChanged()

@@ -5,7 +5,9 @@
 #include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QWidget>
 
 // --- TFormHelper --------------------------------------------------------------
@@ -22,6 +24,17 @@ void TFormHelper::HShowNoActivate(QWidget* AForm)
     // back follows that activation in the same queue.
     if (active && active != AForm)
         active->activateWindow();
+}
+
+void TFormHelper::HSetDropShadowStyle(QWidget* AControl)
+{
+    if (!AControl)
+        return;
+    auto* shadow = new QGraphicsDropShadowEffect(AControl);
+    shadow->setColor(QColor::fromRgba(CDropShadowColor));
+    shadow->setBlurRadius(CDropShadowBlur);
+    shadow->setOffset(CDropShadowOffset);
+    AControl->setGraphicsEffect(shadow);
 }
 
 int TFormHelper::HToScreenUnits(const QWidget* /*AForm*/, int AValue)
@@ -44,6 +57,38 @@ TDisplay TFormHelper::HDisplayFromForm(const QWidget* AForm)
     return TScreenHelper::HPrimaryDisplay();
 }
 
+float TFormHelper::HGetHeightF(const QWidget* AForm)
+{
+    return float(AForm->height());
+}
+
+void TFormHelper::HSetHeightF(QWidget* AForm, float AValue)
+{
+    AForm->resize(AForm->width(), qRound(AValue));
+}
+
+float TFormHelper::HGetWidthF(const QWidget* AForm)
+{
+    return float(AForm->width());
+}
+
+void TFormHelper::HSetWidthF(QWidget* AForm, float AValue)
+{
+    AForm->resize(qRound(AValue), AForm->height());
+}
+
+int TFormHelper::HGetMaxClientHeight(const QWidget* AForm)
+{
+    const int frameHeight = AForm->frameGeometry().height() - AForm->height();
+    return qRound(HDisplayFromForm(AForm).Workarea.height()) - frameHeight;
+}
+
+qreal TFormHelper::HGetSceneScale(const QWidget* AForm)
+{
+    const QWindow* window = AForm ? AForm->window()->windowHandle() : nullptr;
+    return window ? window->devicePixelRatio() : 1;
+}
+
 // --- TScreenHelper ------------------------------------------------------------
 
 TDisplay TScreenHelper::HPrimaryDisplay()
@@ -59,6 +104,16 @@ TDisplay TScreenHelper::HDisplayOf(const QScreen* AScreen)
         return {};
     return {int(index), AScreen == QGuiApplication::primaryScreen(), QRectF(AScreen->geometry()),
             QRectF(AScreen->availableGeometry())};
+}
+
+TDisplay TScreenHelper::HActiveDisplay()
+{
+    const QWidget* form = QApplication::activeWindow();
+    if (!form)
+        form = TApplicationHelper::HMainForm();
+    if (form && form->window()->windowHandle())
+        return TFormHelper::HDisplayFromForm(form);
+    return HPrimaryDisplay();
 }
 
 // --- TApplicationHelper -------------------------------------------------------
@@ -103,6 +158,17 @@ void TSizeConstraintsHelper::HSetMinSize(QWidget* AForm, const QSize& ASize)
 {
     AForm->setMinimumWidth(ASize.width());
     AForm->setMinimumHeight(ASize.height());
+}
+
+QSize TSizeConstraintsHelper::HGetMaxSize(const QWidget* AForm)
+{
+    return {AForm->maximumWidth(), AForm->maximumHeight()};
+}
+
+void TSizeConstraintsHelper::HSetMaxSize(QWidget* AForm, const QSize& ASize)
+{
+    AForm->setMaximumWidth(ASize.width());
+    AForm->setMaximumHeight(ASize.height());
 }
 
 // --- TQzScreenService -----------------------------------------------------------

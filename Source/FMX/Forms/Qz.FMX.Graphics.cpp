@@ -8,6 +8,8 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImageReader>
+#include <QtGui/QPainter>
+#include <QtWidgets/QFileIconProvider>
 
 // --- TBitmapHelper --------------------------------------------------------------
 
@@ -91,6 +93,21 @@ QImage TBitmapHelper::HCreateThumb(const QString& AFileName, const QSizeF& ASize
     QImage bitmap;
     HLoadFromFile(bitmap, AFileName);
     return HCreateThumb(bitmap, ASize);
+}
+
+bool TBitmapHelper::HFileIconToBmp(const QString& AFileName, int ASize, QImage& ABitmap)
+{
+    ABitmap = QImage();
+    if (ASize <= 0 || !FileExists(AFileName))
+        return false;
+    const QIcon icon
+        = QFileIconProvider().icon(QFileInfo(TFileNameHelper::FixLongFileName(AFileName)));
+    if (icon.isNull())
+        return false;
+    ABitmap = Create(QSize(ASize, ASize));
+    QPainter painter(&ABitmap);
+    icon.paint(&painter, ABitmap.rect());
+    return true;
 }
 
 // --- TFontService ---------------------------------------------------------------

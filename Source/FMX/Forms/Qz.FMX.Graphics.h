@@ -4,7 +4,8 @@
 //
 // TBitmapHelper makes, loads and scales pictures (QImage): from files and
 // bytes, the size of a picture file read from its header, and thumbnails
-// stretched to an exact size. It needs QtGui only and may run on any thread.
+// stretched to an exact size. It may run on any thread, except for
+// HFileIconToBmp, which asks the desktop for a file's icon on the main thread.
 //
 // The default font: the styles module sets TFontService::DefaultFontFamily
 // and DefaultFontSize ("Segoe UI", 13) at start-up; TFontService, the
@@ -53,6 +54,12 @@ public:
     // The picture of AFileName stretched the same way; a null image when no
     // such file exists. Raises EInOutError when the file cannot be decoded.
     static QImage HCreateThumb(const QString& AFileName, const QSizeF& ASize);
+
+    // The icon the desktop shows for the file AFileName (QFileIconProvider),
+    // drawn ASize x ASize into ABitmap; true. False, with ABitmap null, for an
+    // empty name, a missing file, a file without an icon or a size below 1.
+    // Main thread.
+    static bool HFileIconToBmp(const QString& AFileName, int ASize, QImage& ABitmap);
 };
 
 // The platform's system font service: the default font family and size of

@@ -14,7 +14,7 @@
 
 namespace {
 
-QHash<QString, TGridColumnStyles::TFactory>& Factories()
+QHash<QString, TGridColumnStyles::TFactory>& ColumnStyleFactories()
 {
     static QHash<QString, TGridColumnStyles::TFactory> factories;
     return factories;
@@ -185,25 +185,25 @@ void TCheckColumn::Toggle(QAbstractItemModel& AModel, const QModelIndex& AIndex)
 
 void TGridColumnStyles::Register(const QString& AName, TFactory AFactory)
 {
-    Factories().insert(AName, std::move(AFactory));
+    ColumnStyleFactories().insert(AName, std::move(AFactory));
 }
 
 bool TGridColumnStyles::IsRegistered(const QString& AName)
 {
-    return Factories().contains(AName);
+    return ColumnStyleFactories().contains(AName);
 }
 
 QStringList TGridColumnStyles::Names()
 {
-    QStringList names = Factories().keys();
+    QStringList names = ColumnStyleFactories().keys();
     std::sort(names.begin(), names.end());
     return names;
 }
 
 TGridColumnDelegate* TGridColumnStyles::Create(const QString& AName, TStyledGrid& AGrid)
 {
-    const auto factory = Factories().constFind(AName);
-    if (factory == Factories().cend())
+    const auto factory = ColumnStyleFactories().constFind(AName);
+    if (factory == ColumnStyleFactories().cend())
         return new TStringColumn(AGrid);
     return (*factory)(AGrid);
 }

@@ -105,10 +105,12 @@ public:
         , FGrid(AGrid)
         , FList(new QListWidget(this))
     {
+        // Named before the lookup polishes them: the sheet matches a
+        // widget's name only at its polish.
         setObjectName(QStringLiteral("ConfigColumns"));
+        FList->setObjectName(QStringLiteral("ListColumns"));
         SetStyleLookup(QStringLiteral("grid.config.popupstyle"));
         resize(CChooserWidth, CChooserHeight);
-        FList->setObjectName(QStringLiteral("ListColumns"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(FList);
@@ -246,6 +248,7 @@ TGridHeader::TGridHeader(TStyledGrid& AGrid)
     setSectionsClickable(true);
     setHighlightSections(false);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextElideMode(Qt::ElideRight);
 }
 
 int TGridHeader::FilterRowHeight() const
@@ -282,41 +285,70 @@ QRect TGridHeader::SortMarkRect(int ALogicalIndex) const
                  CSortMarkWidth, CSortMarkHeight);
 }
 
-void TGridHeader::paintSection(QPainter* APainter, const QRect& ARect, int ALogicalIndex) const
+QRect TGridHeader::TitleRect(int ALogicalIndex) const
 {
-    if (!ARect.isValid())
-        return;
-    const TColumn* column = FGrid.ColumnOfModelColumn(ALogicalIndex);
+    return QRect(sectionViewportPosition(ALogicalIndex), 0, sectionSize(ALogicalIndex),
+                 TitleHeight());
+}
 
+bool TGridHeader::IsSortMarked(int ALogicalIndex) const
+{
+    // The mark follows the grid's sort state as it is now.
+    const TColumn* column = FGrid.ColumnOfModelColumn(ALogicalIndex);
+    const TStyleShape* mark = FGrid.SortOrder() ? FGrid.FSortMarkD : FGrid.FSortMarkA;
+    return column && !column->TagString().isEmpty() && column->TagString() == FGrid.SortColumn()
+        && mark->Shown();
+}
+
+QStyleOptionHeaderV2 TGridHeader::SectionOption(int ALogicalIndex, const QRect& ARect) const
+{
     QStyleOptionHeaderV2 option;
     initStyleOption(&option);
     initStyleOptionForIndex(&option, ALogicalIndex);
     option.rect = QRect(ARect.left(), ARect.top(), ARect.width(), TitleHeight());
     option.sortIndicator = QStyleOptionHeader::None;
-    if (column) {
+    if (const TColumn* column = FGrid.ColumnOfModelColumn(ALogicalIndex)) {
         option.text = column->Header();
         if (!column->Enabled())
             option.state &= ~QStyle::State_Enabled;
     }
-    style()->drawControl(QStyle::CE_HeaderSection, &option, APainter, this);
+    return option;
+}
 
-    QStyleOptionHeaderV2 label = option;
-    label.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
+QStyleOptionHeaderV2 TGridHeader::LabelOption(int ALogicalIndex, const QRect& ARect) const
+{
+    const QStyleOptionHeaderV2 section = SectionOption(ALogicalIndex, ARect);
+    QStyleOptionHeaderV2 label = section;
+    label.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &section, this);
+    const TColumn* column = FGrid.ColumnOfModelColumn(ALogicalIndex);
     if (column && column->Index() == FGrid.FirstVisibleColumnInView())
         label.rect.setLeft(qMax(label.rect.left(), ARect.left() + FGrid.FMenuButton->width()));
-
-    // The mark follows the grid's sort state as it is now.
-    const bool marked
-        = column && !column->TagString().isEmpty() && column->TagString() == FGrid.SortColumn();
-    const TStyleShape* mark = FGrid.SortOrder() ? FGrid.FSortMarkD : FGrid.FSortMarkA;
-    if (marked && mark->Shown()) {
-        const QRect markRect = SortMarkRect(ALogicalIndex);
-        label.rect.setRight(qMin(label.rect.right(), markRect.left() - CSortMarkSpacing));
-        style()->drawControl(QStyle::CE_HeaderLabel, &label, APainter, this);
-        PaintSortMark(*APainter, markRect, FGrid.SortOrder());
-        return;
+    if (IsSortMarked(ALogicalIndex)) {
+        const int markLeft
+            = ARect.left() + sectionSize(ALogicalIndex) - CSortMarkSpacing - CSortMarkWidth;
+        label.rect.setRight(qMin(label.rect.right(), markLeft - CSortMarkSpacing));
     }
+    // The whole title, or as much of it as fits followed by "…", as Qt's own
+    // header elides: never a letter cut in half at the edge.
+    label.text = label.fontMetrics.elidedText(label.text, textElideMode(), label.rect.width());
+    return label;
+}
+
+QString TGridHeader::SectionText(int ALogicalIndex) const
+{
+    return LabelOption(ALogicalIndex, TitleRect(ALogicalIndex)).text;
+}
+
+void TGridHeader::paintSection(QPainter* APainter, const QRect& ARect, int ALogicalIndex) const
+{
+    if (!ARect.isValid())
+        return;
+    const QStyleOptionHeaderV2 section = SectionOption(ALogicalIndex, ARect);
+    style()->drawControl(QStyle::CE_HeaderSection, &section, APainter, this);
+    const QStyleOptionHeaderV2 label = LabelOption(ALogicalIndex, ARect);
     style()->drawControl(QStyle::CE_HeaderLabel, &label, APainter, this);
+    if (IsSortMarked(ALogicalIndex))
+        PaintSortMark(*APainter, SortMarkRect(ALogicalIndex), FGrid.SortOrder());
 }
 
 void TGridHeader::PaintSortMark(QPainter& APainter, const QRect& ARect, bool ADescending) const

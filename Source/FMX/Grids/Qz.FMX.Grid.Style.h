@@ -58,6 +58,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyleOptionHeaderV2>
 #include <QtWidgets/QTableView>
 
 #include <functional>
@@ -156,6 +157,10 @@ public:
     int TitleHeight() const;
     // Where a column's sort mark is drawn, in the header's coordinates.
     QRect SortMarkRect(int ALogicalIndex) const;
+    // A column's title as the header paints it: the whole header text, or,
+    // where the room beside the menu button and the sort mark is too
+    // narrow, as much of it as fits followed by "…" (textElideMode).
+    QString SectionText(int ALogicalIndex) const;
     // The user is sizing a column: a mouse button went down on the header
     // and has not come up yet, or a double-click is being handled.
     bool IsUserSizing() const { return FUserSizing; }
@@ -175,6 +180,13 @@ protected:
 
 private:
     int FilterRowHeight() const;
+    // The section of the column's title, in the header's coordinates.
+    QRect TitleRect(int ALogicalIndex) const;
+    bool IsSortMarked(int ALogicalIndex) const;
+    // The section of ALogicalIndex over ARect (the titles' height), and its
+    // label: the room for the title and the title that fits it.
+    QStyleOptionHeaderV2 SectionOption(int ALogicalIndex, const QRect& ARect) const;
+    QStyleOptionHeaderV2 LabelOption(int ALogicalIndex, const QRect& ARect) const;
     void PaintSortMark(QPainter& APainter, const QRect& ARect, bool ADescending) const;
 
     TStyledGrid& FGrid;

@@ -312,11 +312,6 @@ void TVerticalGridRowCheckBoxProperties::SetValue(const QVariant& AValue)
         box->setChecked(VarToBoolDef(ValueAsText(AValue), false));
 }
 
-QMarginsF TVerticalGridRowCheckBoxProperties::GetInlineEditorMargins() const
-{
-    return {8, 1, 1, 1};
-}
-
 // ---------------------------------------------------------------------------
 // TVerticalGridRowNumberBoxProperties
 

@@ -169,6 +169,9 @@ protected:
 
 // A TQzCheckBox; the value is whether it is checked. A text other than a
 // Boolean ("True", "False", any letter case) or a number leaves it unchecked.
+// Like every editor it covers the row's editor space inside a margin of 1,
+// so that a read-only row is grey to its left edge; the sheet insets the
+// check mark as far as the other editors' text.
 class TVerticalGridRowCheckBoxProperties : public TVerticalGridRowProperties
 {
     Q_OBJECT
@@ -178,8 +181,6 @@ public:
 
     QVariant GetValue() const override;
     void SetValue(const QVariant& AValue) override;
-    // Left 8, others 1.
-    QMarginsF GetInlineEditorMargins() const override;
 
 protected:
     QWidget* CreateInlineEditor() override;

@@ -261,12 +261,22 @@ void TQzVerticalGridRow::SetSelectable(bool AValue)
         grid->SetSelected(nullptr);
 }
 
+bool TQzVerticalGridRow::IsHeading() const
+{
+    return FRowProperties && !FRowProperties->InlineEditor();
+}
+
 void TQzVerticalGridRow::ReInit(const QVariant& AValue)
 {
     if (!FRowProperties) {
+        const bool heading = IsHeading();
         FRowProperties = DoGetRowProperties();
         if (!FRowProperties && FRowPropertiesClass)
             FRowProperties = FRowPropertiesClass(*this);
+        // The sheet selects a heading by the property: a row styled before
+        // it had its properties is styled again.
+        if (IsHeading() != heading && StyleState() == TStyleState::Applied)
+            NeedStyleLookup();
     }
     if (FRowProperties && FRowProperties->InlineEditor())
         FRowProperties->ApplyValue(AValue);

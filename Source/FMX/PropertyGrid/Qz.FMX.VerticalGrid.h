@@ -137,6 +137,7 @@ class TQzVerticalGridRow : public TStyledWidget<QWidget>
     Q_PROPERTY(bool IsRequired READ IsRequired WRITE SetIsRequired)
     Q_PROPERTY(bool IsReadOnly READ IsReadOnly WRITE SetIsReadOnly)
     Q_PROPERTY(bool Selectable READ Selectable WRITE SetSelectable)
+    Q_PROPERTY(bool IsHeading READ IsHeading)
 
 public:
     static constexpr int CDefaultWidth = 200;
@@ -163,6 +164,10 @@ public:
     // Only a selectable row can be the grid's selected row.
     bool Selectable() const { return FSelectable; }
     void SetSelectable(bool AValue);
+    // A heading: the row's properties make no editor (a group's row). The
+    // sheet gives such a row the look of a heading rather than of an empty
+    // field: TQzVerticalGridRow[IsHeading="true"].
+    bool IsHeading() const;
 
     TCustomVerticalGrid* Grid() const;
     TVerticalGridRowPropertiesClass RowPropertiesClass() const { return FRowPropertiesClass; }

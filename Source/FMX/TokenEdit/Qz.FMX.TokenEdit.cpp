@@ -34,7 +34,7 @@ constexpr char CPaddingProperty[] = "Padding";
 
 // A scroll bar that appears or goes changes the view's width and so the
 // rows: the layout is repeated until nothing asks for another pass.
-constexpr int CLayoutPasses = 3;
+constexpr int CTokenLayoutPasses = 3;
 
 QMarginsF PaddingOf(const QWidget* APart)
 {
@@ -110,8 +110,7 @@ void TTokenEditItem::SetText(const QString& AValue)
     if (AValue == FText)
         return;
     FText = AValue;
-    if (FTextObject)
-        FTextObject->setText(AValue);
+    UpdateTextObject();
     const QSize before = size();
     UpdateTokenWidth();
     if (size() != before) {
@@ -199,8 +198,7 @@ void TTokenEditItem::ApplyStyle()
     FBackground = FindStyleResource<TStyleShape>(u"background"_s);
     FButtons = FindStyleResource(u"lButtons"_s);
     FTextObject = FindStyleResource<QLabel>(u"text"_s);
-    if (FTextObject)
-        FTextObject->setText(FText);
+    UpdateTextObject();
     // The edit as it is now: a token styled outside any edit gets a button
     // that does nothing.
     auto* remove = FindStyleResource<QAbstractButton>(u"btnRemove"_s);
@@ -233,6 +231,16 @@ void TTokenEditItem::PlaceParts()
         FTextObject->setGeometry(QRectF(inner.left(), inner.top(),
                                         qMax<qreal>(0, textRight - inner.left()), inner.height())
                                      .toRect());
+    UpdateTextObject();
+}
+
+void TTokenEditItem::UpdateTextObject()
+{
+    // A token wider than its edit is clipped to it: the text then ends in
+    // "…" instead of a letter cut in half.
+    if (FTextObject)
+        FTextObject->setText(
+            FTextObject->fontMetrics().elidedText(FText, Qt::ElideRight, FTextObject->width()));
 }
 
 // ---------------------------------------------------------------------------
@@ -590,7 +598,7 @@ void TCustomTokenEdit::RealignContent()
         return;
     }
     const QScopedValueRollback layingOut(FLayingOut, true);
-    for (int pass = 0; pass < CLayoutPasses; ++pass) {
+    for (int pass = 0; pass < CTokenLayoutPasses; ++pass) {
         FLayoutPending = false;
         // The tokens measure themselves against the content's width.
         FContent->resize(viewport()->width(), FContent->height());

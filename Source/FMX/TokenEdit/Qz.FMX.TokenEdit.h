@@ -68,7 +68,8 @@ public:
     explicit TTokenEditItem(QWidget* AParent = nullptr);
     ~TTokenEditItem() override;
 
-    // The token string, shown as it is ("&" included), on one line.
+    // The token string, shown as it is ("&" included), on one line; a token
+    // clipped to its edit's width shows as much as fits followed by "…".
     QString Text() const { return FText; }
     void SetText(const QString& AValue);
     // The object attached to the token; not owned.
@@ -102,6 +103,8 @@ protected:
 
 private:
     void PlaceParts();
+    // The text object shows the text, elided to its width.
+    void UpdateTextObject();
 
     QString FText;
     QPointer<QObject> FData;

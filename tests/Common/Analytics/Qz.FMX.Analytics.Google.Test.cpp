@@ -58,7 +58,7 @@ public:
     }
 };
 
-TDisplay Display(int AIndex, bool APrimary, const QRectF& ABounds, const QRectF& AWorkarea)
+TDisplay TrackerDisplay(int AIndex, bool APrimary, const QRectF& ABounds, const QRectF& AWorkarea)
 {
     return {AIndex, APrimary, ABounds, AWorkarea};
 }
@@ -227,8 +227,8 @@ TEST_F(TrackerTest, SizesComeFromTheMainFormAndItsDisplay)
     // The main form is on the first display; the second, with fractions in
     // its sizes, is the primary one.
     screens->Displays = {
-        Display(0, false, QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1040)),
-        Display(1, true, QRectF(1920, 0, 2560.4, 1439.6), QRectF(1920, 25, 2559.6, 1399.7)),
+        TrackerDisplay(0, false, QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1040)),
+        TrackerDisplay(1, true, QRectF(1920, 0, 2560.4, 1439.6), QRectF(1920, 25, 2559.6, 1399.7)),
     };
     const QString app = THitBuilder::Encode(TQzPath::AppFileNameOnly());
 

@@ -16,7 +16,7 @@
 namespace {
 std::atomic<int> GZoneLookups {0};
 
-template <typename TFunction> TFunction NextDefinition(const char* AName)
+template <typename TFunction> TFunction NextLibcDefinition(const char* AName)
 {
     return reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, AName));
 }
@@ -24,14 +24,14 @@ template <typename TFunction> TFunction NextDefinition(const char* AName)
 
 extern "C" void tzset() noexcept
 {
-    static const auto next = NextDefinition<void (*)()>("tzset");
+    static const auto next = NextLibcDefinition<void (*)()>("tzset");
     ++GZoneLookups;
     next();
 }
 
 extern "C" time_t mktime(tm* ATime) noexcept
 {
-    static const auto next = NextDefinition<time_t (*)(tm*)>("mktime");
+    static const auto next = NextLibcDefinition<time_t (*)(tm*)>("mktime");
     ++GZoneLookups;
     return next(ATime);
 }

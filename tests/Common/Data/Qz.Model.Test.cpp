@@ -33,7 +33,7 @@ public:
     }
 };
 
-template <typename T> QVariant V(T AValue)
+template <typename T> QVariant ArgValue(T AValue)
 {
     return QVariant::fromValue(AValue);
 }
@@ -94,21 +94,34 @@ TEST(ModelParamsTest, ReadsOneArgumentOfEachKind)
          2,
          ""},
         {"texts, floats and Booleans are passed over for an integer",
-         {{"PageIndex", "3"}, {"PageIndex", 4.0}, {"PageIndex", true}, {"PageIndex", V<qint64>(7)}},
+         {{"PageIndex", "3"},
+          {"PageIndex", 4.0},
+          {"PageIndex", true},
+          {"PageIndex", ArgValue<qint64>(7)}},
          "PageIndex",
          true,
          7,
          "3"},
-        {"8-bit unsigned", {{"RecCount", V<quint8>(200)}}, "RecCount", std::nullopt, 200, ""},
-        {"16-bit signed", {{"RecCount", V<qint16>(-300)}}, "RecCount", std::nullopt, -300, ""},
+        {"8-bit unsigned",
+         {{"RecCount", ArgValue<quint8>(200)}},
+         "RecCount",
+         std::nullopt,
+         200,
+         ""},
+        {"16-bit signed",
+         {{"RecCount", ArgValue<qint16>(-300)}},
+         "RecCount",
+         std::nullopt,
+         -300,
+         ""},
         {"64-bit at the lower limit",
-         {{"RecCount", V<qint64>(std::numeric_limits<int>::min())}},
+         {{"RecCount", ArgValue<qint64>(std::numeric_limits<int>::min())}},
          "RecCount",
          std::nullopt,
          std::numeric_limits<int>::min(),
          ""},
         {"unsigned 64-bit at the upper limit",
-         {{"RecCount", V<quint64>(std::numeric_limits<int>::max())}},
+         {{"RecCount", ArgValue<quint64>(std::numeric_limits<int>::max())}},
          "RecCount",
          std::nullopt,
          std::numeric_limits<int>::max(),
@@ -150,10 +163,10 @@ TEST(ModelParamsTest, ReadsOneArgumentOfEachKind)
 
 TEST(ModelParamsTest, IntegerOutsideTheIntRangeRaisesInsteadOfWrapping)
 {
-    for (const QVariant& value : {V<qint64>(qint64(std::numeric_limits<int>::max()) + 1),
-                                  V<qint64>(qint64(std::numeric_limits<int>::min()) - 1),
-                                  V<quint32>(quint32(std::numeric_limits<int>::max()) + 1),
-                                  V<quint64>(std::numeric_limits<quint64>::max())}) {
+    for (const QVariant& value : {ArgValue<qint64>(qint64(std::numeric_limits<int>::max()) + 1),
+                                  ArgValue<qint64>(qint64(std::numeric_limits<int>::min()) - 1),
+                                  ArgValue<quint32>(quint32(std::numeric_limits<int>::max()) + 1),
+                                  ArgValue<quint64>(std::numeric_limits<quint64>::max())}) {
         SCOPED_TRACE(value.toString().toStdString());
         int integer = -7;
         EXPECT_THROW(TModelParams::ParseArgsValue({{"PageIndex", value}}, "PageIndex", integer),

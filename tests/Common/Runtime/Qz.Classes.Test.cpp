@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string s(const QString& AText)
+std::string StdText(const QString& AText)
 {
     return AText.toStdString();
 }
@@ -36,7 +36,7 @@ public:
 TEST(ClassesTest, ObjectBaseReportsItsOwnClass)
 {
     const TClassesTestObj sample;
-    EXPECT_EQ(s(sample.ClassName()), "TClassesTestObj");
+    EXPECT_EQ(StdText(sample.ClassName()), "TClassesTestObj");
     EXPECT_TRUE(TQzObject::HAssigned(&sample));
     EXPECT_FALSE(TQzObject::HAssigned(nullptr));
     EXPECT_NO_THROW(sample.HLog(QStringLiteral("message"), QStringLiteral("Method")));
@@ -98,31 +98,32 @@ TEST(ClassesTest, ComponentNamesAreNormalized)
         {QStringLiteral("\u0661abc"), "_abc"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(s(TComponentNameHelper::Normalize(c.Name)), c.Expected) << s(c.Name);
+        EXPECT_EQ(StdText(TComponentNameHelper::Normalize(c.Name)), c.Expected) << StdText(c.Name);
     EXPECT_TRUE(TComponentNameHelper::IsEmpty(QString()));
 }
 
 TEST(ClassesTest, FullNamePathWalksTheOwners)
 {
     QObject lone;
-    EXPECT_EQ(s(TComponentHelper::HGetFullNamePath(&lone)), "(QObject)");
+    EXPECT_EQ(StdText(TComponentHelper::HGetFullNamePath(&lone)), "(QObject)");
 
     TFrameEdit frame;
     frame.setObjectName(QStringLiteral("FrameEdit"));
     QObject button(&frame);
     button.setObjectName(QStringLiteral("btnOk"));
     QObject unnamed(&frame);
-    EXPECT_EQ(s(TComponentHelper::HGetFullNamePath(&button)), "FrameEdit.btnOk");
-    EXPECT_EQ(s(TComponentHelper::HGetFullNamePath(&unnamed)), "FrameEdit.(QObject)");
+    EXPECT_EQ(StdText(TComponentHelper::HGetFullNamePath(&button)), "FrameEdit.btnOk");
+    EXPECT_EQ(StdText(TComponentHelper::HGetFullNamePath(&unnamed)), "FrameEdit.(QObject)");
 
     frame.setObjectName(QString());
-    EXPECT_EQ(s(TComponentHelper::HGetFullNamePath(&button)), "(TFrameEdit).btnOk");
+    EXPECT_EQ(StdText(TComponentHelper::HGetFullNamePath(&button)), "(TFrameEdit).btnOk");
 
     frame.setObjectName(QStringLiteral("FrameEdit"));
     frame.setParent(QCoreApplication::instance());
-    EXPECT_EQ(s(TComponentHelper::HGetFullNamePath(&button)), "(QCoreApplication).FrameEdit.btnOk");
+    EXPECT_EQ(StdText(TComponentHelper::HGetFullNamePath(&button)),
+              "(QCoreApplication).FrameEdit.btnOk");
     frame.setParent(nullptr);
-    EXPECT_EQ(s(TComponentHelper::HGetFullNamePath(nullptr)), "");
+    EXPECT_EQ(StdText(TComponentHelper::HGetFullNamePath(nullptr)), "");
 }
 
 TEST(ClassesTest, ComponentStateFollowsLoadingAndTeardown)
@@ -180,7 +181,7 @@ TEST(ClassesTest, RawDataResourcesAreQtResources)
         TResourceStreamHelper::CreateRCDATA(QStringLiteral("path_missing"));
         FAIL() << "no exception";
     } catch (const EResNotFound& e) {
-        EXPECT_EQ(s(e.Message()), "Resource path_missing not found");
+        EXPECT_EQ(StdText(e.Message()), "Resource path_missing not found");
     }
 }
 

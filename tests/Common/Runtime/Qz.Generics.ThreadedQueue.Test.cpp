@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int CLongWaitMs = 30000;
-constexpr qint64 CPromptMs = 5000;
+constexpr int CQueueWaitMs = 30000;
+constexpr qint64 CQueuePromptMs = 5000;
 
 QString AssertionText(const std::function<void()>& AProc)
 {
@@ -52,7 +52,7 @@ TEST(ThreadedQueueTest, PopGivesFalseAfterItsTimeoutOnAnEmptyQueue)
             TWorker(pop).Join();
         EXPECT_FALSE(popped);
         EXPECT_GE(elapsed, 290);
-        EXPECT_LT(elapsed, CPromptMs);
+        EXPECT_LT(elapsed, CQueuePromptMs);
     }
 
     queue.HPushItem(QStringLiteral("hit"));
@@ -104,14 +104,14 @@ TEST(ThreadedQueueTest, ShutDownReleasesWaitersHandsOutWhatIsLeftAndRefusesPushe
         QString item;
         popError = AssertionText([&] { queue.HPopItem(item); });
     });
-    ASSERT_TRUE(TMainThread::WaitFor([&] { return popping.load(); }, CLongWaitMs));
+    ASSERT_TRUE(TMainThread::WaitFor([&] { return popping.load(); }, CQueueWaitMs));
     QThread::msleep(50); // let it settle into its wait
 
     QElapsedTimer timer;
     timer.start();
     queue.DoShutDown();
     ASSERT_TRUE(popper.Join());
-    EXPECT_LT(timer.elapsed(), CPromptMs);
+    EXPECT_LT(timer.elapsed(), CQueuePromptMs);
     EXPECT_EQ(popError, QStringLiteral("PopItem = TWaitResult.wrAbandoned"));
     EXPECT_TRUE(queue.ShutDown());
     EXPECT_EQ(AssertionText([&] { queue.HPushItem(QStringLiteral("late")); }),

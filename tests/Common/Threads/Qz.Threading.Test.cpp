@@ -3,16 +3,28 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/rand.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +94,61 @@ public:
 void RunPendingCalls()
 {
     TMainThread::WaitFor([] { return !TMainThread::ProcessPendingCalls(); }, CLongWaitMs);
+}
+
+// The last step of a thread, after its body and Qt's bookkeeping: it holds
+// the system thread there until released, as a loaded machine may.
+class TThreadTail
+{
+public:
+    static inline std::binary_semaphore Entered {0};
+    static inline std::binary_semaphore Released {0};
+
+    ~TThreadTail()
+    {
+        Entered.release();
+        Released.try_acquire_for(std::chrono::milliseconds(CLongWaitMs));
+    }
+};
+
+// Exit code 0 when a thread that used OpenSSL (its error queue and random
+// generator keep state for each thread, as libcurl's TLS does) has given that
+// state back by the time WaitFor returns, even when the process ends before
+// the system thread has wound down: OpenSSL's own exit cleanup runs, then the
+// thread's last step, then the leak check that ends the process.
+int CheckThreadLeavesNoOpenSslStateInFreshProcess()
+{
+    std::atomic<pid_t> systemThread {0};
+    {
+        TFuncThread thread([&](TFuncThread&) {
+            systemThread = gettid();
+            unsigned char bytes[16];
+            ERR_clear_error();
+            RAND_bytes(bytes, sizeof(bytes));
+            static thread_local TThreadTail tail;
+        });
+        thread.start();
+        if (!thread.WaitFor(CLongWaitMs)) {
+            std::fputs("the thread did not end\n", stderr);
+            return 1;
+        }
+    }
+    if (!TThreadTail::Entered.try_acquire_for(std::chrono::milliseconds(CLongWaitMs))) {
+        std::fputs("the thread's last step did not come\n", stderr);
+        return 2;
+    }
+    OPENSSL_cleanup();
+    TThreadTail::Released.release();
+    const QString task = QStringLiteral("/proc/self/task/%1").arg(systemThread.load());
+    if (!TMainThread::WaitFor([&] { return !QFileInfo::exists(task); }, CLongWaitMs)) {
+        std::fputs("the system thread did not end\n", stderr);
+        return 3;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    return __lsan_do_recoverable_leak_check() == 0 ? 0 : 4;
+#else
+    return 0;
+#endif
 }
 
 } // namespace
@@ -325,6 +392,14 @@ TEST(QzThreadTest, DestroyingARunningThreadTerminatesAndJoinsIt)
     ASSERT_TRUE(raising.WaitFor(CLongWaitMs));
     EXPECT_EQ(hook.Reports.size(), 1);
     EXPECT_TRUE(hook.Reports.value(0).endsWith(QStringLiteral(".Execute: body failed")));
+}
+
+// Only the address build can see the leak; the others run the same steps.
+TEST(QzThreadTest, AnEndedThreadLeavesNoOpenSslStateBehindAtProcessExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(CheckThreadLeavesNoOpenSslStateInFreshProcess()),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TaskStatusTest, HelpersReadAndWriteTheStatus)

@@ -1,10 +1,14 @@
 #include "Qz.FMX.ComboBox.h"
+#include "Qz.FMX.Controls.h"
 #include "Qz.FMX.EditLink.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
+#include "TestStyleSheet.h"
 #include "TestWheel.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
@@ -248,5 +252,67 @@ TEST_F(ComboWheelTest, AFieldLinkThatTakesNoChangeKeepsTheStoredSelection)
         EXPECT_EQ(activated.count(), takes ? 1 : 0);
         EXPECT_EQ(table.State(), takes ? TDataSetState::Edit : TDataSetState::Browse);
         EXPECT_EQ(table.FieldByName(u"status"_s).AsString(), takes ? u"Archived"_s : u"Active"_s);
+    }
+}
+
+namespace {
+
+// Opens the list of ACombo blended into a row as the property grid blends it
+// (no border, a transparent field) and reads the colour just right of the
+// current item's text, where a selected item shows its selection colour.
+template <class T> void ExpectCurrentItemReadsAsSelected(const QString& AName)
+{
+    QWidget row;
+    row.resize(260, 40);
+    auto* combo = new T(&row);
+    combo->setGeometry(1, 1, 258, 38);
+    combo->addItems({u"Active"_s, u"Draft"_s, u"Archived"_s});
+    combo->setCurrentIndex(1);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    TControlHelper::HTryTurnOffBorder(combo);
+    TControlHelper::HTrySetBGColor(combo, 0x00000000, true);
+
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QWidget* list = view->window();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    const QImage shot = TestShots::Write(*list, AName);
+    const QRect item = view->visualRect(view->model()->index(1, 0));
+    const QPoint besideText
+        = view->viewport()->mapTo(list, QPoint(item.right() - 8, item.center().y()));
+    // The style may shade the selection a little under the pointer.
+    const QColor selection = view->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto isSelection = [&selection](quint32 AColor) {
+        const QColor color = QColor::fromRgba(AColor);
+        return qAbs(color.red() - selection.red()) <= 8
+            && qAbs(color.green() - selection.green()) <= 8
+            && qAbs(color.blue() - selection.blue()) <= 8 && color.alpha() == 255;
+    };
+    const quint32 current = TestShots::ColorAt(shot, besideText);
+    EXPECT_TRUE(isSelection(current)) << std::hex << current << " is not " << selection.rgba();
+    const QPoint other = view->viewport()->mapTo(
+        list, QPoint(item.right() - 8, view->visualRect(view->model()->index(2, 0)).center().y()));
+    EXPECT_FALSE(isSelection(TestShots::ColorAt(shot, other))) << "only the current item";
+    combo->hidePopup();
+}
+
+} // namespace
+
+// The field's blend (no border, transparent) stays out of its open list.
+TEST(ComboListTest, TheCurrentItemOfAnOpenListReadsAsSelected)
+{
+    const struct
+    {
+        const char* name;
+        QString sheet;
+    } sheets[] = {{"plain", QString()}, {"sheet", TestAppSheet()}};
+    for (const auto& s : sheets) {
+        SCOPED_TRACE(s.name);
+        const TestStyleSheet sheet(s.sheet);
+        ExpectCurrentItemReadsAsSelected<TQzComboBox>(u"fmx_combo_list_blended_"_s
+                                                      + QString::fromLatin1(s.name));
+        ExpectCurrentItemReadsAsSelected<TQzStyledComboEdit>(u"fmx_combo_edit_list_blended_"_s
+                                                             + QString::fromLatin1(s.name));
     }
 }

@@ -2,10 +2,10 @@
 #include "Qz.FMX.Edit.Autocomplete.h"
 #include "Qz.FMX.Kit.h"
 #include "Qz.FMX.Popup.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 
-#include <QtCore/QFile>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
@@ -19,14 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ApplicationSheet()
-{
-    registerKitClasses();
-    QFile file(u":/styles/app.qss"_s);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(file.readAll());
-}
-
 // A shown, active form under the application's sheet with a focused
 // autocomplete edit over the candidates 'Summer Sale', 'Summer Hats' and
 // 'Winter', counting the selection events.
@@ -35,7 +27,7 @@ class AutocompleteTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Sheet = std::make_unique<TestStyleSheet>(ApplicationSheet());
+        Sheet = std::make_unique<TestStyleSheet>(TestAppSheet());
         Form.resize(320, 120);
         auto* layout = new QVBoxLayout(&Form);
         Edit = new TStyledAutocompleteEdit(&Form);
@@ -266,10 +258,11 @@ TEST_F(AutocompleteTest, CtrlSpaceListsTheMatchesOfTheCurrentText)
 
 TEST_F(AutocompleteTest, TheListIsAsWideAsTheEditAndShowsAtMostEightItems)
 {
-    QStringList twelve;
+    QStringList candidates;
     for (int i = 1; i <= 12; ++i)
-        twelve.append(u"Item %1"_s.arg(i, 2, 10, QChar(u'0')));
-    SetCandidates(twelve);
+        candidates.append(u"Item %1"_s.arg(i, 2, 10, QChar(u'0')));
+    candidates << u"Gift card"_s << u"Gift wrap"_s;
+    SetCandidates(candidates);
     EXPECT_EQ(Edit->DropDownCount(), 8);
 
     const struct
@@ -281,6 +274,8 @@ TEST_F(AutocompleteTest, TheListIsAsWideAsTheEditAndShowsAtMostEightItems)
     } cases[] = {
         {"twelve matches", u"i"_s, 12, 8},
         {"three matches", u"item 1"_s, 3, 3},
+        {"two matches", u"gift"_s, 2, 2},
+        {"one match", u"gift c"_s, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +289,11 @@ TEST_F(AutocompleteTest, TheListIsAsWideAsTheEditAndShowsAtMostEightItems)
         EXPECT_GE(list->viewport()->height(), c.shown * TStyledAutocompleteEdit::CItemHeight);
         EXPECT_LT(list->viewport()->height(), (c.shown + 1) * TStyledAutocompleteEdit::CItemHeight);
         EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 28);
+        // Exactly the rows shown and the list's frame: no blank below them.
+        const QMargins frame = list->contentsMargins();
+        EXPECT_EQ(list->viewport()->height(), c.shown * TStyledAutocompleteEdit::CItemHeight);
+        EXPECT_EQ(Edit->Popup()->height(),
+                  c.shown * TStyledAutocompleteEdit::CItemHeight + frame.top() + frame.bottom());
         EXPECT_EQ(Edit->Popup()->width(), Edit->width());
         EXPECT_EQ(Edit->Popup()->geometry().top(),
                   Edit->mapToGlobal(QPoint(0, Edit->height())).y());

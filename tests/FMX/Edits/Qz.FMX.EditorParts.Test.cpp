@@ -22,7 +22,7 @@ struct TEditorKind
     std::function<QWidget*()> create;
 };
 
-const TEditorKind CEditors[] = {
+const TEditorKind CPartEditors[] = {
     {"combo box",
      [] {
          auto* combo = new TQzComboBox;
@@ -45,7 +45,7 @@ const TEditorKind CEditors[] = {
 
 TEST(EditorPartsTest, TheHelpersBlendAnEditorIntoItsRow)
 {
-    for (const TEditorKind& kind : CEditors) {
+    for (const TEditorKind& kind : CPartEditors) {
         SCOPED_TRACE(kind.name);
         std::unique_ptr<QWidget> editor(kind.create());
         editor->resize(160, 30);

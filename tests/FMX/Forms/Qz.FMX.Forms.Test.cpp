@@ -1,10 +1,12 @@
 #include "Qz.FMX.Forms.h"
 #include "Qz.FMX.Platform.h"
+#include "TestShots.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsDropShadowEffect>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,54 @@ TEST(FormHelper, ShowNoActivateKeepsTheActiveWindow)
     EXPECT_EQ(QApplication::activeWindow(), main.get());
 
     TFormHelper::HShowNoActivate(nullptr);
+}
+
+TEST(FormHelper, DropShadowFallsBelowThePanel)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("window"));
+    window.setStyleSheet(QStringLiteral("#window { background: white; }"));
+    window.resize(200, 200);
+    QWidget panel(&window);
+    panel.setObjectName(QStringLiteral("panel"));
+    panel.setStyleSheet(QStringLiteral("#panel { background: white; }"));
+    panel.setGeometry(50, 50, 100, 80);
+
+    TFormHelper::HSetDropShadowStyle(&panel);
+    TFormHelper::HSetDropShadowStyle(&panel); // replaces, never stacks
+    ASSERT_EQ(panel.findChildren<QGraphicsDropShadowEffect*>().size(), 1);
+    TFormHelper::HSetDropShadowStyle(nullptr);
+
+    const QImage shot = TestShots::Write(window, QStringLiteral("form_helper_drop_shadow"));
+    const QColor below = shot.pixelColor(100, 133);
+    const QColor above = shot.pixelColor(100, 48);
+    const QColor far = shot.pixelColor(5, 5);
+    EXPECT_EQ(far, QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(100, 90), QColor(Qt::white)); // the panel itself
+    // Cast downwards: darker below the panel than above it, and bluish grey.
+    EXPECT_LT(below.lightness(), above.lightness());
+    EXPECT_LT(below.lightness(), 250);
+    EXPECT_GT(below.blue(), below.red());
+}
+
+TEST(FormHelper, SizesInFloatingUnits)
+{
+    QWidget form;
+    form.resize(300, 200);
+    TFormHelper::HSetHeightF(&form, 99.6F);
+    TFormHelper::HSetWidthF(&form, 250.4F);
+    EXPECT_EQ(form.size(), QSize(250, 100));
+    EXPECT_EQ(TFormHelper::HGetHeightF(&form), 100.0F);
+    EXPECT_EQ(TFormHelper::HGetWidthF(&form), 250.0F);
+    EXPECT_EQ(TFormHelper::HGetSceneScale(&form), 1); // no window yet
+
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(TFormHelper::HGetSceneScale(&form), form.windowHandle()->devicePixelRatio());
+    // The work area's height less the frame the window system adds.
+    const int frame = form.frameGeometry().height() - form.height();
+    EXPECT_EQ(TFormHelper::HGetMaxClientHeight(&form),
+              form.screen()->availableGeometry().height() - frame);
 }
 
 TEST(ScreenHelper, DisplaysAreQtScreens)
@@ -106,4 +156,9 @@ TEST(SizeConstraintsHelper, MinimumSizeReadsBackAndHoldsTheForm)
     TSizeConstraintsHelper::HSetMinSize(&form, QSize(300, 200));
     EXPECT_EQ(TSizeConstraintsHelper::HGetMinSize(&form), QSize(300, 200));
     EXPECT_EQ(form.size(), QSize(300, 200));
+
+    TSizeConstraintsHelper::HSetMaxSize(&form, QSize(400, 250));
+    EXPECT_EQ(TSizeConstraintsHelper::HGetMaxSize(&form), QSize(400, 250));
+    form.resize(1000, 1000);
+    EXPECT_EQ(form.size(), QSize(400, 250));
 }

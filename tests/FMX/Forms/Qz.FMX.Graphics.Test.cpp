@@ -127,6 +127,37 @@ TEST_F(BitmapTest, BitmapsLoadFromFilesAndBytes)
     EXPECT_EQ(TBitmapHelper::Create(QSize(3, 4)).size(), QSize(3, 4));
 }
 
+TEST_F(BitmapTest, FileIconIsDrawnAtTheAskedSize)
+{
+    QImage icon;
+    for (const QString& file : {FPng, FText}) {
+        ASSERT_TRUE(TBitmapHelper::HFileIconToBmp(file, 32, icon)) << file.toStdString();
+        EXPECT_EQ(icon.size(), QSize(32, 32));
+        bool drawn = false;
+        for (int y = 0; y < icon.height() && !drawn; ++y)
+            for (int x = 0; x < icon.width() && !drawn; ++x)
+                drawn = qAlpha(icon.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << file.toStdString();
+    }
+
+    const struct
+    {
+        const char* Name;
+        QString File;
+        int Size;
+    } refused[] = {
+        {"empty name", QString(), 32},
+        {"missing file", FDir.filePath(QStringLiteral("gone.png")), 32},
+        {"folder", FDir.filePath(QStringLiteral("photos")), 32},
+        {"no size", FPng, 0},
+    };
+    for (const auto& test : refused) {
+        icon = QImage(4, 4, QImage::Format_ARGB32);
+        EXPECT_FALSE(TBitmapHelper::HFileIconToBmp(test.File, test.Size, icon)) << test.Name;
+        EXPECT_TRUE(icon.isNull()) << test.Name;
+    }
+}
+
 TEST(FontService, SettingsComeFirstThenThePreviousService)
 {
     TFontService::DefaultFontFamily.clear();

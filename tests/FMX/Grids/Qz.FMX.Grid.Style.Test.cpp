@@ -3,10 +3,10 @@
 #include "Qz.FMX.Grid.Style.h"
 #include "Qz.FMX.Kit.h"
 #include "Qz.FMX.Style.Shapes.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QSignalSpy>
@@ -199,6 +199,57 @@ TEST(StyledGridTest, SortMarkOnTheColumnTaggedExactly)
     image = TestShots::Write(*grid, u"fmx_grid_sort_mark_none"_s);
     for (const int column : {0, 1, 2, 3})
         EXPECT_NE(markColor(image, column), blue) << column;
+}
+
+// Titles that do not fit are elided as Qt's own header elides them; the sort
+// mark and the menu button keep their place.
+TEST(StyledGridTest, TitlesThatDoNotFitEndInAnEllipsis)
+{
+    const TestStyleSheet sheet(TestAppSheet());
+    TestProducts products;
+    const auto grid = ShowGrid(&products.Model);
+    const struct
+    {
+        const char* name;
+        int column;
+        QString title;
+        int width;
+        bool sorted;
+        bool elided;
+    } cases[] = {
+        {"a sorted column of 100 px", 3, u"Inventory quantity"_s, 100, true, true},
+        {"the first column, beside the menu button", 0, u"Product title"_s, 70, false, true},
+        {"a column too narrow for the ellipsis", 1, u"Vendor"_s, 20, false, true},
+        {"a title that fits", 2, u"Active"_s, 100, false, false},
+    };
+    for (const auto& c : cases) {
+        grid->Columns(c.column)->SetHeader(c.title);
+        grid->Columns(c.column)->SetWidth(c.width);
+        grid->Columns(c.column)->SetTagString(QString::fromLatin1(c.name));
+    }
+    grid->SetStyleData(u"sort_column"_s, QString::fromLatin1(cases[0].name));
+    const QImage image = TestShots::Write(*grid, u"fmx_grid_titles_elided"_s);
+
+    const TGridHeader& header = *grid->Header();
+    const QFontMetrics metrics(header.font());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int logical = grid->Columns(c.column)->ModelColumn();
+        const QString shown = header.SectionText(logical);
+        if (!c.elided) {
+            EXPECT_EQ(shown, c.title);
+            continue;
+        }
+        EXPECT_TRUE(shown.isEmpty() || shown.endsWith(u'\u2026')) << qPrintable(shown);
+        EXPECT_TRUE(c.title.startsWith(shown.chopped(shown.isEmpty() ? 0 : 1)));
+        EXPECT_LT(metrics.horizontalAdvance(shown), c.width);
+    }
+    EXPECT_TRUE(header.SectionText(3).size() > 1) << "some of the title shows";
+    // The mark in the sheet's colour, beside the shortened title.
+    EXPECT_EQ(
+        TestShots::ColorAt(
+            image, InGrid(*grid, header.SortMarkRect(grid->Columns(3)->ModelColumn()).center())),
+        0xFF65767Cu);
 }
 
 TEST(StyledGridTest, AutoWidthSharesTheViewportAmongTheShownColumns)
@@ -481,16 +532,13 @@ TEST(StyledGridTest, OnFilterChangedOfAnotherTypeRaises)
 
 TEST(StyledGridTest, FilterRowOnlyWhereTheSheetAsksForIt)
 {
-    registerKitClasses();
-    QFile appSheet(u":/styles/app.qss"_s);
-    ASSERT_TRUE(appSheet.open(QIODevice::ReadOnly));
     const struct
     {
         const char* name;
         QString sheet;
     } cases[] = {
         {"no sheet", QString()},
-        {"the application's sheet", QString::fromUtf8(appSheet.readAll())},
+        {"the application's sheet", TestAppSheet()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

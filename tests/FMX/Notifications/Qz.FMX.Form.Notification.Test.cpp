@@ -1,4 +1,5 @@
 #include "Qz.FMX.Form.Notification.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 #include "ToastTestSupport.h"
@@ -30,7 +31,7 @@ protected:
         return window;
     }
 
-    const TestStyleSheet FSheet {ApplicationSheet()};
+    const TestStyleSheet FSheet {TestAppSheet()};
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Qz.Notification.Internal.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 #include "ToastTestSupport.h"
@@ -42,13 +43,13 @@ protected:
         return ShowNotice(*Notice(AText, AName, AKind, ATimeout));
     }
 
-    const TestStyleSheet FSheet {ApplicationSheet()};
+    const TestStyleSheet FSheet {TestAppSheet()};
     std::unique_ptr<TQzNotificationCenterInternal> FCenter
         = std::make_unique<TQzNotificationCenterInternal>();
 };
 
 // Sends a left-button mouse event at APosition of AWidget.
-void SendMouse(QWidget& AWidget, QEvent::Type AType, QPoint APosition)
+void SendToastMouse(QWidget& AWidget, QEvent::Type AType, QPoint APosition)
 {
     QMouseEvent event(AType, APosition, AWidget.mapToGlobal(APosition), Qt::LeftButton,
                       AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
@@ -61,7 +62,7 @@ void DragByHeader(TFormNotification& AWindow, QPoint AOffset)
 {
     QWidget& header = *Part(AWindow, u"header"_s);
     const QPoint start = header.rect().center();
-    SendMouse(header, QEvent::MouseButtonPress, start);
+    SendToastMouse(header, QEvent::MouseButtonPress, start);
     // The header travels with the window: the position is the mouse's on
     // the screen, relative to where the header was when the drag began.
     const QPoint origin = header.mapToGlobal(QPoint());
@@ -69,7 +70,7 @@ void DragByHeader(TFormNotification& AWindow, QPoint AOffset)
     QMouseEvent move(QEvent::MouseMove, target - origin, target, Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(&header, &move);
-    SendMouse(header, QEvent::MouseButtonRelease, header.mapFromGlobal(target));
+    SendToastMouse(header, QEvent::MouseButtonRelease, header.mapFromGlobal(target));
 }
 
 // One end of a terminal or of a pipe put in place of a standard stream for a

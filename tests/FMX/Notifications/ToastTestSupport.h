@@ -6,11 +6,9 @@
 
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.Form.Notification.h"
-#include "Qz.FMX.Kit.h"
 #include "Qz.FMX.Style.Shapes.h"
 #include "Qz.Notification.Internal.h"
 
-#include <QtCore/QFile>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 
@@ -19,14 +17,6 @@
 #include <memory>
 
 namespace ToastTest {
-
-inline QString ApplicationSheet()
-{
-    registerKitClasses();
-    QFile file(QStringLiteral(":/styles/app.qss"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(file.readAll());
-}
 
 // A silent notice that stays a minute unless a test says otherwise.
 inline std::unique_ptr<TQzNotificationInternal>

@@ -2,7 +2,9 @@
 #include "Qz.FMX.CheckBox.h"
 #include "Qz.FMX.ComboBox.h"
 #include "Qz.FMX.NumberBox.h"
+#include "Qz.FMX.TokenEdit.h"
 #include "Qz.FMX.VerticalGrid.Arithmetic.h"
+#include "Qz.FMX.VerticalGrid.TokenProperties.h"
 #include "Qz.Threading.h"
 #include "Qz.Variants.h"
 #include "TestGermanLocale.h"
@@ -214,7 +216,7 @@ TEST_F(VerticalGridPropertiesTest, EditorsBlendIntoTheRowInsideTheirMargins)
     TestShots::Write(Grid, u"fmx_property_grid_editors"_s);
 
     for (const auto& [key, left] :
-         {std::pair {u"title"_s, 1}, {u"taxable"_s, 8}, {u"status"_s, 1}, {u"vendor"_s, 1}}) {
+         {std::pair {u"title"_s, 1}, {u"taxable"_s, 1}, {u"status"_s, 1}, {u"vendor"_s, 1}}) {
         SCOPED_TRACE(key.toStdString());
         const TQzVerticalGridRow* row = Grid.GetRow(key);
         const auto* space = row->findChild<QWidget*>(u"cell_inplace_editor_space"_s);
@@ -261,4 +263,55 @@ TEST(VerticalGridPropertiesAlignTest, EditTextAlignHoldsAgainstTheStyle)
     const auto* held = qobject_cast<TQzEdit*>(grid.GetRow(u"held"_s)->GetInlineEditor());
     EXPECT_EQ(free->TextAlign(), TQzEdit::TTextAlign::Trailing) << "the sheet's alignment";
     EXPECT_EQ(held->TextAlign(), TQzEdit::TTextAlign::Center);
+}
+
+// Under the application's sheet every editor's value (its text, the check
+// mark, the first token) starts at one inset from the names column.
+TEST_F(VerticalGridPropertiesTest, EveryEditorShowsItsValueAtOneInset)
+{
+    const struct
+    {
+        const char* key;
+        TVerticalGridRowPropertiesClass kind;
+        QVariant value;
+    } rows[] = {
+        {"edit", RowPropertiesClass<TVerticalGridRowEditProperties>(), u"Hat"_s},
+        {"int", RowPropertiesClass<TVerticalGridRowIntEditProperties>(), u"44"_s},
+        {"number", RowPropertiesClass<TVerticalGridRowNumberBoxProperties>(), 44},
+        {"combo", RowPropertiesClass<TVerticalGridRowComboBoxProperties>(), u"Hat"_s},
+        {"comboedit", RowPropertiesClass<TVerticalGridRowComboEditProperties>(), u"Hat"_s},
+        {"memo", RowPropertiesClass<TVerticalGridRowMemoProperties>(), u"Hat"_s},
+        {"check", RowPropertiesClass<TVerticalGridRowCheckBoxProperties>(), true},
+        {"tags", RowPropertiesClass<TVerticalGridRowTokenProperties>(), u"Hat"_s},
+    };
+    for (const auto& r : rows) {
+        const QString key = QString::fromLatin1(r.key);
+        Grid.AddRow(key, TVerticalGridRowParams::Create(r.kind).SetCaption(key));
+        if (auto* combo = EditorOf<QComboBox>(key))
+            combo->addItem(u"Hat"_s);
+        Grid.SetRowValue(key, r.value);
+    }
+    const QImage shot = TestShots::Write(Grid, u"fmx_property_grid_insets"_s);
+
+    // The first dark pixel of a value: the left edge of its first letter or
+    // of the check box; a token's own left edge.
+    const auto valueLeft = [&](const QString& AKey) {
+        const QWidget* editor = EditorOf(AKey);
+        if (const auto* tokens = qobject_cast<const TCustomTokenEdit*>(editor)) {
+            const QWidget* token = tokens->ItemByIndex(0);
+            return token ? token->mapTo(&Grid, QPoint(0, 0)).x() : -1;
+        }
+        const QRect area(editor->mapTo(&Grid, QPoint(0, 0)), editor->size());
+        for (int x = area.left(); x < area.right(); ++x)
+            for (int y = area.top() + 2; y < qMin(area.bottom(), area.top() + 30); ++y)
+                if (qGray(TestShots::ColorAt(shot, QPoint(x, y))) < 160)
+                    return x;
+        return -1;
+    };
+    const int inset = valueLeft(u"edit"_s);
+    EXPECT_EQ(inset, EditorOf(u"edit"_s)->mapTo(&Grid, QPoint(0, 0)).x() + 8);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(valueLeft(QString::fromLatin1(r.key)), inset);
+    }
 }

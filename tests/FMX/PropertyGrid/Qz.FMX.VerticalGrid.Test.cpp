@@ -247,6 +247,20 @@ TEST_F(VerticalGridTest, AReadOnlyRowIsGreySkippedByTabAndUnchangeable)
     const QImage shot = TestShots::Write(Grid, u"fmx_property_grid_read_only"_s);
     EXPECT_EQ(TestShots::ColorAt(shot, CentreIn(Grid, EditorOf(u"id"_s))),
               TVerticalGridRowProperties::ReadOnlyColor);
+    // Grey to the left edge of the editor space, the check box's too.
+    for (const QString& key : {u"id"_s, u"taxable"_s, u"qty"_s, u"status"_s}) {
+        SCOPED_TRACE(key.toStdString());
+        const auto* space = Grid.GetRow(key)->findChild<QWidget*>(u"cell_inplace_editor_space"_s);
+        const QPoint nearLeft = space->mapTo(&Grid, QPoint(3, space->height() / 2));
+        EXPECT_EQ(TestShots::ColorAt(shot, nearLeft), TVerticalGridRowProperties::ReadOnlyColor);
+    }
+    // The disabled combo's drop-down is flat, its arrow alone on the row's grey.
+    const QWidget* status = EditorOf(u"status"_s);
+    for (const int fromRight : {3, 21}) {
+        const QPoint inButton = status->mapTo(&Grid, QPoint(status->width() - fromRight, 6));
+        EXPECT_EQ(TestShots::ColorAt(shot, inButton), TVerticalGridRowProperties::ReadOnlyColor)
+            << fromRight;
+    }
     EXPECT_EQ(TestShots::ColorAt(shot, CentreIn(Grid, EditorOf(u"vendor"_s))), 0xFFFFFFFF)
         << "an editable row's editor shows the row's white";
 
@@ -279,6 +293,32 @@ TEST_F(VerticalGridTest, AReadOnlyRowIsGreySkippedByTabAndUnchangeable)
     EXPECT_TRUE(EditorOf(u"late"_s)->focusPolicy() & Qt::TabFocus);
     EXPECT_FALSE(EditorOf<TQzEdit>(u"id"_s)->focusPolicy() & Qt::TabFocus)
         << "a row read-only of its own stays so";
+}
+
+// A group's row reads as a heading across the grid, not as an empty field.
+TEST_F(VerticalGridTest, AGroupRowIsAHeading)
+{
+    TQzVerticalGridRow* group = Grid.AddRow(
+        u"inventory"_s,
+        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowGroupProperties>())
+            .SetCaption(u"Inventory"_s));
+    TQzVerticalGridRow* title
+        = Grid.AddRow(u"title"_s, RowOf<TVerticalGridRowEditProperties>(u"Title"_s, u""_s));
+    EXPECT_TRUE(group->IsHeading());
+    EXPECT_FALSE(title->IsHeading());
+
+    const QImage shot = TestShots::Write(Grid, u"fmx_property_grid_heading"_s);
+    const auto spaceColor = [&](TQzVerticalGridRow* ARow) {
+        return TestShots::ColorAt(
+            shot, CentreIn(Grid, ARow->findChild<QWidget*>(u"cell_inplace_editor_space"_s)));
+    };
+    const auto* names = Grid.findChild<QWidget*>(u"names_background"_s);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(spaceColor(group), TestShots::ColorAt(shot, CentreIn(Grid, names)))
+        << "one band across the row";
+    EXPECT_EQ(spaceColor(title), 0xFFFFFFFFu) << "an empty field is white";
+    EXPECT_TRUE(group->findChild<QLabel*>(u"text"_s)->font().bold());
+    EXPECT_FALSE(title->findChild<QLabel*>(u"text"_s)->font().bold());
 }
 
 TEST_F(VerticalGridTest, TheSelectionMarksTheNamesColumnOfTheSelectedRow)

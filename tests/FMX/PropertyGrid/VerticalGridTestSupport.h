@@ -6,21 +6,13 @@
 #include "Qz.FMX.Kit.h"
 #include "Qz.FMX.VerticalGrid.Properties.h"
 #include "Qz.FMX.VerticalGrid.h"
+#include "TestAppSheet.h"
 #include "TestStyleSheet.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
 #include <gtest/gtest.h>
-
-inline QString AppSheet()
-{
-    registerKitClasses();
-    QFile file(QStringLiteral(":/styles/app.qss"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(file.readAll());
-}
 
 template <class T>
 TVerticalGridRowParams RowOf(const QString& ACaption, const QVariant& AValue = {})
@@ -52,6 +44,6 @@ protected:
         return row ? qobject_cast<T*>(row->GetInlineEditor()) : nullptr;
     }
 
-    TestStyleSheet Sheet {AppSheet()};
+    TestStyleSheet Sheet {TestAppSheet()};
     TQzKeyVerticalGrid Grid;
 };

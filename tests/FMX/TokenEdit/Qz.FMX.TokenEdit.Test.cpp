@@ -5,6 +5,7 @@
 #include "Qz.FMX.EditLink.h"
 #include "Qz.FMX.Style.Shapes.h"
 #include "Qz.System.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 #include "TokenEditTestSupport.h"
@@ -59,7 +60,7 @@ protected:
         ASSERT_EQ(Edit.viewport()->width(), AWidth);
     }
 
-    TestStyleSheet Sheet {TokenEditAppSheet()};
+    TestStyleSheet Sheet {TestAppSheet()};
     TTokenEdit Edit;
     int Changes = 0;
 };
@@ -277,6 +278,18 @@ TEST_F(TokenEditTest, TheStyleGivesTheBoxTheInputAndTheTokensTheirLook)
     // A text wider than the content: the token is clipped to it.
     TTokenEditItem* wide = Edit.AddToken(QString(80, u'W'));
     EXPECT_EQ(wide->geometry(), QRect(0, 32, 184, 28));
+    // Its text ends in "…" instead of a letter cut in half; its remove
+    // button stays within reach.
+    auto* wideText = wide->findChild<QLabel*>(u"text"_s);
+    ASSERT_NE(wideText, nullptr);
+    EXPECT_TRUE(wideText->text().endsWith(u'\u2026')) << qPrintable(wideText->text());
+    EXPECT_TRUE(wideText->text().startsWith(u"WWW"_s));
+    EXPECT_LE(wideText->fontMetrics().horizontalAdvance(wideText->text()), wideText->width());
+    EXPECT_EQ(wide->Text(), QString(80, u'W'));
+    const auto* remove = wide->findChild<QWidget*>(u"btnRemove"_s);
+    ASSERT_NE(remove, nullptr);
+    EXPECT_LE(remove->mapTo(wide, QPoint(remove->width(), 0)).x(), wide->width());
+    EXPECT_EQ(text->text(), u"Summer & sale"_s) << "a token that fits shows all of it";
 
     const QImage shot = TestShots::Write(Edit, u"fmx_token_edit"_s);
     const QPoint besideText = sale->mapTo(&Edit, QPoint(4, sale->height() / 2));
@@ -297,7 +310,7 @@ TEST_F(TokenEditTest, TheStyleGivesTheBoxTheInputAndTheTokensTheirLook)
 
 TEST(TokenEditStyleTest, ThePromptIsKeptWhileUnstyledAndGoesToEveryNewInput)
 {
-    const TestStyleSheet sheet(TokenEditAppSheet());
+    const TestStyleSheet sheet(TestAppSheet());
     TTokenEdit edit;
     edit.SetTextPrompt(u"Tags name"_s);
     EXPECT_EQ(edit.Edit(), nullptr) << "unstyled until polished";
@@ -323,7 +336,7 @@ TEST(TokenEditStyleTest, ThePromptIsKeptWhileUnstyledAndGoesToEveryNewInput)
 
 TEST(TokenEditStyleTest, ATokenOutsideAnEditHasAButtonThatDoesNothing)
 {
-    const TestStyleSheet sheet(TokenEditAppSheet());
+    const TestStyleSheet sheet(TestAppSheet());
     QWidget form;
     auto* token = new TTokenEditItem(&form);
     token->SetText(QString(40, u'W'));
@@ -339,7 +352,7 @@ TEST(TokenEditStyleTest, ATokenOutsideAnEditHasAButtonThatDoesNothing)
 
 TEST(TokenEditLinkTest, AFieldLinkShowsAndTakesTheTokensAsLines)
 {
-    const TestStyleSheet sheet(TokenEditAppSheet());
+    const TestStyleSheet sheet(TestAppSheet());
     TFDMemTable table;
     table.CreateField(u"tags"_s, TFieldType::String);
     table.Open();

@@ -5,6 +5,7 @@
 #include "Qz.FMX.VerticalGrid.TokenProperties.h"
 #include "Qz.FMX.VerticalGrid.h"
 #include "Qz.Variants.h"
+#include "TestAppSheet.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 #include "TokenEditTestSupport.h"
@@ -37,7 +38,7 @@ protected:
         Grid.show();
     }
 
-    TestStyleSheet Sheet {TokenEditAppSheet()};
+    TestStyleSheet Sheet {TestAppSheet()};
     TQzKeyVerticalGrid Grid;
     TCustomTokenEdit* Edit = nullptr;
     int Changes = 0;

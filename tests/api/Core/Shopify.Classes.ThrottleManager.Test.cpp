@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int WaitMs = 20000;
+constexpr int ThrottleWaitMs = 20000;
 
 // What TMessageThrottleChanged announced: the points, whether the manager
 // called them usable at that moment, and the thread that sent the message.
@@ -74,7 +74,8 @@ void Report(int APoints)
 
 bool WaitForPoints(const IThrottleManager& AManager, int APoints)
 {
-    return TMainThread::WaitFor([&] { return AManager.GetAvailPoints() == APoints; }, WaitMs);
+    return TMainThread::WaitFor([&] { return AManager.GetAvailPoints() == APoints; },
+                                ThrottleWaitMs);
 }
 
 // Lets a few ticks pass, running main-thread calls meanwhile.
@@ -209,7 +210,7 @@ TEST(ThrottleManagerTest, AManagerFreedWhileTheMainThreadWaitsToReportIsLeftAlon
     const auto unsubscribe = qScopeGuard(
         [id] { TMessageManager::DefaultManager().Unsubscribe<TMessageThrottleChanged>(id); });
     TWorker worker([] { Report(100); });
-    ASSERT_TRUE(TMainThread::WaitFor([&] { return workerWaits.load(); }, WaitMs));
+    ASSERT_TRUE(TMainThread::WaitFor([&] { return workerWaits.load(); }, ThrottleWaitMs));
 
     TMainThread::Queue([&] {
         release = true;

@@ -32,7 +32,8 @@ TEST_F(ConfigTest, ProductAddressesAreHttpsOrLoopbackAndKeepTheirShape)
         {"https://user@www.velmora.com", false, false},
         {"ftp://www.velmora.com", false, false},
         {"www.velmora.com", false, false},
-        {"", false, false},
+        // No update server: the update check asks nobody.
+        {"", false, true},
         {"https://www.velmora.com/kw_update.php?product_code=", false, true},
         {"http://127.0.0.1:8090/update?a=1&product_code=", false, true},
         {"http://www.velmora.com/kw_update.php?product_code=", false, false},

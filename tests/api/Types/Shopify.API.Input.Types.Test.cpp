@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "Qz.Variants.h"
 #include "Shopify.API.Input.Types.h"
 #include "TestGermanLocale.h"
 
@@ -70,7 +71,7 @@ const TChanges& VariantRow()
     return row;
 }
 
-QJsonObject Parsed(const QString& AJson)
+QJsonObject ParsedObject(const QString& AJson)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(AJson.toUtf8(), &error);
@@ -124,7 +125,8 @@ TEST(InputTypesTest, ProductInputCarriesTheIdAndTheChangedColumnsOnly)
         TEntityBase entity;
         TShopifyProductInput input;
         input.LoadData(*Edited(entity, ProductRow(), c.Changes));
-        EXPECT_EQ(Parsed(input.ToInputJson()), Parsed(QString(c.Expected).arg(ProductId)));
+        EXPECT_EQ(ParsedObject(input.ToInputJson()),
+                  ParsedObject(QString(c.Expected).arg(ProductId)));
     }
 
     TEntityBase withoutId;
@@ -170,7 +172,52 @@ TEST(InputTypesTest, VariantInputCarriesTheIdAndTheChangedColumnsOnly)
         TEntityBase entity;
         TShopifyProductVariantInput input;
         input.LoadData(*Edited(entity, VariantRow(), c.Changes));
-        EXPECT_EQ(Parsed(input.ToInputJson()), Parsed(QString(c.Expected).arg(VariantId)));
+        EXPECT_EQ(ParsedObject(input.ToInputJson()),
+                  ParsedObject(QString(c.Expected).arg(VariantId)));
+    }
+}
+
+TEST(InputTypesTest, VariantInputListsTheValuesAnEditEmptied)
+{
+    const struct
+    {
+        const char* Name;
+        TChanges Changes;
+        QStringList Cleared;
+        QString Expected;
+    } cases[] = {
+        {"compare-at price cleared",
+         {{"compareAtPrice", VarNull()}},
+         {"compareAtPrice"},
+         R"({"id": "%1"})"},
+        {"compare-at price of blanks",
+         {{"compareAtPrice", " "}},
+         {"compareAtPrice"},
+         R"({"id": "%1"})"},
+        {"compare-at price of 0 is a price",
+         {{"compareAtPrice", 0.0}},
+         {},
+         R"({"id": "%1", "compareAtPrice": "0"})"},
+        {"tax code cleared", {{"taxCode", ""}}, {"taxCode"}, R"({"id": "%1"})"},
+        {"all three cleared",
+         {{"harmonizedSystemCode", ""}, {"taxCode", ""}, {"compareAtPrice", VarNull()}},
+         {"compareAtPrice", "taxCode", "harmonizedSystemCode"},
+         R"({"id": "%1", "harmonizedSystemCode": ""})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEntityBase entity;
+        // A variant with a tax code.
+        TChanges row = VariantRow();
+        for (auto& [name, value] : row) {
+            if (name == "taxCode")
+                value = "P0000000";
+        }
+        TShopifyProductVariantInput input;
+        input.LoadData(*Edited(entity, row, c.Changes));
+        EXPECT_EQ(input.FClearedMembers, c.Cleared);
+        EXPECT_EQ(ParsedObject(input.ToInputJson()),
+                  ParsedObject(QString(c.Expected).arg(VariantId)));
     }
 }
 
@@ -202,12 +249,12 @@ TEST(InputTypesTest, NestedInputsAreLeftOutWhileEmpty)
     image->FSrc = " ";
     EXPECT_TRUE(image->IsEmpty());
     product.AddImage(std::move(image));
-    EXPECT_EQ(Parsed(product.ToInputJson()),
-              Parsed(R"({"id": "gid://shopify/Product/1001", "seo": {"description": ""},
+    EXPECT_EQ(ParsedObject(product.ToInputJson()),
+              ParsedObject(R"({"id": "gid://shopify/Product/1001", "seo": {"description": ""},
                          "images": [{"id": "gid://shopify/ProductImage/1", "src": " "}]})"));
     product.FStandardizedProductType->FProductTaxonomyNodeID = "gid://shopify/TaxonomyNode/1";
-    EXPECT_EQ(Parsed(product.ToInputJson())["standardizedProductType"].toObject(),
-              Parsed(R"({"productTaxonomyNodeId": "gid://shopify/TaxonomyNode/1"})"));
+    EXPECT_EQ(ParsedObject(product.ToInputJson())["standardizedProductType"].toObject(),
+              ParsedObject(R"({"productTaxonomyNodeId": "gid://shopify/TaxonomyNode/1"})"));
 
     TShopifyProductVariantInput variant;
     variant.FInventoryItem->FTracked = false;

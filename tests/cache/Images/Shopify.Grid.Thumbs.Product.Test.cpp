@@ -6,7 +6,7 @@
 
 namespace {
 
-QList<TShopifyID> ProductIds(int AFirst, int ALast)
+QList<TShopifyID> ShopifyProductIds(int AFirst, int ALast)
 {
     QList<TShopifyID> ids;
     for (int number = AFirst; number <= ALast; ++number)
@@ -30,22 +30,23 @@ TEST_F(GridThumbsTest, ProductsWithoutAnImageRowAreAskedOfOneImageCacheTask)
                  QStringLiteral("p%1.png").arg(number));
     store().queueFault(FakeFault::hold("batch"));
     const auto thumbs = TGridThumbsItem::Create<TProductGridThumbs>("ProductG");
-    thumbs->Refresh(ProductIds(1001, 1010));
+    thumbs->Refresh(ShopifyProductIds(1001, 1010));
 
     EXPECT_EQ(FCacheManager->GetCount(), 1);
     auto* task = dynamic_cast<TImageCacheTask*>(FCacheManager->FindTask("image_cache_task"));
     ASSERT_NE(task, nullptr);
     ASSERT_TRUE(store().waitForHold("batch"));
-    const QStringList missing = Texts({ProductIds(1002, 1004) << ProductIds(1006, 1006)});
+    const QStringList missing
+        = Texts({ShopifyProductIds(1002, 1004) << ShopifyProductIds(1006, 1006)});
     QStringList asked;
     for (const QJsonValue& id : store().requestLog().first()[u"variables"][u"ids"].toArray())
         asked.append(id.toString());
     EXPECT_EQ(asked, missing);
 
     // The next page while the task runs: the same task takes the new ids.
-    thumbs->Refresh(ProductIds(1001, 1012));
+    thumbs->Refresh(ShopifyProductIds(1001, 1012));
     EXPECT_EQ(FCacheManager->GetCount(), 1);
-    EXPECT_EQ(task->GetCacheIDs(), missing + Texts(ProductIds(1011, 1012)));
+    EXPECT_EQ(task->GetCacheIDs(), missing + Texts(ShopifyProductIds(1011, 1012)));
     store().release();
     ASSERT_TRUE(WaitFor([this] { return FCacheManager->GetCount() == 0; }));
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString Product = FakeCatalogue::productId(1002);
+const QString ImagesProduct = FakeCatalogue::productId(1002);
 
 // What the store saw of one add: the staged-upload inputs, the uploads and
 // the appended sources.
@@ -186,7 +186,7 @@ TEST_F(ProductImagesApiDataTest, RemovingSendsTheIdsAndReportsWhatTheStoreDelete
 
 TEST_F(ProductImagesApiDataTest, TwoFilesAreUploadedInOrderAndBothAppended)
 {
-    FModel->AddImages(Product, {ImageFile("front.png"), ImageFile("side.jpg")});
+    FModel->AddImages(ImagesProduct, {ImageFile("front.png"), ImageFile("side.jpg")});
     Send();
 
     const TAddTrace trace = Trace();
@@ -251,7 +251,7 @@ TEST_F(ProductImagesApiDataTest, OnlyTheFilesThatArrivedAreAppended)
         NewCore();
         store().configureUploads(test.Targets, test.MaxTargets);
 
-        FModel->AddImages(Product, {ImageFile("a.png"), ImageFile("b.png")});
+        FModel->AddImages(ImagesProduct, {ImageFile("a.png"), ImageFile("b.png")});
         Send();
 
         QStringList expected;
@@ -269,8 +269,8 @@ TEST_F(ProductImagesApiDataTest, OnlyTheFilesThatArrivedAreAppended)
 
 TEST_F(ProductImagesApiDataTest, AFileOfUnknownTypeIsLeftOutAndNamed)
 {
-    FModel->AddImages(Product, {ImageFile("notes.xyz9"), ImageFile("crate.png")});
-    FModel->AddImages(Product, {ImageFile("a.txt"), ImageFile("b")});
+    FModel->AddImages(ImagesProduct, {ImageFile("notes.xyz9"), ImageFile("crate.png")});
+    FModel->AddImages(ImagesProduct, {ImageFile("a.txt"), ImageFile("b")});
     Send();
 
     const TAddTrace trace = Trace();
@@ -285,7 +285,7 @@ TEST_F(ProductImagesApiDataTest, AFileOfUnknownTypeIsLeftOutAndNamed)
 
 TEST_F(ProductImagesApiDataTest, AFileThatCannotBeReadIsNamed)
 {
-    FModel->AddImages(Product, {FFiles.filePath("gone.png"), ImageFile("here.png")});
+    FModel->AddImages(ImagesProduct, {FFiles.filePath("gone.png"), ImageFile("here.png")});
     Send();
 
     EXPECT_EQ(Trace().AppendedSources, QStringList {Key(2, "here.png")});
@@ -299,7 +299,7 @@ TEST_F(ProductImagesApiDataTest, ARefusedAppendIsReportedAndStillFinishes)
     store().scriptUserErrors(
         "productAppendImages",
         {QJsonObject {{"field", QJsonArray {"images"}}, {"message", "Image URL is invalid"}}});
-    FModel->AddImages(Product, {ImageFile("a.png")});
+    FModel->AddImages(ImagesProduct, {ImageFile("a.png")});
     Send();
 
     EXPECT_EQ(FAdded, QList<QStringList> {{}}) << "the finish event carries no new image";
@@ -311,14 +311,16 @@ TEST_F(ProductImagesApiDataTest, ARefusedAppendIsReportedAndStillFinishes)
 TEST_F(ProductImagesApiDataTest, ARefusedStagingIsReportedAndSendsNothingElse)
 {
     store().queueFault(FakeFault::status(500));
-    FModel->AddImages(Product, {ImageFile("a.png")});
+    FModel->AddImages(ImagesProduct, {ImageFile("a.png")});
     Send();
 
     EXPECT_EQ(Requests("stagedUploadsCreate").size(), 1);
     EXPECT_TRUE(Requests("productAppendImages").isEmpty());
     EXPECT_TRUE(store().uploadsStatus()["uploads"].toArray().isEmpty());
     EXPECT_TRUE(FAdded.isEmpty());
-    EXPECT_EQ(Errors(), QStringList {"The store gave no upload targets, no image was uploaded"});
+    EXPECT_EQ(Errors(),
+              QStringList {"The store gave no upload targets, no image was uploaded: "
+                           "StatusCode: 500; StatusText: Internal Server Error"});
 }
 
 TEST_F(ProductImagesApiDataTest, EventsAfterTheModelIsGoneDoNothing)
@@ -327,7 +329,7 @@ TEST_F(ProductImagesApiDataTest, EventsAfterTheModelIsGoneDoNothing)
     FModel->SetOnComlate([&calls](TShopifyProductAppendImagesPayload&) { ++calls; });
     FModel->SetOnImagesDeleted([&calls](TShopifyMutation&, const QList<TShopifyID>&) { ++calls; });
     store().queueFault(FakeFault::hold("staging"));
-    FModel->AddImages(Product, {ImageFile("a.png")});
+    FModel->AddImages(ImagesProduct, {ImageFile("a.png")});
     FModel->RemoveImage(FakeCatalogue::productId(1001), {FakeCatalogue::imageId(600101)});
     ASSERT_TRUE(store().waitForHold("staging"));
 

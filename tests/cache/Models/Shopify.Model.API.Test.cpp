@@ -1,5 +1,6 @@
 #include "FakeStore.h"
 #include "QtPrinters.h"
+#include "Qz.Variants.h"
 #include "Shopify.Model.API.InventoryItem.h"
 #include "Shopify.Model.API.InventoryLevels.h"
 #include "Shopify.Model.API.Product.h"
@@ -91,7 +92,7 @@ protected:
     TTestCoreScope FCore;
 };
 
-const QString Product = FakeCatalogue::productId(1001);
+const QString EditedProduct = FakeCatalogue::productId(1001);
 const QString Variant = FakeCatalogue::variantId(200101);
 const QString InventoryItem = FakeCatalogue::inventoryItemId(400101);
 // Product 1003's variants carry the harmonized system code 442190.
@@ -120,7 +121,7 @@ TEST_F(ApiMutationModelTest, DocumentsSelectWhatTheStoreIsAskedFor)
 TEST_F(ApiMutationModelTest, TitleEditArrivesWithTheIdAndTheTitleOnly)
 {
     const auto entity
-        = Edited("products", {{"id", Product}, {"title", "Oak Classic Crate"}, {"tags", ""}},
+        = Edited("products", {{"id", EditedProduct}, {"title", "Oak Classic Crate"}, {"tags", ""}},
                  {{"title", "Oak Classic Crate \"XL\""}});
     EXPECT_TRUE(TModelProductApiData().Update(entity.get()));
 
@@ -133,16 +134,16 @@ TEST_F(ApiMutationModelTest, TitleEditArrivesWithTheIdAndTheTitleOnly)
         R"({"input":{"id":"gid://shopify/Product/1001","title":"Oak Classic Crate \"XL\""}})");
     EXPECT_EQ(mutations[0]["status"].toInt(), 200);
 
-    const QJsonObject read = Read("{ product(id: \"" + Product + "\") { title tags } }");
+    const QJsonObject read = Read("{ product(id: \"" + EditedProduct + "\") { title tags } }");
     EXPECT_EQ(read["product"]["title"].toString(), "Oak Classic Crate \"XL\"");
     EXPECT_FALSE(read["product"]["tags"].toArray().isEmpty());
 }
 
 TEST_F(ApiMutationModelTest, SeoEditSelectsSeoAndSendsBothValues)
 {
-    const auto entity
-        = Edited("products", {{"id", Product}, {"seo_title", "Old"}, {"seo_description", "Kept"}},
-                 {{"seo_title", "Oak Crate | Sale"}});
+    const auto entity = Edited(
+        "products", {{"id", EditedProduct}, {"seo_title", "Old"}, {"seo_description", "Kept"}},
+        {{"seo_title", "Oak Crate | Sale"}});
     TModelProductApiData().Update(entity.get());
 
     const QList<QJsonObject> mutations = SentMutations();
@@ -150,11 +151,11 @@ TEST_F(ApiMutationModelTest, SeoEditSelectsSeoAndSendsBothValues)
     EXPECT_EQ(Query(mutations[0]), ProductUpdate + ProductData.arg("seo { title description } "));
     EXPECT_EQ(mutations[0]["variables"]["input"].toObject(),
               (QJsonObject {
-                  {"id", Product},
+                  {"id", EditedProduct},
                   {"seo", QJsonObject {{"title", "Oak Crate | Sale"}, {"description", "Kept"}}}}));
 
     const QJsonObject read
-        = Read("{ product(id: \"" + Product + "\") { seo { title description } } }");
+        = Read("{ product(id: \"" + EditedProduct + "\") { seo { title description } } }");
     EXPECT_EQ(read["product"]["seo"].toObject(),
               (QJsonObject {{"title", "Oak Crate | Sale"}, {"description", "Kept"}}));
 }
@@ -177,6 +178,35 @@ TEST_F(ApiMutationModelTest, EmptiedHarmonizedCodeArrivesAsNull)
         = ReadVariant(CodedVariant, "price inventoryItem { harmonizedSystemCode }");
     EXPECT_EQ(read["price"].toString(), "12.50");
     EXPECT_TRUE(read["inventoryItem"]["harmonizedSystemCode"].isNull());
+}
+
+TEST_F(ApiMutationModelTest, ClearedCompareAtPriceAndTaxCodeArriveAsNull)
+{
+    // Product 1001's first variant has a compare-at price; it gets a tax code.
+    ASSERT_EQ(store()
+                  .postGraphQL("mutation { productVariantUpdate(input: {id: \"" + Variant
+                               + "\", taxCode: \"P0000000\"}) { userErrors { message } } }")
+                  .status,
+              200);
+    const QJsonObject before = ReadVariant(Variant, "compareAtPrice taxCode");
+    ASSERT_FALSE(before["compareAtPrice"].isNull());
+    ASSERT_EQ(before["taxCode"].toString(), "P0000000");
+
+    const auto entity = Edited("variants",
+                               {{"id", Variant},
+                                {"compareAtPrice", before["compareAtPrice"].toString().toDouble()},
+                                {"taxCode", "P0000000"}},
+                               {{"compareAtPrice", VarNull()}, {"taxCode", ""}});
+    EXPECT_TRUE(TModelVariantApiData().Update(entity.get()));
+
+    // The first is the test's own.
+    const QList<QJsonObject> mutations = SentMutations();
+    ASSERT_EQ(mutations.size(), 2);
+    EXPECT_EQ(RawVariables(mutations[1]),
+              R"({"input":{"id":")" + Variant + R"(","compareAtPrice":null,"taxCode":null}})");
+    const QJsonObject read = ReadVariant(Variant, "compareAtPrice taxCode");
+    EXPECT_TRUE(read["compareAtPrice"].isNull());
+    EXPECT_TRUE(read["taxCode"].isNull());
 }
 
 TEST_F(ApiMutationModelTest, CountryChangeUpdatesTheVariantThenItsInventoryItem)

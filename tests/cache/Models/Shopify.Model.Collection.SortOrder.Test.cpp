@@ -5,7 +5,7 @@
 
 namespace {
 
-QList<QStringList> Rows(const TDataSet& ATable)
+QList<QStringList> SortOrderRows(const TDataSet& ATable)
 {
     QList<QStringList> rows;
     for (int row = 0; row < ATable.RecordCount(); ++row)
@@ -41,12 +41,12 @@ TEST(CollectionSortOrderModelTest, HoldsTheEightOrdersAfterEveryRefresh)
     model.Refresh();
     EXPECT_EQ(changes, 1);
     model.Refresh();
-    EXPECT_EQ(Rows(table), orders);
+    EXPECT_EQ(SortOrderRows(table), orders);
     EXPECT_EQ(model.GetState(), TModelState::Empty);
 
     model.Clear();
     EXPECT_TRUE(table.Active());
     EXPECT_EQ(table.RecordCount(), 0);
     model.Refresh();
-    EXPECT_EQ(Rows(table), orders);
+    EXPECT_EQ(SortOrderRows(table), orders);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int WaitMs = 60000;
+constexpr int CollectionsWaitMs = 60000;
 
 class CollectionCacheTaskTest : public FakeStoreTest
 {
@@ -43,7 +43,7 @@ protected:
     TQzTaskStatus RunToEnd()
     {
         FTask.Start();
-        EXPECT_TRUE(TMainThread::WaitFor([this] { return !FTask.IsWorking(); }, WaitMs));
+        EXPECT_TRUE(TMainThread::WaitFor([this] { return !FTask.IsWorking(); }, CollectionsWaitMs));
         return FTask.GetStatus();
     }
     QList<int> Counts()

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int WaitMs = 60000;
+constexpr int ImagesWaitMs = 60000;
 
 QStringList ProductIds(int AFirst, int ACount)
 {
@@ -25,7 +25,7 @@ QStringList ProductIds(int AFirst, int ACount)
     return ids;
 }
 
-QString QueryOf(const QJsonObject& ALogEntry)
+QString LoggedQuery(const QJsonObject& ALogEntry)
 {
     return QJsonDocument::fromJson(ALogEntry[u"body"].toString().toUtf8())[u"query"].toString();
 }
@@ -81,7 +81,7 @@ protected:
                 store().advanceClock(20000);
                 return !ATask.IsWorking();
             },
-            WaitMs));
+            ImagesWaitMs));
         return ATask.GetStatus();
     }
 
@@ -169,7 +169,7 @@ TEST_F(ImageCacheTaskTest, ImagesGetTheirPositionsAndAreUpdatedInPlace)
     // The test's own look-up came first.
     const QList<QJsonObject> log = store().requestLog();
     ASSERT_EQ(log.size(), 2);
-    EXPECT_EQ(QueryOf(log[1]),
+    EXPECT_EQ(LoggedQuery(log[1]),
               "query getProductByIDs($ids: [ID!]!) { nodes(ids: $ids) { ...ProductImages } }\n"
               "fragment ProductImages on Product { id images(first: 50) { edges { node { id "
               "altText width height originalSrc transformedSrc(maxWidth: 300, maxHeight: 300) } "
@@ -296,7 +296,7 @@ TEST_F(ImageCacheTaskTest, ACollectionWithoutAnImageWritesNothingAndIsDone)
 
     const QList<QJsonObject> log = store().requestLog();
     ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(QueryOf(log[0]),
+    EXPECT_EQ(LoggedQuery(log[0]),
               "query getNodeByIDs($ids: [ID!]!) { nodes(ids: $ids) { ...NodeImage } }\n"
               "fragment NodeImage on Collection { id image { id altText width height "
               "originalSrc transformedSrc(maxWidth: 300, maxHeight: 300) } }");

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int WaitMs = 60000;
+constexpr int ProductsWaitMs = 60000;
 
 const QString FirstPageQuery = QStringLiteral(
     "{ products(first: 100) { pageInfo { hasNextPage hasPreviousPage } edges { cursor node { id "
@@ -119,7 +119,7 @@ protected:
     static TQzTaskStatus RunToEnd(TCacheTask& ATask)
     {
         ATask.Start();
-        EXPECT_TRUE(TMainThread::WaitFor([&ATask] { return !ATask.IsWorking(); }, WaitMs));
+        EXPECT_TRUE(TMainThread::WaitFor([&ATask] { return !ATask.IsWorking(); }, ProductsWaitMs));
         return ATask.GetStatus();
     }
 
@@ -281,7 +281,8 @@ TEST_F(ProductCacheTaskTest, ThreeFailedRequestsEndTheTaskAndTheCollectionsTaskS
         manager.SetActiveGroup(TCacheTaskGroups::Products);
         manager.AddTask(std::make_unique<TProductCacheTask>(), true);
         manager.AddTask(std::make_unique<TCollectionCacheTask>(), false);
-        ASSERT_TRUE(TMainThread::WaitFor([&manager] { return manager.GetCount() == 0; }, WaitMs));
+        ASSERT_TRUE(
+            TMainThread::WaitFor([&manager] { return manager.GetCount() == 0; }, ProductsWaitMs));
     }
 
     const QList<QJsonObject> log = store().requestLog();

@@ -4,7 +4,8 @@ const CONTROL_PREFIX = '/__control/';
 
 // The tests' handle on the fake store, on the same port under /__control/:
 // reset, clock, throttle knobs, faults and holds, file settings, staged
-// uploads, scripted user errors and the request log. Bodies and answers are JSON, except the log, which is JSONL.
+// uploads, scripted user errors, the update service and the request log.
+// Bodies and answers are JSON, except the log, which is JSONL.
 // The routes are listed in README.md.
 class Control {
     constructor(app) {
@@ -52,6 +53,11 @@ class Control {
                 for (const entry of Array.isArray(body) ? body : [body])
                     app.userErrors.add(entry);
                 return app.userErrors.status();
+            },
+            'GET update': () => app.updateCheck.status(),
+            'POST update': (body) => {
+                app.updateCheck.configure(body);
+                return app.updateCheck.status();
             },
             'GET files': () => app.files.status(),
             'POST files': (body) => {

@@ -11,11 +11,12 @@ const { RequestLog } = require('./requestLog');
 const { loadSchema } = require('./schema');
 const { Throttle } = require('./throttle');
 const { StagedUploads } = require('./uploads');
+const { UpdateCheck } = require('./updateCheck');
 const { UserErrorScript } = require('./userErrors');
 
 // The fake store: its data, the parts that tests steer, and the HTTP server
 // that routes requests to the control interface, the file endpoint, the
-// staged-upload endpoint or the Admin API.
+// staged-upload endpoint, the update service or the Admin API.
 class FakeStore {
     constructor({ storeName, token, store, logFile }) {
         this.store = store;
@@ -25,6 +26,7 @@ class FakeStore {
         this.files = new FileEndpoint();
         this.uploads = new StagedUploads(store, this.files);
         this.userErrors = new UserErrorScript();
+        this.updateCheck = new UpdateCheck();
         this.log = new RequestLog(logFile);
         this.control = new Control(this);
         this.api = new AdminApi({
@@ -54,6 +56,7 @@ class FakeStore {
         this.files.reset();
         this.uploads.reset();
         this.userErrors.reset();
+        this.updateCheck.reset();
         this.log.reset();
     }
 
@@ -88,6 +91,8 @@ class FakeStore {
             answer = await this.files.handle(req, pathname);
         else if (StagedUploads.handles(pathname))
             answer = this.uploads.handle(req, body);
+        else if (UpdateCheck.handles(pathname))
+            answer = await this.updateCheck.handle(req);
         else
             answer = await this.api.handle(req, pathname, body, entry);
         if (answer.drop) {
@@ -97,8 +102,34 @@ class FakeStore {
             return;
         }
         this.log.close(entry, answer.status);
-        send(res, answer, req.method === 'HEAD');
+        if (answer.flood !== undefined)
+            flood(res, answer.flood);
+        else
+            send(res, answer, req.method === 'HEAD');
     }
+}
+
+// A 200 whose body of `total` bytes goes out without a length, as fast as the
+// client reads it, until it is all sent or the client has gone.
+function flood(res, total) {
+    const chunk = Buffer.alloc(64 * 1024, 'x');
+    chunk.write('{"data":"');
+    let left = total;
+    res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' });
+    const pump = () => {
+        while (left > 0 && !res.destroyed) {
+            const part = left >= chunk.length ? chunk : chunk.subarray(0, left);
+            left -= part.length;
+            if (!res.write(part))
+                return res.once('drain', pump);
+        }
+        if (!res.destroyed)
+            res.end();
+    };
+    res.on('close', () => {
+        left = 0;
+    });
+    pump();
 }
 
 function readBody(req) {

@@ -50,3 +50,14 @@ TEST_F(UrlManagerTest, ActionUrlsGoToTheUpdateServerOrThroughTheSiteRedirector)
                   c.Expected);
     }
 }
+
+TEST_F(UrlManagerTest, UpdateActionsHaveNoAddressWithoutAnUpdateServer)
+{
+    ASSERT_TRUE(TShopifyConfig::UpdateUrl().isEmpty());
+    EXPECT_EQ(TUrlManager::GetBuildUrl(QStringLiteral("check_new_version")), QString());
+    EXPECT_EQ(TUrlManager::GetBuildUrlWithTag(QStringLiteral("get_update"), QStringLiteral("menu")),
+              QString());
+    EXPECT_EQ(TUrlManager::GetBuildUrl(QStringLiteral("product_page")),
+              "https://www.velmora.com/kw_redirector.php?product_code=kw_shopify_mac"
+              "&action=product_page");
+}

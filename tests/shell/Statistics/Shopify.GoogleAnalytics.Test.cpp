@@ -4,24 +4,13 @@
 #include "Shopify.Config.h"
 #include "Shopify.GoogleAnalytics.h"
 #include "TestHttpListener.h"
+#include "TestProbeTracker.h"
 
 #include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Queues a hit of its own behind everything the tracker has sent.
-class TProbeTracker : public TShopifyGoogleAnalyticTracker
-{
-public:
-    void PostMarker()
-    {
-        THitBuilder marker {QString(), QString(), QString()};
-        marker.Append(QStringLiteral("&marker"));
-        PostHit(marker);
-    }
-};
 
 class StatisticsTrackerTest : public ::testing::Test
 {

@@ -11,6 +11,14 @@ namespace {
 
 constexpr int PollIntervalMs = 10;
 
+bool IsOverlay(const QWidget* AWidget)
+{
+    for (const QMetaObject* meta = AWidget->metaObject(); meta; meta = meta->superClass())
+        if (qstrcmp(meta->className(), "TFormOverlay") == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 TestDialogAnswerer::TestDialogAnswerer(TAnswer AAnswer, int ATimeoutMs)
@@ -44,10 +52,24 @@ void TestDialogAnswerer::PressKey(QWidget& AModal, int AKey)
     QTest::keyClick(&AModal, Qt::Key(AKey));
 }
 
+QWidget* TestDialogAnswerer::OpenOverlay()
+{
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget())
+        if (IsOverlay(widget) && widget->isVisible())
+            return widget;
+    QWidget* shown = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (IsOverlay(widget) && widget->isVisible())
+            shown = widget;
+    return shown;
+}
+
 void TestDialogAnswerer::Poll()
 {
     if (!FAnswered) {
         QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            modal = OpenOverlay();
         if (modal && modal->isVisible()) {
             FAnswered = true;
             FModal = modal;

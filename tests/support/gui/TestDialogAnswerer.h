@@ -13,8 +13,10 @@
 //     EXPECT_TRUE(TDialogServiceHelper::ShowConfirm(u"Delete?"_s));
 //     EXPECT_TRUE(answerer.Answered());
 //
-// The answerer looks for QApplication::activeModalWidget() from the nested
-// event loop of the dialog, for up to 5 s, and hands it to the answer once.
+// The answerer looks for QApplication::activeModalWidget(), or else for the
+// application's own modal form that is open (a TFormOverlay over its window,
+// such as the confirmation and input dialogs), from the nested event loop of
+// the dialog, for up to 5 s, and hands it to the answer once.
 // A test never hangs on a dialog: when the answer leaves the dialog open
 // (a failed check, a wrong button) it is closed after 5 s and the test fails;
 // when no dialog comes within 5 s the test fails. Main thread only; one
@@ -52,6 +54,11 @@ public:
     static void Click(QMessageBox& ABox, QMessageBox::StandardButton AButton);
     // Sends a key press and release to the dialog, e.g. Qt::Key_Escape.
     static void PressKey(QWidget& AModal, int AKey);
+
+    // The open modal form of the application (a TFormOverlay, known by its
+    // class name, since this tooling does not link the shell) that holds the
+    // focus, else any that is shown; null when there is none.
+    static QWidget* OpenOverlay();
 
 private:
     void Poll();

@@ -2,8 +2,9 @@
 // so that event loops, timers and queued calls behave as in the application.
 // Widget binaries run on the offscreen platform unless QT_QPA_PLATFORM names
 // another (also when ctest lists their tests, where its environment is not
-// set), with the application's widget style, Fusion, so that their pictures
-// look as the application does on every desktop.
+// set), on the screen their binary declares (CRATELINE_TEST_PLATFORM), with
+// the application's widget style, Fusion, so that their pictures look as the
+// application does on every desktop.
 #ifdef CRATELINE_TEST_GUI
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyleFactory>
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
     // Widget tests run without a display: ctest sets the platform for the
     // tests, but not for listing them, nor does a person running one by hand.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", CRATELINE_TEST_PLATFORM);
 #endif
     TestApplication app(argc, argv);
 #ifdef CRATELINE_TEST_GUI

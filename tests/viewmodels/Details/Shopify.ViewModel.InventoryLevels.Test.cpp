@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString Item = FakeCatalogue::inventoryItemId(400101);
+const QString LevelsItem = FakeCatalogue::inventoryItemId(400101);
 
 QString Level(int ALocation)
 {
@@ -23,10 +23,11 @@ class InventoryLevelsTest : public DetailViewModelTest
 protected:
     void Load(bool AReloadData)
     {
-        FViewModel->Refresh({{"InventoryID", Item}, TModelParamsHelper::ReloadData(AReloadData)});
+        FViewModel->Refresh(
+            {{"InventoryID", LevelsItem}, TModelParamsHelper::ReloadData(AReloadData)});
     }
 
-    QStringList CachedLevels(const QString& AItem = Item)
+    QStringList CachedLevels(const QString& AItem = LevelsItem)
     {
         return Rows("SELECT id, location_id, location_name, available, incoming FROM "
                     "inventory_levels WHERE inventory_item_id = '"
@@ -47,7 +48,7 @@ TEST_F(InventoryLevelsTest, TheStoresLevelsReplaceTheItemsCachedLevels)
     const QString otherItem = FakeCatalogue::inventoryItemId(400201);
     FDatabase.Exec("INSERT INTO inventory_levels (id, inventory_item_id, location_id, "
                    "location_name, available) VALUES ('"
-                   + Level(7005) + "', '" + Item + "', '" + Location(7005)
+                   + Level(7005) + "', '" + LevelsItem + "', '" + Location(7005)
                    + "', 'Old Depot', 3), ('" + FakeCatalogue::inventoryLevelId(7001, 400201)
                    + "', '" + otherItem + "', '" + Location(7001) + "', 'Main Warehouse', 9)");
 
@@ -55,7 +56,7 @@ TEST_F(InventoryLevelsTest, TheStoresLevelsReplaceTheItemsCachedLevels)
     ASSERT_TRUE(FLog.WaitFor(TViewModelMessages::CViewDataChanged));
     EXPECT_EQ(FLog.Messages(), (QList<TQzMessageID> {2, 6}));
     EXPECT_EQ(Queries(),
-              QStringList {R"({ inventoryItem(id: ")" + Item
+              QStringList {R"({ inventoryItem(id: ")" + LevelsItem
                            + R"(") { id inventoryLevels(first: 100) { edges { cursor )"
                              R"(node { id available incoming location { id name } } } } } })"});
     const QStringList expected {
@@ -68,13 +69,14 @@ TEST_F(InventoryLevelsTest, TheStoresLevelsReplaceTheItemsCachedLevels)
     EXPECT_EQ(CachedLevels(otherItem).size(), 1) << "another item's levels stay";
     EXPECT_EQ(TViewModelChanges::GetFieldValues(View(), "location_name"),
               (QStringList {"Main Warehouse", "Shop Kreuzberg", "Hamburg Depot", "Pop-up Wien"}));
-    EXPECT_EQ(TViewModelChanges::GetFieldValues(View(), "inventory_item_id"), QStringList(4, Item));
-    EXPECT_EQ(FViewModel->GetInventoryID(), Item);
+    EXPECT_EQ(TViewModelChanges::GetFieldValues(View(), "inventory_item_id"),
+              QStringList(4, LevelsItem));
+    EXPECT_EQ(FViewModel->GetInventoryID(), LevelsItem);
 }
 
 TEST_F(InventoryLevelsTest, ALevelWithoutALocationIsStoredWithNulls)
 {
-    const QByteArray answer = R"({"data":{"inventoryItem":{"id":")" + Item.toUtf8()
+    const QByteArray answer = R"({"data":{"inventoryItem":{"id":")" + LevelsItem.toUtf8()
         + R"(","inventoryLevels":{"edges":[)"
           R"({"cursor":"a","node":{"id":")"
         + Level(7001).toUtf8() + R"(","available":4,"incoming":1,"location":{"id":")"

@@ -15,7 +15,7 @@ namespace {
 
 // Product 1002 is in collection 5003 (and smart ones); 5045 is an empty
 // hand-picked collection.
-const QString Product = FakeCatalogue::productId(1002);
+const QString MemberProduct = FakeCatalogue::productId(1002);
 const QString Joined = FakeCatalogue::collectionId(5045);
 const QString Left = FakeCatalogue::collectionId(5003);
 
@@ -94,7 +94,7 @@ protected:
 
 TEST_F(ProductCollectionsViewModelTest, TheQueryOfAProductsCollections)
 {
-    EXPECT_EQ(TViewModelProductCollections::GetCollectionsQuery(Product),
+    EXPECT_EQ(TViewModelProductCollections::GetCollectionsQuery(MemberProduct),
               "{ product(id: \"gid://shopify/Product/1002\") { id title collections(first: 100) { "
               "pageInfo { hasNextPage hasPreviousPage } edges { cursor node { id handle title } } "
               "} } }");
@@ -105,9 +105,9 @@ TEST_F(ProductCollectionsViewModelTest, EveryRefreshAsksTheStoreAlsoWithoutAProd
     FViewModel->Refresh({});
     EXPECT_EQ(CollectionQueries(), 0) << "no product yet";
 
-    Load({{"ProductID", Product}});
+    Load({{"ProductID", MemberProduct}});
     const QStringList shown = View("id");
-    EXPECT_EQ(shown, StoreCollections(Product));
+    EXPECT_EQ(shown, StoreCollections(MemberProduct));
     EXPECT_TRUE(shown.contains(Left));
     EXPECT_EQ(View("title").size(), shown.size());
     EXPECT_EQ(FViewModel->GetViewData().RecNo(), 1);
@@ -115,35 +115,36 @@ TEST_F(ProductCollectionsViewModelTest, EveryRefreshAsksTheStoreAlsoWithoutAProd
     Load({});
     EXPECT_EQ(View("id"), shown) << "the previous product again";
     EXPECT_EQ(CollectionQueries(), 2);
-    EXPECT_EQ(FViewModel->ProductID(), Product);
+    EXPECT_EQ(FViewModel->ProductID(), MemberProduct);
 }
 
 TEST_F(ProductCollectionsViewModelTest, JoinAndLeaveAreSavedInOrderOnce)
 {
-    Load({{"ProductID", Product}});
+    Load({{"ProductID", MemberProduct}});
 
     FViewModel->AddCollection(Joined);
     FViewModel->RemoveCollection(Left);
     EXPECT_EQ(Count(TViewModelMessages::CEditBegan), 2);
     EXPECT_TRUE(FViewModel->HasChanges());
-    EXPECT_EQ(View("id"), StoreCollections(Product)) << "the rows stay as they were";
+    EXPECT_EQ(View("id"), StoreCollections(MemberProduct)) << "the rows stay as they were";
 
     FViewModel->Save();
     EXPECT_FALSE(FViewModel->HasChanges());
     FViewModel->Save();
 
-    EXPECT_EQ(SentUpdates(),
-              (QList<QJsonObject> {{{"id", Product}, {"collectionsToJoin", QJsonArray {Joined}}},
-                                   {{"id", Product}, {"collectionsToLeave", QJsonArray {Left}}}}));
+    EXPECT_EQ(
+        SentUpdates(),
+        (QList<QJsonObject> {{{"id", MemberProduct}, {"collectionsToJoin", QJsonArray {Joined}}},
+                             {{"id", MemberProduct}, {"collectionsToLeave", QJsonArray {Left}}}}));
     EXPECT_EQ(Count(TViewModelMessages::CChangesDone), 2);
-    const QStringList now = StoreCollections(Product);
+    const QStringList now = StoreCollections(MemberProduct);
     EXPECT_TRUE(now.contains(Joined));
     EXPECT_FALSE(now.contains(Left));
 }
 
 TEST_F(ProductCollectionsViewModelTest, BlankIdsAreIgnored)
 {
-    Load({{"ProductID", Product}});
+    Load({{"ProductID", MemberProduct}});
     FViewModel->AddCollection(QString());
     FViewModel->RemoveCollection(" \t");
     EXPECT_EQ(Count(TViewModelMessages::CEditBegan), 0);
@@ -163,7 +164,7 @@ TEST_F(ProductCollectionsViewModelTest, AddingWithNoRowsStillShowsPendingChanges
         TestListenerLog log(*viewModel);
         if (test.Loaded) {
             store().queueFault(FakeFault::nullNode("product"));
-            viewModel->Refresh({{"ProductID", Product}});
+            viewModel->Refresh({{"ProductID", MemberProduct}});
             ASSERT_TRUE(log.WaitFor(TViewModelMessages::CViewDataChanged));
             ASSERT_TRUE(viewModel->GetViewData().Active());
         }
@@ -179,7 +180,7 @@ TEST_F(ProductCollectionsViewModelTest, AddingWithNoRowsStillShowsPendingChanges
 
 TEST_F(ProductCollectionsViewModelTest, CancelDropsThePendingChangesAndReloads)
 {
-    Load({{"ProductID", Product}});
+    Load({{"ProductID", MemberProduct}});
     FViewModel->AddCollection(Joined);
 
     FViewModel->Cancel();

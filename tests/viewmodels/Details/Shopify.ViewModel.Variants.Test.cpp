@@ -10,7 +10,7 @@
 
 namespace {
 
-QString ProductId(int ANumber)
+QString VariantsProductId(int ANumber)
 {
     return FakeCatalogue::productId(ANumber);
 }
@@ -40,8 +40,8 @@ protected:
 
     void Load(int AProduct, bool AReloadData = false)
     {
-        FViewModel->Refresh(
-            {{"ProductID", ProductId(AProduct)}, TModelParamsHelper::ReloadData(AReloadData)});
+        FViewModel->Refresh({{"ProductID", VariantsProductId(AProduct)},
+                             TModelParamsHelper::ReloadData(AReloadData)});
     }
 
     // Caches a variant of a product with only its id and title.
@@ -49,13 +49,13 @@ protected:
     {
         FDatabase.Exec(QStringLiteral("INSERT INTO variants (id, id_parent, title) VALUES "
                                       "('%1', '%2', '%3')")
-                           .arg(AVariant, ProductId(AProduct), ATitle));
+                           .arg(AVariant, VariantsProductId(AProduct), ATitle));
     }
 
     QStringList CachedVariants(int AProduct)
     {
-        return Rows("SELECT id, title FROM variants WHERE id_parent = '" + ProductId(AProduct)
-                    + "' ORDER BY position, rowid");
+        return Rows("SELECT id, title FROM variants WHERE id_parent = '"
+                    + VariantsProductId(AProduct) + "' ORDER BY position, rowid");
     }
 
     TFDMemTable& View() { return FViewModel->GetViewData(); }

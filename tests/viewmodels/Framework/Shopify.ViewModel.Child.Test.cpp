@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr TLogLevel Warning = 3;
+constexpr TLogLevel WarningLevel = 3;
 
 // A list of products over the products table of the cache: the shape of a
 // list view model, with as little of its own as will do.
@@ -158,12 +158,12 @@ protected:
     void RowsInserted() override { ++Inserted; }
 };
 
-QString ProductId(int ANumber)
+QString ChildProductId(int ANumber)
 {
     return FakeCatalogue::productId(ANumber);
 }
 
-QString QueryOf(const QJsonObject& AEntry)
+QString LoggedQueryOf(const QJsonObject& AEntry)
 {
     return QJsonDocument::fromJson(AEntry["body"].toString().toUtf8())["query"].toString();
 }
@@ -210,7 +210,8 @@ protected:
     int CacheCount() { return FDatabase.Value("SELECT COUNT(*) FROM products").toInt(); }
     QString CachedTitle(int ANumber)
     {
-        return FDatabase.Value("SELECT title FROM products WHERE id = '" + ProductId(ANumber) + "'")
+        return FDatabase
+            .Value("SELECT title FROM products WHERE id = '" + ChildProductId(ANumber) + "'")
             .toString();
     }
 
@@ -351,7 +352,7 @@ TEST_F(ViewModelChildTest, ACachedPageIsShownAtOnceWithoutTheStore)
     EXPECT_EQ(FLog->Take(), (QStringList {"4", "5", "6 false", "2 false"}));
     EXPECT_EQ(View().RecordCount(), 50);
     EXPECT_EQ(View().RecNo(), 1);
-    EXPECT_EQ(ViewColumn("id").first(), ProductId(1001));
+    EXPECT_EQ(ViewColumn("id").first(), ChildProductId(1001));
     EXPECT_EQ(ViewColumn("image"), ViewColumn("id"));
     EXPECT_EQ(FViewModel->CacheTaskRequests, 1);
 
@@ -359,7 +360,7 @@ TEST_F(ViewModelChildTest, ACachedPageIsShownAtOnceWithoutTheStore)
     // message 2 and the cache task is asked for once only.
     FViewModel->GetPagination().NextPage();
     EXPECT_EQ(FLog->Take(), (QStringList {"4", "5", "6 false"}));
-    EXPECT_EQ(ViewColumn("id").first(), ProductId(1051));
+    EXPECT_EQ(ViewColumn("id").first(), ChildProductId(1051));
     EXPECT_EQ(View().RecordCount(), 10);
     EXPECT_EQ(FViewModel->CacheTaskRequests, 1);
     EXPECT_TRUE(store().requestLog().isEmpty());
@@ -381,7 +382,7 @@ TEST_F(ViewModelChildTest, ReloadDataAsksForExactlyTheCachedPageById)
     EXPECT_EQ(requests[0]["operationName"].toString(), "getNodeByIDs");
     QJsonArray cachedIds;
     for (int number = 1001; number <= 1050; ++number)
-        cachedIds.append(ProductId(number));
+        cachedIds.append(ChildProductId(number));
     EXPECT_EQ(requests[0]["variables"]["ids"].toArray(), cachedIds);
 
     EXPECT_EQ(View().RecordCount(), 50);
@@ -401,7 +402,7 @@ TEST_F(ViewModelChildTest, APageTheCacheLacksIsAskedFromTheStoreAndCached)
 
     const QList<QJsonObject> requests = store().requestLog();
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_TRUE(QueryOf(requests[0]).startsWith("{ products(first: 50) {"));
+    EXPECT_TRUE(LoggedQueryOf(requests[0]).startsWith("{ products(first: 50) {"));
     EXPECT_EQ(CacheCount(), 50);
     EXPECT_EQ(View().RecordCount(), 50);
     EXPECT_EQ(ViewColumn("image"), ViewColumn("id"));
@@ -427,8 +428,8 @@ TEST_F(ViewModelChildTest, AFilteredListGoesStraightToTheViewWhateverReloadDataS
 
         const QList<QJsonObject> requests = store().requestLog();
         ASSERT_EQ(requests.size(), 1);
-        EXPECT_TRUE(QueryOf(requests[0]).contains(R"(query: "vendor:\"Oak & Iron\" ")"))
-            << QueryOf(requests[0]).toStdString();
+        EXPECT_TRUE(LoggedQueryOf(requests[0]).contains(R"(query: "vendor:\"Oak & Iron\" ")"))
+            << LoggedQueryOf(requests[0]).toStdString();
         EXPECT_EQ(View().RecordCount(), 32);
         EXPECT_EQ(ViewColumn("vendor"), QStringList(32, "Oak & Iron"));
         EXPECT_EQ(CacheCount(), 60) << "filtered rows stay out of the cache";
@@ -466,9 +467,9 @@ TEST_F(ViewModelChildTest, AnEditIsWrittenToTheCacheAndQueuedForTheStore)
     ASSERT_EQ(mutations.size(), 2);
     EXPECT_EQ(mutations[0]["rootFields"].toArray(), QJsonArray {"productUpdate"});
     EXPECT_EQ(mutations[0]["variables"]["input"].toObject(),
-              (QJsonObject {{"id", ProductId(1001)}, {"title", "Oak Crate XL"}}));
+              (QJsonObject {{"id", ChildProductId(1001)}, {"title", "Oak Crate XL"}}));
     EXPECT_EQ(mutations[1]["variables"]["input"].toObject(),
-              (QJsonObject {{"id", ProductId(1002)}, {"title", "Pine Crate XL"}}));
+              (QJsonObject {{"id", ChildProductId(1002)}, {"title", "Pine Crate XL"}}));
 }
 
 TEST_F(ViewModelChildTest, AMutationModelThatRaisesLeavesSaveAndCancelWorking)
@@ -491,7 +492,7 @@ TEST_F(ViewModelChildTest, AMutationModelThatRaisesLeavesSaveAndCancelWorking)
     const QList<QJsonObject> mutations = SentMutations();
     ASSERT_EQ(mutations.size(), 1) << "the edit went out on the save that worked";
     EXPECT_EQ(mutations[0]["variables"]["input"].toObject(),
-              (QJsonObject {{"id", ProductId(1001)}, {"title", "Oak Crate XL"}}));
+              (QJsonObject {{"id", ChildProductId(1001)}, {"title", "Oak Crate XL"}}));
 }
 
 TEST_F(ViewModelChildTest, ARefreshWhileTheStoreIsAskedRunsWhenTheQueryEnds)
@@ -597,8 +598,8 @@ TEST_F(ViewModelChildTest, AFailedQueryStillEndsTheRefresh)
         QString Line;
         int Rows;
     } cases[] = {
-        {"a status other than 2xx", FakeFault::status(500), -1, Warning, "Internal Server Error",
-         0},
+        {"a status other than 2xx", FakeFault::status(500), -1, WarningLevel,
+         "Internal Server Error", 0},
         {"errors beside the data", FakeFault::errorsWithData("Field trouble"), -1,
          TTestLogRecorder::Error, "Response Error Message: Field trouble", 50},
         {"a dropped connection", FakeFault::drop(), -1, TTestLogRecorder::Exception,

@@ -21,7 +21,7 @@
 namespace {
 
 // Reaches what the tests drive directly and keeps every store answer.
-class TTestProducts : public TViewModelProducts
+class TTestProductsList : public TViewModelProducts
 {
 public:
     using TViewModelProducts::ResumeCursor;
@@ -120,7 +120,7 @@ void ExpectRowsMatch(TDataSet& ADataSet, const QJsonArray& ANodes)
 
 // The products list over a real cache file and the fake store, with a
 // thumbnail manager; no cache manager unless a test registers one.
-class ViewModelProductsTest : public ListViewModelTest<TTestProducts>
+class ViewModelProductsTest : public ListViewModelTest<TTestProductsList>
 {
 protected:
     void TearDown() override

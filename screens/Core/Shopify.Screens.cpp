@@ -1,0 +1,44 @@
+#include "Shopify.Screens.h"
+
+#include "Frame.Factory.h"
+#include "Frame.Inventory.AdjustQuantity.h"
+#include "Frame.Inventory.EditLocations.h"
+#include "Frame.Inventory.LevelLocation.h"
+#include "Frame.Inventory.Main.h"
+#include "Frame.Inventory.Quantity.h"
+#include "Frame.Product.Collections.h"
+#include "Frame.Product.Details.h"
+#include "Frame.Product.Images.h"
+#include "Frame.Product.Meta.h"
+#include "Frame.Product.Options.h"
+#include "Frame.Product.Price.h"
+#include "Qz.FMX.Grid.Columns.h"
+#include "Shopify.FMX.Glyphs.h"
+#include "Shopify.Grid.Styles.Thumb.h"
+#include "Shopify.Grid.Styles.h"
+#include "Shopify.ListBoxItem.Image.h"
+#include "Shopify.VerticalGrid.Properties.h"
+
+void registerStoreScreens()
+{
+    // The placeholder pictures are compiled into the cache layer, a static
+    // library, so they are brought in by hand (outside any namespace).
+    Q_INIT_RESOURCE(thumbs);
+    TGridColumnStyles::Register<TColumnStatus>(TColumnStatus::CStyleName);
+    TGridColumnStyles::Register<TColumnThumb>(TColumnThumb::CStyleName);
+    registerImageListBoxItems();
+    registerVerticalGridProperties();
+    registerGlyphLooks();
+    TFrameProductOptions::RegisterStyles();
+    TViewFactory::Register<TFrameProductDetails>();
+    TViewFactory::Register<TFrameProductMeta>();
+    TViewFactory::Register<TFrameProductOptions>();
+    TViewFactory::Register<TFrameProductPrice>();
+    TViewFactory::Register<TFrameProductImages>();
+    TViewFactory::Register<TFrameProductCollections>();
+    TViewFactory::Register<TFrameInventoryMain>();
+    TViewFactory::Register<TFrameInventoryQuantity>();
+    TViewFactory::Register<TFrameInventoryLevelLocation>();
+    TViewFactory::Register<TFrameInventoryAdjustQuantity>();
+    TViewFactory::Register<TFrameInventoryEditLocations>();
+}

@@ -1,0 +1,244 @@
+#include "QtPrinters.h"
+#include "Qz.Data.Bind.h"
+#include "Qz.FMX.Kit.h"
+#include "Shopify.FMX.Classes.h"
+#include "TestShots.h"
+#include "TestStyleSheet.h"
+
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A grid on screen whose columns a link declares, over three products.
+class GridAutoWidthTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerKitClasses();
+        registerShellControls();
+        for (const char* name : {"image", "title", "status", "productType", "vendor"})
+            Table.CreateField(QString::fromLatin1(name), TFieldType::String);
+        Table.Open();
+        for (const auto& [title, status, type, vendor] :
+             {std::tuple {"Linen shirt", "ACTIVE", "Shirts", "Acme"},
+              {"Stoneware mug", "DRAFT", "Kitchen", "Brew & Co"},
+              {"Wool cap", "ARCHIVED", "Hats", "Acme"}}) {
+            Table.Append();
+            Table.FieldByName(u"title"_s).SetAsString(QString::fromUtf8(title));
+            Table.FieldByName(u"status"_s).SetAsString(QString::fromUtf8(status));
+            Table.FieldByName(u"productType"_s).SetAsString(QString::fromUtf8(type));
+            Table.FieldByName(u"vendor"_s).SetAsString(QString::fromUtf8(vendor));
+            Table.Post();
+        }
+        Link.SetGridControl(Grid.get());
+        Link.SetDataSource(&Source);
+        Grid->resize(400, 200);
+        Grid->show();
+    }
+
+    void TearDown() override { TGridAutoWidth::Instance().Clear(); }
+
+    void Declare(const QList<TColumnParams>& AColumns)
+    {
+        Link.BeginUpdate();
+        Link.ClearColumns();
+        for (const TColumnParams& params : AColumns)
+            TLinkGridToDataSourceHelper::HBindGridColumn(&Link, params);
+        Link.EndUpdate();
+    }
+
+    // Sizes the grid so that its viewport is AWidth wide (again when a
+    // scroll bar came or went).
+    void SetViewportWidth(int AWidth)
+    {
+        for (int pass = 0; pass < 3 && Grid->viewport()->width() != AWidth; ++pass)
+            Grid->resize(AWidth + Grid->width() - Grid->viewport()->width(), Grid->height());
+        ASSERT_EQ(Grid->viewport()->width(), AWidth);
+    }
+
+    QList<int> GridWidths() const
+    {
+        QList<int> result;
+        for (int i = 0; i < Grid->ColumnCount(); ++i)
+            result.append(Grid->Columns(i)->Width());
+        return result;
+    }
+
+    QList<int> LinkWidths() const
+    {
+        QList<int> result;
+        for (int i = 0; i < Link.ColumnCount(); ++i)
+            result.append(Link.Columns(i)->Width());
+        return result;
+    }
+
+    static QList<TColumnParams> ProductColumns()
+    {
+        return {TColumnParams::Create(u"image"_s).SetCaption(QString()).SetFixedWidth(50),
+                TColumnParams::Create(u"title"_s)
+                    .SetCaption(u"PRODUCT TITLE"_s)
+                    .SetWidth(230)
+                    .SetMinWidth(100),
+                TColumnParams::Create(u"status"_s).SetCaption(u"STATUS"_s).SetFixedWidth(68),
+                TColumnParams::Create(u"productType"_s)
+                    .SetCaption(u"PRODUCT TYPE"_s)
+                    .SetWidth(120)
+                    .SetMinWidth(90)
+                    .SetMaxWidth(300),
+                TColumnParams::Create(u"vendor"_s)
+                    .SetCaption(u"VENDOR"_s)
+                    .SetWidth(120)
+                    .SetMinWidth(90)
+                    .SetMaxWidth(300)};
+    }
+
+    TFDMemTable Table;
+    TBindSourceDB Source {&Table};
+    std::unique_ptr<TStyledGrid> Grid = std::make_unique<TStyledGrid>();
+    TLinkGridToDataSource Link;
+};
+
+} // namespace
+
+TEST_F(GridAutoWidthTest, ColumnsKeepTheirSharesWithinTheirLimits)
+{
+    struct TCase
+    {
+        const char* name;
+        QList<TColumnParams> columns;
+        int viewport;
+        QList<int> widths;
+    };
+    const TCase cases[] = {
+        {"shares of 100 and 300",
+         {TColumnParams::Create(u"title"_s).SetWidth(100),
+          TColumnParams::Create(u"vendor"_s).SetWidth(300)},
+         800,
+         {200, 600}},
+        {"a fixed column leaves what it does not take to the free one",
+         {TColumnParams::Create(u"image"_s).SetFixedWidth(50),
+          TColumnParams::Create(u"title"_s).SetWidth(200)},
+         500,
+         {50, 450}},
+        {"every column limited: the rest is dropped",
+         {TColumnParams::Create(u"image"_s).SetFixedWidth(50),
+          TColumnParams::Create(u"status"_s).SetFixedWidth(60)},
+         500,
+         {50, 60}},
+        {"a minimum takes from the others, down to their own",
+         {TColumnParams::Create(u"title"_s).SetWidth(100),
+          TColumnParams::Create(u"vendor"_s).SetWidth(100).SetMinWidth(90)},
+         100,
+         {20, 90}},
+        {"an undeclared column counts with its current width",
+         {TColumnParams::Create(u"title"_s).SetWidth(300), TColumnParams::Create(u"vendor"_s)},
+         800,
+         {600, 200}},
+        {"the products screen", ProductColumns(), 1000, {50, 418, 68, 231, 231}},
+    };
+    Link.SetDefaultColumnWidth(100);
+    TGridAutoWidth::Instance().Add(Grid.get(), &Link);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Declare(c.columns);
+        SetViewportWidth(c.viewport);
+        EXPECT_EQ(LinkWidths(), c.widths);
+        EXPECT_EQ(GridWidths(), c.widths);
+        SetViewportWidth(400);
+    }
+}
+
+TEST_F(GridAutoWidthTest, GridBeforeAndAfterAResize)
+{
+    const TestStyleSheet sheet(TestStyleSheet::App());
+    Declare(ProductColumns());
+    TGridAutoWidth::Instance().Add(Grid.get(), &Link);
+    SetViewportWidth(588);
+    EXPECT_EQ(GridWidths(), QList<int>({50, 230, 68, 120, 120}));
+    TestShots::Write(*Grid, u"grid_autowidth_588"_s);
+
+    SetViewportWidth(1000);
+    EXPECT_EQ(GridWidths(), QList<int>({50, 418, 68, 231, 231}));
+    TestShots::Write(*Grid, u"grid_autowidth_1000"_s);
+
+    // Narrower than the limits allow: the columns keep their minimums and
+    // the grid scrolls.
+    SetViewportWidth(300);
+    EXPECT_EQ(GridWidths(), QList<int>({50, 100, 68, 90, 90}));
+}
+
+TEST_F(GridAutoWidthTest, OnlyWidthChangesOfARegisteredGridRefit)
+{
+    Declare({TColumnParams::Create(u"title"_s).SetWidth(100),
+             TColumnParams::Create(u"vendor"_s).SetWidth(300)});
+    TGridAutoWidth& service = TGridAutoWidth::Instance();
+    service.Add(nullptr, &Link);
+    EXPECT_FALSE(service.IsRegistered(nullptr));
+    service.Add(Grid.get(), &Link);
+    service.Add(Grid.get(), nullptr);
+    EXPECT_TRUE(service.IsRegistered(Grid.get()));
+    SetViewportWidth(800);
+    EXPECT_EQ(GridWidths(), QList<int>({200, 600}));
+
+    // The user's width stays while only the height changes (a horizontal
+    // scroll bar coming or going).
+    Grid->Columns(0)->SetWidth(700);
+    Grid->resize(Grid->width(), Grid->height() + 40);
+    EXPECT_EQ(GridWidths(), QList<int>({700, 600}));
+
+    // A grid without room does nothing.
+    Grid->resize(0, Grid->height());
+    EXPECT_EQ(GridWidths(), QList<int>({700, 600}));
+    EXPECT_EQ(LinkWidths(), QList<int>({200, 600}));
+
+    service.Remove(Grid.get());
+    service.Remove(Grid.get());
+    EXPECT_FALSE(service.IsRegistered(Grid.get()));
+    SetViewportWidth(400);
+    EXPECT_EQ(GridWidths(), QList<int>({700, 600}));
+}
+
+TEST_F(GridAutoWidthTest, ColumnsDeclaredAgainAreFittedAtOnce)
+{
+    const QList<TColumnParams> columns = {TColumnParams::Create(u"title"_s).SetWidth(100),
+                                          TColumnParams::Create(u"vendor"_s).SetWidth(300)};
+    Declare(columns);
+    TGridAutoWidth::Instance().Add(Grid.get(), &Link);
+    SetViewportWidth(800);
+    // A screen shown again declares its columns again.
+    Declare(columns);
+    EXPECT_EQ(GridWidths(), QList<int>({200, 600}));
+
+    TGridAutoWidth::Instance().Remove(Grid.get());
+    Declare(columns);
+    EXPECT_EQ(GridWidths(), QList<int>({100, 300}));
+}
+
+TEST_F(GridAutoWidthTest, GridOrLinkMayGoFirst)
+{
+    TGridAutoWidth& service = TGridAutoWidth::Instance();
+    Declare({TColumnParams::Create(u"title"_s).SetWidth(100)});
+    {
+        TLinkGridToDataSource other;
+        service.Add(Grid.get(), &other);
+    }
+    // Without its link the grid keeps its widths.
+    SetViewportWidth(700);
+    EXPECT_EQ(GridWidths(), QList<int>({100}));
+
+    const TStyledGrid* gone = Grid.get();
+    Grid.reset();
+    EXPECT_FALSE(service.IsRegistered(gone));
+
+    auto grid = std::make_unique<TStyledGrid>();
+    service.Add(grid.get(), &Link);
+    service.Clear();
+    EXPECT_FALSE(service.IsRegistered(grid.get()));
+}
