@@ -415,7 +415,7 @@ bool IsOfOwnKind(const QVariant& AValue, TValueKind AKind)
 
 void TField::ConvertInPlace(QVariant& AValue, TFieldType AType)
 {
-    if (!HasNoData(AValue) && !IsOfOwnKind(AValue, KindOf(AType)))
+    if (!HasNoData(AValue) && !IsOfOwnKind(AValue, ValueKindOf(AType)))
         AValue = ConvertValue(AValue, AType);
 }
 

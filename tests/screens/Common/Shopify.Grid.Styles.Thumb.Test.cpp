@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -46,8 +47,13 @@ public:
     }
     void Refresh(const QList<TShopifyID>&) override { }
     void Clear() override { }
+    void SetOnThumbsChanged(std::function<void()> AValue) override
+    {
+        OnThumbsChanged = std::move(AValue);
+    }
 
     QHash<QString, QImage> Pictures;
+    std::function<void()> OnThumbsChanged;
     int Requests = 0;
 
 private:

@@ -514,11 +514,11 @@ TEST_F(ViewModelChildTest, ARefreshWhileTheStoreIsAskedRunsWhenTheQueryEnds)
     EXPECT_EQ(FLog->Take(), (QStringList {"4", "2 false", "2 true", "5", "6 true"}));
     const QList<QJsonObject> requests = store().requestLog();
     ASSERT_EQ(requests.size(), 2);
-    EXPECT_TRUE(QueryOf(requests[1])
+    EXPECT_TRUE(LoggedQueryOf(requests[1])
                     .startsWith(QStringLiteral(R"({ products(first: 50, after: "%1") {)")
                                     .arg(FViewModel->GetPagination().GetPageCursor(0))))
-        << QueryOf(requests[1]).toStdString();
-    EXPECT_EQ(ViewColumn("id").value(0), ProductId(1051));
+        << LoggedQueryOf(requests[1]).toStdString();
+    EXPECT_EQ(ViewColumn("id").value(0), ChildProductId(1051));
     EXPECT_EQ(View().RecordCount(), 50);
     EXPECT_EQ(CacheCount(), 100);
 
@@ -741,8 +741,8 @@ TEST_F(ViewModelChildTest, EveryWayToAPageShowsTheRowsOfItsPlace)
         const int first = 1001 + 50 * AIndex + (260 - CacheCount());
         ASSERT_EQ(FViewModel->GetPagination().GetPageIndex(), AIndex);
         ASSERT_EQ(View().RecordCount(), rows);
-        EXPECT_EQ(ViewColumn("id").first(), ProductId(first));
-        EXPECT_EQ(ViewColumn("id").last(), ProductId(first + rows - 1));
+        EXPECT_EQ(ViewColumn("id").first(), ChildProductId(first));
+        EXPECT_EQ(ViewColumn("id").last(), ChildProductId(first + rows - 1));
     };
     const struct
     {
