@@ -93,8 +93,9 @@ bool TPagedCacheTask::DoUpdateCacheData(const QJsonObject& AData)
 
 void TPagedCacheTask::DoComplete()
 {
-    const int count
-        = FRowCount >= 0 ? FRowCount : DataConnection()->GetCountTableRows(GetTableName());
+    // Counted again: the lists write rows they read from the store beside
+    // the task, which its own inserts do not tell.
+    const int count = DataConnection()->GetCountTableRows(GetTableName());
     if (count <= 0)
         return;
     TCountRangeEventSender sender;

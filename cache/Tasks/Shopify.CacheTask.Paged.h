@@ -11,7 +11,8 @@
 // row count is announced, in the worker's thread: the count read once, at
 // the first page, plus the rows each page inserted (the table is not counted
 // again for every page). When the last page is written the task completes,
-// and on the main thread the final count goes to the usage statistics as a
+// and on the main thread the table is counted again (rows the lists wrote
+// meanwhile included) and the count goes to the usage statistics as a
 // count-range event.
 //
 // An answer without the list's member cannot be written: the task then ends
@@ -105,6 +106,6 @@ private:
     static std::shared_ptr<IDataConnection> DataConnection();
 
     // The table's row count as far as this task knows it; -1 until its first
-    // page. Worker thread, then DoComplete once the worker has ended.
+    // page. Worker thread.
     int FRowCount = -1;
 };

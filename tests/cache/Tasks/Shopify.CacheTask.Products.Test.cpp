@@ -257,6 +257,24 @@ TEST_F(ProductCacheTaskTest, RowsCachedBeforeTheTaskAreCountedOnce)
     EXPECT_EQ(FCache.Value("SELECT COUNT(*) FROM products").toInt(), 251);
 }
 
+TEST_F(ProductCacheTaskTest, TheFinalCountHoldsRowsWrittenBesideTheTask)
+{
+    struct TOpenProductCacheTask : TProductCacheTask
+    {
+        using TProductCacheTask::DoComplete;
+        using TProductCacheTask::DoUpdateCacheData;
+    };
+    store().setAvailablePoints(1000);
+    const QJsonObject data = store().postGraphQL(FirstPageQuery).json()[u"data"].toObject();
+    TOpenProductCacheTask task;
+    ASSERT_TRUE(task.DoUpdateCacheData(data));
+    // A product the products list read from the store and cached meanwhile.
+    FCache.Exec("INSERT INTO products (id) VALUES ('gid://shopify/Product/9999')");
+    task.DoComplete();
+    EXPECT_EQ(FAnnounced.ProductCounts(), QList<int>({100}));
+    EXPECT_EQ(FAnnounced.Events(), QStringList {"Products in shop: 101"});
+}
+
 TEST_F(ProductCacheTaskTest, AThrottledPageIsAskedAgain)
 {
     store().throttleNext(1);
