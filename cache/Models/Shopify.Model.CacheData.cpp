@@ -149,8 +149,9 @@ void TModelCacheData::CopyRecord(TDataSet& ADest, const TDataSet& ASource)
         TQzDataSetHelper::HCopyFieldValues(ADest, ASource);
         return;
     }
+    const int record = ASource.RecNo() - 1;
     for (const auto& [dest, source] : FCopyFields)
-        ADest.Field(dest).SetValue(ASource.Field(source).Value());
+        ADest.Field(dest).SetValue(ASource.RecordValue(record, source));
 }
 
 void TModelCacheData::RefreshByKey(const TModelArgs& AArgs, const QString& AArgName)

@@ -405,7 +405,9 @@ bool IsOfOwnKind(const QVariant& AValue, TValueKind AKind)
 {
     const int typeId = AValue.typeId();
     return (AKind == TValueKind::Text && typeId == QMetaType::QString)
+        || (AKind == TValueKind::Int32 && typeId == QMetaType::Int)
         || (AKind == TValueKind::Int64 && typeId == QMetaType::LongLong)
+        || (AKind == TValueKind::Boolean && typeId == QMetaType::Bool)
         || (AKind == TValueKind::Real && typeId == QMetaType::Double)
         || (AKind == TValueKind::DateTime && typeId == QMetaType::QDateTime
             && !TDateTimeHelper::IsEmpty(AValue.toDateTime()));

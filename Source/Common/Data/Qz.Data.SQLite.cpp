@@ -429,8 +429,11 @@ void TSQLiteConnection::Open(const QString& AFileName)
     std::lock_guard guard(FLock);
     Close();
     sqlite3* db = nullptr;
+    // Every use of the handle and its statements holds FLock, so SQLite's own
+    // mutex, taken again for every value read, is left out.
     const int rc = sqlite3_open_v2(AFileName.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         const QString message
             = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
