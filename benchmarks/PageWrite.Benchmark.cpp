@@ -39,6 +39,7 @@ class TBenchProductCacheTask : public TProductCacheTask
 {
 public:
     using TProductCacheTask::DoUpdateCacheData;
+    using TProductCacheTask::Filter;
     using TProductCacheTask::GetColumns;
 };
 
@@ -73,6 +74,9 @@ void CacheTaskPageWrite(benchmark::State& AState)
     remove.SetCommandText(RemovePageSQL(cache));
     TBenchProductCacheTask task;
     const auto writePage = [&body, &task] {
+        // The same page again: the task would take it for a store stuck on
+        // one cursor.
+        task.Filter().SetCursor(QString());
         QBuffer content;
         content.setData(body);
         content.open(QIODevice::ReadOnly);
