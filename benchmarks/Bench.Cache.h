@@ -13,7 +13,7 @@
 // The sizes of a run and the folder the caches are kept in are run options:
 // --cache-size=10000,100000,1000000 (100,000 by default) and
 // --bench-data=<folder> (or the variable CRATELINE_BENCH_DATA). A cache is
-// generated when its folder lacks it (about 10 s per 100,000 products, 4 KB
+// generated when its folder lacks it (about 10 s per 100,000 products, 6 KB
 // of disk per product) and kept for later runs; without a folder the caches
 // go to a temporary one, removed when the benchmarks end.
 //
