@@ -3,6 +3,7 @@
 #include "Shopify.ViewModel.InventoryLevels.h"
 #include "Shopify.ViewModel.Variants.h"
 #include "TestDetailViewModels.h"
+#include "TestWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -196,7 +197,8 @@ TEST_F(CachedDetailTest, AnAnswerForARecordNoLongerShownIsDroppedAndLogged)
         ASSERT_TRUE(store().waitForHold("A"));
 
         viewModel->Refresh({{c.ArgName, c.RecordB}});
-        ASSERT_TRUE(TMainThread::WaitFor([&] { return ViewIds(*viewModel) == c.IdsOfB; }, 10000));
+        ASSERT_TRUE(
+            TMainThread::WaitFor([&] { return ViewIds(*viewModel) == c.IdsOfB; }, CTestSettleMs));
         FLogRecorder->Take();
         store().release("A");
         ASSERT_TRUE(WaitForPoolIdle());

@@ -12,6 +12,7 @@
 #include "TestLogRecorder.h"
 #include "TestModels.h"
 #include "TestViewModels.h"
+#include "TestWaits.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -663,8 +664,8 @@ TEST_F(ViewModelChildTest, RowCountsAndFilterChangesArriveOnTheMainThread)
         TMessageManager::DefaultManager().SendMessage(TMessageProductCountChange(120));
     }).join();
     EXPECT_EQ(pagination.GetPageCount(), 0) << "not on the sender's thread";
-    ASSERT_TRUE(
-        TMainThread::WaitFor([&pagination] { return pagination.GetPageCount() == 3; }, 10000));
+    ASSERT_TRUE(TMainThread::WaitFor([&pagination] { return pagination.GetPageCount() == 3; },
+                                     CTestSettleMs));
 
     pagination.AddNextPage(TPaginationPage(true, false, "page-0"));
     FViewModel->GetFilterCriteria().SetCursor("page-0");
