@@ -158,7 +158,7 @@ void TShopifyProductVariantInput::LoadData(const TEntityBase& AEntity)
     // A cleared price would read as 0, which the store takes as a price.
     if (TEntityField* compareAtPrice = nullptr;
         AEntity.FindModifiedField(QStringLiteral("compareAtPrice"), compareAtPrice)) {
-        if (IsBlank(compareAtPrice->AsString()))
+        if (TQzStringHelper::IsNullOrWhiteSpace(compareAtPrice->AsString()))
             FClearedMembers.append(QStringLiteral("compareAtPrice"));
         else
             FCompareAtPrice.SetValue(compareAtPrice->AsFloat());
