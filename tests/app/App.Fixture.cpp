@@ -1,0 +1,162 @@
+#include "App.Fixture.h"
+
+#include "Qz.Messaging.h"
+#include "Shopify.Messaging.h"
+#include "Shopify.Settings.h"
+#include "TestWatchdog.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QtGlobal>
+
+#include <string>
+#include <utility>
+
+// The program's main (app/crateline.cpp, compiled into this binary under
+// this name).
+int cratelineMain(int argc, char** argv);
+
+void AppTest::SetUp()
+{
+    ASSERT_TRUE(QDir(FHome.path()).exists());
+    // The application folder and everything in it land in the test's home.
+    const QList<std::pair<QByteArray, QString>> environment {
+        {"HOME", FHome.path()},
+        {"XDG_DATA_HOME", FHome.filePath(QStringLiteral(".local/share"))},
+        {"XDG_CONFIG_HOME", FHome.filePath(QStringLiteral(".config"))},
+        {"XDG_CACHE_HOME", FHome.filePath(QStringLiteral(".cache"))},
+    };
+    for (const auto& [name, value] : environment) {
+        FSavedEnvironment.append({name,
+                                  qEnvironmentVariableIsSet(name.constData())
+                                      ? std::optional(qgetenv(name.constData()))
+                                      : std::nullopt});
+        qputenv(name.constData(), value.toUtf8());
+    }
+
+    FakeStore::Options options;
+    options.logFile = FHome.filePath(QStringLiteral("fakestore.jsonl"));
+    FStore = std::make_unique<FakeStore>(options);
+    ASSERT_TRUE(FStore->isRunning()) << FStore->startError().toStdString();
+    WriteConfig();
+}
+
+void AppTest::TearDown()
+{
+    FStore.reset();
+    for (const auto& [name, value] : FSavedEnvironment) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+}
+
+QString AppTest::AppFolder() const
+{
+    return FHome.filePath(QStringLiteral("Velmora/Crateline for Shopify/"));
+}
+
+void AppTest::WriteConfig(const QJsonObject& AExtra) const
+{
+    QJsonObject config {
+        {"StoreDomain", FStore->domain()},
+        {"UpdateUrl",
+         QStringLiteral("http://127.0.0.1:%1/update-check?product_code=").arg(FStore->port())},
+    };
+    for (auto it = AExtra.begin(); it != AExtra.end(); ++it)
+        config.insert(it.key(), it.value());
+    QDir().mkpath(AppFolder());
+    QFile file(AppFile(QStringLiteral("config.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(config).toJson());
+}
+
+void AppTest::WriteSettings(const QList<TAppTestConnection>& AConnections,
+                            const QString& AActive) const
+{
+    QDir().mkpath(AppFolder());
+    TAppSettings settings(AppFile(QStringLiteral("settings.dat")));
+    for (const TAppTestConnection& connection : AConnections) {
+        TConfigItem* item = settings.CreateItem();
+        item->SetConfigName(connection.Name);
+        item->SetStoreName(connection.StoreName);
+        item->SetApiKey(QStringLiteral("api-key"));
+        item->SetApiPass(connection.Token);
+    }
+    if (!AActive.isEmpty())
+        settings.Activate(AActive);
+    settings.SaveSattings();
+}
+
+void AppTest::WriteActiveStore(const QString& AToken) const
+{
+    WriteSettings({{QStringLiteral("Shop"), FStore->storeName(),
+                    AToken.isEmpty() ? FStore->token() : AToken}},
+                  QStringLiteral("Shop"));
+}
+
+QString AppTest::CacheFile(const QString& AStoreName) const
+{
+    return AppFile(QStringLiteral("Data/") + AStoreName + QStringLiteral(".db"));
+}
+
+int AppTest::RunApplication(TAppScript& AScript)
+{
+    // The log facade keeps the first run's logger, and with it that run's
+    // log file, for the life of the process; ctest runs each test alone.
+    static bool GAppTestHasRun = false;
+    if (std::exchange(GAppTestHasRun, true)) {
+        ADD_FAILURE() << "The application runs once per process: run one test at a time "
+                         "(ctest does), e.g. --gtest_filter=AppTest.FirstStart*";
+        return -1;
+    }
+    FRunMode.reset();
+    // The settings of an earlier run in this process are dropped; the run
+    // reads config.json and the settings file of the test's home.
+    TAppSettings::ResetInstance();
+
+    TMessageManager& messages = TMessageManager::DefaultManager();
+    const TMessageManager::TSubscriptionID runAppID = messages.SubscribeToMessage<TMessageRunApp>(
+        [this, &AScript](const TMessageRunApp& AMessage) {
+            FRunMode = AMessage.Value();
+            AScript.Start();
+        });
+
+    char program[] = "crateline";
+    char* argv[] = {program, nullptr};
+    int exitCode = -1;
+    {
+        const TTestWatchdog watchdog("the application's run", CRunBound);
+        exitCode = cratelineMain(1, argv);
+    }
+    messages.Unsubscribe<TMessageRunApp>(runAppID);
+    TAppSettings::ResetInstance();
+    return exitCode;
+}
+
+QStringList AppTest::LogLines() const
+{
+    QDir logs(AppFile(QStringLiteral("Logs")));
+    QStringList lines;
+    for (const QString& name : logs.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            lines += QString::fromUtf8(file.readAll()).split(u'\n');
+    }
+    // The last line ends with a line break.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QList<QJsonObject> AppTest::StoreRequests(const QString& AText) const
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject& entry : FStore->requestLog()) {
+        if (entry.value(QStringLiteral("body")).toString().contains(AText))
+            found.append(entry);
+    }
+    return found;
+}
