@@ -1,17 +1,33 @@
 #include "App.Fixture.h"
 
 #include "Qz.Messaging.h"
+#include "Shopify.Application.h"
 #include "Shopify.Messaging.h"
 #include "Shopify.Settings.h"
 #include "TestWatchdog.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QThread>
 #include <QtCore/QtGlobal>
 
+#include <csignal>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The cache writer's own bound on its task is two minutes.
+constexpr qint64 CCacheWriterBoundMs = 150000;
+
+} // namespace
 
 // The program's main (app/crateline.cpp, compiled into this binary under
 // this name).
@@ -97,6 +113,33 @@ void AppTest::WriteActiveStore(const QString& AToken) const
                   QStringLiteral("Shop"));
 }
 
+void AppTest::FillCacheAsAnEarlierRun() const
+{
+    const QList<QByteArray> arguments {
+        CRATELINE_TEST_CACHE_WRITER,  "--domain", FStore->domain().toUtf8(), "--store",
+        FStore->storeName().toUtf8(), "--token",  FStore->token().toUtf8(),
+    };
+    std::vector<char*> argv;
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    // The writer finds the cache below $HOME, which points into the test's home.
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (clock.elapsed() > CCacheWriterBoundMs) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the cache writer did not end within " << CCacheWriterBoundMs << " ms";
+        }
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the cache writer failed";
+}
+
 QString AppTest::CacheFile(const QString& AStoreName) const
 {
     return AppFile(QStringLiteral("Data/") + AStoreName + QStringLiteral(".db"));
@@ -112,16 +155,16 @@ int AppTest::RunApplication(TAppScript& AScript)
                          "(ctest does), e.g. --gtest_filter=AppTest.FirstStart*";
         return -1;
     }
-    FRunMode.reset();
-    // The settings of an earlier run in this process are dropped; the run
-    // reads config.json and the settings file of the test's home.
-    TAppSettings::ResetInstance();
 
     TMessageManager& messages = TMessageManager::DefaultManager();
     const TMessageManager::TSubscriptionID runAppID = messages.SubscribeToMessage<TMessageRunApp>(
         [this, &AScript](const TMessageRunApp& AMessage) {
             FRunMode = AMessage.Value();
-            AScript.Start();
+            // Without a main window the program ends once start-up is done:
+            // there is nothing for a script to drive.
+            FHadMainWindow = TShopifyApplication::Instance().MainForm() != nullptr;
+            if (FHadMainWindow)
+                AScript.Start();
         });
 
     char program[] = "crateline";
@@ -132,7 +175,6 @@ int AppTest::RunApplication(TAppScript& AScript)
         exitCode = cratelineMain(1, argv);
     }
     messages.Unsubscribe<TMessageRunApp>(runAppID);
-    TAppSettings::ResetInstance();
     return exitCode;
 }
 
@@ -151,12 +193,16 @@ QStringList AppTest::LogLines() const
     return lines;
 }
 
-QList<QJsonObject> AppTest::StoreRequests(const QString& AText) const
+void AppTest::ExpectWholeRunLogged() const
 {
-    QList<QJsonObject> found;
-    for (const QJsonObject& entry : FStore->requestLog()) {
-        if (entry.value(QStringLiteral("body")).toString().contains(AText))
-            found.append(entry);
-    }
-    return found;
+    const QString banner(49, u'*');
+    const QStringList lines = LogLines();
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_TRUE(lines[1].endsWith(banner)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("STARTING ["))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[lines.size() - 3].endsWith(QStringLiteral(" finalizing...")))
+        << lines[lines.size() - 3].toStdString();
+    EXPECT_TRUE(lines[lines.size() - 2].endsWith(banner));
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("[EXCEP]"))) << line.toStdString();
 }

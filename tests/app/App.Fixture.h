@@ -60,20 +60,26 @@ public:
     void WriteSettings(const QList<TAppTestConnection>& AConnections, const QString& AActive) const;
     // The fake store's connection under the name "Shop", active.
     void WriteActiveStore(const QString& AToken = QString()) const;
+    // Fills the fake store's cache with its products as an earlier run of the
+    // program would have (the cache writer, run as a child process).
+    void FillCacheAsAnEarlierRun() const;
     // The cache database file of the store AStoreName.
     QString CacheFile(const QString& AStoreName) const;
 
-    // Runs the program; AScript starts when the run mode is broadcast (and
-    // does not start when the run ends before). Returns the exit code. Once
+    // Runs the program; AScript starts when the run mode is broadcast, when
+    // the program has a main window (and not when the run ends before). Returns the exit code. Once
     // per process: the log facade keeps the first run's logger.
     int RunApplication(TAppScript& AScript);
     // The run mode the last run broadcast; none when it broadcast none.
     std::optional<TAppRunMode> RunMode() const { return FRunMode; }
+    // Whether the last run had a main window when it broadcast its run mode.
+    bool HadMainWindow() const { return FHadMainWindow; }
 
     // The lines of the application's log files, oldest file first.
     QStringList LogLines() const;
-    // The fake store's request log entries whose GraphQL document holds AText.
-    QList<QJsonObject> StoreRequests(const QString& AText) const;
+    // The log tells one whole run: it opens and closes with the banners and
+    // holds no exception.
+    void ExpectWholeRunLogged() const;
 
 protected:
     void SetUp() override;
@@ -83,5 +89,6 @@ private:
     TestTempDir FHome;
     std::unique_ptr<FakeStore> FStore;
     std::optional<TAppRunMode> FRunMode;
+    bool FHadMainWindow = false;
     QList<std::pair<QByteArray, std::optional<QByteArray>>> FSavedEnvironment;
 };

@@ -3,11 +3,12 @@
 // that cannot be opened, and a log that tells the whole run.
 
 #include "App.Fixture.h"
-#include "Shopify.Application.h"
+#include "App.Widgets.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSize>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -17,29 +18,18 @@
 
 namespace {
 
-const QString CAppStartBanner = QString(49, u'*');
-
-// The last step of a start test: the person closes the main window (once the
-// program has one; without it the program ends by itself).
-void CloseMainWindow(TAppScript& AScript)
+// The settings view opens in the layout of that size; the person closes the
+// main window. (Without a main window the program ends by itself.)
+void SeeSettingsAndClose(TAppScript& AScript, QSize ASize, bool AErrorShown)
 {
-    AScript.Do(QStringLiteral("close the main window"), [] {
-        if (QWidget* window = TShopifyApplication::Instance().MainForm())
-            window->close();
+    AScript.WaitFor(QStringLiteral("the settings view"), [ASize] {
+        const QWidget* box = AppFind(QStringLiteral("lViewData"));
+        return AppShown(box) && box->size() == ASize;
     });
-}
-
-// The log of one run: opened and closed by its banners, no exception in it.
-void ExpectWholeRunLogged(const QStringList& ALines)
-{
-    ASSERT_GE(ALines.size(), 6);
-    EXPECT_TRUE(ALines[1].endsWith(CAppStartBanner)) << ALines[1].toStdString();
-    EXPECT_TRUE(ALines[2].contains(QStringLiteral("STARTING ["))) << ALines[2].toStdString();
-    EXPECT_TRUE(ALines[ALines.size() - 3].endsWith(QStringLiteral(" finalizing...")))
-        << ALines[ALines.size() - 3].toStdString();
-    EXPECT_TRUE(ALines[ALines.size() - 2].endsWith(CAppStartBanner));
-    for (const QString& line : ALines)
-        EXPECT_FALSE(line.contains(QStringLiteral("[EXCEP]"))) << line.toStdString();
+    if (AErrorShown)
+        AScript.WaitFor(QStringLiteral("an error toast"),
+                        [] { return AppFindShownClass("TFormNotification") != nullptr; });
+    AScript.Do(QStringLiteral("close the main window"), [] { AppMainWindow()->close(); });
 }
 
 bool AppLogHas(const QStringList& ALines, const QString& AText)
@@ -53,13 +43,14 @@ bool AppLogHas(const QStringList& ALines, const QString& AText)
 TEST_F(AppTest, FirstStartAsksForAStoreAndAsksTheStoreNothing)
 {
     TAppScript script;
-    CloseMainWindow(script);
+    SeeSettingsAndClose(script, QSize(600, 400), false);
 
     EXPECT_EQ(RunApplication(script), 0);
+    EXPECT_TRUE(!HadMainWindow() || script.Finished()) << script.Failure().toStdString();
 
     EXPECT_EQ(RunMode(), TAppRunMode::FirstRun);
     EXPECT_TRUE(Store().requestLog().isEmpty());
-    ExpectWholeRunLogged(LogLines());
+    ExpectWholeRunLogged();
 }
 
 // A start whose active store cannot be used: the settings are shown, the
@@ -92,8 +83,9 @@ TEST_P(AppStartTest, AStoreThatCannotBeUsedAtStartGivesTheSettings)
     }();
 
     TAppScript script;
-    CloseMainWindow(script);
+    SeeSettingsAndClose(script, QSize(900, 600), true);
     EXPECT_EQ(RunApplication(script), 0);
+    EXPECT_TRUE(!HadMainWindow() || script.Finished()) << script.Failure().toStdString();
 
     EXPECT_EQ(RunMode(), TAppRunMode::Settings);
     const QStringList log = LogLines();
