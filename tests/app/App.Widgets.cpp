@@ -1,7 +1,6 @@
 #include "App.Widgets.h"
 
 #include "Shopify.Application.h"
-#include "TestPainting.h"
 #include "TestShots.h"
 
 #include <QtCore/QElapsedTimer>
@@ -68,14 +67,7 @@ void AppTrigger(const QString& AActionName)
 
 void AppShot(QWidget& AWindow, const QString& AName)
 {
-#ifndef CRATELINE_TEST_THREAD_SANITIZER
     TestShots::Write(AWindow, AName);
-#else
-    // Painting into a picture runs Qt's image threads, out of the
-    // sanitizer's sight; the scenario runs without its pictures there.
-    Q_UNUSED(AWindow);
-    Q_UNUSED(AName);
-#endif
 }
 
 void AppShotMainWindow(const QString& AName)

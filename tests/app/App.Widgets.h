@@ -50,8 +50,7 @@ void AppClick(const QString& AName);
 // Runs the main window's action of that name.
 void AppTrigger(const QString& AActionName);
 
-// A picture of AWindow under build/shots/ (none under ThreadSanitizer, where
-// painting into a picture runs Qt's image threads out of its sight).
+// A picture of AWindow under build/shots/.
 void AppShot(QWidget& AWindow, const QString& AName);
 void AppShotMainWindow(const QString& AName);
 
