@@ -216,7 +216,8 @@ TEST(InputTypesTest, VariantInputListsTheValuesAnEditEmptied)
         TShopifyProductVariantInput input;
         input.LoadData(*Edited(entity, row, c.Changes));
         EXPECT_EQ(input.FClearedMembers, c.Cleared);
-        EXPECT_EQ(Parsed(input.ToInputJson()), Parsed(QString(c.Expected).arg(VariantId)));
+        EXPECT_EQ(ParsedObject(input.ToInputJson()),
+                  ParsedObject(QString(c.Expected).arg(VariantId)));
     }
 }
 
