@@ -7,6 +7,7 @@
 #include "App.Fixture.h"
 #include "App.Widgets.h"
 #include "Frame.ApplyChanges.h"
+#include "Frame.NavMenu.h"
 #include "Frame.Pagination.h"
 #include "Frame.Product.Details.h"
 #include "Qz.Data.SQLite.h"
@@ -14,6 +15,7 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
@@ -197,6 +199,18 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
                      const QTableView* grid = AppProductsGrid();
                      return grid && grid->model()->rowCount() == 50;
                  })
+        .Do(u"the Products item is the active one"_s,
+            [] {
+                QWidget* window = AppMainWindow();
+                ASSERT_TRUE(window);
+                const QList<TNavMenuItem*> items = window->findChildren<TNavMenuItem*>();
+                const auto products
+                    = std::find_if(items.cbegin(), items.cend(), [](const TNavMenuItem* AItem) {
+                          return AItem->Action() && AItem->Action()->objectName() == u"aProducts";
+                      });
+                ASSERT_NE(products, items.cend());
+                EXPECT_TRUE((*products)->IsActive());
+            })
         .WaitFor(u"the cache task has written 250 products"_s,
                  [this] { return CacheValue(u"SELECT COUNT(*) FROM products"_s).toInt() == 250; })
         .WaitFor(u"the pagination lists five pages"_s,
