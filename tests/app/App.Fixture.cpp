@@ -1,5 +1,6 @@
 #include "App.Fixture.h"
 
+#include "Frame.Factory.h"
 #include "Qz.Messaging.h"
 #include "Shopify.Application.h"
 #include "Shopify.Messaging.h"
@@ -10,8 +11,10 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QMetaObject>
 #include <QtCore/QThread>
 #include <QtCore/QtGlobal>
+#include <QtWidgets/QWidget>
 
 #include <csignal>
 #include <spawn.h>
@@ -145,7 +148,7 @@ QString AppTest::CacheFile(const QString& AStoreName) const
     return AppFile(QStringLiteral("Data/") + AStoreName + QStringLiteral(".db"));
 }
 
-int AppTest::RunApplication(TAppScript& AScript)
+int AppTest::RunApplication(TAppScript& AScript, const QStringList& AScreens)
 {
     // The log facade keeps the first run's logger, and with it that run's
     // log file, for the life of the process; ctest runs each test alone.
@@ -158,13 +161,21 @@ int AppTest::RunApplication(TAppScript& AScript)
 
     TMessageManager& messages = TMessageManager::DefaultManager();
     const TMessageManager::TSubscriptionID runAppID = messages.SubscribeToMessage<TMessageRunApp>(
-        [this, &AScript](const TMessageRunApp& AMessage) {
+        [this, &AScript, &AScreens](const TMessageRunApp& AMessage) {
             FRunMode = AMessage.Value();
-            // Without a main window the program ends once start-up is done:
-            // there is nothing for a script to drive.
-            FHadMainWindow = TShopifyApplication::Instance().MainForm() != nullptr;
-            if (FHadMainWindow)
+            // A program without its main window ends once start-up is done;
+            // a script needs the windows it drives.
+            QWidget* window = TShopifyApplication::Instance().MainForm();
+            if (!window)
+                FMissingForScript.append(QStringLiteral("main window"));
+            for (const QString& screen : AScreens) {
+                if (TViewFactory::FindClass(screen).IsEmpty())
+                    FMissingForScript.append(screen);
+            }
+            if (FMissingForScript.isEmpty())
                 AScript.Start();
+            else if (window)
+                QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
         });
 
     char program[] = "crateline";

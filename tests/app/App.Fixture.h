@@ -67,13 +67,16 @@ public:
     QString CacheFile(const QString& AStoreName) const;
 
     // Runs the program; AScript starts when the run mode is broadcast, when
-    // the program has a main window (and not when the run ends before). Returns the exit code. Once
-    // per process: the log facade keeps the first run's logger.
-    int RunApplication(TAppScript& AScript);
+    // the program has a main window and registers the screens named in
+    // AScreens. Without them the script does not start and the main window,
+    // if any, is closed at once. Returns the exit code. Once per process:
+    // the log facade keeps the first run's logger.
+    int RunApplication(TAppScript& AScript, const QStringList& AScreens = {});
     // The run mode the last run broadcast; none when it broadcast none.
     std::optional<TAppRunMode> RunMode() const { return FRunMode; }
-    // Whether the last run had a main window when it broadcast its run mode.
-    bool HadMainWindow() const { return FHadMainWindow; }
+    // What the last run lacked for its script ("a main window", screen class
+    // names); empty when its script started.
+    const QStringList& MissingForScript() const { return FMissingForScript; }
 
     // The lines of the application's log files, oldest file first.
     QStringList LogLines() const;
@@ -89,6 +92,6 @@ private:
     TestTempDir FHome;
     std::unique_ptr<FakeStore> FStore;
     std::optional<TAppRunMode> FRunMode;
-    bool FHadMainWindow = false;
+    QStringList FMissingForScript;
     QList<std::pair<QByteArray, std::optional<QByteArray>>> FSavedEnvironment;
 };

@@ -307,9 +307,9 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
                  [] { return AppFindShownClass("TViewSplash") == nullptr; })
         .Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
 
-    const int exitCode = RunApplication(script);
-    if (!HadMainWindow())
-        GTEST_SKIP() << "this build has no main window";
+    const int exitCode = RunApplication(script, {u"TChildProducts"_s});
+    if (!MissingForScript().isEmpty())
+        GTEST_SKIP() << "this build lacks: " << MissingForScript().join(u", ").toStdString();
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
@@ -360,9 +360,9 @@ TEST_F(AppScenarioTest, RefusedTokenGivesTheSettingsAndCancelShowsTheCachedProdu
                  })
         .Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
 
-    const int exitCode = RunApplication(script);
-    if (!HadMainWindow())
-        GTEST_SKIP() << "this build has no main window";
+    const int exitCode = RunApplication(script, {u"TChildProducts"_s});
+    if (!MissingForScript().isEmpty())
+        GTEST_SKIP() << "this build lacks: " << MissingForScript().join(u", ").toStdString();
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(RunMode(), TAppRunMode::Settings);
@@ -383,9 +383,9 @@ TEST_F(AppScenarioTest, TerminatedRightAfterApplyStillSendsTheEdit)
         ::kill(::getpid(), SIGTERM);
     });
 
-    const int exitCode = RunApplication(script);
-    if (!HadMainWindow())
-        GTEST_SKIP() << "this build has no main window";
+    const int exitCode = RunApplication(script, {u"TChildProducts"_s});
+    if (!MissingForScript().isEmpty())
+        GTEST_SKIP() << "this build lacks: " << MissingForScript().join(u", ").toStdString();
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(RunMode(), TAppRunMode::Data);

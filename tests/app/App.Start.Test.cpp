@@ -46,7 +46,8 @@ TEST_F(AppTest, FirstStartAsksForAStoreAndAsksTheStoreNothing)
     SeeSettingsAndClose(script, QSize(600, 400), false);
 
     EXPECT_EQ(RunApplication(script), 0);
-    EXPECT_TRUE(!HadMainWindow() || script.Finished()) << script.Failure().toStdString();
+    EXPECT_TRUE(!MissingForScript().isEmpty() || script.Finished())
+        << script.Failure().toStdString();
 
     EXPECT_EQ(RunMode(), TAppRunMode::FirstRun);
     EXPECT_TRUE(Store().requestLog().isEmpty());
@@ -85,7 +86,8 @@ TEST_P(AppStartTest, AStoreThatCannotBeUsedAtStartGivesTheSettings)
     TAppScript script;
     SeeSettingsAndClose(script, QSize(900, 600), true);
     EXPECT_EQ(RunApplication(script), 0);
-    EXPECT_TRUE(!HadMainWindow() || script.Finished()) << script.Failure().toStdString();
+    EXPECT_TRUE(!MissingForScript().isEmpty() || script.Finished())
+        << script.Failure().toStdString();
 
     EXPECT_EQ(RunMode(), TAppRunMode::Settings);
     const QStringList log = LogLines();
