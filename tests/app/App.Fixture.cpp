@@ -163,6 +163,8 @@ int AppTest::RunApplication(TAppScript& AScript, const QStringList& AScreens)
     const TMessageManager::TSubscriptionID runAppID = messages.SubscribeToMessage<TMessageRunApp>(
         [this, &AScript, &AScreens](const TMessageRunApp& AMessage) {
             FRunMode = AMessage.Value();
+            if (FOnRunMode)
+                FOnRunMode();
             // A program without its main window ends once start-up is done;
             // a script needs the windows it drives.
             QWidget* window = TShopifyApplication::Instance().MainForm();

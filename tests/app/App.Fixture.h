@@ -27,8 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // A store connection written into the settings file before a run, as an
 // earlier run would have saved it.
@@ -72,6 +74,9 @@ public:
     // if any, is closed at once. Returns the exit code. Once per process:
     // the log facade keeps the first run's logger.
     int RunApplication(TAppScript& AScript, const QStringList& AScreens = {});
+    // AHandler runs when the run mode is broadcast, before the main window
+    // has handled it.
+    void SetOnRunMode(std::function<void()> AHandler) { FOnRunMode = std::move(AHandler); }
     // The run mode the last run broadcast; none when it broadcast none.
     std::optional<TAppRunMode> RunMode() const { return FRunMode; }
     // What the last run lacked for its script ("a main window", screen class
@@ -93,5 +98,6 @@ private:
     std::unique_ptr<FakeStore> FStore;
     std::optional<TAppRunMode> FRunMode;
     QStringList FMissingForScript;
+    std::function<void()> FOnRunMode;
     QList<std::pair<QByteArray, std::optional<QByteArray>>> FSavedEnvironment;
 };

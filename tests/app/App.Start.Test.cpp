@@ -12,9 +12,11 @@
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +53,19 @@ TEST_F(AppTest, FirstStartAsksForAStoreAndAsksTheStoreNothing)
 
     EXPECT_EQ(RunMode(), TAppRunMode::FirstRun);
     EXPECT_TRUE(Store().requestLog().isEmpty());
+    ExpectWholeRunLogged();
+}
+
+TEST_F(AppTest, SigtermWhileTheFirstScreenOpensEndsTheRunCleanly)
+{
+    WriteActiveStore();
+    // The signal arrives as the main window opens the products screen.
+    SetOnRunMode([] { ::kill(::getpid(), SIGTERM); });
+    TAppScript script;
+
+    EXPECT_EQ(RunApplication(script), 0);
+
+    EXPECT_EQ(RunMode(), TAppRunMode::Data);
     ExpectWholeRunLogged();
 }
 
