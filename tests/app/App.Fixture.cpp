@@ -5,6 +5,7 @@
 #include "Shopify.Application.h"
 #include "Shopify.Messaging.h"
 #include "Shopify.Settings.h"
+#include "TestAppFolder.h"
 #include "TestWatchdog.h"
 
 #include <QtCore/QDir>
@@ -39,20 +40,10 @@ int cratelineMain(int argc, char** argv);
 void AppTest::SetUp()
 {
     ASSERT_TRUE(QDir(FHome.path()).exists());
-    // The application folder and everything in it land in the test's home.
-    const QList<std::pair<QByteArray, QString>> environment {
-        {"HOME", FHome.path()},
-        {"XDG_DATA_HOME", FHome.filePath(QStringLiteral(".local/share"))},
-        {"XDG_CONFIG_HOME", FHome.filePath(QStringLiteral(".config"))},
-        {"XDG_CACHE_HOME", FHome.filePath(QStringLiteral(".cache"))},
-    };
-    for (const auto& [name, value] : environment) {
-        FSavedEnvironment.append({name,
-                                  qEnvironmentVariableIsSet(name.constData())
-                                      ? std::optional(qgetenv(name.constData()))
-                                      : std::nullopt});
-        qputenv(name.constData(), value.toUtf8());
-    }
+    // The application folder and everything in it land in the test's home
+    // (the binary's main has unset XDG_DATA_HOME).
+    FSavedHome = qgetenv("HOME");
+    qputenv("HOME", FHome.path().toUtf8());
 
     FakeStore::Options options;
     options.logFile = FHome.filePath(QStringLiteral("fakestore.jsonl"));
@@ -64,17 +55,12 @@ void AppTest::SetUp()
 void AppTest::TearDown()
 {
     FStore.reset();
-    for (const auto& [name, value] : FSavedEnvironment) {
-        if (value)
-            qputenv(name.constData(), *value);
-        else
-            qunsetenv(name.constData());
-    }
+    qputenv("HOME", FSavedHome);
 }
 
 QString AppTest::AppFolder() const
 {
-    return FHome.filePath(QStringLiteral("Velmora/Crateline for Shopify/"));
+    return TestAppFolder(FHome.path()) + u'/';
 }
 
 void AppTest::WriteConfig(const QJsonObject& AExtra) const

@@ -2,8 +2,8 @@
 
 // Base of the end-to-end tests: the whole program over the fake store. Each
 // test has a fake store of its own (its requests logged to a file), a home
-// folder of its own (HOME and XDG_DATA_HOME point into a temporary folder,
-// so the application folder, its settings, cache and log are the test's),
+// folder of its own (HOME points into a temporary folder, so the
+// application folder, its settings, cache and log are the test's),
 // and a "config.json" that aims the store domain and the update check at the
 // fake store. RunApplication runs the program's own main in this process:
 // the registrations of every layer, then TCore::Run, which makes the
@@ -99,5 +99,5 @@ private:
     std::optional<TAppRunMode> FRunMode;
     QStringList FMissingForScript;
     std::function<void()> FOnRunMode;
-    QList<std::pair<QByteArray, std::optional<QByteArray>>> FSavedEnvironment;
+    QByteArray FSavedHome;
 };
