@@ -12,6 +12,7 @@
 #include "Frame.Product.Details.h"
 #include "Qz.Data.SQLite.h"
 #include "Qz.FMX.VerticalGrid.h"
+#include "TestShots.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRegularExpression>
@@ -120,6 +121,73 @@ void AppClickApply()
     AppClick(bar->findChild<QAbstractButton*>(u"btnApply"_s), u"btnApply"_s);
 }
 
+// The full settings over the window, pictured, then Cancel.
+void AppSettingsAndBack(TAppScript& AScript)
+{
+    AScript.Do(u"open the settings"_s, [] { AppTrigger(u"aSettings"_s); })
+        .WaitFor(u"the full settings, 900 x 600"_s,
+                 [] {
+                     const QWidget* box = AppFind(u"lViewData"_s);
+                     return AppShown(box) && box->size() == QSize(900, 600);
+                 })
+        .Do(u"the settings picture; Cancel"_s,
+            [] {
+                const QImage shot = AppShotMainWindow(u"app-settings"_s);
+                // The page menu lies on the view's light background, below
+                // its items as beside them.
+                QWidget* settings = AppFindShownClass("TViewSettings");
+                ASSERT_TRUE(settings);
+                const QWidget* pageMenu = settings->findChild<QWidget*>(u"lMenu"_s);
+                ASSERT_TRUE(pageMenu);
+                const QPoint below = pageMenu->mapTo(
+                    AppMainWindow(), pageMenu->rect().bottomLeft() + QPoint(10, -10));
+                EXPECT_GT(qGray(TestShots::ColorAt(shot, below)), 200);
+                AppClick(u"btnCancel"_s);
+            })
+        .WaitFor(u"the settings have closed"_s, [] { return !AppShown(AppFind(u"lViewData"_s)); });
+}
+
+// The menu announces the newer version that the update server offers; its
+// release notes open from the notice, then the about box opens from the
+// menu. Both are pictured and closed.
+void AppNewVersionNotesAndAbout(TAppScript& AScript)
+{
+    AScript
+        .WaitFor(u"the menu's notice of a newer version"_s,
+                 [] { return AppShown(AppFind(u"lblNewVersionAvail"_s)); })
+        .Do(u"open the release notes"_s, [] { AppClick(u"btnDownload"_s); })
+        .WaitFor(u"the release notes"_s,
+                 [] { return AppFindShownClass("TViewReleaseNotes") != nullptr; })
+        .WaitFor(u"the notes have loaded"_s, AppSettled(1000))
+        .Do(u"the release notes picture; Close"_s,
+            [] {
+                AppShotMainWindow(u"app-release-notes"_s);
+                QWidget* notes = AppFindShownClass("TViewReleaseNotes");
+                ASSERT_TRUE(notes);
+                AppClick(notes->findChild<QAbstractButton*>(u"btnClose"_s), u"btnClose"_s);
+            })
+        .Do(u"open the about box"_s, [] { AppTrigger(u"aAbout"_s); })
+        // The about box runs its own loop until it is clicked.
+        .WaitFor(u"the about box"_s, [] { return AppFindShownClass("TViewSplash") != nullptr; })
+        .Do(u"the about picture; click it away"_s,
+            [] {
+                QWidget* about = AppFindShownClass("TViewSplash");
+                ASSERT_TRUE(about);
+                AppShot(*about, u"app-about"_s);
+                QTest::mouseClick(about, Qt::LeftButton);
+            })
+        .WaitFor(u"the about box has gone"_s,
+                 [] { return AppFindShownClass("TViewSplash") == nullptr; });
+}
+
+// A newer version waits on the update server.
+void AppOfferNewerVersion(FakeStore& AStore)
+{
+    AStore.control("POST", u"update"_s,
+                   QJsonObject {{"version", "9.0.0.0"},
+                                {"notes", "<h3>9.0</h3><p>Faster product lists.</p>"}});
+}
+
 class AppScenarioTest : public AppTest
 {
 public:
@@ -162,10 +230,7 @@ public:
 
 TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
 {
-    // A newer version waits on the update server.
-    Store().control("POST", u"update"_s,
-                    QJsonObject {{"version", "9.0.0.0"},
-                                 {"notes", "<h3>9.0</h3><p>Faster product lists.</p>"}});
+    AppOfferNewerVersion(Store());
 
     TAppScript script;
     // 1. The first run asks for a store.
@@ -264,48 +329,10 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
                 [picture = tabPictures[tab - 1]] { AppShotMainWindow(picture); });
     }
 
-    // The settings over the products, then back.
-    script.Do(u"open the settings"_s, [] { AppTrigger(u"aSettings"_s); })
-        .WaitFor(u"the full settings, 900 x 600"_s,
-                 [] {
-                     const QWidget* box = AppFind(u"lViewData"_s);
-                     return AppShown(box) && box->size() == QSize(900, 600);
-                 })
-        .Do(u"the settings picture; Cancel"_s,
-            [] {
-                AppShotMainWindow(u"app-settings"_s);
-                AppClick(u"btnCancel"_s);
-            })
-        .WaitFor(u"the products again"_s, [] { return AppProductsGrid() != nullptr; });
-
+    AppSettingsAndBack(script);
     // 5. The newer version is announced; its notes and the about box.
-    script
-        .WaitFor(u"the menu's notice of a newer version"_s,
-                 [] { return AppShown(AppFind(u"lblNewVersionAvail"_s)); })
-        .Do(u"open the release notes"_s, [] { AppClick(u"btnDownload"_s); })
-        .WaitFor(u"the release notes"_s,
-                 [] { return AppFindShownClass("TViewReleaseNotes") != nullptr; })
-        .WaitFor(u"the notes have loaded"_s, AppSettled(1000))
-        .Do(u"the release notes picture; Close"_s,
-            [] {
-                AppShotMainWindow(u"app-release-notes"_s);
-                QWidget* notes = AppFindShownClass("TViewReleaseNotes");
-                ASSERT_TRUE(notes);
-                AppClick(notes->findChild<QAbstractButton*>(u"btnClose"_s), u"btnClose"_s);
-            })
-        .Do(u"open the about box"_s, [] { AppTrigger(u"aAbout"_s); })
-        // The about box runs its own loop until it is clicked.
-        .WaitFor(u"the about box"_s, [] { return AppFindShownClass("TViewSplash") != nullptr; })
-        .Do(u"the about picture; click it away"_s,
-            [] {
-                QWidget* about = AppFindShownClass("TViewSplash");
-                ASSERT_TRUE(about);
-                AppShot(*about, u"app-about"_s);
-                QTest::mouseClick(about, Qt::LeftButton);
-            })
-        .WaitFor(u"the about box has gone"_s,
-                 [] { return AppFindShownClass("TViewSplash") == nullptr; })
-        .Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
+    AppNewVersionNotesAndAbout(script);
+    script.Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
 
     const int exitCode = RunApplication(script, {u"TChildProducts"_s});
     if (!MissingForScript().isEmpty())
@@ -335,6 +362,26 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
         CAppNewTitle);
 
     // 5. The update check asked the update server.
+    EXPECT_TRUE(StoreServed(u"/update-check"_s));
+    ExpectWholeRunLogged();
+}
+
+TEST_F(AppScenarioTest, ANewerVersionIsAnnouncedWithItsNotes)
+{
+    AppOfferNewerVersion(Store());
+    WriteActiveStore();
+    TAppScript script;
+    AppSettingsAndBack(script);
+    AppNewVersionNotesAndAbout(script);
+    script.Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
+
+    const int exitCode = RunApplication(script);
+    if (!MissingForScript().isEmpty())
+        GTEST_SKIP() << "this build lacks: " << MissingForScript().join(u", ").toStdString();
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
+    EXPECT_EQ(RunMode(), TAppRunMode::Data);
     EXPECT_TRUE(StoreServed(u"/update-check"_s));
     ExpectWholeRunLogged();
 }

@@ -1,6 +1,7 @@
 #include "App.Script.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMetaObject>
 
 #include <gtest/gtest.h>
 
@@ -41,19 +42,29 @@ void TAppScript::Start()
 
 void TAppScript::Tick()
 {
+    if (FActionQueued)
+        return;
     while (FFailure.isEmpty() && FNext < FSteps.size()) {
         const TStep& step = FSteps[FNext];
         if (step.Action) {
-            // The step counts as taken before it runs: an action that opens a
-            // modal dialog returns only when the dialog closes, and the ticks
-            // of the dialog's loop go on with the steps after it.
-            const std::function<void()> action = step.Action;
-            const QString what = step.What;
+            // The step counts as taken before it runs, and it runs from a
+            // call of its own: an action that opens a modal dialog returns
+            // only when the dialog closes, and a timer never fires again
+            // while its own handler runs, so the dialog's loop ticks this
+            // timer on with the steps after it only once this handler has
+            // returned.
             ++FNext;
-            FStepClock.start();
-            action();
-            if (::testing::Test::HasFatalFailure())
-                Fail(QStringLiteral("failed: ") + what);
+            FActionQueued = true;
+            QMetaObject::invokeMethod(
+                FTimer,
+                [this, action = step.Action, what = step.What] {
+                    FActionQueued = false;
+                    FStepClock.start();
+                    action();
+                    if (::testing::Test::HasFatalFailure())
+                        Fail(QStringLiteral("failed: ") + what);
+                },
+                Qt::QueuedConnection);
             return;
         }
         if (!step.Condition()) {

@@ -3,7 +3,7 @@
 // The timer script that drives the running application in the end-to-end
 // tests: a list of steps, each an action or a wait for a condition with a
 // bound. A timer on the main thread works through the steps, also while a
-// modal dialog or popup runs its own event loop. A wait that passes its bound
+// modal dialog or popup that an action opened runs its own event loop. A wait that passes its bound
 // and an action that records a fatal failure are test failures: the script
 // stops and ends the application with CScriptFailedExit, so that a fault
 // fails its test rather than hanging the run.
@@ -64,6 +64,8 @@ private:
     std::size_t FNext = 0;
     QElapsedTimer FStepClock;
     QString FFailure;
+    // An action is queued and has not started yet.
+    bool FActionQueued = false;
     // Owned by the application object; deleted here when the script goes first.
     QPointer<QTimer> FTimer;
 };

@@ -65,16 +65,16 @@ void AppTrigger(const QString& AActionName)
     action->trigger();
 }
 
-void AppShot(QWidget& AWindow, const QString& AName)
+QImage AppShot(QWidget& AWindow, const QString& AName)
 {
-    TestShots::Write(AWindow, AName);
+    return TestShots::Write(AWindow, AName);
 }
 
-void AppShotMainWindow(const QString& AName)
+QImage AppShotMainWindow(const QString& AName)
 {
     QWidget* window = AppMainWindow();
-    ASSERT_TRUE(window);
-    AppShot(*window, AName);
+    EXPECT_TRUE(window);
+    return window ? AppShot(*window, AName) : QImage();
 }
 
 std::function<bool()> AppSettled(int AMs)

@@ -8,6 +8,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
@@ -50,9 +51,9 @@ void AppClick(const QString& AName);
 // Runs the main window's action of that name.
 void AppTrigger(const QString& AActionName);
 
-// A picture of AWindow under build/shots/.
-void AppShot(QWidget& AWindow, const QString& AName);
-void AppShotMainWindow(const QString& AName);
+// A picture of AWindow under build/shots/; the picture.
+QImage AppShot(QWidget& AWindow, const QString& AName);
+QImage AppShotMainWindow(const QString& AName);
 
 // A wait whose only condition is time, counted from its first check: for
 // pictures of views that animate or load in, never for what a test asserts.
