@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSize>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -20,13 +21,27 @@
 
 namespace {
 
-// The settings view opens in the layout of that size; the person closes the
-// main window. (Without a main window the program ends by itself.)
-void SeeSettingsAndClose(TAppScript& AScript, QSize ASize, bool AErrorShown)
+// The settings view opens in the layout of that size (pictured as APicture
+// when one is named); the person closes the main window. (Without a main
+// window the program ends by itself.)
+void SeeSettingsAndClose(TAppScript& AScript, QSize ASize, bool AErrorShown,
+                         const QString& APicture = QString())
 {
     AScript.WaitFor(QStringLiteral("the settings view"), [ASize] {
         const QWidget* box = AppFind(QStringLiteral("lViewData"));
         return AppShown(box) && box->size() == ASize;
+    });
+    if (!APicture.isEmpty())
+        AScript.Do(QStringLiteral("the picture"), [APicture] { AppShotMainWindow(APicture); });
+    AScript.Do(QStringLiteral("every button shows its whole caption"), [] {
+        QWidget* settings = AppFindShownClass("TViewSettings");
+        ASSERT_TRUE(settings);
+        for (const QPushButton* button : settings->findChildren<QPushButton*>()) {
+            if (!button->isVisible() || button->text().isEmpty())
+                continue;
+            EXPECT_GE(button->width(), button->sizeHint().width())
+                << button->objectName().toStdString();
+        }
     });
     if (AErrorShown)
         AScript.WaitFor(QStringLiteral("an error toast"),
@@ -45,7 +60,7 @@ bool AppLogHas(const QStringList& ALines, const QString& AText)
 TEST_F(AppTest, FirstStartAsksForAStoreAndAsksTheStoreNothing)
 {
     TAppScript script;
-    SeeSettingsAndClose(script, QSize(600, 400), false);
+    SeeSettingsAndClose(script, QSize(600, 400), false, QStringLiteral("app-first-run"));
 
     EXPECT_EQ(RunApplication(script), 0);
     EXPECT_TRUE(!MissingForScript().isEmpty() || script.Finished())
