@@ -1,17 +1,23 @@
 #include "Shopify.Screens.h"
 
+#include "Child.GraphQL.h"
+#include "Child.Locations.h"
+#include "Child.Products.h"
 #include "Frame.Factory.h"
 #include "Frame.Inventory.AdjustQuantity.h"
 #include "Frame.Inventory.EditLocations.h"
 #include "Frame.Inventory.LevelLocation.h"
 #include "Frame.Inventory.Main.h"
 #include "Frame.Inventory.Quantity.h"
+#include "Frame.Location.Address.h"
+#include "Frame.Location.Details.h"
 #include "Frame.Product.Collections.h"
 #include "Frame.Product.Details.h"
 #include "Frame.Product.Images.h"
 #include "Frame.Product.Meta.h"
 #include "Frame.Product.Options.h"
 #include "Frame.Product.Price.h"
+#include "Frame.Product.Variants.h"
 #include "Qz.FMX.Grid.Columns.h"
 #include "Shopify.FMX.Glyphs.h"
 #include "Shopify.Grid.Styles.Thumb.h"
@@ -41,4 +47,10 @@ void registerStoreScreens()
     TViewFactory::Register<TFrameInventoryLevelLocation>();
     TViewFactory::Register<TFrameInventoryAdjustQuantity>();
     TViewFactory::Register<TFrameInventoryEditLocations>();
+    TViewFactory::Register<TChildLocations>();
+    TViewFactory::Register<TFrameLocationDetails>();
+    TViewFactory::Register<TFrameLocationAddress>();
+    TViewFactory::Register<TChildGraphQL>();
+    TViewFactory::Register<TFrameProductVariants>();
+    TViewFactory::Register<TChildProducts>();
 }

@@ -5,6 +5,7 @@
 #include "Qz.FMX.Kit.h"
 
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,92 @@ TEST_F(GridLinkTest, WidthsAndMovesAreKeptForLater)
     EXPECT_EQ(Widths(), QList<int>({60, 230, 120}));
 }
 
+TEST_F(GridLinkTest, GridRowAndDataSetRecordFollowEachOther)
+{
+    Source.SetDataSet(&Table);
+    Link.SetDataSource(&Source);
+    Declare();
+    Grid.resize(500, 200);
+    Grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+    const auto title = [this] {
+        return Table.FieldByName(u"title"_s).AsString();
+    };
+    EXPECT_EQ(Grid.currentIndex().row(), 0);
+
+    // The user's row, by click or key, becomes the current record.
+    QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {},
+                      Grid.visualRect(Grid.model()->index(1, 0)).center());
+    EXPECT_EQ(title(), u"Mug"_s);
+    QTest::keyClick(&Grid, Qt::Key_Up);
+    EXPECT_EQ(title(), u"Shirt"_s);
+
+    // A record made current in code is the grid's current row, also after
+    // the grid's rows were made again.
+    Table.Last();
+    EXPECT_EQ(Grid.currentIndex().row(), 1);
+    Declare();
+    EXPECT_EQ(Grid.currentIndex().row(), 1);
+
+    // A move the data set refuses leaves the grid on the current record.
+    Table.BeforeScroll = [](TDataSet&) {
+        throw EAbort();
+    };
+    QTest::keyClick(&Grid, Qt::Key_Up);
+    EXPECT_EQ(title(), u"Mug"_s);
+    EXPECT_EQ(Grid.currentIndex().row(), 1);
+    Table.BeforeScroll = nullptr;
+}
+
+TEST_F(GridLinkTest, SelectCellIsAskedWhileTheRecordBeingLeftIsCurrent)
+{
+    Source.SetDataSet(&Table);
+    Link.SetDataSource(&Source);
+    Declare();
+    Grid.resize(500, 200);
+    Grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+    // The edit of the record being left, as a detail editor makes it.
+    Table.Edit();
+    Table.FieldByName(u"title"_s).SetValue(u"Shirt XL"_s);
+    QStringList asked;
+    bool allow = true;
+    Link.OnSelectCell = [&](TStyledGrid& ASender, int AColumn, int ARow, bool& ACanSelect) {
+        EXPECT_EQ(&ASender, &Grid);
+        asked.append(u"%1 %2 %3 %4"_s.arg(AColumn)
+                         .arg(ARow)
+                         .arg(Table.FieldByName(u"title"_s).AsString())
+                         .arg(Table.State() == TDataSetState::Edit ? u"editing"_s : u"browsing"_s));
+        if (Table.State() == TDataSetState::Edit)
+            Table.Post();
+        ACanSelect = allow;
+    };
+
+    QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {},
+                      Grid.visualRect(Grid.model()->index(1, 1)).center());
+    EXPECT_EQ(asked, QStringList({u"1 1 Shirt XL editing"_s}));
+    EXPECT_EQ(Table.FieldByName(u"title"_s).AsString(), u"Mug"_s);
+
+    // Refused, or raised: the record and the grid's row stay; a move in code
+    // asks nothing.
+    allow = false;
+    QTest::keyClick(&Grid, Qt::Key_Up);
+    EXPECT_EQ(Table.FieldByName(u"title"_s).AsString(), u"Mug"_s);
+    EXPECT_EQ(Grid.currentIndex().row(), 1);
+    Link.OnSelectCell = [](TStyledGrid&, int, int, bool&) {
+        throw EAbort();
+    };
+    QTest::keyClick(&Grid, Qt::Key_Up);
+    EXPECT_EQ(Grid.currentIndex().row(), 1);
+    asked.clear();
+    Link.OnSelectCell = [&asked](TStyledGrid&, int, int, bool&) {
+        asked.append(u"asked"_s);
+    };
+    Table.First();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(Grid.currentIndex().row(), 0);
+}
+
 TEST_F(GridLinkTest, GridOrLinkMayGoFirst)
 {
     Source.SetDataSet(&Table);
@@ -200,4 +287,34 @@ TEST_F(GridLinkTest, GridOrLinkMayGoFirst)
         EXPECT_EQ(Grid.model()->rowCount(), 0);
         EXPECT_EQ(Grid.ColumnCount(), 3);
     }
+}
+
+TEST_F(GridLinkTest, FixedColumnsNarrowerThanTheirTitlesGrowToThem)
+{
+    Source.SetDataSet(&Table);
+    Link.SetDataSource(&Source);
+    Link.BeginUpdate();
+    Link.ClearColumns();
+    for (const TColumnParams& params :
+         {TColumnParams::Create(u"title"_s)
+              .SetCaption(u"A TITLE FAR LONGER THAN ITS ROOM"_s)
+              .SetWidth(30),
+          TColumnParams::Create(u"vendor"_s).SetCaption(u"V"_s).SetFixedWidth(90),
+          TColumnParams::Create(u"active"_s)
+              .SetCaption(u"IS ACTIVE IN THE SHOP"_s)
+              .SetFixedWidth(30)})
+        TLinkGridToDataSourceHelper::HBindGridColumn(&Link, params);
+    Link.EndUpdate();
+
+    TLinkGridToDataSourceHelper::HFitFixedColumnsToTitles(&Link);
+    const int title = Grid.Header()->sectionSizeHint(2);
+    ASSERT_GT(title, 30);
+    // Only the fixed column too narrow for its title grows, and stays fixed.
+    EXPECT_EQ(Widths(), QList<int>({30, 90, title}));
+    const auto* active = qobject_cast<TQzLinkGridToDataSourceColumn*>(Link.Columns(2));
+    EXPECT_EQ(active->MinWidth(), title);
+    EXPECT_EQ(active->MaxWidth(), title);
+    EXPECT_EQ(active->DefWidth(), title);
+
+    TLinkGridToDataSourceHelper::HFitFixedColumnsToTitles(nullptr);
 }
