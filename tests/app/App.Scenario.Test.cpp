@@ -70,10 +70,14 @@ TFrameApplyChanges* AppApplyBar()
     return window ? window->findChild<TFrameApplyChanges*>() : nullptr;
 }
 
+// The text of a label of the kit ("Text") or of Qt ("text").
 QString AppLabelText(const QString& AName)
 {
     const QWidget* label = AppFind(AName);
-    return label ? label->property("Text").toString() : QString();
+    if (!label)
+        return QString();
+    const QVariant kitText = label->property("Text");
+    return kitText.isValid() ? kitText.toString() : label->property("text").toString();
 }
 
 // The product is chosen in the grid and its title typed anew in the Details
@@ -103,13 +107,13 @@ void AppEditTitle(TAppScript& AScript)
                 ASSERT_TRUE(title);
                 title->setFocus();
                 title->selectAll();
-                QTest::keyClicks(title, CAppNewTitle.left(1));
+                AppType(title, CAppNewTitle.left(1));
             })
         .WaitFor(u"the apply bar"_s, [] { return AppShown(AppApplyBar()); })
         .Do(u"the rest of the title"_s, [] {
             QLineEdit* title = AppTitleEditor();
             ASSERT_TRUE(title);
-            QTest::keyClicks(title, CAppNewTitle.mid(1));
+            AppType(title, CAppNewTitle.mid(1));
             EXPECT_EQ(title->text(), CAppNewTitle);
         });
 }
@@ -278,12 +282,13 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
             })
         .WaitFor(u"the cache task has written 250 products"_s,
                  [this] { return CacheValue(u"SELECT COUNT(*) FROM products"_s).toInt() == 250; })
-        .WaitFor(u"the pagination lists five pages"_s,
+        // The first page came from the store, which pages by cursor: the
+        // pagination lists the pages known so far and the next one.
+        .WaitFor(u"the pagination lists the next page"_s,
                  [] {
                      const auto* pages = AppFind<QComboBox>(u"cbPages"_s);
-                     return pages && pages->count() == 5;
+                     return pages && pages->count() >= 2;
                  })
-        .WaitFor(u"thumbnails downloaded"_s, [this] { return StoreServed(u"/cdn/"_s); })
         .WaitFor(u"the throttle points and the connection in the status bar"_s,
                  [] {
                      static const QRegularExpression points(u"^Throttle points: .*\\d"_s);

@@ -5,6 +5,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QAction>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
 
@@ -41,6 +42,18 @@ QLineEdit* AppLineEdit(const QString& AName)
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         return edit;
     return control ? control->findChild<QLineEdit*>() : nullptr;
+}
+
+void AppType(QWidget* AWidget, const QString& AText)
+{
+    ASSERT_TRUE(AWidget);
+    for (const QChar character : AText) {
+        if (character.unicode() < 0x80)
+            QTest::keyClick(AWidget, char(character.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, AWidget, Qt::Key_unknown, QString(character),
+                                Qt::NoModifier);
+    }
 }
 
 void AppClick(QAbstractButton* AButton, const QString& AName)

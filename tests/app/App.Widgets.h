@@ -45,6 +45,10 @@ bool AppShown(const QWidget* AWidget);
 // edit with a suffix or a reveal button).
 QLineEdit* AppLineEdit(const QString& AName);
 
+// Types AText into AWidget key by key, as a keyboard would; a character
+// that no key of the test keyboard makes comes as a key event with its text.
+void AppType(QWidget* AWidget, const QString& AText);
+
 // Clicks the button, which must be shown and enabled; AName says which.
 void AppClick(QAbstractButton* AButton, const QString& AName);
 void AppClick(const QString& AName);
