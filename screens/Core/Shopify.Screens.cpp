@@ -1,5 +1,16 @@
 #include "Shopify.Screens.h"
 
+#include "Child.GraphQL.h"
+#include "Child.Locations.h"
+#include "Frame.Factory.h"
+#include "Frame.Location.Address.h"
+#include "Frame.Location.Details.h"
+#include "Frame.Product.Collections.h"
+#include "Frame.Product.Details.h"
+#include "Frame.Product.Images.h"
+#include "Frame.Product.Meta.h"
+#include "Frame.Product.Options.h"
+#include "Frame.Product.Price.h"
 #include "Qz.FMX.Grid.Columns.h"
 #include "Shopify.FMX.Glyphs.h"
 #include "Shopify.Grid.Styles.Thumb.h"
@@ -17,4 +28,15 @@ void registerStoreScreens()
     registerImageListBoxItems();
     registerVerticalGridProperties();
     registerGlyphLooks();
+    TFrameProductOptions::RegisterStyles();
+    TViewFactory::Register<TFrameProductDetails>();
+    TViewFactory::Register<TFrameProductMeta>();
+    TViewFactory::Register<TFrameProductOptions>();
+    TViewFactory::Register<TFrameProductPrice>();
+    TViewFactory::Register<TFrameProductImages>();
+    TViewFactory::Register<TFrameProductCollections>();
+    TViewFactory::Register<TChildLocations>();
+    TViewFactory::Register<TFrameLocationDetails>();
+    TViewFactory::Register<TFrameLocationAddress>();
+    TViewFactory::Register<TChildGraphQL>();
 }

@@ -26,6 +26,14 @@ TFieldEditLink::TFieldEditLink(QWidget* AControl)
     connect(AControl, signal, this, metaObject()->method(slot));
     if (auto* edit = qobject_cast<QLineEdit*>(AControl))
         connect(edit, &QLineEdit::editingFinished, this, &TFieldEditLink::editingFinished);
+    // An editable combo's typed text is the value too, whether the list holds
+    // it or not; its inline completion adds the rest of an item without a
+    // user change, which the end of the edit takes.
+    if (auto* combo = qobject_cast<QComboBox*>(AControl); combo && combo->lineEdit()) {
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this, &TFieldEditLink::userChanged);
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
+                &TFieldEditLink::comboEditingFinished);
+    }
 }
 
 void TFieldEditLink::Bind(TDataSource* ASource, const QString& AFieldName)
@@ -103,6 +111,13 @@ void TFieldEditLink::editingFinished()
 {
     if (FUnstored)
         ShowValue();
+}
+
+void TFieldEditLink::comboEditingFinished()
+{
+    const TField* field = FDataLink.Active() ? Field() : nullptr;
+    if (field && ControlValue().toString() != field->AsString())
+        userChanged();
 }
 
 void TFieldEditLink::ShowValue()

@@ -4,7 +4,9 @@
 // current record, through the control's USER property (QLineEdit::text,
 // QComboBox::currentText, QAbstractSpinBox::value, QAbstractButton::checked)
 // and its user-change signal: activated for a combo box, textEdited for a line
-// edit, clicked for a button, else the notify signal of the USER property.
+// edit, clicked for a button, else the notify signal of the USER property. An
+// editable combo box also takes what is typed into it (textEdited of its line
+// edit), and at the end of the edit a text its completion filled in.
 //
 // Showing the field's value never starts an edit. A user change first asks the
 // link to enter edit mode (Edit); when the link is read-only or the data set
@@ -80,6 +82,7 @@ protected:
 private slots:
     void userChanged();
     void editingFinished();
+    void comboEditingFinished();
 
 private:
     static QMetaMethod UserChangeSignal(const QWidget& AControl, const QMetaProperty& AProperty);

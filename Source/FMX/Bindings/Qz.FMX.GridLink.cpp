@@ -3,6 +3,7 @@
 #include "Qz.FMX.Grid.Style.h"
 #include "Qz.System.h"
 
+#include <QtCore/QItemSelectionModel>
 #include <QtCore/QScopedValueRollback>
 
 #include <algorithm>
@@ -98,11 +99,14 @@ TLinkGridToDataSource::TLinkGridToDataSource(QObject* AOwner)
 {
     FResetConnection = connect(FModel, &QAbstractItemModel::modelReset, this,
                                &TLinkGridToDataSource::ModelReset);
+    connect(FModel, &TDataSetModel::currentRowChanged, this,
+            [this](int ACurrent) { ShowCurrentRow(ACurrent); });
 }
 
 TLinkGridToDataSource::~TLinkGridToDataSource()
 {
     disconnect(FResetConnection);
+    disconnect(FGridCurrentConnection);
     if (TStyledGrid* grid = Grid(); grid && grid->model() == FModel)
         grid->setModel(nullptr);
     // The columns are children: each would take itself off the list.
@@ -114,12 +118,17 @@ void TLinkGridToDataSource::SetGridControl(TStyledGrid* AGrid)
 {
     if (FGrid == AGrid)
         return;
+    disconnect(FGridCurrentConnection);
     if (TStyledGrid* grid = Grid(); grid && grid->model() == FModel)
         grid->setModel(nullptr);
     FGrid = AGrid;
     if (!FGrid)
         return;
     FGrid->setModel(FModel);
+    FGridCurrentConnection
+        = connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                  &TLinkGridToDataSource::GridCurrentChanged);
+    ShowCurrentRow(FModel->CurrentRow());
     // After the grid's own handling of a reset, so that its columns are the
     // model's when the link adjusts them.
     disconnect(FResetConnection);
@@ -241,6 +250,30 @@ void TLinkGridToDataSource::ModelReset()
     if (hasDataSet && !FHadDataSet)
         ApplyColumns();
     FHadDataSet = hasDataSet;
+}
+
+void TLinkGridToDataSource::GridCurrentChanged(const QModelIndex& ACurrent)
+{
+    if (FShowingCurrent || !ACurrent.isValid() || ACurrent.row() == FModel->CurrentRow())
+        return;
+    if (!FModel->SetCurrentRow(ACurrent.row()))
+        ShowCurrentRow(FModel->CurrentRow());
+}
+
+void TLinkGridToDataSource::ShowCurrentRow(int ARow)
+{
+    TStyledGrid* grid = Grid();
+    if (!grid || grid->model() != FModel)
+        return;
+    const QModelIndex current = grid->currentIndex();
+    if (current.isValid() && current.row() == ARow)
+        return;
+    const QScopedValueRollback showing(FShowingCurrent, true);
+    if (ARow < 0) {
+        grid->selectionModel()->clear();
+        return;
+    }
+    grid->setCurrentIndex(FModel->index(ARow, current.isValid() ? current.column() : 0));
 }
 
 bool TLinkGridToDataSource::HasDataSet() const

@@ -24,6 +24,13 @@
 // data (a data set refilled, a record edited) leave the grid's columns as they
 // are, widths included.
 //
+// The grid's current row and the data set's current record follow each
+// other: a row the user makes current (a click, the arrow keys) moves the
+// data set's cursor there, and a cursor moved in code, or a data set opened
+// or refilled, makes its record the grid's current row. A move the data set
+// refuses (a pending edit that cannot be posted) puts the grid back on the
+// record that stays current.
+//
 // columnsApplied is emitted after every application of the declarations
 // (the moment to size the grid's columns), activated after those made while
 // the bind source has an open data set (the moment to adjust the grid's
@@ -141,6 +148,10 @@ private:
     void ColumnsChanged();
     void ModelReset();
     bool HasDataSet() const;
+    // The grid's current row changed: the data set's cursor follows.
+    void GridCurrentChanged(const QModelIndex& ACurrent);
+    // The grid's current row becomes ARow (none for -1).
+    void ShowCurrentRow(int ARow);
 
     // The grid, null while it is being destroyed.
     TStyledGrid* Grid() const;
@@ -157,4 +168,7 @@ private:
     // The bind source had a data set when the model was last reset.
     bool FHadDataSet = false;
     QMetaObject::Connection FResetConnection;
+    QMetaObject::Connection FGridCurrentConnection;
+    // Set while the link itself moves the grid's current row.
+    bool FShowingCurrent = false;
 };

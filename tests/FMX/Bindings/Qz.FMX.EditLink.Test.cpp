@@ -75,6 +75,17 @@ const TEditor CEditors[] = {
      [](QWidget* AW) { return static_cast<QComboBox*>(AW)->currentText(); },
      [](QWidget* AW) { QTest::keyClick(AW, Qt::Key_Down); }, u"ACTIVE"_s, u"DRAFT"_s,
      u"ARCHIVED"_s},
+    {"editable combo box", u"title"_s,
+     [] {
+         auto* combo = new QComboBox;
+         combo->setEditable(true);
+         combo->setInsertPolicy(QComboBox::NoInsert);
+         combo->addItems({u"Summer Hat"_s, u"Winter Scarf"_s});
+         return combo;
+     },
+     [](QWidget* AW) { return static_cast<QComboBox*>(AW)->currentText(); },
+     [](QWidget* AW) { QTest::keyClicks(AW, u"s"_s); }, u"Summer Hat"_s, u"Winter Scarf"_s,
+     u"Summer Hats"_s},
     {"spin box", u"quantity"_s, [] { return new QSpinBox; },
      [](QWidget* AW) { return QString::number(static_cast<QSpinBox*>(AW)->value()); },
      [](QWidget* AW) { QTest::keyClick(AW, Qt::Key_Up); }, u"4"_s, u"9"_s, u"5"_s},
@@ -195,4 +206,44 @@ TEST_F(EditLinkTest, ALineEditKeepsANumberBeingTypedUntilTheEditEnds)
     }
     QTest::keyClick(&edit, Qt::Key_Return);
     EXPECT_EQ(edit.text(), u"-7"_s) << "the finished edit shows what was stored";
+}
+
+// Inline completion fills in the rest of an item as the user types, which is
+// no user change of its own: the end of the edit stores the completed text.
+TEST_F(EditLinkTest, AnEditableComboStoresTheTextItsCompletionFilledIn)
+{
+    QWidget form;
+    auto* combo = new QComboBox(&form);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems({u"Summer Hat"_s, u"Winter Scarf"_s});
+    auto* other = new QLineEdit(&form);
+    new TFieldEditLink(combo, &Source, u"title"_s);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    combo->setFocus();
+    combo->lineEdit()->clear();
+
+    QTest::keyClicks(combo, u"Wi"_s);
+    ASSERT_EQ(combo->currentText(), u"Winter Scarf"_s) << "the completion filled it in";
+    EXPECT_EQ(Table.FieldByName(u"title"_s).AsString(), u"Wi"_s);
+
+    other->setFocus();
+    EXPECT_EQ(Table.FieldByName(u"title"_s).AsString(), u"Winter Scarf"_s);
+    EXPECT_EQ(Table.State(), TDataSetState::Edit);
+}
+
+// Leaving an editable combo whose text is the stored one starts no edit.
+TEST_F(EditLinkTest, LeavingAnUnchangedEditableComboStartsNoEdit)
+{
+    QWidget form;
+    auto* combo = new QComboBox(&form);
+    combo->setEditable(true);
+    auto* other = new QLineEdit(&form);
+    new TFieldEditLink(combo, &Source, u"title"_s);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    combo->setFocus();
+    other->setFocus();
+    EXPECT_EQ(Table.State(), TDataSetState::Browse);
 }

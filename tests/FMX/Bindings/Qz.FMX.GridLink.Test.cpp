@@ -5,6 +5,7 @@
 #include "Qz.FMX.Kit.h"
 
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,43 @@ TEST_F(GridLinkTest, WidthsAndMovesAreKeptForLater)
     Link.ApplyColumns();
     EXPECT_EQ(Headers(), QStringList({u"active"_s, u"TITLE"_s, u"vendor"_s}));
     EXPECT_EQ(Widths(), QList<int>({60, 230, 120}));
+}
+
+TEST_F(GridLinkTest, GridRowAndDataSetRecordFollowEachOther)
+{
+    Source.SetDataSet(&Table);
+    Link.SetDataSource(&Source);
+    Declare();
+    Grid.resize(500, 200);
+    Grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+    const auto title = [this] {
+        return Table.FieldByName(u"title"_s).AsString();
+    };
+    EXPECT_EQ(Grid.currentIndex().row(), 0);
+
+    // The user's row, by click or key, becomes the current record.
+    QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {},
+                      Grid.visualRect(Grid.model()->index(1, 0)).center());
+    EXPECT_EQ(title(), u"Mug"_s);
+    QTest::keyClick(&Grid, Qt::Key_Up);
+    EXPECT_EQ(title(), u"Shirt"_s);
+
+    // A record made current in code is the grid's current row, also after
+    // the grid's rows were made again.
+    Table.Last();
+    EXPECT_EQ(Grid.currentIndex().row(), 1);
+    Declare();
+    EXPECT_EQ(Grid.currentIndex().row(), 1);
+
+    // A move the data set refuses leaves the grid on the current record.
+    Table.BeforeScroll = [](TDataSet&) {
+        throw EAbort();
+    };
+    QTest::keyClick(&Grid, Qt::Key_Up);
+    EXPECT_EQ(title(), u"Mug"_s);
+    EXPECT_EQ(Grid.currentIndex().row(), 1);
+    Table.BeforeScroll = nullptr;
 }
 
 TEST_F(GridLinkTest, GridOrLinkMayGoFirst)

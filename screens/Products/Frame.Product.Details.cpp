@@ -1,0 +1,180 @@
+#include "Frame.Product.Details.h"
+
+#include "Qz.Data.Bind.h"
+#include "Qz.FMX.BindingsList.h"
+#include "Qz.FMX.VerticalGrid.h"
+#include "Shopify.Messaging.h"
+#include "Shopify.Model.Product.Data.h"
+#include "Shopify.Settings.h"
+#include "Shopify.Types.h"
+#include "Shopify.VerticalGrid.Properties.h"
+
+#include <QtWidgets/QLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString CID = u"id"_s;
+const QString CStatus = u"status"_s;
+const QString CTitle = u"title"_s;
+const QString CDescription = u"descriptionHtml"_s;
+const QString CVendor = u"vendor"_s;
+const QString CProductType = u"productType"_s;
+
+// The items of a combo row become AItems; the text shown stays.
+void ReplaceItems(TQzKeyVerticalGrid& AGrid, const QString& AKey, const QStringList& AItems)
+{
+    const TQzVerticalGridRow* row = AGrid.GetRow(AKey);
+    auto* combo = row ? qobject_cast<QComboBox*>(row->GetInlineEditor()) : nullptr;
+    if (!combo)
+        return;
+    const QString text = combo->currentText();
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    combo->addItems(AItems);
+    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    combo->setEditText(text);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TComboBoxProductStatus
+
+const QStringList& TComboBoxProductStatus::Statuses()
+{
+    static const QStringList statuses {u"ACTIVE"_s, u"DRAFT"_s, u"ARCHIVED"_s};
+    return statuses;
+}
+
+TComboBoxProductStatus::TComboBoxProductStatus(QWidget* AParent)
+    : TQzComboBox(AParent)
+{
+    for (const QString& status : Statuses())
+        addItem(TShopifyProductStatus(status).ToDisplayName());
+    setCurrentIndex(-1);
+}
+
+QString TComboBoxProductStatus::ProductStatus() const
+{
+    return Statuses().value(currentIndex());
+}
+
+void TComboBoxProductStatus::SetProductStatus(const QString& AValue)
+{
+    setCurrentIndex(Statuses().indexOf(TShopifyProductStatus::Parse(AValue)));
+}
+
+// ---------------------------------------------------------------------------
+// TVerticalGridRowProductStatusProperties
+
+TVerticalGridRowProductStatusProperties::TVerticalGridRowProductStatusProperties(
+    TQzVerticalGridRow& ARow)
+    : TVerticalGridRowComboBoxProperties(ARow)
+{
+}
+
+QWidget* TVerticalGridRowProductStatusProperties::CreateInlineEditor()
+{
+    return new TComboBoxProductStatus;
+}
+
+void TVerticalGridRowProductStatusProperties::AfterConstruction()
+{
+    TVerticalGridRowComboBoxProperties::AfterConstruction();
+    // The kit's combo rows give their combo the item height; this row made
+    // its own combo.
+    SetItemHeight(ItemHeight());
+}
+
+// ---------------------------------------------------------------------------
+// TFrameProductDetails
+
+TFrameProductDetails::TFrameProductDetails(QWidget* AOwner)
+    : TFrameDetail(AOwner)
+    , BindingsList(new TBindingsList(this))
+{
+    vgData = new TQzKeyVerticalGrid(lClient);
+    vgData->setObjectName(u"vgData"_s);
+    vgData->SetShowDetails(true);
+    vgData->SetRowAutoHeight(true);
+    vgData->SetRowMinHeight(CRowMinHeight);
+    vgData->SetNamesColumnMinWidth(CNamesColumnMinWidth);
+    vgData->SetNamesColumnWidth(CNamesColumnWidth);
+    lClient->layout()->addWidget(vgData);
+
+    FProductDataSubscription
+        = TMessageManager::DefaultManager().SubscribeToMessage<TMessageProductDataRefresh>(
+            [this](const TMessageProductDataRefresh&) { ProductDataRefreshed(); });
+}
+
+TFrameProductDetails::~TFrameProductDetails()
+{
+    TMessageManager::DefaultManager().Unsubscribe<TMessageProductDataRefresh>(
+        FProductDataSubscription);
+}
+
+QString TFrameProductDetails::GetTitle() const
+{
+    return tr("Details");
+}
+
+QString TFrameProductDetails::GetImageName() const
+{
+    return u"details"_s;
+}
+
+void TFrameProductDetails::InitControls()
+{
+    TFrameDetail::InitControls();
+    InitRows();
+}
+
+void TFrameProductDetails::InitRows()
+{
+    vgData->BeginUpdate();
+    const TConfigItem* config = AppSettings()->GetActiveConfig();
+    if (config && config->ShowIDs())
+        vgData->AddRow(CID, TVerticalGridRowIDEditProperties::DefaultParams());
+    vgData->AddRow(CStatus,
+                   TVerticalGridRowParams::Create(
+                       RowPropertiesClass<TVerticalGridRowProductStatusProperties>())
+                       .SetCaption(u"Product status"_s));
+    vgData->AddRow(CTitle, TVerticalGridRowParams::Default().SetCaption(tr("Title")));
+    TQzVerticalGridRow* description = vgData->AddRow(
+        CDescription,
+        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowMemoProperties>())
+            .SetCaption(tr("Description")));
+    description->SetHeight(CDescriptionHeight);
+    for (const auto& [key, caption] :
+         {std::pair {CVendor, tr("Vendor")}, std::pair {CProductType, tr("Product type")}})
+        vgData->AddRow(key,
+                       TVerticalGridRowParams::Create(
+                           RowPropertiesClass<TVerticalGridRowComboEditProperties>())
+                           .SetCaption(caption));
+    vgData->EndUpdate();
+}
+
+void TFrameProductDetails::BindSource(TBindSourceDB& ABindSource)
+{
+    for (const QString& key : {CID, CTitle, CDescription, CStatus, CVendor, CProductType}) {
+        if (const TQzVerticalGridRow* row = vgData->GetRow(key))
+            TBindingsListHelper::HCreateControlBind(BindingsList, key, row->GetInlineEditor(),
+                                                    &ABindSource);
+    }
+}
+
+void TFrameProductDetails::ProductDataRefreshed()
+{
+    FillChoiceLists();
+}
+
+void TFrameProductDetails::FillChoiceLists()
+{
+    const auto* productData = ModelFactory().GetModel<TModelProductData>(false);
+    if (!productData || !TModelStateHelper::IsRefreshed(productData->GetState()))
+        return;
+    ReplaceItems(*vgData, CVendor, productData->Vendors());
+    ReplaceItems(*vgData, CProductType, productData->ProductTypes());
+}
