@@ -1,7 +1,11 @@
 #include "Shopify.Screens.h"
 
+#include "Child.Collections.h"
 #include "Child.GraphQL.h"
 #include "Child.Locations.h"
+#include "Frame.Collection.Conditions.h"
+#include "Frame.Collection.Details.h"
+#include "Frame.Collection.Meta.h"
 #include "Frame.Factory.h"
 #include "Frame.Location.Address.h"
 #include "Frame.Location.Details.h"
@@ -39,4 +43,8 @@ void registerStoreScreens()
     TViewFactory::Register<TFrameLocationDetails>();
     TViewFactory::Register<TFrameLocationAddress>();
     TViewFactory::Register<TChildGraphQL>();
+    TViewFactory::Register<TChildCollections>();
+    TViewFactory::Register<TFrameCollectionDetails>();
+    TViewFactory::Register<TFrameCollectionConditions>();
+    TViewFactory::Register<TFrameCollectionMeta>();
 }
