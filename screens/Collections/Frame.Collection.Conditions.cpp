@@ -479,6 +479,7 @@ void TFrameCollectionConditions::ShowRules()
         row->SelectRelation(rule->FRelation);
         row->SetCondition(rule->FCondition);
         content->layout()->addWidget(row);
+        row->show();
     }
 }
 
