@@ -9,6 +9,8 @@
 
 #include <QtCore/QString>
 
+#include <memory>
+
 class IShopifyConnection : public virtual IApiConnection
 {
     QZ_INTERFACE(IShopifyConnection, "{4E8B2C71-9D3A-4F06-B5E1-7A2C9D4F8B16}")
@@ -17,14 +19,24 @@ public:
     // A consistent copy of the credentials.
     virtual TShopifyCredentials GetCredentials() const = 0;
     virtual void SetCredentials(const TShopifyCredentials& ACredentials) = 0;
+    // A connection to the store this one reaches now, with the credentials
+    // in force now: a later SetCredentials here (a store switch) does not
+    // change where it sends. Work that must reach the store it was asked
+    // for, such as a queued mutation, holds one.
+    virtual std::shared_ptr<IShopifyConnection> Pinned() const = 0;
 
     // Posts the document with the variables text and loads the answer's data
     // member ANodeName into AResponseObj. True for a 2xx answer whose data has
     // that member (a null member leaves AResponseObj as it is). False for any
-    // other status, with AError untouched; false for a 2xx answer without the
-    // member, with AError (when given) holding "Response error contetn: "
-    // and the whole answer. GraphQL errors beside the node are not reported.
-    // Transport failures raise ENetHTTPClientException.
+    // other status, with AError (when given) holding "StatusCode: %d;
+    // StatusText: %s" and the store's message where the body has one; false
+    // for a 2xx answer without the member, with AError holding "Response
+    // error contetn: " and the whole answer. A throttled answer is asked
+    // again once the store's bucket has restored what the request costs,
+    // while the request's time limit lasts. GraphQL errors beside the node
+    // are not reported. Transport failures raise ENetHTTPClientException, as
+    // does a stop through the calling thread's THTTPAbortScope, also while
+    // waiting for the bucket.
     virtual bool PostQuery(const QString& AQuery, const QString& ANodeName,
                            TApiObject& AResponseObj, const QString& AParams,
                            QString* AError = nullptr)
@@ -32,4 +44,8 @@ public:
 
     // Asks the store for its shop; true when it answers with one.
     virtual bool TestConnection() = 0;
+    // The same, with why it failed in AResultMsg (empty when it passed) and
+    // the shop loaded into AShopResponse when that is given. Transport
+    // failures raise ENetHTTPClientException.
+    virtual bool TestConnection(QString& AResultMsg, TApiObject* AShopResponse) = 0;
 };

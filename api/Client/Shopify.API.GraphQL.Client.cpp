@@ -7,7 +7,13 @@
 #include "Shopify.Config.h"
 #include "Shopify.Messaging.h"
 
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -17,8 +23,11 @@ std::shared_ptr<IHTTPResponse> PostGraphQL(const TShopifyConnection::TEndpoint& 
                                            int ATimeoutMs = TShopifyConfig::RequestTimeoutMs())
 {
     THTTPClient client;
-    // A stalled store must not hold a request for minutes.
+    // A stalled store must not hold a request for minutes, nor an answer
+    // that never ends fill the memory.
     client.SetTimeout(ATimeoutMs);
+    client.SetMaxResponseSize(TShopifyConfig::MaxAnswerSize(),
+                              QStringLiteral("The store's answer"));
     client.SetCustomHeader(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     return client.Post(AEndpoint.URL, TShopifyConnection::BuildRequestBody(AQuery, AVariables),
                        AResponseContent, AEndpoint.Headers);
@@ -29,6 +38,33 @@ TShopifyConnection::TEndpoint EndpointOf(const IApiConnection& AConnection)
     if (const auto* shopify = dynamic_cast<const TShopifyConnection*>(&AConnection))
         return shopify->GetEndpoint();
     return {AConnection.GetBaseURL(), AConnection.GetHeaders()};
+}
+
+// The store's message in the body of an answer other than 2xx:
+// {"errors":"text"} or {"errors":[{"message":"text"}, ...]}; empty otherwise.
+QString StoreErrorMessage(const QByteArray& ABody)
+{
+    const QJsonValue errors
+        = QJsonDocument::fromJson(ABody).object().value(QStringLiteral("errors"));
+    if (errors.isString())
+        return errors.toString();
+    if (errors.isArray())
+        return errors.toArray().first().toObject().value(QStringLiteral("message")).toString();
+    return QString();
+}
+
+// Why an answer other than 2xx failed: "StatusCode: %d; StatusText: %s",
+// followed by "; " and the store's own message when its body has one that
+// says more than the status text.
+QString StatusMessage(TGraphQLResponse& AResponse)
+{
+    const QString status
+        = TQzStringHelper::HFormat(QStringLiteral("StatusCode: %d; StatusText: %s"),
+                                   {int(AResponse.GetStatusCode()), AResponse.GetStatusText()});
+    const QString message = StoreErrorMessage(AResponse.GetContentStream().data());
+    if (message.isEmpty() || message == AResponse.GetStatusText())
+        return status;
+    return status + QStringLiteral("; ") + message;
 }
 
 std::unique_ptr<TGraphQLResponse> NewResponse()
@@ -75,6 +111,19 @@ QString TGraphQLResponse::GetErrorMessage() const
 bool TGraphQLResponse::IsThrottled() const
 {
     return HasErrors() && GetErrorMessage().contains(QStringLiteral("Throttled"));
+}
+
+int TGraphQLResponse::GetThrottleWaitMs() const
+{
+    const TShopifyGQLResponseCost* cost
+        = FGqlResponse->FExtensions ? FGqlResponse->FExtensions->FCost.get() : nullptr;
+    const TShopifyGQLResponseThrottleStatus* bucket = cost ? cost->FThrottleStatus.get() : nullptr;
+    if (!bucket || bucket->FRestoreRate <= 0)
+        return CThrottleUnknownWaitMs;
+    const double missing = cost->FRequestedQueryCost - bucket->FCurrentlyAvailable;
+    const double restoreMs = std::ceil(missing * 1000.0 / bucket->FRestoreRate);
+    return static_cast<int>(std::clamp(restoreMs, static_cast<double>(CThrottleMinWaitMs),
+                                       static_cast<double>(CThrottleMaxWaitMs)));
 }
 
 // ---------------------------------------------------------------------------
@@ -127,6 +176,15 @@ void TShopifyConnection::SetCredentials(const TShopifyCredentials& ACredentials)
 {
     std::lock_guard lock(FLock);
     FCredentials.Assign(ACredentials);
+}
+
+std::shared_ptr<IShopifyConnection> TShopifyConnection::Pinned() const
+{
+    auto pinned = std::make_shared<TShopifyConnection>();
+    std::lock_guard lock(FLock);
+    pinned->FCredentials.Assign(FCredentials);
+    pinned->FStoreDomain = FStoreDomain;
+    return pinned;
 }
 
 QString TShopifyConnection::GetStoreDomain() const
@@ -219,8 +277,24 @@ bool TShopifyConnection::PostQuery(const QString& AQuery, const QString& ANodeNa
                                    QString* AError)
 {
     const std::unique_ptr<TGraphQLResponse> response = NewResponse();
-    if (!PostQuery(AQuery, *response, AParams))
-        return false;
+    // A throttled answer holds no data: the same request goes again once the
+    // store's bucket has restored what it costs, while the request's time
+    // limit lasts. Lookups and edits are small, so this is rarely long.
+    const QDeadlineTimer deadline(TShopifyConfig::RequestTimeoutMs());
+    for (;;) {
+        response->Clear();
+        if (!PostQuery(AQuery, *response, AParams)) {
+            if (AError)
+                *AError = StatusMessage(*response);
+            return false;
+        }
+        if (response->HasData() || !response->IsThrottled())
+            break;
+        const int waitMs = response->GetThrottleWaitMs();
+        if (deadline.remainingTime() < waitMs)
+            break;
+        THTTPAbortScope::Sleep(waitMs);
+    }
     if (const QJsonObject* data = response->GetData()) {
         const QJsonValue node = data->value(ANodeName);
         if (node.isNull())
@@ -263,9 +337,7 @@ bool TShopifyConnection::TestConnection(QString& AResultMsg, TApiObject* AShopRe
     // The user waits for the test: it gets a shorter limit than other requests.
     if (!PostQuery(TestConnectionQuery(), *response, QString(),
                    TShopifyConfig::ConnectionTestTimeoutMs())) {
-        AResultMsg
-            = TQzStringHelper::HFormat(QStringLiteral("StatusCode: %d; StatusText: %s"),
-                                       {int(response->GetStatusCode()), response->GetStatusText()});
+        AResultMsg = StatusMessage(*response);
         return false;
     }
     if (response->HasErrors()) {

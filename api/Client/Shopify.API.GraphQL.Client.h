@@ -40,6 +40,14 @@
 class TGraphQLResponse : public TApiResponse
 {
 public:
+    // The shortest and the longest wait before a throttled request is asked
+    // again, and the wait when the answer says nothing of its cost. A cost
+    // beyond any bucket is refused as an error, not throttled; the longest
+    // wait only keeps a garbled answer from stalling its caller.
+    static constexpr int CThrottleMinWaitMs = 250;
+    static constexpr int CThrottleMaxWaitMs = 60000;
+    static constexpr int CThrottleUnknownWaitMs = 1000;
+
     TGraphQLResponse();
     ~TGraphQLResponse() override;
 
@@ -55,6 +63,11 @@ public:
     QString GetErrorMessage() const;
     // The first error's message contains "Throttled".
     bool IsThrottled() const;
+    // How long the store's bucket takes to restore what this throttled
+    // request asked for: the answer's requestedQueryCost less its
+    // currentlyAvailable points, at its restoreRate per second, within the
+    // bounds above.
+    int GetThrottleWaitMs() const;
     // The "data" object, or null.
     const QJsonObject* GetData() const { return FGqlResponse->GetData(); }
     const TShopifyGQLResponse& GetGqlResponse() const { return *FGqlResponse; }
@@ -96,6 +109,8 @@ public:
 
     TShopifyCredentials GetCredentials() const override;
     void SetCredentials(const TShopifyCredentials& ACredentials) override;
+    // A new TShopifyConnection with these credentials and this store domain.
+    std::shared_ptr<IShopifyConnection> Pinned() const override;
 
     QString GetStoreDomain() const;
     // Raises EArgumentException for text that is not a host name with an
@@ -115,10 +130,11 @@ public:
 
     bool TestConnection() override;
     // Asks for the shop, within TShopifyConfig::ConnectionTestTimeoutMs. False with AResultMsg
-    // "StatusCode: %d; StatusText: %s" for a non-2xx answer, "Response Error Message: " and the
-    // first error for an answer with errors, "Missing response data!" for one without a shop. True
-    // otherwise; the shop is then loaded into AShopResponse when given.
-    bool TestConnection(QString& AResultMsg, TApiObject* AShopResponse);
+    // "StatusCode: %d; StatusText: %s" and the store's message where the body has one for a
+    // non-2xx answer, "Response Error Message: " and the first error for an answer with errors,
+    // "Missing response data!" for one without a shop. True otherwise; the shop is then loaded
+    // into AShopResponse when given.
+    bool TestConnection(QString& AResultMsg, TApiObject* AShopResponse) override;
 
     // The store's private-apps admin page.
     QString GetPrivateAppsUrl() const;

@@ -20,7 +20,15 @@ struct TValues
     QString TrackingId = TShopifyConfig::DefaultTrackingId;
     int RequestTimeoutMs = TShopifyConfig::DefaultRequestTimeoutMs;
     int ConnectionTestTimeoutMs = TShopifyConfig::DefaultConnectionTestTimeoutMs;
+    qint64 MaxAnswerSize = TShopifyConfig::DefaultMaxAnswerSize;
+    qint64 MaxImageSize = TShopifyConfig::DefaultMaxImageSize;
 };
+
+void CheckSizeLimit(qint64 AValue)
+{
+    if (AValue <= 0)
+        throw EArgumentException(QStringLiteral("Invalid size limit %1 bytes").arg(AValue));
+}
 
 void CheckTimeLimit(int AValue)
 {
@@ -188,6 +196,32 @@ void TShopifyConfig::SetConnectionTestTimeoutMs(int AValue)
     CheckTimeLimit(AValue);
     std::lock_guard lock(GLock);
     Values().ConnectionTestTimeoutMs = AValue;
+}
+
+qint64 TShopifyConfig::MaxAnswerSize()
+{
+    std::lock_guard lock(GLock);
+    return Values().MaxAnswerSize;
+}
+
+qint64 TShopifyConfig::MaxImageSize()
+{
+    std::lock_guard lock(GLock);
+    return Values().MaxImageSize;
+}
+
+void TShopifyConfig::SetMaxAnswerSize(qint64 AValue)
+{
+    CheckSizeLimit(AValue);
+    std::lock_guard lock(GLock);
+    Values().MaxAnswerSize = AValue;
+}
+
+void TShopifyConfig::SetMaxImageSize(qint64 AValue)
+{
+    CheckSizeLimit(AValue);
+    std::lock_guard lock(GLock);
+    Values().MaxImageSize = AValue;
 }
 
 void TShopifyConfig::Reset()

@@ -4,8 +4,8 @@
 // domain that completes a store's admin host, the key and initialisation
 // vector of the cipher that guards the access tokens in the settings file,
 // the product's addresses (its web site and the update server's action
-// address) and usage-statistics property id, and the time limits of the
-// store's API requests. Each has a built-in default that existing
+// address) and usage-statistics property id, and the time and size limits of
+// the store's API requests and of image downloads. Each has a built-in default that existing
 // installations rely on (settings files written with the default cipher
 // values must still read); whoever loads the application's configuration sets
 // them before the first request or settings load. Read and changed from any
@@ -76,6 +76,18 @@ public:
     // Raise EArgumentException for a limit that is not positive.
     static void SetRequestTimeoutMs(int AValue);
     static void SetConnectionTestTimeoutMs(int AValue);
+
+    static constexpr qint64 DefaultMaxAnswerSize = 64 * 1024 * 1024;
+    static constexpr qint64 DefaultMaxImageSize = 50 * 1024 * 1024;
+
+    // The most bytes one answer of the store's API may hold; a larger one
+    // fails the request ("The store's answer is larger than 64 MB").
+    static qint64 MaxAnswerSize();
+    // The same for one downloaded image.
+    static qint64 MaxImageSize();
+    // Raise EArgumentException for a size that is not positive.
+    static void SetMaxAnswerSize(qint64 AValue);
+    static void SetMaxImageSize(qint64 AValue);
 
     // Every value back to its default.
     static void Reset();

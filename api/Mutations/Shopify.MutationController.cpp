@@ -103,8 +103,7 @@ void TMutationItem::DoExecute()
     }
     const std::unique_ptr<TShopifyPayload> payload = payloadClass.Create();
     try {
-        const std::shared_ptr<IShopifyConnection> connection
-            = Core ? Core->GetApiConnection() : nullptr;
+        const std::shared_ptr<IShopifyConnection>& connection = Connection();
         if (!connection)
             throw EInvalidOperation(
                 QStringLiteral("No store connection to send mutation %1 (id %2)")
@@ -215,6 +214,13 @@ bool TMutationController::AddMutation(std::unique_ptr<TShopifyMutation> AMutatio
 {
     if (!AMutation)
         return false;
+    // The store active now is the one the change was made for; a store
+    // switch before the item is sent must not redirect it.
+    if (!AMutation->Connection()) {
+        if (const std::shared_ptr<IShopifyConnection> connection
+            = Core ? Core->GetApiConnection() : nullptr)
+            AMutation->SetConnection(connection->Pinned());
+    }
     // The item moves into the queue only when it was queued. From inside an
     // item's handler it is taken past the bound: the executor waits for the
     // handler, so no room would ever come.

@@ -13,13 +13,18 @@
 //     item->SetOnFinish([alive](TShopifyMutation&, TShopifyPayload& APayload) { ... });
 //     controller->AddMutation(std::move(item));
 //
-// The controller's executor thread takes the items from a queue of ten and
-// runs each on the controller's own thread pool, waiting for it, with a pause
-// of 100 ms after each. An item posts its document through the core's store
-// connection, reads the answer into the payload class registered for its name
+// AddMutation pins the core's store connection (IShopifyConnection::Pinned)
+// to an item that has none, so that a store switch while it waits does not
+// send it to the other store with that store's token. The controller's
+// executor thread takes the items from a queue of ten and runs each on the
+// controller's own thread pool, waiting for it, with a pause of 100 ms after
+// each. An item posts its document through that connection (an item queued
+// without one, when no store connection was registered, fails with an error
+// that is logged), reads the answer into the payload class registered for its name
 // (Shopify.API.Payload.Types.h) and reports:
 //   - errors through its OnError and then the controller's OnError, both on
-//     the pool thread: an empty message for an answer that is not 2xx,
+//     the pool thread: "StatusCode: %d; StatusText: %s" and the store's
+//     message for an answer that is not 2xx,
 //     "Response error contetn: " and the answer for a 2xx answer without the
 //     mutation's node, the user errors joined by CR LF, and the transport's
 //     message when no answer could be read (the connection failed or was

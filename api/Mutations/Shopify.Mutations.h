@@ -2,9 +2,9 @@
 
 // A mutation as the mutation controller sends it: the mutation's name (also
 // the name of the answer's node and the key of the payload registry), the id
-// of the object it changes, the document and variables texts, and the
-// handlers that hear how it went. TMutationItem (Shopify.MutationController.h)
-// is what the program queues.
+// of the object it changes, the document and variables texts, the store
+// connection it goes through, and the handlers that hear how it went.
+// TMutationItem (Shopify.MutationController.h) is what the program queues.
 
 #include "Qz.GraphQL.h"
 #include "Shopify.Types.h"
@@ -14,12 +14,13 @@
 #include <functional>
 #include <memory>
 
+class IShopifyConnection;
 class TMutationController;
 class TShopifyMutation;
 class TShopifyPayload;
 
-// A failure of the mutation: the message is empty for an answer that was not
-// 2xx, else the reason (the whole answer, or the joined user errors).
+// A failure of the mutation: the reason (the status of an answer that was not
+// 2xx, the whole answer, the joined user errors, the transport's message).
 using TMutationErrorEvent = std::function<void(TShopifyMutation& ASender, const QString& AMessage)>;
 // The answer, read into the payload class registered for the mutation's
 // name. The payload is freed when the handler returns: copy what you keep.
@@ -45,6 +46,15 @@ public:
     // The variables, a JSON object as text.
     const QString& InputVariable() const { return FInputVariable; }
     void SetInputVariable(const QString& AValue) { FInputVariable = AValue; }
+    // The store it goes to. Unless set before, the controller pins the
+    // core's store connection when the mutation is queued, so that an edit
+    // reaches the store it was made for, whatever store is active when it
+    // is sent. Set before the mutation is queued.
+    const std::shared_ptr<IShopifyConnection>& Connection() const { return FConnection; }
+    void SetConnection(std::shared_ptr<IShopifyConnection> AValue)
+    {
+        FConnection = std::move(AValue);
+    }
 
     // Set these before the mutation is queued.
     const TMutationErrorEvent& OnError() const { return FOnError; }
@@ -64,6 +74,7 @@ protected:
     TShopifyID FID;
     QString FInputQuery;
     QString FInputVariable;
+    std::shared_ptr<IShopifyConnection> FConnection;
     TMutationErrorEvent FOnError;
     TMutationFinishEvent FOnFinish;
 };

@@ -1,12 +1,14 @@
 #include "Shopify.Tasks.Http.h"
 
 #include "Qz.Net.Curl.h"
+#include "Shopify.Config.h"
 
 bool TTaskHttpDownload::Execute()
 {
     THTTPClient client;
     client.SetFollowRedirects(true);
     client.SetAbortCallback([this] { return IsStopSignaled(); });
+    client.SetMaxResponseSize(TShopifyConfig::MaxImageSize(), QStringLiteral("The image"));
     const std::shared_ptr<THTTPResponse> response = client.Get(FUrl, GetStream());
     return response->GetStatusCode().IsSuccessful();
 }

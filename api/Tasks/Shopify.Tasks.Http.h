@@ -11,7 +11,8 @@
 
 // Succeeds when the server answers 200 to 299; any other status ends in the
 // error handler, as does a transfer that fails (connection refused, a URL
-// that is neither http nor https). Redirects are followed. Stopping the task
+// that is neither http nor https) and an image larger than
+// TShopifyConfig::MaxImageSize. Redirects are followed. Stopping the task
 // interrupts a transfer in flight within about a second.
 class TTaskHttpDownload : public TTaskStream
 {

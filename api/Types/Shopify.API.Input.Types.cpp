@@ -155,15 +155,22 @@ void TShopifyProductVariantInput::LoadData(const TEntityBase& AEntity)
     if (const Nullable<double> price = H::FieldAsNullableFloat(AEntity, QStringLiteral("price"));
         price.HasValue())
         FPrice.SetValue(price.Value());
-    if (const Nullable<double> compareAtPrice
-        = H::FieldAsNullableFloat(AEntity, QStringLiteral("compareAtPrice"));
-        compareAtPrice.HasValue())
-        FCompareAtPrice.SetValue(compareAtPrice.Value());
+    // A cleared price would read as 0, which the store takes as a price.
+    if (TEntityField* compareAtPrice = nullptr;
+        AEntity.FindModifiedField(QStringLiteral("compareAtPrice"), compareAtPrice)) {
+        if (TQzStringHelper::IsNullOrWhiteSpace(compareAtPrice->AsString()))
+            FClearedMembers.append(QStringLiteral("compareAtPrice"));
+        else
+            FCompareAtPrice.SetValue(compareAtPrice->AsFloat());
+    }
     FTaxable = H::FieldAsNullableBool(AEntity, QStringLiteral("taxable"));
     if (const Nullable<QString> taxCode
         = H::FieldAsNullableString(AEntity, QStringLiteral("taxCode"));
-        taxCode.HasValue())
+        taxCode.HasValue()) {
         FTaxCode = taxCode.Value();
+        if (FTaxCode.isEmpty())
+            FClearedMembers.append(QStringLiteral("taxCode"));
+    }
     FInventoryItem->FCost = H::FieldAsNullableFloat(AEntity, QStringLiteral("unitCost"));
     FInventoryItem->FTracked = H::FieldAsNullableBool(AEntity, QStringLiteral("tracked"));
     FRequiresShipping = H::FieldAsNullableBool(AEntity, QStringLiteral("requiresShipping"));
@@ -174,6 +181,8 @@ void TShopifyProductVariantInput::LoadData(const TEntityBase& AEntity)
         FWeightUnit = TShopifyWeightUnit::Parse(weightUnit.Value());
     FHarmonizedSystemCode
         = H::FieldAsNullableString(AEntity, QStringLiteral("harmonizedSystemCode"));
+    if (FHarmonizedSystemCode.HasValue() && FHarmonizedSystemCode.Value().isEmpty())
+        FClearedMembers.append(QStringLiteral("harmonizedSystemCode"));
     if (const Nullable<QString> inventoryPolicy
         = H::FieldAsNullableString(AEntity, QStringLiteral("inventoryPolicy"));
         inventoryPolicy.HasValue())

@@ -226,12 +226,19 @@ public:
     TShopifyProductVariantInventoryPolicy FInventoryPolicy;
     std::vector<std::unique_ptr<TShopifyInventoryLevelInput>> FInventoryQuantities;
 
+    // The members an edit emptied ("compareAtPrice", "taxCode",
+    // "harmonizedSystemCode", in that order): an empty value would be left
+    // out or refused, so the store is told to clear them with null. Not
+    // written by the JSON writer; the variant mutation adds them.
+    QStringList FClearedMembers;
+
     // Fills the input from an edited variant row: the id, and the changed
     // sku, barcode, position, prices (as invariant money text), taxable, tax
     // code, unit cost and tracked (inside the inventory item), requires
     // shipping, weight and weight unit, harmonized system code and inventory
-    // policy. The cached quantity is never carried: stock changes only
-    // through inventory adjustments.
+    // policy; a compare-at price, tax code or harmonized system code that
+    // was emptied goes to FClearedMembers. The cached quantity is never
+    // carried: stock changes only through inventory adjustments.
     void LoadData(const TEntityBase& AEntity);
 };
 

@@ -280,6 +280,7 @@ void TDataApp::Reconnect()
         fileName = DatabaseFileName(FStoreName ? FStoreName() : QString());
         FDataConnection.Open(fileName);
         InitSettingsDB();
+        CheckWritable(fileName);
     } catch (const EDataConnectionError&) {
         FDataConnection.Close();
         throw;
@@ -287,6 +288,19 @@ void TDataApp::Reconnect()
         FDataConnection.Close();
         throw EDataConnectionError(QStringLiteral("The cache database \"%1\" cannot be opened: %2")
                                        .arg(QDir::toNativeSeparators(fileName), E.Message()));
+    }
+}
+
+void TDataApp::CheckWritable(const QString& AFileName)
+{
+    // SQLite opens a file it may not write read-only without a word; every
+    // write of a fill would then fail, row by row, and the fill seem done.
+    try {
+        FDataConnection.ExecSQL(QStringLiteral("UPDATE ") + Ttn::Configuration
+                                + QStringLiteral(" SET value = value WHERE 0"));
+    } catch (const Exception& E) {
+        throw EDataConnectionError(QStringLiteral("The cache database \"%1\" cannot be written: %2")
+                                       .arg(QDir::toNativeSeparators(AFileName), E.Message()));
     }
 }
 

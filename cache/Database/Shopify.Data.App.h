@@ -12,6 +12,8 @@
 // again, which discards that store's cache, and gets the version row. Tables
 // that are not the module's are left alone. The check runs in one
 // transaction: when it fails, the file stays as it was.
+// A file that opens but cannot be written (a read-only file or folder, which
+// SQLite opens read-only without a word) fails the opening as well.
 //
 // Switching stores: Reconnect waits for every statement and transaction
 // still running on the old file (they hold the connection's lock), then
@@ -75,6 +77,8 @@ public:
                                    const QString& AFieldName) override;
 
 private:
+    // Raises EDataConnectionError when the open file cannot be written.
+    void CheckWritable(const QString& AFileName);
     void InitSettingsDB();
     QStringList ReadTableNames();
     int ReadSchemaVersion();

@@ -206,8 +206,7 @@ void TProductAppendImagesMutation::DoExecute()
 {
     const QList<TUploadFile> files = SelectFiles();
     if (!files.isEmpty()) {
-        const std::shared_ptr<IShopifyConnection> connection
-            = Core ? Core->GetApiConnection() : nullptr;
+        const std::shared_ptr<IShopifyConnection>& connection = Connection();
         if (!connection)
             throw EInvalidOperation(
                 QStringLiteral("No store connection to upload images to product %1").arg(ID()));

@@ -7,22 +7,22 @@
 
 namespace {
 
-const QString HarmonizedSystemCode = QStringLiteral("harmonizedSystemCode");
 const QString CountryCodeOfOrigin = QStringLiteral("countryCodeOfOrigin");
 
-// The input's JSON; an emptied harmonized system code moves to the end as
-// null, which is how the store is told to clear it.
+// The input's JSON; each member the edit emptied moves to the end as null,
+// which is how the store is told to clear it.
 TJsonValue InputJson(const TShopifyProductVariantInput& AInput)
 {
     const TJsonValue written = TQzJsonConverter::CreateJSON(&AInput);
-    if (AInput.FHarmonizedSystemCode.IsNull() || !AInput.FHarmonizedSystemCode.Value().isEmpty())
+    if (AInput.FClearedMembers.isEmpty())
         return written;
     TJsonValue input = TJsonValue::Object();
     for (const TJsonValue::TMember& member : written.Members()) {
-        if (member.first != HarmonizedSystemCode)
+        if (!AInput.FClearedMembers.contains(member.first))
             input.Add(member.first, member.second);
     }
-    input.Add(HarmonizedSystemCode, TJsonValue());
+    for (const QString& cleared : AInput.FClearedMembers)
+        input.Add(cleared, TJsonValue());
     return input;
 }
 
@@ -47,7 +47,7 @@ QString TModelVariantApiData::GetDocument()
         .EnterField(QStringLiteral("inventoryItem"))
         .AddField({QStringLiteral("id"), QStringLiteral("requiresShipping"),
                    QStringLiteral("tracked"), CountryCodeOfOrigin,
-                   QStringLiteral("provinceCodeOfOrigin"), HarmonizedSystemCode})
+                   QStringLiteral("provinceCodeOfOrigin"), QStringLiteral("harmonizedSystemCode")})
         .EnterField(QStringLiteral("unitCost"))
         .AddField({QStringLiteral("amount"), QStringLiteral("currencyCode")})
         .ExitField()

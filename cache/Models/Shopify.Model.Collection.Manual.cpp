@@ -85,3 +85,8 @@ void TModelCollectionManual::DoClear()
 {
     FManualCollections.clear();
 }
+
+void TModelCollectionManual::DoCancelLoads()
+{
+    FQuery.Cancel();
+}

@@ -36,6 +36,7 @@ protected:
     void DoRefresh(const TModelArgs& AArgs) override;
     // Forgets every collection.
     void DoClear() override;
+    void DoCancelLoads() override;
 
 private:
     QHash<TShopifyID, QString> FManualCollections;

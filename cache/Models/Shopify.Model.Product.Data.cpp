@@ -64,3 +64,8 @@ void TModelProductData::DoClear()
     FProductTags.clear();
     FProductTypes.clear();
 }
+
+void TModelProductData::DoCancelLoads()
+{
+    FQuery.Cancel();
+}

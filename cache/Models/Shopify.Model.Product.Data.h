@@ -30,6 +30,7 @@ protected:
     void DoRefresh(const TModelArgs& AArgs) override;
     // Empties the three lists.
     void DoClear() override;
+    void DoCancelLoads() override;
 
 private:
     QStringList FVendors;

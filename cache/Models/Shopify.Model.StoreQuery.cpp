@@ -1,7 +1,9 @@
 #include "Shopify.Model.StoreQuery.h"
 
 #include "Qz.Logs.h"
+#include "Qz.Net.Curl.h"
 
+#include <atomic>
 #include <exception>
 
 namespace {
@@ -36,11 +38,12 @@ private:
 
 QZ_JSON_FIELDS(TLoadTarget)
 
-// Main-thread data: whether the owner lives and its latest request.
+// Whether the owner lives and its latest request: written on the main
+// thread, read by the requests to stop when they are no longer wanted.
 struct TModelStoreQuery::TState
 {
-    bool Alive = true;
-    quint64 LatestRequest = 0;
+    std::atomic<bool> Alive {true};
+    std::atomic<quint64> LatestRequest {0};
 };
 
 TModelStoreQuery::TModelStoreQuery()
@@ -61,17 +64,29 @@ void TModelStoreQuery::Queue(std::function<void()> AProc) const
     });
 }
 
+void TModelStoreQuery::Cancel()
+{
+    ++FState->LatestRequest;
+}
+
 TModelStoreQuery::TToken TModelStoreQuery::NextToken()
 {
     return {FState, ++FState->LatestRequest};
 }
 
-bool TModelStoreQuery::Post(const QString& AModelName, IShopifyConnection* AConnection,
-                            const QString& ADocument, const QString& AVariables,
-                            const QString& ANodeName, TApiObject& AResult)
+bool TModelStoreQuery::IsLatest(const TToken& AToken)
+{
+    return AToken.State->Alive.load() && AToken.State->LatestRequest.load() == AToken.Request;
+}
+
+bool TModelStoreQuery::Post(const TToken& AToken, const QString& AModelName,
+                            IShopifyConnection* AConnection, const QString& ADocument,
+                            const QString& AVariables, const QString& ANodeName,
+                            TApiObject& AResult)
 {
     if (!AConnection)
         return false;
+    const THTTPAbortScope stopWhenUnwanted([AToken] { return !IsLatest(AToken); });
     try {
         TLoadTarget target(AResult);
         QString error;
@@ -80,6 +95,9 @@ bool TModelStoreQuery::Post(const QString& AModelName, IShopifyConnection* AConn
             return true;
         Log::w(QStringLiteral("%1: the store gave no \"%2\"%3")
                    .arg(AModelName, ANodeName, error.isEmpty() ? QString() : ": " + error));
+    } catch (const ENetHTTPClientException& E) {
+        if (!E.IsAborted() || IsLatest(AToken))
+            Log::Exception(E, AModelName + QStringLiteral(".Load"));
     } catch (const std::exception& E) {
         Log::Exception(E, AModelName + QStringLiteral(".Load"));
     }
@@ -90,7 +108,7 @@ void TModelStoreQuery::Deliver(const TToken& AToken, TDelivery ADelivery,
                                std::function<void()> AProc)
 {
     auto applyLatest = [AToken, AProc = std::move(AProc)] {
-        if (AToken.State->Alive && AToken.State->LatestRequest == AToken.Request)
+        if (IsLatest(AToken))
             AProc();
     };
     if (ADelivery == TDelivery::Queue) {

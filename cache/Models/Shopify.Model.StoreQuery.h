@@ -12,8 +12,11 @@
 // missing or null. Failures are logged under the model's name.
 //
 // The apply step of a request is dropped, unrun, once the TModelStoreQuery is
-// gone (its model was freed) or a later request was started: the model only
-// ever sees the answer to the latest question it asked.
+// gone (its model was freed), a later request was started or Cancel was
+// called: the model only ever sees the answer to the latest question it
+// asked. Such a request is stopped as well, also while it waits for a
+// throttled store (IShopifyConnection::PostQuery asks again once the store's
+// bucket has restored what the request costs).
 
 #include "Qz.API.Types.h"
 #include "Qz.Threading.h"
@@ -61,8 +64,8 @@ public:
         TQzTask::RunTask([token, AModelName, AConnection = std::move(AConnection), ADocument,
                           AVariables, ANodeName, ADelivery, AApply = std::move(AApply)] {
             auto result = std::make_shared<TResult>();
-            const bool loaded
-                = Post(AModelName, AConnection.get(), ADocument, AVariables, ANodeName, *result);
+            const bool loaded = Post(token, AModelName, AConnection.get(), ADocument, AVariables,
+                                     ANodeName, *result);
             Deliver(token, ADelivery,
                     [loaded, result, AApply] { AApply(loaded ? result.get() : nullptr); });
         });
@@ -71,6 +74,10 @@ public:
     // Posts AProc to the main thread; dropped, unrun, once the
     // TModelStoreQuery is gone. Main thread.
     void Queue(std::function<void()> AProc) const;
+
+    // Drops the request in flight, if any: it is stopped and its apply step
+    // never runs. Main thread.
+    void Cancel();
 
 private:
     struct TState;
@@ -82,11 +89,13 @@ private:
     };
 
     TToken NextToken();
+    // Whether the request is still wanted: its owner lives and asked nothing later.
+    static bool IsLatest(const TToken& AToken);
     // True with the answer's member loaded into AResult; false, logged, for a
-    // failed request.
-    static bool Post(const QString& AModelName, IShopifyConnection* AConnection,
-                     const QString& ADocument, const QString& AVariables, const QString& ANodeName,
-                     TApiObject& AResult);
+    // failed request. A request no longer wanted stops and fails unlogged.
+    static bool Post(const TToken& AToken, const QString& AModelName,
+                     IShopifyConnection* AConnection, const QString& ADocument,
+                     const QString& AVariables, const QString& ANodeName, TApiObject& AResult);
     static void Deliver(const TToken& AToken, TDelivery ADelivery, std::function<void()> AProc);
 
     std::shared_ptr<TState> FState;

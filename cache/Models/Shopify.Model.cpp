@@ -10,6 +10,13 @@ void TModelBase::Clear()
     DoClear();
 }
 
+void TModelBase::Reset()
+{
+    DoCancelLoads();
+    DoClear();
+    TModelStateHelper::SetNeedRefresh(FState);
+}
+
 std::shared_ptr<IShopifyConnection> TModelBase::GetApiConnection() const
 {
     std::shared_ptr<IShopifyConnection> connection;
@@ -72,6 +79,14 @@ void TModelFactory::RefreshAll()
     for (const QString& className : std::as_const(classNames)) {
         if (TModelAbstract* model = Find(className))
             model->Refresh();
+    }
+}
+
+void TModelFactory::ResetAll()
+{
+    for (const auto& item : FItems) {
+        if (auto* model = dynamic_cast<TModelBase*>(item.second.get()))
+            model->Reset();
     }
 }
 

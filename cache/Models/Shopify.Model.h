@@ -42,6 +42,10 @@ class TModelBase : public TModelAbstract
 public:
     // Empties the model's data.
     void Clear();
+    // Forgets all the model holds of the store: a load in flight is dropped
+    // (its answer is never applied), the data emptied, the state Empty. A
+    // store switch does this before the models load from the new store.
+    void Reset();
 
     // Where the model's data stands: views that fill controls from a shared
     // model wait for Done.
@@ -56,6 +60,9 @@ public:
 
 protected:
     virtual void DoClear() { }
+    // Drops the loads in flight, so that their answers are not applied;
+    // nothing here.
+    virtual void DoCancelLoads() { }
 
     // A background load sets Working when it starts, Done once its result has
     // been applied on the main thread, and Empty when the request failed.
@@ -90,6 +97,8 @@ public:
 
     // Refresh() on every model, in no particular order.
     void RefreshAll();
+    // Reset() on every model that is a TModelBase, in no particular order.
+    void ResetAll();
 
     // The model registered under T's class name, or nullptr when the model
     // registered there is of another class that happens to have that name.

@@ -44,6 +44,43 @@ QString DecodeText(const QByteArray& ABytes)
     return text;
 }
 
+// Far beyond any real settings or configuration file.
+constexpr qint64 CMaxFileSize = 1024 * 1024;
+
+// Why a settings or configuration file is not read: it is no regular file
+// (a FIFO would block start-up for good, a link to a device never end), or
+// it is larger than any such file. Empty when it may be read.
+QString NotReadableReason(const QString& AFileName)
+{
+    const QFileInfo info(AFileName);
+    if (!info.isFile())
+        return QStringLiteral("it is not a regular file");
+    if (info.size() > CMaxFileSize)
+        return QStringLiteral("it is larger than %1 KB").arg(CMaxFileSize / 1024);
+    return QString();
+}
+
+// The file's content; an error text in AError when it cannot be read or is
+// not what NotReadableReason lets through (checked again, as the file may
+// have changed in between).
+QByteArray ReadSmallFile(const QString& AFileName, QString& AError)
+{
+    AError = NotReadableReason(AFileName);
+    if (!AError.isEmpty())
+        return QByteArray();
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        AError = file.errorString();
+        return QByteArray();
+    }
+    const QByteArray bytes = file.read(CMaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        AError = file.errorString();
+    else if (bytes.size() > CMaxFileSize)
+        AError = QStringLiteral("it is larger than %1 KB").arg(CMaxFileSize / 1024);
+    return bytes;
+}
+
 QString WithSlash(const QString& AFolder)
 {
     return AFolder.endsWith(u'/') ? AFolder : AFolder + u'/';
@@ -142,23 +179,25 @@ void TFileAppSettingsStorage::DoLoadSettings()
         return;
     }
 
+    // A regular file too large for a settings file is not one this
+    // application wrote: it is set aside like any other unusable content.
+    if (const QFileInfo info(fileName); info.isFile() && info.size() > CMaxFileSize) {
+        SetCorruptFileAside(fileName, NotReadableReason(fileName));
+        return;
+    }
     // A file that cannot be read may well hold the user's connections: it
     // stays where it is, and the next start reads it once it can be read.
-    QByteArray bytes;
-    {
-        QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly))
-            bytes = file.readAll();
-        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-            FReadError = file.errorString();
-            const QString message
-                = QStringLiteral(
-                      "The settings file %1 cannot be read: %2. It is left as it is, and "
-                      "the application starts without its store connections.")
-                      .arg(QDir::toNativeSeparators(fileName), FReadError);
-            Log::e(message);
-            throw EInOutError(message);
-        }
+    // So does anything that is no regular file.
+    QString readError;
+    const QByteArray bytes = ReadSmallFile(fileName, readError);
+    if (!readError.isEmpty()) {
+        FReadError = readError;
+        const QString message
+            = QStringLiteral("The settings file %1 cannot be read: %2. It is left as it is, and "
+                             "the application starts without its store connections.")
+                  .arg(QDir::toNativeSeparators(fileName), FReadError);
+        Log::e(message);
+        throw EInOutError(message);
     }
 
     QString activeConfig;
@@ -359,10 +398,16 @@ void TAppSettings::Assign(const TAppSettings& ASource)
     if (&ASource == this)
         return;
     Clear();
-    for (const auto& item : ASource.FItems)
-        FItems.push_back(item->Clone());
-    if (const TConfigItem* active = ASource.GetActiveConfig())
-        Activate(active->ConfigName());
+    TConfigItem* active = nullptr;
+    for (const auto& item : ASource.FItems) {
+        TConfigItem* clone = FItems.emplace_back(item->Clone()).get();
+        // By identity: another connection may carry the same name in other
+        // letter case, and a lookup by name would activate that one.
+        if (item.get() == ASource.FActiveConfig)
+            active = clone;
+    }
+    if (active)
+        DoActivate(active);
 }
 
 TConfigItem* TAppSettings::CreateItem()
@@ -386,15 +431,22 @@ TConfigItem* TAppSettings::FindItem(const QString& AConfigName) const
 
 bool TAppSettings::Activate(const QString& AConfigName)
 {
-    FActiveConfig = FindItem(AConfigName);
-    if (!FActiveConfig) {
+    TConfigItem* found = FindItem(AConfigName);
+    if (!found) {
+        FActiveConfig = nullptr;
         Log::w(QStringLiteral("TAppSettings.Activate: ConfigName [") + AConfigName
                + QStringLiteral("] is missing!!!"));
         return false;
     }
+    DoActivate(found);
+    return true;
+}
+
+void TAppSettings::DoActivate(TConfigItem* AItem)
+{
+    FActiveConfig = AItem;
     if (!FDisableEvents)
         TMessageManager::DefaultManager().SendMessage(TMessageConfigActivate(FActiveConfig));
-    return true;
 }
 
 void TAppSettings::GetConfigNames(QStringList* AList) const
@@ -453,10 +505,11 @@ void TAppConfigFile::Load(const QString& AFileName)
         return;
     QJsonObject root;
     try {
-        QFile file(AFileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw ESettingsFileError(file.errorString());
-        root = QzParseJsonObject(DecodeText(file.readAll()).toUtf8());
+        QString readError;
+        const QByteArray bytes = ReadSmallFile(AFileName, readError);
+        if (!readError.isEmpty())
+            throw ESettingsFileError(readError);
+        root = QzParseJsonObject(DecodeText(bytes).toUtf8());
     } catch (const Exception& e) {
         Log::w(QStringLiteral("Configuration file %1 is ignored: %2").arg(AFileName, e.Message()));
         return;
@@ -511,24 +564,40 @@ void TAppConfigFile::Load(const QString& AFileName)
         TGoogleAnalyticsConfig::SetCollectURL(AValue);
         return true;
     });
-    // Time limits in seconds: a positive number up to a day.
-    const auto applySeconds = [&](const QString& AKey, void (*ASet)(int)) {
-        const QJsonValue value = root.value(AKey);
-        if (value.isUndefined())
-            return;
-        const double seconds = value.toDouble();
-        if (value.isDouble() && seconds > 0 && seconds <= 86400) {
-            ASet(qMax(1, qRound(seconds * 1000)));
-            applied.append(AKey);
-        } else {
-            Log::w(QStringLiteral("Configuration file %1: the value of \"%2\" is not usable and "
-                                  "is ignored")
-                       .arg(AFileName, AKey));
-        }
+    // Limits: a positive number up to AMax.
+    const auto applyLimit
+        = [&](const QString& AKey, double AMax, const std::function<void(double)>& ASet) {
+              const QJsonValue value = root.value(AKey);
+              if (value.isUndefined())
+                  return;
+              const double number = value.toDouble();
+              if (value.isDouble() && number > 0 && number <= AMax) {
+                  ASet(number);
+                  applied.append(AKey);
+              } else {
+                  Log::w(QStringLiteral("Configuration file %1: the value of \"%2\" is not "
+                                        "usable and is ignored")
+                             .arg(AFileName, AKey));
+              }
+          };
+    // Time limits in seconds, up to a day.
+    const auto seconds = [](void (*ASet)(int)) {
+        return [ASet](double ASeconds) {
+            ASet(qMax(1, qRound(ASeconds * 1000)));
+        };
     };
-    applySeconds(QStringLiteral("RequestTimeout"), &TShopifyConfig::SetRequestTimeoutMs);
-    applySeconds(QStringLiteral("ConnectionTestTimeout"),
-                 &TShopifyConfig::SetConnectionTestTimeoutMs);
+    applyLimit(QStringLiteral("RequestTimeout"), 86400,
+               seconds(&TShopifyConfig::SetRequestTimeoutMs));
+    applyLimit(QStringLiteral("ConnectionTestTimeout"), 86400,
+               seconds(&TShopifyConfig::SetConnectionTestTimeoutMs));
+    // Size limits in megabytes, up to 4 GB.
+    const auto megabytes = [](void (*ASet)(qint64)) {
+        return [ASet](double AMegabytes) {
+            ASet(qMax<qint64>(1, qRound64(AMegabytes * 1024 * 1024)));
+        };
+    };
+    applyLimit(QStringLiteral("MaxAnswerSize"), 4096, megabytes(&TShopifyConfig::SetMaxAnswerSize));
+    applyLimit(QStringLiteral("MaxImageSize"), 4096, megabytes(&TShopifyConfig::SetMaxImageSize));
     if (!applied.isEmpty())
         Log::i(QStringLiteral("Configuration file %1 sets %2").arg(AFileName, applied.join(u", ")));
 }

@@ -18,13 +18,15 @@
 // reading decodes it by its byte-order mark (UTF-8 without one). A settings
 // file whose content is not what this application writes is renamed aside
 // ("settings.dat.corrupt", then ".corrupt.1", ...) and logged, and the
-// application starts without connections; nothing of it is overwritten. A
-// file that cannot be read at all (no permission, an I/O error) is left where
-// it is and the error reported to the caller to show; until a load reads it,
-// saving refuses to replace it, so that its connections are not lost.
+// application starts without connections; nothing of it is overwritten; so
+// is a file larger than 1 MB, far beyond any real one. A file that cannot be
+// read at all (no permission, an I/O error, anything but a regular file, such
+// as a FIFO or a link to a device) is left where it is and the error reported
+// to the caller to show; until a load reads it, saving refuses to replace it,
+// so that its connections are not lost.
 //
-// The cipher's key and vector, the store domain and the time limits of the
-// store's API requests have built-in defaults (TShopifyConfig), as has the
+// The cipher's key and vector, the store domain and the time and size limits
+// of the store's API requests have built-in defaults (TShopifyConfig), as has the
 // address usage statistics are posted to (TGoogleAnalyticsConfig); the
 // statistics property id is empty unless configured, and then no statistics
 // are sent. They can be overridden in "config.json" beside the settings file,
@@ -35,12 +37,15 @@
 //      "SiteUrl":"https://...","UpdateUrl":"https://...?product_code=",
 //      "TrackingId":"UA-12345678-01",
 //      "StatisticsURL":"https://www.google-analytics.com/collect",
-//      "RequestTimeout":60,"ConnectionTestTimeout":15}
+//      "RequestTimeout":60,"ConnectionTestTimeout":15,
+//      "MaxAnswerSize":64,"MaxImageSize":50}
 //
 // StatisticsURL is an https address, or an http one on the loopback host; the
-// time limits are in seconds. Every member is optional; an empty, mistyped or
-// invalid value is ignored with a warning in the log. Files enciphered under
-// one key and vector read back only under the same.
+// time limits are in seconds, the size limits of an answer of the store's API
+// and of a downloaded image in megabytes. Every member is optional; an empty,
+// mistyped or invalid value is ignored with a warning in the log. Files
+// enciphered under one key and vector read back only under the same. A
+// config.json that is no regular file of at most 1 MB is ignored, logged.
 //
 // Used from the main thread only.
 
@@ -222,8 +227,9 @@ public:
 
     // Removes every connection; none is active afterwards.
     void Clear() override;
-    // Clear, then a copy of each of ASource's connections, then Activate of
-    // its active connection's name. DisableEvents is not copied.
+    // Clear, then a copy of each of ASource's connections; the copy of
+    // ASource's active connection is activated (announced unless events are
+    // disabled here). DisableEvents is not copied.
     void Assign(const TAppSettings& ASource);
 
     // Appends a new empty connection.
@@ -256,6 +262,9 @@ public:
     void SetDisableEvents(bool AValue) { FDisableEvents = AValue; }
 
 private:
+    // AItem, one of these connections, becomes the active one and is announced.
+    void DoActivate(TConfigItem* AItem);
+
     TConfigItem* FActiveConfig = nullptr;
     std::unique_ptr<TAppSettingsStorage> FSettingsStorage;
     std::vector<std::unique_ptr<TConfigItem>> FItems;

@@ -46,8 +46,24 @@ void TViewModelSettings::RestoreSettings()
     FIsSettingsChange = false;
 }
 
+bool TViewModelSettings::CheckConfigName(const QString& AConfigName, QString& AMessage) const
+{
+    AMessage.clear();
+    if (TQzStringHelper::Trim(AConfigName).isEmpty())
+        AMessage = CEmptyConfigNameMessage;
+    else if (FSettings->FindItem(AConfigName))
+        AMessage = TQzStringHelper::HFormat(CConfigNameInUseFormat, AConfigName);
+    return AMessage.isEmpty();
+}
+
 bool TViewModelSettings::AddNewConfig(const QString& AConfigName, TConfigItem*& AConfigItem)
 {
+    AConfigItem = nullptr;
+    QString refused;
+    if (!CheckConfigName(AConfigName, refused)) {
+        Log::i(QStringLiteral("TViewModelSettings.AddNewConfig: ") + refused);
+        return false;
+    }
     AConfigItem = FSettings->CreateItem();
     AConfigItem->SetConfigName(AConfigName);
     ActivateConfig(AConfigName);
@@ -68,6 +84,11 @@ bool TViewModelSettings::RenameConfig(const QString& ANewConfigName)
     TConfigItem* config = GetActiveConfig();
     if (!config)
         return false;
+    QString refused;
+    if (!CheckConfigName(ANewConfigName, refused)) {
+        Log::i(QStringLiteral("TViewModelSettings.RenameConfig: ") + refused);
+        return false;
+    }
     config->SetConfigName(ANewConfigName);
     FIsSettingsChange = true;
     return true;

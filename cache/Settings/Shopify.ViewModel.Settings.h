@@ -47,6 +47,11 @@ public:
     // Put before the transport's message when the store cannot be reached.
     static inline const QString CUnreachablePrefix
         = QStringLiteral("The store cannot be reached: ");
+    // Why a connection name is refused.
+    static inline const QString CEmptyConfigNameMessage
+        = QStringLiteral("Connection name cannot be empty!");
+    static inline const QString CConfigNameInUseFormat
+        = QStringLiteral("Connection with name [%s] already exists!");
 
     // A copy of the application's settings; the mode is Normal.
     explicit TViewModelSettings(QObject* AParent = nullptr);
@@ -60,15 +65,23 @@ public:
     // flag is cleared.
     void RestoreSettings();
 
+    // Whether AConfigName may name a connection of the copy, as typed: true,
+    // or false with the reason in AMessage: CEmptyConfigNameMessage for a
+    // name of blanks (code units up to U+0020) only, CConfigNameInUseFormat
+    // filled with the name for a name that a connection of the copy has,
+    // ignoring letter case (the active connection's own included). Store
+    // switches and the settings file find connections by that lookup, so
+    // two connections must never share a name.
+    bool CheckConfigName(const QString& AConfigName, QString& AMessage) const;
+
     // Appends an empty connection named AConfigName to the copy, hands it
-    // out in AConfigItem and activates AConfigName. Another connection of
-    // that name (in any letter case) that comes first in the list, or is the
-    // active one, stays the active one. True when the connection was created.
+    // out in AConfigItem and activates it. A name that CheckConfigName
+    // refuses adds nothing: false, AConfigItem null.
     bool AddNewConfig(const QString& AConfigName, TConfigItem*& AConfigItem);
     // The same; a created connection sets the change flag.
     bool AddNewConfig(const QString& AConfigName);
-    // Renames the active connection, untrimmed, also to a name another
-    // connection has; sets the change flag. False without an active one.
+    // Renames the active connection, untrimmed; sets the change flag. False
+    // without an active one, and for a name that CheckConfigName refuses.
     bool RenameConfig(const QString& ANewConfigName);
     // Removes the active connection from the copy, which leaves none active.
     // False without an active one. The change flag stays as it is.

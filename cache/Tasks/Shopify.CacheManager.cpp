@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -200,37 +199,47 @@ void TCacheTask::RequestPages()
             // A 2xx answer that cannot be read is no better than none.
             failure = E.Message();
         }
-        if (!failure.isEmpty()) {
-            const int failed = ++FRetryCount;
-            Log::w(QStringLiteral("%1.DoExecute: request failed (%2 of %3 in a row): %4")
-                       .arg(ClassName())
-                       .arg(failed)
-                       .arg(CMaxFailedRequests)
-                       .arg(failure));
-            if (failed >= CMaxFailedRequests) {
-                FStatus.store(TQzTaskStatus::Error);
+
+        if (failure.isEmpty()) {
+            if (GetIsWaitEventSignaled()) {
+                Log::d(QStringLiteral("TCacheTask.DoExecute_WaitFor3: IsSignaled"));
                 return;
             }
-            // A blip of the network or the store passes: ask again later,
-            // unless the task is stopped meanwhile (the loop then ends).
-            WaitForWaitEvent(RetryDelayMs(failed));
-            continue;
+            const QJsonObject* data = response.GetData();
+            if (!data && response.IsThrottled()) {
+                // The same page is asked for again once the store's bucket
+                // holds what it costs.
+                WaitForWaitEvent(response.GetThrottleWaitMs());
+                continue;
+            }
+            if (!data) {
+                failure = QStringLiteral("The store's answer holds neither data nor errors");
+            } else {
+                try {
+                    const bool more = DoUpdateCacheData(*data);
+                    FRetryCount.store(0);
+                    if (!more)
+                        return;
+                    continue;
+                } catch (const EUnusableAnswer& E) {
+                    failure = E.Message();
+                }
+            }
         }
 
-        if (GetIsWaitEventSignaled()) {
-            Log::d(QStringLiteral("TCacheTask.DoExecute_WaitFor3: IsSignaled"));
+        const int failed = ++FRetryCount;
+        Log::w(QStringLiteral("%1.DoExecute: request failed (%2 of %3 in a row): %4")
+                   .arg(ClassName())
+                   .arg(failed)
+                   .arg(CMaxFailedRequests)
+                   .arg(failure));
+        if (failed >= CMaxFailedRequests) {
+            FStatus.store(TQzTaskStatus::Error);
             return;
         }
-        // A throttled answer has no data: the same page is asked for again
-        // once the store's bucket holds what it costs.
-        const QJsonObject* data = response.GetData();
-        if (!data) {
-            WaitForWaitEvent(ThrottledWaitMs(response));
-            continue;
-        }
-        FRetryCount.store(0);
-        if (!DoUpdateCacheData(*data))
-            return;
+        // A blip of the network or the store passes: ask again later,
+        // unless the task is stopped meanwhile (the loop then ends).
+        WaitForWaitEvent(RetryDelayMs(failed));
     }
 }
 
@@ -256,18 +265,32 @@ QString TCacheTask::RequestFailure(const TGraphQLResponse& AResponse)
     return QString();
 }
 
-int TCacheTask::ThrottledWaitMs(const TGraphQLResponse& AResponse)
+void TCacheTask::TRowErrors::Failed(const std::exception& AError)
 {
-    const TShopifyGQLResponse& answer = AResponse.GetGqlResponse();
-    const TShopifyGQLResponseCost* cost
-        = answer.FExtensions ? answer.FExtensions->FCost.get() : nullptr;
-    const TShopifyGQLResponseThrottleStatus* bucket = cost ? cost->FThrottleStatus.get() : nullptr;
-    if (!bucket || bucket->FRestoreRate <= 0)
-        return CThrottleRecheckMs;
-    const double missing = cost->FRequestedQueryCost - bucket->FCurrentlyAvailable;
-    const double restoreMs = std::ceil(missing * 1000.0 / bucket->FRestoreRate);
-    return static_cast<int>(std::clamp(restoreMs, static_cast<double>(CThrottleMinWaitMs),
-                                       static_cast<double>(CThrottleMaxWaitMs)));
+    ++FFailed;
+    TUtils::ExceptionLog(FTask, AError, QStringLiteral("DoUpdateCacheData"));
+    const auto* own = dynamic_cast<const Exception*>(&AError);
+    FLastError = own ? own->Message() : QString::fromUtf8(AError.what());
+}
+
+void TCacheTask::TRowErrors::Check() const
+{
+    if (FFailed > 0 && FWritten == 0)
+        throw Exception(QStringLiteral("Not one row of the answer could be written (%1 tried): %2")
+                            .arg(FFailed)
+                            .arg(FLastError));
+}
+
+bool TCacheTask::IsWritable(const TShopifyObjectID* ANode, qsizetype APosition,
+                            const QString& AWhat) const
+{
+    if (ANode && !ANode->FID.IsEmpty())
+        return true;
+    Log::w(QStringLiteral("%1.DoUpdateCacheData: %2 %3 of the answer has %4; it is skipped")
+               .arg(ClassName(), AWhat)
+               .arg(APosition)
+               .arg(ANode ? QStringLiteral("no id") : QStringLiteral("no node")));
+    return false;
 }
 
 int TCacheTask::RetryDelayMs(int AFailed) const

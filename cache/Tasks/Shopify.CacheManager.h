@@ -27,12 +27,16 @@
 // currentlyAvailable points, at its restoreRate per second (a quarter second
 // at least, a second when the answer says nothing of its cost). It counts
 // failed requests in a row (no answer, a status other than 2xx, GraphQL errors
-// other than throttling; a page written resets the count) and waits before
-// asking again, 1 s after the first failure, then twice as long after each
-// further one; the third failure in a row ends the task with Error. A
-// descendant may first take a request the store refused back and change it
-// (DoRequestRefused), which then does not count. An error
-// raised by the descendant ends it with Error as well, logged. A stop ends
+// other than throttling, an answer with neither data nor errors, an answer
+// the descendant finds unusable (EUnusableAnswer: a page that would not move
+// the paging on); a page written resets the count) and waits before asking
+// again, 1 s after the first failure, then twice as long after each further
+// one; the third failure in a row ends the task with Error. A descendant may
+// first take a request the store refused back and change it
+// (DoRequestRefused), which then does not count. Any other error raised by
+// the descendant ends it with Error as well, logged; so does an answer of
+// which not one row could be written (TRowErrors), as a cache that cannot be
+// written fails every row. A stop ends
 // every wait at once. A stopped task keeps its cursor and its failure count
 // and goes on from there when it is started again.
 //
@@ -49,6 +53,7 @@
 
 #include "Qz.Classes.h"
 #include "Qz.Threading.h"
+#include "Shopify.API.Types.h"
 #include "Shopify.FilterCriteria.h"
 #include "Shopify.Services.h"
 
@@ -68,6 +73,11 @@
 class TCacheTask;
 class TGraphQLResponse;
 
+// Raised by a cache task's DoUpdateCacheData for an answer that cannot move
+// the task on (a page that says more follow but holds no rows): the request
+// counts as failed and is asked again after the wait.
+QZ_DECLARE_EXCEPTION(EUnusableAnswer, Exception);
+
 // Called on the main thread when a task has ended by itself.
 using TCacheTaskNotifyEvent = std::function<void(TCacheTask& ASender)>;
 
@@ -78,11 +88,6 @@ public:
     static constexpr int CMaxFailedRequests = 3;
     static constexpr int CStopCheckMs = 10;
     static constexpr int CThrottleRecheckMs = 1000;
-    // The shortest and the longest wait before a throttled request is asked
-    // again. A cost beyond any bucket is refused as an error, not throttled;
-    // the longest wait only keeps a garbled answer from stalling the task.
-    static constexpr int CThrottleMinWaitMs = 250;
-    static constexpr int CThrottleMaxWaitMs = 60000;
     static constexpr std::chrono::milliseconds CRetryDelay {1000};
 
     TCacheTask();
@@ -159,6 +164,32 @@ protected:
     TShopifyFilterCriteria& Filter() { return FFilter; }
     void SetStatus(TQzTaskStatus AStatus) { FStatus.store(AStatus); }
 
+    // The rows of one answer that DoUpdateCacheData wrote and could not
+    // write; each failure is logged under the task's name as it happens.
+    // When rows came and not one could be written, Check raises, which ends
+    // the task as failed.
+    class TRowErrors
+    {
+    public:
+        explicit TRowErrors(const TCacheTask& ATask)
+            : FTask(ATask)
+        {
+        }
+        void Written() { ++FWritten; }
+        void Failed(const std::exception& AError);
+        void Check() const;
+
+    private:
+        const TCacheTask& FTask;
+        int FWritten = 0;
+        int FFailed = 0;
+        QString FLastError;
+    };
+    // Whether a node of the answer can be written: an edge without a node
+    // and a node without an id are logged with their position (from 1) and
+    // skipped, the rest of the answer is written.
+    bool IsWritable(const TShopifyObjectID* ANode, qsizetype APosition, const QString& AWhat) const;
+
 private:
     struct TWorker
     {
@@ -172,8 +203,6 @@ private:
     void WaitForThrottle() const;
     // Why an answer counts as a failed request; empty when it does not.
     static QString RequestFailure(const TGraphQLResponse& AResponse);
-    // How long the store's bucket takes to restore what a throttled request asked for.
-    static int ThrottledWaitMs(const TGraphQLResponse& AResponse);
     // The wait before asking again after the AFailed-th failed request in a row.
     int RetryDelayMs(int AFailed) const;
 

@@ -48,9 +48,10 @@ TPagedCacheTask::TPageResult TCollectionCacheTask::WriteRows(const QJsonObject& 
 {
     TShopifyConnectionObj<TShopifyCollection> page;
     page.LoadFromJson(AConnection);
-    for (const auto& edge : page.Edges()) {
-        TShopifyCollection* collection = edge ? edge->FNode.get() : nullptr;
-        if (!collection)
+    const auto& edges = page.Edges();
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        TShopifyCollection* collection = edges[i] ? edges[i]->FNode.get() : nullptr;
+        if (!IsWritable(collection, qsizetype(i) + 1, QStringLiteral("collection")))
             continue;
         const TShopifySeo* seo = collection->FSeo.get();
         TFDParams& params = ACommand.Params();

@@ -127,16 +127,20 @@ bool TImageCacheTask::DoUpdateCacheData(const QJsonObject& AData)
     {
         TDataTransaction transaction(*database);
         try {
-            for (const QJsonValue& node : nodes.toArray()) {
+            TRowErrors rowErrors(*this);
+            const QJsonArray list = nodes.toArray();
+            for (qsizetype i = 0; i < list.size(); ++i) {
                 // An id the store no longer has answers null.
-                if (!node.isObject())
+                if (!list[i].isObject())
                     continue;
                 try {
-                    WriteNode(node.toObject(), command);
+                    if (WriteNode(list[i].toObject(), i + 1, command))
+                        rowErrors.Written();
                 } catch (const std::exception& E) {
-                    TUtils::ExceptionLog(*this, E, QStringLiteral("DoUpdateCacheData"));
+                    rowErrors.Failed(E);
                 }
             }
+            rowErrors.Check();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -253,21 +257,23 @@ QString TProductImagesCacheTask::GetUpsertSQL() const
         "transformedSrc = :transformedSrc, position = :position");
 }
 
-void TProductImagesCacheTask::WriteNode(const QJsonObject& ANode, TFDCommand& ACommand)
+bool TProductImagesCacheTask::WriteNode(const QJsonObject& ANode, qsizetype APosition,
+                                        TFDCommand& ACommand)
 {
     TShopifyProduct product;
     product.LoadFromJson(ANode);
-    if (!product.FImages)
-        return;
+    if (!IsWritable(&product, APosition, QStringLiteral("product")) || !product.FImages)
+        return false;
     const auto& edges = product.FImages->Edges();
     for (std::size_t i = 0; i < edges.size(); ++i) {
         const TShopifyImage* image = edges[i] ? edges[i]->FNode.get() : nullptr;
-        if (!image)
+        if (!IsWritable(image, qsizetype(i) + 1, QStringLiteral("image of ") + product.FID))
             continue;
         BindImage(ACommand.Params(), product.FID, *image);
         ACommand.ParamByName(QStringLiteral("position")).SetValue(int(i) + 1);
         ACommand.Execute();
     }
+    return true;
 }
 
 void TProductImagesCacheTask::SendBatchMessage() const
@@ -296,14 +302,18 @@ QString TCollectionImagesCacheTask::GetUpsertSQL() const
         "height = :height, originalSrc = :originalSrc, transformedSrc = :transformedSrc");
 }
 
-void TCollectionImagesCacheTask::WriteNode(const QJsonObject& ANode, TFDCommand& ACommand)
+bool TCollectionImagesCacheTask::WriteNode(const QJsonObject& ANode, qsizetype APosition,
+                                           TFDCommand& ACommand)
 {
     TShopifyCollection collection;
     collection.LoadFromJson(ANode);
-    if (!collection.FImage || collection.FImage->FID.IsEmpty())
-        return;
+    // A collection without an image has nothing to write.
+    if (!IsWritable(&collection, APosition, QStringLiteral("collection")) || !collection.FImage
+        || collection.FImage->FID.IsEmpty())
+        return false;
     BindImage(ACommand.Params(), collection.FID, *collection.FImage);
     ACommand.Execute();
+    return true;
 }
 
 void TCollectionImagesCacheTask::SendBatchMessage() const

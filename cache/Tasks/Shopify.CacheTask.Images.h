@@ -68,8 +68,9 @@ protected:
     virtual QString BuildNodesQuery() const = 0;
     // The statement writing one image row; its parameters are typed here.
     virtual QString GetUpsertSQL() const = 0;
-    // Writes the rows of one node of the answer.
-    virtual void WriteNode(const QJsonObject& ANode, TFDCommand& ACommand) = 0;
+    // Writes the rows of one node of the answer, the APosition-th (from 1);
+    // false when it had none to write (a node without an id is logged).
+    virtual bool WriteNode(const QJsonObject& ANode, qsizetype APosition, TFDCommand& ACommand) = 0;
     // Worker thread: tells the thumbnail providers a batch was written.
     virtual void SendBatchMessage() const = 0;
 
@@ -102,7 +103,7 @@ public:
 protected:
     QString BuildNodesQuery() const override;
     QString GetUpsertSQL() const override;
-    void WriteNode(const QJsonObject& ANode, TFDCommand& ACommand) override;
+    bool WriteNode(const QJsonObject& ANode, qsizetype APosition, TFDCommand& ACommand) override;
     void SendBatchMessage() const override;
 };
 
@@ -117,6 +118,6 @@ public:
 protected:
     QString BuildNodesQuery() const override;
     QString GetUpsertSQL() const override;
-    void WriteNode(const QJsonObject& ANode, TFDCommand& ACommand) override;
+    bool WriteNode(const QJsonObject& ANode, qsizetype APosition, TFDCommand& ACommand) override;
     void SendBatchMessage() const override;
 };

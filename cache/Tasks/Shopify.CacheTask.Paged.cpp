@@ -75,6 +75,12 @@ bool TPagedCacheTask::DoUpdateCacheData(const QJsonObject& AData)
     if (failure)
         std::rethrow_exception(failure);
 
+    // Asked again, such a page would come again, for good.
+    if (page.HasNextPage
+        && (page.LastCursor.isEmpty() || page.LastCursor == GetFilter().GetCursor()))
+        throw EUnusableAnswer(QStringLiteral("The store's page of \"%1\" says more follow but "
+                                             "moves the cursor nowhere")
+                                  .arg(GetConnectionName()));
     if (!page.HasNextPage)
         SetStatus(TQzTaskStatus::Complete);
     if (!page.LastCursor.isEmpty())

@@ -13,7 +13,10 @@
 // the usage statistics as a count-range event.
 //
 // An answer without the list's member cannot be written: the task then ends
-// as failed, so that the cache manager goes on with the next task.
+// as failed, so that the cache manager goes on with the next task. A page
+// that says more follow but moves the cursor nowhere (no rows, or the last
+// cursor again) counts as a failed request (EUnusableAnswer). An edge without
+// a node and a node without an id are logged and skipped.
 //
 // A descendant names the list, the table and its columns, selects the node's
 // fields and binds each row; it decides whether a row that cannot be written

@@ -50,9 +50,11 @@ TPagedCacheTask::TPageResult TProductCacheTask::WriteRows(const QJsonObject& ACo
 {
     TShopifyConnectionObj<TShopifyProduct> page;
     page.LoadFromJson(AConnection);
-    for (const auto& edge : page.Edges()) {
-        const TShopifyProduct* product = edge ? edge->FNode.get() : nullptr;
-        if (!product)
+    TRowErrors rowErrors(*this);
+    const auto& edges = page.Edges();
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const TShopifyProduct* product = edges[i] ? edges[i]->FNode.get() : nullptr;
+        if (!IsWritable(product, qsizetype(i) + 1, QStringLiteral("product")))
             continue;
         try {
             const TShopifySeo* seo = product->FSeo.get();
@@ -86,10 +88,12 @@ TPagedCacheTask::TPageResult TProductCacheTask::WriteRows(const QJsonObject& ACo
             params.ParamByName(QStringLiteral("publishedAt"))
                 .SetValue(DateTimeValue(product->FPublishedAt));
             ACommand.Execute();
+            rowErrors.Written();
         } catch (const std::exception& E) {
-            TUtils::ExceptionLog(*this, E, QStringLiteral("DoUpdateCacheData"));
+            rowErrors.Failed(E);
         }
     }
+    rowErrors.Check();
     return PageResultOf(page);
 }
 

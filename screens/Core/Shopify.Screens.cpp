@@ -7,6 +7,11 @@
 #include "Frame.Collection.Details.h"
 #include "Frame.Collection.Meta.h"
 #include "Frame.Factory.h"
+#include "Frame.Inventory.AdjustQuantity.h"
+#include "Frame.Inventory.EditLocations.h"
+#include "Frame.Inventory.LevelLocation.h"
+#include "Frame.Inventory.Main.h"
+#include "Frame.Inventory.Quantity.h"
 #include "Frame.Location.Address.h"
 #include "Frame.Location.Details.h"
 #include "Frame.Product.Collections.h"
@@ -39,6 +44,11 @@ void registerStoreScreens()
     TViewFactory::Register<TFrameProductPrice>();
     TViewFactory::Register<TFrameProductImages>();
     TViewFactory::Register<TFrameProductCollections>();
+    TViewFactory::Register<TFrameInventoryMain>();
+    TViewFactory::Register<TFrameInventoryQuantity>();
+    TViewFactory::Register<TFrameInventoryLevelLocation>();
+    TViewFactory::Register<TFrameInventoryAdjustQuantity>();
+    TViewFactory::Register<TFrameInventoryEditLocations>();
     TViewFactory::Register<TChildLocations>();
     TViewFactory::Register<TFrameLocationDetails>();
     TViewFactory::Register<TFrameLocationAddress>();

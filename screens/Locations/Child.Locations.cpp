@@ -91,7 +91,7 @@ TChildLocations::TChildLocations(QWidget* AOwner)
     lPagination->setFixedHeight(CPaginationHeight);
     QWidget* FooterLine = NewLayout(u"FooterLine"_s, lPagination);
     FooterLine->setFixedHeight(1);
-    lPagination->layout()->addWidget(FooterLine);
+    static_cast<QBoxLayout*>(lPagination->layout())->addWidget(FooterLine, 0, Qt::AlignTop);
     lPagination->hide();
     pnlContainer->layout()->addWidget(lPagination);
 
@@ -210,29 +210,9 @@ void TChildLocations::BindControls()
                                                      .SetFixedWidth(250)
                                                      .SetReadOnly(true));
     LinkGridToDataSource->EndUpdate();
-    FitFixedColumnsToTitles();
+    // "IS ACTIVE" needs more than its 80 in the header's font.
+    TLinkGridToDataSourceHelper::HFitFixedColumnsToTitles(LinkGridToDataSource);
     BindSourceDB->SetDataSet(&ViewModelIntf()->GetViewData());
-}
-
-void TChildLocations::FitFixedColumnsToTitles()
-{
-    bool widened = false;
-    for (int index = 0; index < LinkGridToDataSource->ColumnCount(); ++index) {
-        auto* column
-            = qobject_cast<TQzLinkGridToDataSourceColumn*>(LinkGridToDataSource->Columns(index));
-        if (!column || column->MinWidth() != column->MaxWidth())
-            continue;
-        const int title = DataG->Header()->sectionSizeHint(index);
-        if (title <= column->MaxWidth())
-            continue;
-        column->SetMinWidth(title);
-        column->SetMaxWidth(title);
-        column->SetDefWidth(title);
-        column->SetWidth(title);
-        widened = true;
-    }
-    if (widened)
-        LinkGridToDataSource->ApplyColumns();
 }
 
 void TChildLocations::DoViewBeginUpdate()
@@ -250,7 +230,7 @@ void TChildLocations::DoViewEndUpdate()
 TFrameBase* TChildLocations::CreatePaginationView()
 {
     auto* pagination = TViewFactory::Create<TFramePagination>(lPagination);
-    lPagination->layout()->addWidget(pagination);
+    static_cast<QBoxLayout*>(lPagination->layout())->addWidget(pagination, 1);
     pagination->SetPaginations(&ViewModelIntf()->GetPagination());
     return pagination;
 }

@@ -120,9 +120,6 @@ private:
     // A dragged width within the declared column's limits.
     void GridColumnResize(TColumn& ASender, int& ANewSize);
     void LinkGridActivated();
-    // A fixed column narrower than its title in the grid's header font is
-    // made as wide as the title, so that no title is cut short.
-    void FitFixedColumnsToTitles();
     void ViewDataChange(TDataSource& ASender, TField* AField);
 
     QPushButton* btnRefresh = nullptr;

@@ -18,11 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString CDeletePart = u"button_delete"_s;
-const QString CIconRoomPart = u"lImgPath"_s;
-const QString CItemStyle = u"list.item.data"_s;
+const QString CCollectionDeletePart = u"button_delete"_s;
+const QString CCollectionIconRoomPart = u"lImgPath"_s;
+const QString CCollectionItemStyle = u"list.item.data"_s;
 
-constexpr int CIconSize = 16;
+constexpr int CCollectionIconSize = 16;
 
 } // namespace
 
@@ -33,28 +33,30 @@ TListBoxItemCollection::TListBoxItemCollection(QWidget* AParent)
     : TQzListBoxItem(AParent)
 {
     SetItemHeight(CHeight);
-    SetStyleLookup(CItemStyle);
+    SetStyleLookup(CCollectionItemStyle);
 }
 
 QAbstractButton* TListBoxItemCollection::DeleteButton() const
 {
-    return FindStyleResource<QAbstractButton>(CDeletePart);
+    return FindStyleResource<QAbstractButton>(CCollectionDeletePart);
 }
 
 void TListBoxItemCollection::BuildStyle()
 {
     TQzListBoxItem::BuildStyle();
-    if (QWidget* room = FindStyleResource(CIconRoomPart))
+    if (QWidget* room = FindStyleResource(CCollectionIconRoomPart))
         room->hide();
     auto* remove = new QToolButton(this);
-    remove->setObjectName(CDeletePart);
+    remove->setObjectName(CCollectionDeletePart);
     remove->setFixedSize(CButtonSize, CButtonSize);
     remove->setFocusPolicy(Qt::NoFocus);
     remove->setCursor(Qt::PointingHandCursor);
+    TControlHelper::HSetStyleLookup(remove, u"button.delete"_s);
     auto* icon = new TStylePath(u"ImgPath"_s, remove);
     icon->SetData(PathIcons().GetPathData(u"path_delete"_s));
-    icon->setGeometry((CButtonSize - CIconSize) / 2, (CButtonSize - CIconSize) / 2, CIconSize,
-                      CIconSize);
+    icon->setGeometry((CButtonSize - CCollectionIconSize) / 2,
+                      (CButtonSize - CCollectionIconSize) / 2, CCollectionIconSize,
+                      CCollectionIconSize);
     layout()->addWidget(remove);
     remove->show();
     AddStylePart(remove);

@@ -15,15 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString CID = u"id"_s;
-const QString CStatus = u"status"_s;
-const QString CTitle = u"title"_s;
-const QString CDescription = u"descriptionHtml"_s;
-const QString CVendor = u"vendor"_s;
-const QString CProductType = u"productType"_s;
+const QString CDetailKeyID = u"id"_s;
+const QString CDetailKeyStatus = u"status"_s;
+const QString CDetailKeyTitle = u"title"_s;
+const QString CDetailKeyDescription = u"descriptionHtml"_s;
+const QString CDetailKeyVendor = u"vendor"_s;
+const QString CDetailKeyProductType = u"productType"_s;
 
 // The items of a combo row become AItems; the text shown stays.
-void ReplaceItems(TQzKeyVerticalGrid& AGrid, const QString& AKey, const QStringList& AItems)
+void ReplaceComboItems(TQzKeyVerticalGrid& AGrid, const QString& AKey, const QStringList& AItems)
 {
     const TQzVerticalGridRow* row = AGrid.GetRow(AKey);
     auto* combo = row ? qobject_cast<QComboBox*>(row->GetInlineEditor()) : nullptr;
@@ -64,6 +64,28 @@ QString TComboBoxProductStatus::ProductStatus() const
 void TComboBoxProductStatus::SetProductStatus(const QString& AValue)
 {
     setCurrentIndex(Statuses().indexOf(TShopifyProductStatus::Parse(AValue)));
+}
+
+// ---------------------------------------------------------------------------
+// TProductStatusLink
+
+TProductStatusLink::TProductStatusLink(TComboBoxProductStatus* AControl, TDataSource* ASource,
+                                       const QString& AFieldName)
+    : TFieldEditLink(AControl)
+    , FCombo(AControl)
+{
+    Bind(ASource, AFieldName);
+}
+
+void TProductStatusLink::ShowFieldValue(const TField* AField)
+{
+    if (FCombo)
+        FCombo->SetProductStatus(AField ? AField->AsString() : QString());
+}
+
+QVariant TProductStatusLink::ControlValue() const
+{
+    return FCombo ? FCombo->ProductStatus() : QString();
 }
 
 // ---------------------------------------------------------------------------
@@ -136,19 +158,19 @@ void TFrameProductDetails::InitRows()
     vgData->BeginUpdate();
     const TConfigItem* config = AppSettings()->GetActiveConfig();
     if (config && config->ShowIDs())
-        vgData->AddRow(CID, TVerticalGridRowIDEditProperties::DefaultParams());
-    vgData->AddRow(CStatus,
+        vgData->AddRow(CDetailKeyID, TVerticalGridRowIDEditProperties::DefaultParams());
+    vgData->AddRow(CDetailKeyStatus,
                    TVerticalGridRowParams::Create(
                        RowPropertiesClass<TVerticalGridRowProductStatusProperties>())
                        .SetCaption(u"Product status"_s));
-    vgData->AddRow(CTitle, TVerticalGridRowParams::Default().SetCaption(tr("Title")));
+    vgData->AddRow(CDetailKeyTitle, TVerticalGridRowParams::Default().SetCaption(tr("Title")));
     TQzVerticalGridRow* description = vgData->AddRow(
-        CDescription,
+        CDetailKeyDescription,
         TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowMemoProperties>())
             .SetCaption(tr("Description")));
     description->SetHeight(CDescriptionHeight);
-    for (const auto& [key, caption] :
-         {std::pair {CVendor, tr("Vendor")}, std::pair {CProductType, tr("Product type")}})
+    for (const auto& [key, caption] : {std::pair {CDetailKeyVendor, tr("Vendor")},
+                                       std::pair {CDetailKeyProductType, tr("Product type")}})
         vgData->AddRow(key,
                        TVerticalGridRowParams::Create(
                            RowPropertiesClass<TVerticalGridRowComboEditProperties>())
@@ -158,8 +180,14 @@ void TFrameProductDetails::InitRows()
 
 void TFrameProductDetails::BindSource(TBindSourceDB& ABindSource)
 {
-    for (const QString& key : {CID, CTitle, CDescription, CStatus, CVendor, CProductType}) {
-        if (const TQzVerticalGridRow* row = vgData->GetRow(key))
+    for (const QString& key : {CDetailKeyID, CDetailKeyTitle, CDetailKeyDescription,
+                               CDetailKeyStatus, CDetailKeyVendor, CDetailKeyProductType}) {
+        const TQzVerticalGridRow* row = vgData->GetRow(key);
+        if (!row)
+            continue;
+        if (auto* status = qobject_cast<TComboBoxProductStatus*>(row->GetInlineEditor()))
+            BindingsList->Add(new TProductStatusLink(status, ABindSource.DataSource(), key));
+        else
             TBindingsListHelper::HCreateControlBind(BindingsList, key, row->GetInlineEditor(),
                                                     &ABindSource);
     }
@@ -175,6 +203,6 @@ void TFrameProductDetails::FillChoiceLists()
     const auto* productData = ModelFactory().GetModel<TModelProductData>(false);
     if (!productData || !TModelStateHelper::IsRefreshed(productData->GetState()))
         return;
-    ReplaceItems(*vgData, CVendor, productData->Vendors());
-    ReplaceItems(*vgData, CProductType, productData->ProductTypes());
+    ReplaceComboItems(*vgData, CDetailKeyVendor, productData->Vendors());
+    ReplaceComboItems(*vgData, CDetailKeyProductType, productData->ProductTypes());
 }

@@ -13,7 +13,7 @@
 //
 // The store keeps a status in upper case ("DRAFT"): the status row shows the
 // display name of the stored value in any letter case and writes the value in
-// the store's spelling (TComboBoxProductStatus).
+// the store's spelling (TComboBoxProductStatus, bound by TProductStatusLink).
 //
 // Made by TFrameDetail::Create with the screen's bind source; the grid
 // follows the bind source's current row, so the frame has no update of its
@@ -21,6 +21,7 @@
 
 #include "Frame.Detail.h"
 #include "Qz.FMX.ComboBox.h"
+#include "Qz.FMX.EditLink.h"
 #include "Qz.FMX.VerticalGrid.Properties.h"
 #include "Qz.Messaging.h"
 
@@ -30,14 +31,14 @@
 class TBindingsList;
 class TQzKeyVerticalGrid;
 
-// A drop-down of the product statuses, showing their display names. Its
-// USER property, ProductStatus, is the selected status as the store spells
-// it ("ACTIVE"; empty with none selected); writing it selects the status of
-// that name in any letter case, or none.
+// A drop-down of the product statuses, showing their display names.
+// ProductStatus is the selected status as the store spells it ("ACTIVE";
+// empty with none selected); writing it selects the status of that name in
+// any letter case, or none.
 class TComboBoxProductStatus : public TQzComboBox
 {
     Q_OBJECT
-    Q_PROPERTY(QString ProductStatus READ ProductStatus WRITE SetProductStatus USER true)
+    Q_PROPERTY(QString ProductStatus READ ProductStatus WRITE SetProductStatus)
 
 public:
     // The statuses in the order of the list.
@@ -47,6 +48,24 @@ public:
 
     QString ProductStatus() const;
     void SetProductStatus(const QString& AValue);
+};
+
+// The field link of a TComboBoxProductStatus: it shows the stored status and
+// stores the one chosen through ProductStatus. Made and owned as its base.
+class TProductStatusLink : public TFieldEditLink
+{
+    Q_OBJECT
+
+public:
+    TProductStatusLink(TComboBoxProductStatus* AControl, TDataSource* ASource,
+                       const QString& AFieldName);
+
+protected:
+    void ShowFieldValue(const TField* AField) override;
+    QVariant ControlValue() const override;
+
+private:
+    QPointer<TComboBoxProductStatus> FCombo;
 };
 
 // A combo row whose editor is a TComboBoxProductStatus.

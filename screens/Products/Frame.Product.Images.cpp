@@ -30,9 +30,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString CAllFiles = u"All files (*)"_s;
+const QString CMediaAllFiles = u"All files (*)"_s;
 
-QIcon ImageListIcon(int AIndex)
+QIcon MediaImageListIcon(int AIndex)
 {
     const std::shared_ptr<IDataStyles> styles = TFrameBase::DataStyles();
     return styles ? styles->GetImageList().Icon(AIndex) : QIcon();
@@ -117,8 +117,8 @@ void TFrameProductImages::InitStyleLookups()
 void TFrameProductImages::InitControls()
 {
     TFrameBase::InitControls();
-    btnAdd->setIcon(ImageListIcon(CAddImageIndex));
-    Button2->setIcon(ImageListIcon(CDeleteImageIndex));
+    btnAdd->setIcon(MediaImageListIcon(CAddImageIndex));
+    Button2->setIcon(MediaImageListIcon(CDeleteImageIndex));
 }
 
 void TFrameProductImages::DoUpdateView(const TModelArgs& AArgs)
@@ -224,8 +224,8 @@ void TFrameProductImages::ActionAddExecute()
     QFileDialog dialog(this, tr("Add image"));
     dialog.setObjectName(u"OpenDialog"_s);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters({u"Png (*.png)"_s, u"Jpg (*.jpg)"_s, CAllFiles});
-    dialog.selectNameFilter(CAllFiles);
+    dialog.setNameFilters({u"Png (*.png)"_s, u"Jpg (*.jpg)"_s, CMediaAllFiles});
+    dialog.selectNameFilter(CMediaAllFiles);
     if (dialog.exec() == QDialog::Accepted)
         FViewModel->AddProductImage(dialog.selectedFiles());
 }

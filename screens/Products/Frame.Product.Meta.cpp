@@ -14,10 +14,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString CSeoTitle = u"seo_title"_s;
-const QString CSeoDescription = u"seo_description"_s;
-const QString CHandle = u"handle"_s;
-const QString CTags = u"tags"_s;
+const QString CMetaKeySeoTitle = u"seo_title"_s;
+const QString CMetaKeySeoDescription = u"seo_description"_s;
+const QString CMetaKeyHandle = u"handle"_s;
+const QString CMetaKeyTags = u"tags"_s;
 
 } // namespace
 
@@ -32,7 +32,7 @@ TFrameProductMeta::TFrameProductMeta(QWidget* AOwner)
     vgData->SetRowMinHeight(CRowMinHeight);
     vgData->SetRowAutoHeight(true);
     lClient->layout()->addWidget(vgData);
-    FTagsLink.SetFieldName(CTags);
+    FTagsLink.SetFieldName(CMetaKeyTags);
     FTagsLink.OnDataChange = [this](TFieldDataLink&) {
         ShowTags();
     };
@@ -59,14 +59,14 @@ QString TFrameProductMeta::GetImageName() const
 
 TCustomTokenEdit* TFrameProductMeta::TagsEdit() const
 {
-    const TQzVerticalGridRow* row = vgData->GetRow(CTags);
+    const TQzVerticalGridRow* row = vgData->GetRow(CMetaKeyTags);
     return row ? qobject_cast<TCustomTokenEdit*>(row->GetInlineEditor()) : nullptr;
 }
 
 void TFrameProductMeta::BindSource(TBindSourceDB& ABindSource)
 {
     InitRows();
-    for (const QString& key : {CSeoTitle, CSeoDescription, CHandle})
+    for (const QString& key : {CMetaKeySeoTitle, CMetaKeySeoDescription, CMetaKeyHandle})
         TBindingsListHelper::HCreateControlBind(
             BindingsList, key, vgData->GetRow(key)->GetInlineEditor(), &ABindSource);
     FTagsLink.SetDataSource(ABindSource.DataSource());
@@ -75,20 +75,21 @@ void TFrameProductMeta::BindSource(TBindSourceDB& ABindSource)
 void TFrameProductMeta::InitRows()
 {
     vgData->BeginUpdate();
-    TQzVerticalGridRow* title
-        = vgData->AddRow(CSeoTitle, TVerticalGridRowParams::Default().SetCaption(tr("Page title")));
+    TQzVerticalGridRow* title = vgData->AddRow(
+        CMetaKeySeoTitle, TVerticalGridRowParams::Default().SetCaption(tr("Page title")));
     if (auto* edit = qobject_cast<QLineEdit*>(title->GetInlineEditor()))
         edit->setPlaceholderText(tr("Page title"));
     vgData
         ->AddRow(
-            CSeoDescription,
+            CMetaKeySeoDescription,
             TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowMemoProperties>())
                 .SetCaption(tr("Meta description")))
         ->SetHeight(CDescriptionHeight);
-    vgData->AddRow(CHandle, TVerticalGridRowParams::Default().SetCaption(tr("URL & handle")));
+    vgData->AddRow(CMetaKeyHandle,
+                   TVerticalGridRowParams::Default().SetCaption(tr("URL & handle")));
     vgData
         ->AddRow(
-            CTags,
+            CMetaKeyTags,
             TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowTokenProperties>())
                 .SetCaption(tr("Tags")))
         ->SetHeight(CTagsHeight);
@@ -120,8 +121,8 @@ void TFrameProductMeta::ShowTags()
     // No row: no tags, as the other editors show nothing then.
     const TField* field = TagsField();
     const QString tags = field ? field->AsString() : QString();
-    if (vgData->GetRowValue(CTags).toString() != tags)
-        vgData->SetRowValue(CTags, tags);
+    if (vgData->GetRowValue(CMetaKeyTags).toString() != tags)
+        vgData->SetRowValue(CMetaKeyTags, tags);
 }
 
 void TFrameProductMeta::TagsChange(QObject* ASender)
@@ -129,7 +130,7 @@ void TFrameProductMeta::TagsChange(QObject* ASender)
     if (ASender != TagsEdit())
         return;
     const TField* field = TagsField();
-    const QString tags = vgData->GetRowValue(CTags).toString();
+    const QString tags = vgData->GetRowValue(CMetaKeyTags).toString();
     if (!field || field->AsString() == tags)
         return;
     // A row that refuses the edit keeps its tags, and the row shows them.

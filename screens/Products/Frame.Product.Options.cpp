@@ -15,20 +15,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString CLeftButtonsPart = u"leftbuttons"_s;
-const QString CLabelPart = u"label"_s;
-const QString CIconRoomPart = u"lImgPath"_s;
+const QString COptionLeftButtonsPart = u"leftbuttons"_s;
+const QString COptionLabelPart = u"label"_s;
+const QString COptionIconRoomPart = u"lImgPath"_s;
+
+constexpr int COptionFrameWidth = 1;
 
 // The parts of "edit.with.label": a strip at the edit's left edge holding the
 // caption. Its user gives it its width and text.
 void BuildEditWithLabel(TStyledControl& AControl)
 {
     auto* buttons = new QWidget(&AControl.Widget());
-    buttons->setObjectName(CLeftButtonsPart);
+    buttons->setObjectName(COptionLeftButtonsPart);
     auto* layout = new QHBoxLayout(buttons);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(buttons);
-    label->setObjectName(CLabelPart);
+    label->setObjectName(COptionLabelPart);
     label->setTextFormat(Qt::PlainText);
     layout->addWidget(label);
     buttons->show();
@@ -184,14 +186,14 @@ void TFrameProductOptions::OptionsDataChanged()
 void TFrameProductOptions::AddOptionItem(const QString& AName)
 {
     auto* item = new TQzListBoxItem(lbOptions);
+    // The rows show no icon: no room is kept for one.
+    connect(item, &TQzListBoxItem::applyStyleLookup, item, [item] {
+        if (QWidget* room = item->FindStyleResource(COptionIconRoomPart))
+            room->hide();
+    });
     item->SetStyleLookup(CItemStyle);
     item->SetItemHeight(COptionItemHeight);
     item->SetText(AName);
-    // The rows show no icon: no room is kept for one.
-    connect(item, &TQzListBoxItem::applyStyleLookup, item, [item] {
-        if (QWidget* room = item->FindStyleResource(CIconRoomPart))
-            room->hide();
-    });
 }
 
 void TFrameProductOptions::UpdateOptionsHeight()
@@ -228,11 +230,12 @@ void TFrameProductOptions::OptionNameApplyStyleLookup(QObject* ASender)
     auto* edit = qobject_cast<TQzEdit*>(ASender);
     if (!edit)
         return;
-    QWidget* buttons = edit->FindStyleResource(CLeftButtonsPart);
-    if (buttons) {
-        buttons->setGeometry(0, 0, COptionNameLabelWidth, edit->height());
+    // Inside the edit's frame, which goes round the caption too.
+    if (QWidget* buttons = edit->FindStyleResource(COptionLeftButtonsPart)) {
+        buttons->setGeometry(COptionFrameWidth, COptionFrameWidth, COptionNameLabelWidth,
+                             edit->height() - 2 * COptionFrameWidth);
         edit->setTextMargins(COptionNameLabelWidth, 0, 0, 0);
     }
-    if (auto* label = edit->FindStyleResource<QLabel>(CLabelPart))
+    if (auto* label = edit->FindStyleResource<QLabel>(COptionLabelPart))
         label->setText(tr("Option name"));
 }

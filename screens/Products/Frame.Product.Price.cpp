@@ -1,5 +1,6 @@
 #include "Frame.Product.Price.h"
 
+#include "Frame.Product.Details.h"
 #include "Qz.FMX.VerticalGrid.Properties.h"
 #include "Qz.FMX.VerticalGrid.h"
 
@@ -12,6 +13,10 @@ TFrameProductPrice::TFrameProductPrice(QWidget* AOwner)
 {
     vgData = new TQzKeyVerticalGrid(lClient);
     vgData->setObjectName(u"vgData"_s);
+    // Rows as high as the details tab's, names as wide as the variant
+    // details' (which hold the same captions).
+    vgData->SetRowMinHeight(TFrameProductDetails::CRowMinHeight);
+    vgData->SetNamesColumnWidth(CNamesColumnWidth);
     lClient->layout()->addWidget(vgData);
     const auto price = RowPropertiesClass<TVerticalGridRowFloatEditProperties>();
     vgData->BeginUpdate();

@@ -16,6 +16,8 @@ class TFrameProductPrice : public TFrameBase
     Q_OBJECT
 
 public:
+    static constexpr int CNamesColumnWidth = 180;
+
     explicit TFrameProductPrice(QWidget* AOwner = nullptr);
 
     // "Pricing".

@@ -4,6 +4,7 @@
 #include "Qz.Logs.h"
 #include "Qz.System.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
 #include <QtCore/QSocketNotifier>
 #include <QtWidgets/QWidget>
@@ -104,13 +105,31 @@ TShopifyApplication& TShopifyApplication::Instance()
 bool TShopifyApplication::notify(QObject* AReceiver, QEvent* AEvent)
 {
     try {
-        return QApplication::notify(AReceiver, AEvent);
+        const bool handled = QApplication::notify(AReceiver, AEvent);
+        // Another visible window (a toast) would keep the application from
+        // quitting when its last window closes.
+        if (AEvent->type() == QEvent::Close && AEvent->isAccepted() && FMainForm
+            && AReceiver == FMainForm)
+            QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
+        return handled;
     } catch (const std::exception& E) {
         HandleException(AReceiver, E);
     } catch (...) {
         HandleException(AReceiver, Exception(QStringLiteral("Unknown exception")));
     }
     return false;
+}
+
+bool TShopifyApplication::event(QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::Quit && FOnQuit) {
+        try {
+            FOnQuit();
+        } catch (const std::exception& E) {
+            HandleException(this, E);
+        }
+    }
+    return QApplication::event(AEvent);
 }
 
 void TShopifyApplication::SetExceptionHook(TExceptionHook AHook)

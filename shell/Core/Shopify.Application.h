@@ -16,6 +16,13 @@
 // byte, and the termination handler runs later on the main thread, from the
 // event loop. Without a handler the signal keeps its default effect.
 //
+// Closing the main form ends the application, whatever other windows are
+// open. Before the application quits (the main form closed, quit() called, or
+// the last window closed) the quit handler runs, so that windows which
+// refuse a close they did not ask for themselves (the toasts) are gone
+// first; a window that refuses the close the quit asks for would otherwise
+// cancel it and leave the process running.
+//
 // One instance per process, made and used on the main thread.
 
 #include "Qz.Messaging.h"
@@ -50,6 +57,7 @@ public:
     // TShopifyApplication.
     static TShopifyApplication& Instance();
 
+    // Also quits once the main form has accepted a close.
     bool notify(QObject* AReceiver, QEvent* AEvent) override;
 
     void SetExceptionHook(TExceptionHook AHook);
@@ -70,6 +78,12 @@ public:
     // call installs the signal handler. An empty handler ignores the signal
     // from then on, until the application object goes.
     void SetOnTerminateRequest(std::function<void()> AHandler);
+    // Called on the main thread before the application quits; what it raises
+    // is reported as notify does, and the quit goes on.
+    void SetOnQuit(std::function<void()> AHandler) { FOnQuit = std::move(AHandler); }
+
+protected:
+    bool event(QEvent* AEvent) override;
 
 private:
     class TSignalPipe;
@@ -77,5 +91,6 @@ private:
     TExceptionHook FExceptionHook;
     QPointer<QWidget> FMainForm;
     std::function<void()> FOnTerminateRequest;
+    std::function<void()> FOnQuit;
     std::unique_ptr<TSignalPipe> FSignalPipe;
 };

@@ -185,6 +185,12 @@ bool TCore::Initialize()
     app.setApplicationName(ApplicationTitle());
     app.setApplicationVersion(TVersion::OfApp().ToString());
     app.SetOnTerminateRequest([this] { OnTerminateRequest(); });
+    // A toast accepts only the closes it asks for itself; the application's
+    // quit asks every window to close and is dropped when one refuses.
+    app.SetOnQuit([this] {
+        if (const std::shared_ptr<IQzNotificationCenter> centre = GetNotificationCenter())
+            centre->CancelAll();
+    });
 
     app.SetExceptionHook(
         [this](QObject* AReceiver, const std::exception& AE) { OnAppException(AReceiver, AE); });
@@ -363,16 +369,25 @@ bool TCore::ApplyConfig(bool ATestConnection)
         return false;
     // The running cache tasks belong to the store used so far: they stop
     // before anything of the new store is touched, or their next pages would
-    // come from the new store and land in the old database.
+    // come from the new store and land in the old database. So do the
+    // thumbnail downloads, whose files would land in the new store's image
+    // folder, where a picture of the same file name would show the other
+    // store's image.
     if (FCacheManager)
         FCacheManager->Clear();
+    if (const std::shared_ptr<ITaskManager> taskManager = GetTaskManager())
+        taskManager->Clear();
     ImageCache().SetCacheDir(TShopifyPath::GetCacheImageDir(active->StoreName()));
 
     const std::shared_ptr<IShopifyConnection> apiConnection = GetApiConnection();
     const std::shared_ptr<IDataConnection> dataConnection = GetDataConnection();
     if (!apiConnection || !dataConnection)
         return false;
+    // Queued edits keep the connection they were queued with
+    // (TMutationController::AddMutation), so they still reach their store.
     apiConnection->SetCredentials(ConfigCredentials(active));
+    // What the shared models hold, or are still loading, is the old store's.
+    ModelFactory().ResetAll();
     if (ATestConnection && !TestConnection(*apiConnection))
         return false;
     try {
@@ -395,13 +410,19 @@ bool TCore::ApplyConfig(bool ATestConnection)
 
 bool TCore::TestConnection(IShopifyConnection& AConnection) const
 {
+    QString refused;
     try {
-        return AConnection.TestConnection();
+        if (AConnection.TestConnection(refused, nullptr))
+            return true;
     } catch (const std::exception& E) {
         Log::Exception(E, QStringLiteral("TCore.ApplyConfig"));
         ShowError(QStringLiteral("The store cannot be reached: ") + ExceptionMessage(E));
         return false;
     }
+    // The store's status and message; the request's token is in neither.
+    Log::w(QStringLiteral("TCore.ApplyConfig: the store refused the connection test: ") + refused);
+    ShowError(QStringLiteral("The store refused the connection test: ") + refused);
+    return false;
 }
 
 // --- Events -----------------------------------------------------------------

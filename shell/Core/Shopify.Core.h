@@ -168,11 +168,14 @@ public:
     virtual bool Finallize();
     // Registers the run-time services and broadcasts the run mode.
     virtual void RunApp();
-    // Applies the active store connection: points the image cache at its
+    // Applies the active store connection: stops the cache tasks and the
+    // downloads of the store used so far, points the image cache at its
     // folder and, once the store and data connections are registered, hands
-    // the credentials over, runs the connection test when asked, and when
-    // that passes (or was not asked for) reopens the store's cache database
-    // and refreshes the shared models. Whether the connection is now in use.
+    // the credentials over, empties the shared models, runs the connection
+    // test when asked, and when that passes (or was not asked for) reopens
+    // the store's cache database and refreshes the shared models. Edits
+    // still queued go to the store they were made for. Whether the
+    // connection is now in use.
     virtual bool ApplyConfig(bool ATestConnection);
 
 protected:
@@ -194,7 +197,7 @@ private:
     struct TRegisteredClasses;
     static TRegisteredClasses& Registered();
 
-    // The connection test; what it raises counts as failed and is shown.
+    // The connection test; a failure, raised or answered, is logged and shown.
     bool TestConnection(IShopifyConnection& AConnection) const;
     // Sends what the mutation queue still holds while the store connection
     // is registered, then frees the controller.

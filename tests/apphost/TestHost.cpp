@@ -12,42 +12,61 @@
 //     CLICKED <name>                          TMessageNotification after a notice was clicked
 //     TASK page | TASK freed                  the stand-in cache task
 //     SYNC released <exception class>         a worker's main-thread call was refused
+//     LOADING | SWITCHED                      the first store's work has started;
+//                                             the second connection was activated
+//     EDIT <title>                            a product update has finished
+//     DOWNLOAD written | DOWNLOAD freed       the stand-in thumbnail download
+//     LOOKUPS <state> <vendors>               the product data model at the end
+//     TOAST up                                a toast of the real toast display shows
 //
-// Usage: crateline_test_host [--no-main-view] [--script=<name>]; the scripts,
-// run once the run mode is known, are listed at RunScript.
+// Usage: crateline_test_host [--no-main-view] [--real-toasts] [--script=<name>];
+// the scripts, run once the run mode is known, are listed at RunScript. With
+// --real-toasts the notices go to the real toast display (no NOTICE lines).
 
+#include "Qz.FMX.Form.Notification.h"
 #include "Qz.FMX.Platform.h"
+#include "Qz.Notification.Internal.h"
 #include "Qz.Notification.h"
 #include "Qz.Services.h"
 #include "Qz.SystemInfo.h"
 #include "Qz.Threading.h"
 #include "Shopify.API.Connection.h"
 #include "Shopify.API.Payload.Types.h"
+#include "Shopify.Cache.Image.h"
 #include "Shopify.CacheManager.h"
+#include "Shopify.Config.h"
 #include "Shopify.Core.h"
 #include "Shopify.Data.Styles.h"
 #include "Shopify.Messaging.h"
+#include "Shopify.Model.Product.Data.h"
 #include "Shopify.MutationController.h"
 #include "Shopify.Screens.h"
 #include "Shopify.Settings.h"
 #include "Shopify.Shell.h"
+#include "Shopify.Tasks.Http.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
 QString GScript;
+bool GRealToasts = false;
 QPointer<QWidget> GMainView;
 
 void Print(const QString& ALine)
@@ -200,10 +219,42 @@ QString MissingServices()
     return missing.join(u' ');
 }
 
-void AddProductUpdate(const QString& ATitle)
+// The first store's first page of products has a thumbnail whose download is
+// slow (the test delays "switch/thumb.png"); its handler writes the file into
+// the image cache as the grid thumbnails do.
+class TStandInDownload : public TTaskHttpDownload
+{
+public:
+    explicit TStandInDownload(std::atomic<bool>& AFreed)
+        : FFreed(AFreed)
+    {
+        SetArgs(QStringLiteral("filename"), QStringLiteral("thumb.png"))
+            .SetArgs(
+                QStringLiteral("url"),
+                QStringLiteral("http://%1/cdn/switch/thumb.png").arg(TShopifyConfig::StoreDomain()))
+            .SetArgs(QStringLiteral("on_complete"),
+                     QVariant::fromValue(TTaskNotifyEvent([](TTaskBase& ASender) {
+                         auto& download = static_cast<TTaskHttpDownload&>(ASender);
+                         ImageCache().Add(download.GetFileName(),
+                                          static_cast<QBuffer&>(download.GetStream()).data(), true);
+                         Print(QStringLiteral("DOWNLOAD written"));
+                     })));
+    }
+    ~TStandInDownload() override
+    {
+        Print(QStringLiteral("DOWNLOAD freed"));
+        FFreed.store(true);
+    }
+
+private:
+    std::atomic<bool>& FFreed;
+};
+
+void AddProductUpdate(const QString& ATitle, TMutationFinishEvent AOnFinish = {})
 {
     const std::shared_ptr<IMutationController> controller = Core->GetMutationController();
     std::unique_ptr<TMutationItem> item = controller->CreateMutation();
+    item->SetOnFinish(std::move(AOnFinish));
     const QString id = QStringLiteral("gid://shopify/Product/1001");
     item->SetMutationName(QStringLiteral("productUpdate"));
     item->SetID(TShopifyID(id));
@@ -278,8 +329,12 @@ private:
     // mutation-error: in Data mode send a product update, click the first notice, close;
     // mutation-at-close: in Data mode queue two product updates and close at once;
     // switch-store: in Data mode run a cache task, switch to the second connection
-    // after its first page, close; late-sync: close, a worker then keeps calling
-    // the main thread.
+    // after its first page, close; switch-with-work: in Data mode start the
+    // product lookups and a thumbnail download, and on "switch" from standard
+    // input queue two product updates and switch to the second connection at
+    // once, close when all has ended; close-with-toast: close once a toast of
+    // the real display shows; late-sync:
+    // close, a worker then keeps calling the main thread.
     void RunScript(TAppRunMode AMode)
     {
         Print(QStringLiteral("RUNMODE ") + RunModeName(AMode));
@@ -287,7 +342,9 @@ private:
         Print(missing.isEmpty() ? QStringLiteral("SERVICES ok")
                                 : QStringLiteral("SERVICES missing ") + missing);
         const bool dataMode = AMode == TAppRunMode::Data;
-        if (GScript == u"stay")
+        if (GRealToasts)
+            WatchToasts();
+        if (GScript == u"stay" || GScript == u"close-with-toast")
             return;
         if (GScript == u"raise") {
             QCoreApplication::postEvent(this, new QEvent(QEvent::User));
@@ -299,6 +356,9 @@ private:
         } else if (GScript == u"mutation-at-close" && dataMode) {
             AddProductUpdate(QStringLiteral("First"));
             AddProductUpdate(QStringLiteral("Second"));
+        } else if (GScript == u"switch-with-work" && dataMode) {
+            SwitchWithWork();
+            return;
         } else if (GScript == u"switch-store" && dataMode) {
             std::shared_ptr<ICacheManager> cacheManager;
             TPlatformServicesHelper::HSupportsPlatformService(ICacheManager::IID(), cacheManager);
@@ -308,6 +368,75 @@ private:
         CloseMainViewLater();
     }
 
+    // Prints "TOAST up" once a toast of the real display shows; the script
+    // close-with-toast then closes the main view.
+    void WatchToasts()
+    {
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll] {
+            const auto centre = std::dynamic_pointer_cast<TQzNotificationCenterInternal>(
+                Core->GetNotificationCenter());
+            if (!centre
+                || std::none_of(
+                    centre->ActiveAlerts().cbegin(), centre->ActiveAlerts().cend(),
+                    [](const TFormNotification* AToast) { return AToast->isVisible(); }))
+                return;
+            poll->stop();
+            Print(QStringLiteral("TOAST up"));
+            if (GScript == u"close-with-toast")
+                close();
+        });
+        poll->start(50);
+    }
+
+    // The product lookups and a thumbnail download of the first store start;
+    // once the test writes "switch" on standard input (the lookups' request
+    // is then under way), two edits are queued and the second store is
+    // activated at once, before the main thread handles any answer.
+    void SwitchWithWork()
+    {
+        FLookups = ModelFactory().GetModel<TModelProductData>(true);
+        FLookups->Refresh();
+        Core->GetTaskManager()->AddTask(std::make_unique<TStandInDownload>(FDownloadFreed));
+        auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+        connect(input, &QSocketNotifier::activated, this, [this, input] {
+            char buffer[64];
+            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+                return;
+            input->setEnabled(false);
+            Switch();
+        });
+        Print(QStringLiteral("LOADING"));
+    }
+
+    void Switch()
+    {
+        for (const QString& title : {QStringLiteral("First"), QStringLiteral("Second")}) {
+            AddProductUpdate(title, [this, title](TShopifyMutation&, TShopifyPayload&) {
+                Print(QStringLiteral("EDIT ") + title);
+                ++FEditsFinished;
+            });
+        }
+        AppSettings()->Activate(AppSettings()->GetItem(1)->ConfigName());
+        Print(QStringLiteral("SWITCHED"));
+
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll] {
+            if (FEditsFinished < 2 || !FDownloadFreed.load()
+                || FLookups->GetState() == TModelState::Working)
+                return;
+            poll->stop();
+            Print(QStringLiteral("LOOKUPS %1 %2")
+                      .arg(FLookups->GetState() == TModelState::Done ? "Done" : "Empty")
+                      .arg(FLookups->Vendors().size()));
+            close();
+        });
+        poll->start(50);
+    }
+
+    TModelProductData* FLookups = nullptr;
+    int FEditsFinished = 0;
+    std::atomic<bool> FDownloadFreed {false};
     TMessageManager::TSubscriptionID FRunAppID = 0;
     TMessageManager::TSubscriptionID FActivateID = 0;
     TMessageManager::TSubscriptionID FNotificationID = 0;
@@ -322,6 +451,8 @@ int main(int argc, char** argv)
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == u"--no-main-view")
             mainView = false;
+        else if (argument == u"--real-toasts")
+            GRealToasts = true;
         else if (argument.startsWith(u"--script="))
             GScript = argument.mid(9);
     }
@@ -333,7 +464,8 @@ int main(int argc, char** argv)
     TCore::RegisterSplash(TServiceClass<ISplash>::Of<TStandInSplash>());
     TCore::RegisterMainViewCtrls(TServiceClass<IMainViewCtrls>::Of<TStandInChrome>());
     TCore::RegisterNotificationCenter(
-        TServiceClass<IQzNotificationCenter>::Of<TStandInNotificationCenter>());
+        GRealToasts ? TServiceClass<IQzNotificationCenter>::Of<TQzNotificationCenterInternal>()
+                    : TServiceClass<IQzNotificationCenter>::Of<TStandInNotificationCenter>());
     if (mainView)
         TCore::RegisterMainView<TStandInMainView>();
     return TCore::Run(argc, argv);

@@ -8,10 +8,14 @@
 // the cache: the committed rows stay readable and writable, and clearing the
 // manager ends the wait.
 
+#include "QtPrinters.h"
 #include "Qz.FMX.Platform.h"
 #include "Shopify.CacheManager.h"
+#include "Shopify.CacheTask.Collections.h"
+#include "Shopify.CacheTask.Images.h"
 #include "Shopify.CacheTask.Paged.h"
 #include "Shopify.CacheTask.Products.h"
+#include "Shopify.Config.h"
 #include "Shopify.Model.h"
 #include "Shopify.ViewModel.Products.h"
 #include "StoreFaults.h"
@@ -20,9 +24,13 @@
 #include "TestLogRecorder.h"
 #include "TestModels.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -174,6 +182,185 @@ TEST_F(CacheFillingFaultTest, AHeldPageLeavesTheCacheFreeAndClearingEndsTheWait)
     TSQLiteConnection file;
     file.Open(FCache.Database().FileName());
     ExpectTheStoresCatalogue(store(), file);
+}
+
+// A cache task that tells how it ended: Complete or Error once the manager
+// has dropped it.
+template <class TTask> class TWatchedTask : public TTask
+{
+public:
+    explicit TWatchedTask(std::shared_ptr<TQzTaskStatus> AEnd)
+        : FEnd(std::move(AEnd))
+    {
+        this->SetRetryDelay(std::chrono::milliseconds(20));
+    }
+    ~TWatchedTask() override { *FEnd = this->GetStatus(); }
+
+private:
+    std::shared_ptr<TQzTaskStatus> FEnd;
+};
+
+TEST_F(CacheFillingFaultTest, WhatCannotMoveTheFillOnEndsTheTaskAsFailed)
+{
+    const QByteArray stuck = R"({"data":{"products":{"pageInfo":{"hasNextPage":true,)"
+                             R"("hasPreviousPage":false},"edges":[]}}})";
+    const auto thrice = [](const QJsonObject& AFault) {
+        for (int i = 0; i < TCacheTask::CMaxFailedRequests; ++i)
+            store().queueFault(AFault);
+    };
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Arrange;
+        // The failed requests' report; empty for a task that ends at once.
+        QString Report;
+        // What the log's exception line holds for a task that ends at once.
+        QString Raised;
+    } cases[] = {
+        {"a cache that cannot be written",
+         [this] { FCache.Database().ExecSQL(QStringLiteral("PRAGMA query_only = 1")); }, QString(),
+         "Not one row of the answer could be written (100 tried): attempt to write a readonly "
+         "database"},
+        {"an answer with neither data nor errors",
+         [&] { thrice(FakeFault::status(200, "{}", "application/json")); },
+         "The store's answer holds neither data nor errors", QString()},
+        {"a page that moves the cursor nowhere",
+         [&] { thrice(FakeFault::status(200, stuck, "application/json")); },
+         "The store's page of \"products\" says more follow but moves the cursor nowhere",
+         QString()},
+        {"an answer larger than its limit",
+         [&] {
+             TShopifyConfig::SetMaxAnswerSize(64 * 1024);
+             thrice(FakeFault::flood(1024 * 1024));
+         },
+         "The store's answer is larger than 64 KB", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        c.Arrange();
+        FLog->Take();
+        const auto end = std::make_shared<TQzTaskStatus>(TQzTaskStatus::Wait);
+        FManager->AddTask(std::make_unique<TWatchedTask<TProductCacheTask>>(end), true);
+        ASSERT_TRUE(WaitForProductTaskToEnd());
+        FCache.Database().ExecSQL(QStringLiteral("PRAGMA query_only = 0"));
+        TShopifyConfig::SetMaxAnswerSize(TShopifyConfig::DefaultMaxAnswerSize);
+
+        EXPECT_EQ(*end, TQzTaskStatus::Error);
+        EXPECT_TRUE(CachedIds().isEmpty());
+        QStringList warnings;
+        QStringList raised;
+        for (const auto& [level, message] : FLog->Take())
+            (level == Warning ? warnings : raised).append(message);
+        if (c.Report.isEmpty()) {
+            EXPECT_EQ(raised.filter(c.Raised).size(), 1) << raised.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 3) << warnings.join('\n').toStdString();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(warnings[i].endsWith(
+                QStringLiteral(".DoExecute: request failed (%1 of 3 in a row): ").arg(i + 1)
+                + c.Report))
+                << warnings[i].toStdString();
+    }
+}
+
+TEST_F(CacheFillingFaultTest, ANodeWithoutAnIdIsSkippedAndLoggedWithItsPosition)
+{
+    const auto node = [](const char* AId) {
+        return AId ? QJsonObject {{"id", AId}, {"title", "T"}} : QJsonObject {{"title", "T"}};
+    };
+    const auto page = [&](const char* AList) {
+        const QJsonArray edges {
+            QJsonObject {{"cursor", "c1"}, {"node", node("gid://shopify/X/1")}},
+            QJsonObject {{"cursor", "c2"}, {"node", node(nullptr)}},
+            QJsonObject {{"cursor", "c3"}},
+            QJsonObject {{"cursor", "c4"}, {"node", node("gid://shopify/X/4")}},
+        };
+        const QJsonObject list {
+            {"pageInfo", QJsonObject {{"hasNextPage", false}, {"hasPreviousPage", false}}},
+            {"edges", edges}};
+        return QJsonDocument(QJsonObject {{"data", QJsonObject {{AList, list}}}}).toJson();
+    };
+    const QJsonObject image1 {{"id", "gid://shopify/ProductImage/1"}, {"originalSrc", "a.png"}};
+    const QJsonObject image2 {{"originalSrc", "b.png"}};
+    const QJsonObject images {
+        {"edges", QJsonArray {QJsonObject {{"node", image1}}, QJsonObject {{"node", image2}}}}};
+    const QByteArray nodes
+        = QJsonDocument(
+              QJsonObject {{"data",
+                            QJsonObject {{"nodes",
+                                          QJsonArray {QJsonObject {{"id", "gid://shopify/X/1"},
+                                                                   {"images", images}},
+                                                      QJsonObject {{"images", images}}}}}}})
+              .toJson();
+
+    const struct
+    {
+        const char* Name;
+        std::function<std::unique_ptr<TCacheTask>(std::shared_ptr<TQzTaskStatus>)> Make;
+        QByteArray Answer;
+        QString Rows;
+        QStringList Warnings;
+    } cases[] = {
+        {"products",
+         [](auto AEnd) { return std::make_unique<TWatchedTask<TProductCacheTask>>(AEnd); },
+         page("products"),
+         "SELECT id FROM products ORDER BY rowid",
+         {"TProductCacheTask.DoUpdateCacheData: product 2 of the answer has no id; it is skipped",
+          "TProductCacheTask.DoUpdateCacheData: product 3 of the answer has no id; it is "
+          "skipped"}},
+        {"collections",
+         [](auto AEnd) { return std::make_unique<TWatchedTask<TCollectionCacheTask>>(AEnd); },
+         page("collections"),
+         "SELECT id FROM collections ORDER BY rowid",
+         {"TCollectionCacheTask.DoUpdateCacheData: collection 2 of the answer has no id; it is "
+          "skipped",
+          "TCollectionCacheTask.DoUpdateCacheData: collection 3 of the answer has no id; it is "
+          "skipped"}},
+        {"product images",
+         [](auto AEnd) {
+             auto task = std::make_unique<TWatchedTask<TProductImagesCacheTask>>(AEnd);
+             task->SetArgs(QStringLiteral("cache_ids"),
+                           QStringList {"gid://shopify/X/1", "gid://shopify/X/2"});
+             return task;
+         },
+         nodes,
+         "SELECT id, id_parent FROM images ORDER BY rowid",
+         {"TProductImagesCacheTask.DoUpdateCacheData: image of gid://shopify/X/1 2 of the answer "
+          "has no id; it is skipped",
+          "TProductImagesCacheTask.DoUpdateCacheData: product 2 of the answer has no id; it is "
+          "skipped"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        store().queueFault(FakeFault::status(200, c.Answer, "application/json"));
+        FLog->Take();
+        const auto end = std::make_shared<TQzTaskStatus>(TQzTaskStatus::Wait);
+        std::unique_ptr<TCacheTask> task = c.Make(end);
+        const QString name = task->GetName();
+        FManager->AddTask(std::move(task), true);
+        ASSERT_TRUE(TMainThread::WaitFor([&] { return !FManager->FindTask(name); }, FaultWaitMs));
+
+        EXPECT_EQ(*end, TQzTaskStatus::Complete);
+        QStringList rows;
+        for (const QVariantList& row : FCache.Rows(c.Rows)) {
+            QStringList values;
+            for (const QVariant& value : row)
+                values.append(value.toString());
+            rows.append(values.join(u' '));
+        }
+        const QStringList written = c.Name == QByteArray("product images")
+            ? QStringList {"gid://shopify/ProductImage/1 gid://shopify/X/1"}
+            : QStringList {"gid://shopify/X/1", "gid://shopify/X/4"};
+        EXPECT_EQ(rows, written);
+        // The watched task logs under its own class name.
+        QStringList warnings = FLog->TakeLevel(Warning);
+        for (QString& warning : warnings)
+            warning.remove(QStringLiteral("TWatchedTask<")).remove(u'>');
+        EXPECT_EQ(warnings, c.Warnings);
+    }
 }
 
 } // namespace

@@ -86,12 +86,13 @@ protected:
             .json()["data"]["product"]["title"]
             .toString();
     }
-    // The ids of the productUpdate requests that reached the store, in order.
+    // The ids of the productUpdate requests that reached the store, in
+    // order; a throttled one, which the store did not run, is left out.
     QStringList MutatedIds()
     {
         QStringList ids;
         for (const QJsonObject& entry : store().requestLog())
-            if (entry["operationType"].toString() == "mutation")
+            if (entry["operationType"].toString() == "mutation" && !entry["throttled"].toBool())
                 ids.append(entry["variables"]["input"]["id"].toString());
         return ids;
     }
@@ -127,20 +128,16 @@ TEST_P(EditStoreFaultTest, TheFailedEditIsReportedAndTheNextOneStillGoesOut)
     EXPECT_EQ(CachedTitle(1002), "Edited 1002");
     EXPECT_EQ(MutatedIds(), ProductIds(1001, 1002));
     EXPECT_EQ(StoredTitle(1002), "Edited 1002");
-    EXPECT_EQ(StoredTitle(1001),
-              fault.Kind == TStoreFault::ErrorsWithData ? QStringLiteral("Edited 1001")
-                                                        : catalogueTitle);
+    const bool applied = fault.EditReport.isEmpty();
+    EXPECT_EQ(StoredTitle(1001), applied ? QStringLiteral("Edited 1001") : catalogueTitle);
     const QStringList errors = Errors();
-    if (fault.Kind == TStoreFault::ErrorsWithData) {
-        // The store applied the change; errors beside the data go unreported.
+    if (applied) {
+        // The store applied the change: errors beside the data go unreported,
+        // and a throttled edit was sent again.
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     } else {
         ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
-        const QString expected = FakeCatalogue::productId(1001) + ": " + fault.EditReport;
-        if (fault.Kind == TStoreFault::Throttled)
-            EXPECT_TRUE(errors[0].startsWith(expected)) << errors[0].toStdString();
-        else
-            EXPECT_EQ(errors[0], expected);
+        EXPECT_EQ(errors[0], FakeCatalogue::productId(1001) + ": " + fault.EditReport);
     }
     EXPECT_TRUE(TTestLogRecorder::Shared()->TakeLevel(TTestLogRecorder::Error).isEmpty());
 }

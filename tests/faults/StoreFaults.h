@@ -34,9 +34,10 @@ struct TStoreFault
     // How a cache task reports the failed request in its log line; empty
     // for a fault that is no failure.
     QString CacheReport;
-    // The message (or its start) that the mutation controller's error
-    // handler gets for an edit that meets the fault: empty for an answer
-    // that is not 2xx; none for errors beside the data, the change applied.
+    // The message that the mutation controller's error handler gets for an
+    // edit that meets the fault; empty where the change is applied and
+    // nothing is reported (errors beside the data; a throttled edit, sent
+    // again once the store's bucket allows).
     QString EditReport;
     // The line a list logs when its page meets the fault.
     QString ListReport;
@@ -84,16 +85,19 @@ inline void PrintTo(const TStoreFault& AFault, std::ostream* AStream)
 // clang-format off
 inline const TStoreFault StoreFaults[] = {
     {"Unauthorized401", TStoreFault::Status, 401,
-     "StatusCode: 401; StatusText: Unauthorized", "",
+     "StatusCode: 401; StatusText: Unauthorized",
+     "StatusCode: 401; StatusText: Unauthorized; [API] Invalid API key or access token "
+     "(unrecognized login or wrong password)",
      "Unauthorized"},
     {"NotFound404", TStoreFault::Status, 404,
-     "StatusCode: 404; StatusText: Not Found", "",
+     "StatusCode: 404; StatusText: Not Found", "StatusCode: 404; StatusText: Not Found",
      "Not Found"},
     {"ServerError500", TStoreFault::Status, 500,
-     "StatusCode: 500; StatusText: Internal Server Error", "",
+     "StatusCode: 500; StatusText: Internal Server Error",
+     "StatusCode: 500; StatusText: Internal Server Error",
      "Internal Server Error"},
     {"Throttled", TStoreFault::Throttled, 0,
-     "", R"(Response error contetn: {"errors":[{"message":"Throttled")",
+     "", "",
      "Response Error Message: Throttled"},
     {"NonJson200", TStoreFault::NonJson, 0,
      "Invalid JSON at offset 1: illegal value", "Invalid JSON at offset 1: illegal value",

@@ -310,6 +310,11 @@ QJsonObject FakeFault::drop()
     return {{"drop", true}};
 }
 
+QJsonObject FakeFault::flood(qint64 ABytes)
+{
+    return {{"floodBytes", double(ABytes)}};
+}
+
 QJsonObject FakeFault::hold(const QString& AId)
 {
     return {{"hold", AId}};

@@ -51,6 +51,8 @@ struct FakeFault
     static QJsonObject delay(int AMs);
     // The connection is closed without an answer.
     static QJsonObject drop();
+    // A 200 whose body of ABytes goes out without a length, as fast as it is read.
+    static QJsonObject flood(qint64 ABytes);
     // The request waits until FakeStore::release(id).
     static QJsonObject hold(const QString& AId);
 };

@@ -1,9 +1,12 @@
 #include "Qz.Net.Curl.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 
+#include <algorithm>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -29,46 +32,89 @@ struct TTransfer
     int StatusCode = 0;
     QString StatusText;
     TNetHeaders Headers;
+    qint64 MaxBytes = 0;
+    qint64 Received = 0;
+    bool TooLarge = false;
+    // What a callback raised; the transfer stops and it is raised again.
+    std::exception_ptr Error;
 };
+
+// Runs a callback's work so that nothing it raises crosses libcurl's C code:
+// the exception is kept in the transfer and AFailed is returned, which stops
+// the transfer.
+template <typename TResult, typename TWork>
+TResult Guarded(TTransfer& ATransfer, TResult AFailed, TWork&& AWork) noexcept
+{
+    try {
+        return AWork();
+    } catch (...) {
+        ATransfer.Error = std::current_exception();
+        return AFailed;
+    }
+}
 
 size_t WriteBody(char* AData, size_t ASize, size_t ACount, void* ATransfer)
 {
     auto* transfer = static_cast<TTransfer*>(ATransfer);
-    const qint64 length = qint64(ASize * ACount);
-    if (length == 0)
-        return 0;
-    // A short count fails the transfer with CURLE_WRITE_ERROR.
-    const qint64 written = transfer->Content->write(AData, length);
-    return written == length ? size_t(length) : 0;
+    return Guarded(*transfer, size_t(0), [&]() -> size_t {
+        const qint64 length = qint64(ASize * ACount);
+        if (length == 0)
+            return 0;
+        if (transfer->MaxBytes > 0 && transfer->Received + length > transfer->MaxBytes) {
+            transfer->TooLarge = true;
+            return 0;
+        }
+        // A short count fails the transfer with CURLE_WRITE_ERROR.
+        const qint64 written = transfer->Content->write(AData, length);
+        transfer->Received += written;
+        return written == length ? size_t(length) : 0;
+    });
+}
+
+// One header line of the answer: a status line starts a new answer.
+void ReadHeaderLine(TTransfer& ATransfer, const QByteArray& ALine)
+{
+    if (ALine.startsWith("HTTP/")) {
+        // The status line of a new answer (after "100 Continue" or a redirect):
+        // "HTTP/1.1 401 Unauthorized", "HTTP/2 200".
+        ATransfer.Headers.clear();
+        const QList<QByteArray> parts = ALine.split(' ');
+        ATransfer.StatusCode = parts.size() > 1 ? parts.at(1).toInt() : 0;
+        const qsizetype reason = ALine.indexOf(' ', ALine.indexOf(' ') + 1);
+        ATransfer.StatusText
+            = reason > 0 ? QString::fromLatin1(ALine.mid(reason + 1)).trimmed() : QString();
+        return;
+    }
+    const qsizetype colon = ALine.indexOf(':');
+    if (colon > 0)
+        ATransfer.Headers.append({QString::fromLatin1(ALine.left(colon).trimmed()),
+                                  QString::fromLatin1(ALine.mid(colon + 1).trimmed())});
 }
 
 size_t ReadHeader(char* AData, size_t ASize, size_t ACount, void* ATransfer)
 {
     auto* transfer = static_cast<TTransfer*>(ATransfer);
     const size_t length = ASize * ACount;
-    const QByteArray line = QByteArray(AData, qsizetype(length)).trimmed();
-    if (line.startsWith("HTTP/")) {
-        // The status line of a new answer (after "100 Continue" or a redirect):
-        // "HTTP/1.1 401 Unauthorized", "HTTP/2 200".
-        transfer->Headers.clear();
-        const QList<QByteArray> parts = line.split(' ');
-        transfer->StatusCode = parts.size() > 1 ? parts.at(1).toInt() : 0;
-        const qsizetype reason = line.indexOf(' ', line.indexOf(' ') + 1);
-        transfer->StatusText
-            = reason > 0 ? QString::fromLatin1(line.mid(reason + 1)).trimmed() : QString();
+    return Guarded(*transfer, size_t(0), [&] {
+        ReadHeaderLine(*transfer, QByteArray(AData, qsizetype(length)).trimmed());
         return length;
-    }
-    const qsizetype colon = line.indexOf(':');
-    if (colon > 0)
-        transfer->Headers.append({QString::fromLatin1(line.left(colon).trimmed()),
-                                  QString::fromLatin1(line.mid(colon + 1).trimmed())});
-    return length;
+    });
 }
 
 int Progress(void* ATransfer, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto* transfer = static_cast<const TTransfer*>(ATransfer);
-    return transfer->Abort && (*transfer->Abort)() ? 1 : 0;
+    auto* transfer = static_cast<TTransfer*>(ATransfer);
+    return Guarded(*transfer, 1, [transfer] { return (*transfer->Abort)() ? 1 : 0; });
+}
+
+// "64 MB", or "100 KB" for a limit below a megabyte.
+QString SizeText(qint64 ABytes)
+{
+    constexpr qint64 CKilobyte = 1024;
+    constexpr qint64 CMegabyte = CKilobyte * CKilobyte;
+    if (ABytes >= CMegabyte)
+        return QStringLiteral("%1 MB").arg((ABytes + CMegabyte - 1) / CMegabyte);
+    return QStringLiteral("%1 KB").arg((ABytes + CKilobyte - 1) / CKilobyte);
 }
 
 bool IsSafeHeaderText(const QString& AText)
@@ -178,6 +224,12 @@ void THTTPClient::SetCustomHeader(const QString& AName, const QString& AValue)
     FCustomHeaders.append({AName, AValue});
 }
 
+void THTTPClient::SetMaxResponseSize(qint64 AMaxBytes, const QString& AWhat)
+{
+    FMaxResponseBytes = std::max<qint64>(AMaxBytes, 0);
+    FTooLargeMessage = QStringLiteral("%1 is larger than %2").arg(AWhat, SizeText(AMaxBytes));
+}
+
 void THTTPClient::SetLowSpeedLimit(int ABytesPerSecond, int ASeconds)
 {
     FLowSpeedBytes = ABytesPerSecond;
@@ -225,6 +277,7 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
     TTransfer transfer;
     transfer.Content = &AResponseContent;
     transfer.Abort = FAbortCallback ? &FAbortCallback : THTTPAbortScope::Current();
+    transfer.MaxBytes = FMaxResponseBytes;
 
     const QByteArray url = QUrl(AURL).toEncoded();
     char errorText[CURL_ERROR_SIZE] = {};
@@ -241,6 +294,9 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(FLowSpeedSeconds));
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, FFollowRedirects ? 1L : 0L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+    // An announced length past the limit fails before the body comes.
+    if (FMaxResponseBytes > 0)
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(FMaxResponseBytes));
     if (IsLoopbackHost(QUrl(AURL).host()))
         curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list);
@@ -266,6 +322,10 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
     }
 
     const CURLcode code = curl_easy_perform(handle);
+    if (transfer.Error)
+        std::rethrow_exception(transfer.Error);
+    if (transfer.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        throw ENetHTTPClientException(CURLE_FILESIZE_EXCEEDED, FTooLargeMessage);
     if (code != CURLE_OK)
         throw ENetHTTPClientException(
             code, QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code)));
@@ -301,4 +361,21 @@ THTTPAbortScope::~THTTPAbortScope()
 const THTTPClient::TAbortCallback* THTTPAbortScope::Current()
 {
     return GAbortScope && GAbortScope->FCallback ? &GAbortScope->FCallback : nullptr;
+}
+
+void THTTPAbortScope::Sleep(int AMilliseconds)
+{
+    // Asked as often as a waiting transfer's progress callback is.
+    constexpr int CSliceMs = 100;
+    QDeadlineTimer deadline(std::max(AMilliseconds, 0));
+    for (;;) {
+        if (const THTTPClient::TAbortCallback* abort = Current(); abort && (*abort)())
+            throw ENetHTTPClientException(
+                CURLE_ABORTED_BY_CALLBACK,
+                QString::fromUtf8(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)));
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return;
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, CSliceMs)));
+    }
 }

@@ -15,6 +15,12 @@
 // callback, or through an THTTPAbortScope that the calling thread holds (a
 // background task sets one around its requests). Both are asked about once a
 // second while the transfer waits, and more often while data moves.
+//
+// An answer may be given a size limit: past it the transfer stops and fails
+// with the client's message (an answer that never ends would otherwise grow
+// the process until memory runs out). No exception ever crosses libcurl:
+// what the writing, the header reading or an abort callback raises stops the
+// transfer and is raised again once libcurl has returned.
 
 #include "Qz.Net.Types.h"
 #include "Qz.System.h"
@@ -85,6 +91,11 @@ public:
     void SetLowSpeedLimit(int ABytesPerSecond, int ASeconds);
     // Off by default; on, at most five redirects are followed.
     void SetFollowRedirects(bool AValue) { FFollowRedirects = AValue; }
+    // An answer's body of more than AMaxBytes fails the transfer with
+    // ENetHTTPClientException (CURLE_FILESIZE_EXCEEDED) and the message
+    // "<AWhat> is larger than <the limit>", "The store's answer is larger
+    // than 64 MB". 0, the default, sets no limit.
+    void SetMaxResponseSize(qint64 AMaxBytes, const QString& AWhat);
     void SetAbortCallback(TAbortCallback ACallback) { FAbortCallback = std::move(ACallback); }
 
     // The answer's body goes to AResponseContent from its current position;
@@ -109,6 +120,8 @@ private:
     int FLowSpeedBytes = 1;
     int FLowSpeedSeconds = 120;
     bool FFollowRedirects = false;
+    qint64 FMaxResponseBytes = 0;
+    QString FTooLargeMessage;
     TAbortCallback FAbortCallback;
 };
 
@@ -124,6 +137,10 @@ public:
 
     // The innermost scope's callback of the calling thread, or null.
     static const THTTPClient::TAbortCallback* Current();
+    // Waits AMilliseconds between requests (a throttled store, a retry),
+    // stopped as a transfer is: when the calling thread's scope answers true
+    // it raises the ENetHTTPClientException of an aborted transfer.
+    static void Sleep(int AMilliseconds);
 
 private:
     THTTPClient::TAbortCallback FCallback;

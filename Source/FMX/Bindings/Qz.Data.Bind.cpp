@@ -3,6 +3,7 @@
 #include "Qz.FMX.BindingsList.h"
 #include "Qz.FMX.EditLink.h"
 #include "Qz.FMX.FillLink.h"
+#include "Qz.FMX.Grid.Style.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +138,29 @@ int TLinkGridToDataSourceHelper::HCalcContentDefWidth(const TLinkGridToDataSourc
     for (int i = 0; ALink && i < ALink->ColumnCount(); ++i)
         result += TLinkGridToDataSourceColumnHelper::HBaseWidth(ALink->Columns(i));
     return result;
+}
+
+void TLinkGridToDataSourceHelper::HFitFixedColumnsToTitles(TLinkGridToDataSource* ALink)
+{
+    TStyledGrid* grid = ALink ? ALink->GridControl() : nullptr;
+    if (!grid)
+        return;
+    bool widened = false;
+    for (int index = 0; index < ALink->ColumnCount(); ++index) {
+        auto* column = qobject_cast<TQzLinkGridToDataSourceColumn*>(ALink->Columns(index));
+        if (!column || column->MinWidth() != column->MaxWidth())
+            continue;
+        const int title = grid->Header()->sectionSizeHint(index);
+        if (title <= column->MaxWidth())
+            continue;
+        column->SetMinWidth(title);
+        column->SetMaxWidth(title);
+        column->SetDefWidth(title);
+        column->SetWidth(title);
+        widened = true;
+    }
+    if (widened)
+        ALink->ApplyColumns();
 }
 
 // ---------------------------------------------------------------------------

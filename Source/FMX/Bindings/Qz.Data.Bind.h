@@ -104,6 +104,11 @@ struct TLinkGridToDataSourceHelper
                                                           const TColumnParams& AParams);
     // The sum of the base widths of ALink's columns; 0 without columns.
     static int HCalcContentDefWidth(const TLinkGridToDataSource* ALink);
+    // A fixed column (its limits equal) narrower than its title in the
+    // header's font is made as wide as the title, limits and declared width
+    // included, so that no title is cut short; the columns are applied again
+    // when one was widened. Nothing without a grid.
+    static void HFitFixedColumnsToTitles(TLinkGridToDataSource* ALink);
 };
 
 struct TLinkGridToDataSourceColumnHelper

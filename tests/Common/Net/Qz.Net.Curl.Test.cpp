@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <curl/curl.h>
+#include <new>
 #include <thread>
 
 namespace {
@@ -132,6 +133,81 @@ TEST_F(HttpClientTest, AnAbortScopeStopsAWaitingTransfer)
     EXPECT_EQ(curlCode, CURLE_ABORTED_BY_CALLBACK);
     EXPECT_TRUE(aborted);
     EXPECT_EQ(THTTPAbortScope::Current(), nullptr) << "the scope belonged to the worker";
+}
+
+TEST_F(HttpClientTest, AnAnswerPastItsSizeLimitFailsTheTransfer)
+{
+    constexpr qint64 Limit = 64 * 1024;
+    const struct
+    {
+        const char* Name;
+        QJsonObject Fault;
+        bool Fails;
+    } cases[] = {
+        {"a body without a length that goes on", FakeFault::flood(1024 * 1024), true},
+        {"a body whose length is past the limit",
+         FakeFault::status(200, QByteArray(Limit + 1, 'x')), true},
+        {"a body of the limit", FakeFault::status(200, QByteArray(Limit, 'x')), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().queueFault(c.Fault);
+        THTTPClient client;
+        client.SetMaxResponseSize(Limit, QStringLiteral("The store's answer"));
+        QBuffer content;
+        content.open(QIODevice::ReadWrite);
+        try {
+            client.Post(store().apiUrl(), ShopQuery(), content, TokenHeader());
+            EXPECT_FALSE(c.Fails);
+            EXPECT_EQ(content.size(), Limit);
+        } catch (const ENetHTTPClientException& e) {
+            EXPECT_TRUE(c.Fails);
+            EXPECT_EQ(e.CurlCode(), CURLE_FILESIZE_EXCEEDED);
+            EXPECT_EQ(e.Message(), QStringLiteral("The store's answer is larger than 64 KB"));
+            EXPECT_LE(content.size(), Limit);
+        }
+    }
+    THTTPClient client;
+    client.SetMaxResponseSize(64 * 1024 * 1024, QStringLiteral("The image"));
+    store().queueFault(FakeFault::flood(65 * 1024 * 1024));
+    QBuffer content;
+    content.open(QIODevice::ReadWrite);
+    try {
+        client.Post(store().apiUrl(), ShopQuery(), content, TokenHeader());
+        ADD_FAILURE() << "the flood passed the limit";
+    } catch (const ENetHTTPClientException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The image is larger than 64 MB"));
+    }
+}
+
+namespace {
+
+// Raises on every write, as a buffer that cannot grow does.
+class TFailingDevice : public QIODevice
+{
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override { throw std::bad_alloc(); }
+};
+
+} // namespace
+
+TEST_F(HttpClientTest, WhatACallbackRaisesIsRaisedAgainOnceLibcurlHasReturned)
+{
+    THTTPClient client;
+    TFailingDevice device;
+    device.open(QIODevice::WriteOnly);
+    EXPECT_THROW(client.Post(store().apiUrl(), ShopQuery(), device, TokenHeader()), std::bad_alloc);
+
+    QBuffer content;
+    content.open(QIODevice::ReadWrite);
+    client.SetAbortCallback([]() -> bool { throw Exception(QStringLiteral("callback failed")); });
+    try {
+        client.Post(store().apiUrl(), ShopQuery(), content, TokenHeader());
+        ADD_FAILURE() << "the callback's exception is lost";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("callback failed"));
+    }
 }
 
 TEST(HttpClientHostTest, LoopbackHosts)

@@ -239,3 +239,33 @@ TEST_F(GridLinkTest, GridOrLinkMayGoFirst)
         EXPECT_EQ(Grid.ColumnCount(), 3);
     }
 }
+
+TEST_F(GridLinkTest, FixedColumnsNarrowerThanTheirTitlesGrowToThem)
+{
+    Source.SetDataSet(&Table);
+    Link.SetDataSource(&Source);
+    Link.BeginUpdate();
+    Link.ClearColumns();
+    for (const TColumnParams& params :
+         {TColumnParams::Create(u"title"_s)
+              .SetCaption(u"A TITLE FAR LONGER THAN ITS ROOM"_s)
+              .SetWidth(30),
+          TColumnParams::Create(u"vendor"_s).SetCaption(u"V"_s).SetFixedWidth(90),
+          TColumnParams::Create(u"active"_s)
+              .SetCaption(u"IS ACTIVE IN THE SHOP"_s)
+              .SetFixedWidth(30)})
+        TLinkGridToDataSourceHelper::HBindGridColumn(&Link, params);
+    Link.EndUpdate();
+
+    TLinkGridToDataSourceHelper::HFitFixedColumnsToTitles(&Link);
+    const int title = Grid.Header()->sectionSizeHint(2);
+    ASSERT_GT(title, 30);
+    // Only the fixed column too narrow for its title grows, and stays fixed.
+    EXPECT_EQ(Widths(), QList<int>({30, 90, title}));
+    const auto* active = qobject_cast<TQzLinkGridToDataSourceColumn*>(Link.Columns(2));
+    EXPECT_EQ(active->MinWidth(), title);
+    EXPECT_EQ(active->MaxWidth(), title);
+    EXPECT_EQ(active->DefWidth(), title);
+
+    TLinkGridToDataSourceHelper::HFitFixedColumnsToTitles(nullptr);
+}

@@ -4,11 +4,11 @@
 #include "Qz.FMX.Kit.h"
 #include "Qz.FMX.Style.Shapes.h"
 #include "TestAppSheet.h"
+#include "TestGridDrag.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 
 #include <QtCore/QScopeGuard>
-#include <QtGui/QMouseEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -68,23 +68,6 @@ std::unique_ptr<TStyledGrid> ShowGrid(QAbstractItemModel* AModel, QSize AViewpor
 QPoint InGrid(const TStyledGrid& AGrid, QPoint AHeaderPoint)
 {
     return AGrid.Header()->mapTo(&AGrid, AHeaderPoint);
-}
-
-// The user drags the right border of the column's title until the column
-// would be AWidth wide.
-void DragColumnBorder(TStyledGrid& AGrid, const TColumn& AColumn, int AWidth)
-{
-    TGridHeader& header = *AGrid.Header();
-    QWidget* viewport = header.viewport();
-    const int logical = AColumn.ModelColumn();
-    const int border = header.sectionViewportPosition(logical) + header.sectionSize(logical) - 1;
-    const int y = header.TitleHeight() / 2;
-    const QPoint to(border + AWidth - header.sectionSize(logical), y);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(border, y));
-    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
 }
 
 void ExpectModelOrder(const TStyledGrid& AGrid, const QList<int>& AModelColumns)
@@ -300,7 +283,7 @@ TEST(StyledGridTest, ColumnResizeHandlerSeesTheUsersDrags)
         })));
     EXPECT_TRUE(grid->ModelData(u"on_column_resize"_s).isValid());
 
-    DragColumnBorder(*grid, title, 900);
+    TestGridDrag::ColumnBorder(*grid, title, 900);
     EXPECT_EQ(asked.value(asked.size() - 1), 900);
     EXPECT_EQ(title.Width(), 800);
     EXPECT_EQ(grid->Header()->sectionSize(title.ModelColumn()), 800);
@@ -314,7 +297,7 @@ TEST(StyledGridTest, ColumnResizeHandlerSeesTheUsersDrags)
 
     grid->SetModelData(u"on_column_resize"_s, 42);
     EXPECT_FALSE(grid->ModelData(u"on_column_resize"_s).isValid());
-    DragColumnBorder(*grid, title, 900);
+    TestGridDrag::ColumnBorder(*grid, title, 900);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(title.Width(), 900);
 }

@@ -7,6 +7,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QScopeGuard>
@@ -221,11 +222,115 @@ TEST_F(GraphQLClientTest, PostQueryLoadsTheNodeOrReportsTheAnswer)
     EXPECT_TRUE(error.contains("Field 'nope' doesn't exist on type 'Shop'")) << qPrintable(error);
     EXPECT_FALSE(FConnection->PostQuery("{ shop { nope } }", "shop", shop, QString()));
 
-    // Any other status fails without touching the error text.
-    error = QStringLiteral("untouched");
+    // Any other status fails with the status and the store's message, where
+    // it says more than the status text.
     UseToken(QStringLiteral("wrong-token"));
     EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error));
-    EXPECT_EQ(error, QStringLiteral("untouched"));
+    EXPECT_EQ(error,
+              QStringLiteral("StatusCode: 401; StatusText: Unauthorized; [API] Invalid API "
+                             "key or access token (unrecognized login or wrong password)"));
+    UseToken(store().token());
+    const struct
+    {
+        QJsonObject Fault;
+        QString Error;
+    } statuses[] = {
+        {FakeFault::status(500), "StatusCode: 500; StatusText: Internal Server Error"},
+        {FakeFault::status(503, R"({"errors":[{"message":"Down"}]})"),
+         "StatusCode: 503; StatusText: Service Unavailable; Down"},
+        {FakeFault::status(404, R"({"errors":"Not Found"})"),
+         "StatusCode: 404; StatusText: Not Found"},
+    };
+    for (const auto& c : statuses) {
+        store().queueFault(c.Fault);
+        EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error));
+        EXPECT_EQ(error, c.Error);
+    }
+}
+
+TEST_F(GraphQLClientTest, PostQueryAsksAThrottledRequestAgainWhileItsTimeLimitLasts)
+{
+    TTestShop shop;
+    QString error;
+    store().throttleNext(1);
+    EXPECT_TRUE(FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error));
+    EXPECT_EQ(shop.FName, QStringLiteral("Crateline Café"));
+    QList<QJsonObject> requests = store().requestLog();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[0]["throttled"].toBool());
+    EXPECT_FALSE(requests[1]["throttled"].toBool());
+
+    // Past the time limit the throttled answer is the failure.
+    TShopifyConfig::SetRequestTimeoutMs(200);
+    const auto restore = qScopeGuard([] { TShopifyConfig::Reset(); });
+    store().reset();
+    store().throttleNext(100);
+    EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error));
+    EXPECT_TRUE(error.startsWith(R"(Response error contetn: {"errors":[{"message":"Throttled")"))
+        << qPrintable(error);
+
+    // A stop of the calling thread ends the wait for the bucket.
+    TShopifyConfig::Reset();
+    store().reset();
+    store().throttleNext(100);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const THTTPAbortScope stop([&elapsed] { return elapsed.elapsed() > 500; });
+    try {
+        FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error);
+        ADD_FAILURE() << "no stop";
+    } catch (const ENetHTTPClientException& E) {
+        EXPECT_TRUE(E.IsAborted()) << qPrintable(E.Message());
+    }
+    EXPECT_LT(elapsed.elapsed(), 30000);
+}
+
+namespace {
+
+// The peak resident size of the process in kB since the last ResetPeakRss.
+qint64 PeakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+bool ResetPeakRss()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+} // namespace
+
+TEST_F(GraphQLClientTest, AnAnswerThatNeverEndsStopsAtItsLimitInBoundedMemory)
+{
+    store().queueFault(FakeFault::flood(qint64(256) << 20));
+    const bool measured = ResetPeakRss();
+    const qint64 before = PeakRssKb();
+    TTestShop shop;
+    QString error;
+    try {
+        FConnection->PostQuery(ShopQuery, "shop", shop, QString(), &error);
+        ADD_FAILURE() << "the answer passed its limit";
+    } catch (const ENetHTTPClientException& E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("The store's answer is larger than 64 MB"));
+    }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers keep freed memory aside; without them the growth is the
+    // answer's buffer and little more.
+    if (measured) {
+        EXPECT_LT(PeakRssKb() - before, 200 * 1024);
+    }
+#else
+    Q_UNUSED(measured);
+    Q_UNUSED(before);
+#endif
 }
 
 TEST_F(GraphQLClientTest, ANonJsonAnswerRaisesAParseError)
@@ -251,7 +356,13 @@ TEST_F(GraphQLClientTest, TestConnectionReportsWhatWentWrong)
     const QString wrong = QStringLiteral("wrong-token");
     const Case cases[] = {
         {"answer with a shop", {}, token, true, QString(), cafe},
-        {"wrong token", {}, wrong, false, "StatusCode: 401; StatusText: Unauthorized", QString()},
+        {"wrong token",
+         {},
+         wrong,
+         false,
+         "StatusCode: 401; StatusText: Unauthorized; [API] Invalid API key or access token "
+         "(unrecognized login or wrong password)",
+         QString()},
         {"server error", FakeFault::status(503), token, false,
          "StatusCode: 503; StatusText: Service Unavailable", QString()},
         {"errors", FakeFault::errorsWithData("Internal error"), token, false,

@@ -211,6 +211,29 @@ TEST_F(MutationControllerTest, SendsItemsInOrderWithAPauseAfterEachFinish)
     EXPECT_GE(secondArrived - EventsOf(1001).last().AtMs, 99);
 }
 
+TEST_F(MutationControllerTest, AnItemGoesToTheStoreThatWasActiveWhenItWasQueued)
+{
+    store().queueFault(FakeFault::hold(QStringLiteral("first")));
+    ASSERT_TRUE(Controller().AddMutation(Item(1001, QStringLiteral("First"))));
+    ASSERT_TRUE(Controller().AddMutation(Item(1002, QStringLiteral("Second"))));
+    ASSERT_TRUE(store().waitForHold(QStringLiteral("first")));
+    // Another store becomes active while the second waits.
+    Connection().SetCredentials(
+        TShopifyCredentials::Create(QStringLiteral("other-store"), "key", "shpat_other"));
+    store().release(QStringLiteral("first"));
+    ASSERT_TRUE(WaitForFinish(1002));
+
+    const QString host = store().storeName() + ".localhost:" + QString::number(store().port());
+    for (const QJsonObject& request : store().requestLog()) {
+        EXPECT_EQ(request["headers"]["host"].toString(), host);
+        EXPECT_EQ(request["headers"]["x-shopify-access-token"].toString(), store().token());
+        EXPECT_EQ(request["status"].toInt(), 200);
+    }
+    EXPECT_EQ(RequestedIds(),
+              QStringList({FakeCatalogue::productId(1001), FakeCatalogue::productId(1002)}));
+    EXPECT_EQ(KindsOf(1002), QStringList({"terminate", "finish"}));
+}
+
 TEST_F(MutationControllerTest, ReportsARefusedMutationOnceThenFinishes)
 {
     struct TCase
@@ -232,7 +255,11 @@ TEST_F(MutationControllerTest, ReportsARefusedMutationOnceThenFinishes)
          [](const QString& AMessage) { EXPECT_EQ(AMessage, QStringLiteral("a\r\nb")); },
          QStringLiteral("<no product>")},
         {"status 500", [] { store().queueFault(FakeFault::status(500)); },
-         [](const QString& AMessage) { EXPECT_TRUE(AMessage.isEmpty()); }, QString()},
+         [](const QString& AMessage) {
+             EXPECT_EQ(AMessage,
+                       QStringLiteral("StatusCode: 500; StatusText: Internal Server Error"));
+         },
+         QString()},
         {"missing node", [] { store().queueFault(FakeFault::missingNode("productUpdate")); },
          [](const QString& AMessage) {
              EXPECT_TRUE(AMessage.startsWith(QStringLiteral("Response error contetn: {")))
@@ -265,11 +292,12 @@ TEST_F(MutationControllerTest, FailuresAreLoggedAndTheQueueGoesOn)
 {
     TShopifyPayload::RegisterPayload(QStringLiteral("productUpdate"),
                                      TShopifyPayloadClass::Of<TCountedPayload>());
-    Connection().SetStoreDomain(QStringLiteral("localhost:%1").arg(ClosedPort()));
-    // The first item's connection is refused; its finish handler points the
-    // connection back at the store for the others.
-    auto refused = Item(1001, QStringLiteral("Refused"),
-                        [this] { Connection().SetStoreDomain(store().domain()); });
+    // The first item goes to a store whose port refuses the connection.
+    auto closed = std::make_shared<TShopifyConnection>();
+    closed->SetStoreDomain(QStringLiteral("localhost:%1").arg(ClosedPort()));
+    closed->SetCredentials(Connection().GetCredentials());
+    auto refused = Item(1001, QStringLiteral("Refused"));
+    refused->SetConnection(closed);
     // The second item's own error handler raises.
     store().scriptUserErrors(
         QStringLiteral("productUpdate"),

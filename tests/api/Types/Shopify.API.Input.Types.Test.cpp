@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "Qz.Variants.h"
 #include "Shopify.API.Input.Types.h"
 #include "TestGermanLocale.h"
 
@@ -171,6 +172,50 @@ TEST(InputTypesTest, VariantInputCarriesTheIdAndTheChangedColumnsOnly)
         TEntityBase entity;
         TShopifyProductVariantInput input;
         input.LoadData(*Edited(entity, VariantRow(), c.Changes));
+        EXPECT_EQ(ParsedObject(input.ToInputJson()),
+                  ParsedObject(QString(c.Expected).arg(VariantId)));
+    }
+}
+
+TEST(InputTypesTest, VariantInputListsTheValuesAnEditEmptied)
+{
+    const struct
+    {
+        const char* Name;
+        TChanges Changes;
+        QStringList Cleared;
+        QString Expected;
+    } cases[] = {
+        {"compare-at price cleared",
+         {{"compareAtPrice", VarNull()}},
+         {"compareAtPrice"},
+         R"({"id": "%1"})"},
+        {"compare-at price of blanks",
+         {{"compareAtPrice", " "}},
+         {"compareAtPrice"},
+         R"({"id": "%1"})"},
+        {"compare-at price of 0 is a price",
+         {{"compareAtPrice", 0.0}},
+         {},
+         R"({"id": "%1", "compareAtPrice": "0"})"},
+        {"tax code cleared", {{"taxCode", ""}}, {"taxCode"}, R"({"id": "%1"})"},
+        {"all three cleared",
+         {{"harmonizedSystemCode", ""}, {"taxCode", ""}, {"compareAtPrice", VarNull()}},
+         {"compareAtPrice", "taxCode", "harmonizedSystemCode"},
+         R"({"id": "%1", "harmonizedSystemCode": ""})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEntityBase entity;
+        // A variant with a tax code.
+        TChanges row = VariantRow();
+        for (auto& [name, value] : row) {
+            if (name == "taxCode")
+                value = "P0000000";
+        }
+        TShopifyProductVariantInput input;
+        input.LoadData(*Edited(entity, row, c.Changes));
+        EXPECT_EQ(input.FClearedMembers, c.Cleared);
         EXPECT_EQ(ParsedObject(input.ToInputJson()),
                   ParsedObject(QString(c.Expected).arg(VariantId)));
     }

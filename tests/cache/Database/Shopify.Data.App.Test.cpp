@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
@@ -15,7 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -430,6 +435,65 @@ TEST_F(DataAppTest, FileThatIsNoDatabaseOrCannotBeOpenedRaisesTheConnectionError
     QFile file(StoreFile("store-0"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), garbage);
+}
+
+namespace {
+
+bool IsWritable(const QString& AFileName)
+{
+    const int fd = ::open(QFile::encodeName(AFileName).constData(), O_WRONLY);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Sets or clears the file's immutable flag, which holds also for root (who
+// may write a file of mode 0444); false where the file system or the
+// process's rights do not allow it.
+bool SetImmutable(const QString& AFileName, bool AValue)
+{
+    const int fd = ::open(QFile::encodeName(AFileName).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = AValue ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+} // namespace
+
+TEST_F(DataAppTest, AFileThatOpensButCannotBeWrittenRaisesTheConnectionError)
+{
+    CreateFilledFile();
+    const QString fileName = StoreFile(FStoreName);
+    QFile(fileName).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    const auto restore = qScopeGuard([&fileName] {
+        SetImmutable(fileName, false);
+        QFile(fileName).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    if (IsWritable(fileName))
+        SetImmutable(fileName, true);
+    if (IsWritable(fileName))
+        GTEST_SKIP() << "the file cannot be made read-only here";
+
+    auto app = NewDataApp();
+    try {
+        app->Reconnect();
+        ADD_FAILURE() << "no error raised";
+    } catch (const EDataConnectionError& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("The cache database \"%1\" cannot be written: attempt to write a "
+                                 "readonly database")
+                      .arg(QDir::toNativeSeparators(fileName)))
+            << e.what();
+    }
+    EXPECT_FALSE(app->Connected());
 }
 
 TEST_F(DataAppTest, StoreSwitchReopensOnTheNewStoresFile)

@@ -318,7 +318,9 @@ TEST_F(ProductImagesApiDataTest, ARefusedStagingIsReportedAndSendsNothingElse)
     EXPECT_TRUE(Requests("productAppendImages").isEmpty());
     EXPECT_TRUE(store().uploadsStatus()["uploads"].toArray().isEmpty());
     EXPECT_TRUE(FAdded.isEmpty());
-    EXPECT_EQ(Errors(), QStringList {"The store gave no upload targets, no image was uploaded"});
+    EXPECT_EQ(Errors(),
+              QStringList {"The store gave no upload targets, no image was uploaded: "
+                           "StatusCode: 500; StatusText: Internal Server Error"});
 }
 
 TEST_F(ProductImagesApiDataTest, EventsAfterTheModelIsGoneDoNothing)

@@ -1,5 +1,6 @@
 #include "FakeStore.h"
 #include "QtPrinters.h"
+#include "Qz.Variants.h"
 #include "Shopify.Model.API.InventoryItem.h"
 #include "Shopify.Model.API.InventoryLevels.h"
 #include "Shopify.Model.API.Product.h"
@@ -177,6 +178,35 @@ TEST_F(ApiMutationModelTest, EmptiedHarmonizedCodeArrivesAsNull)
         = ReadVariant(CodedVariant, "price inventoryItem { harmonizedSystemCode }");
     EXPECT_EQ(read["price"].toString(), "12.50");
     EXPECT_TRUE(read["inventoryItem"]["harmonizedSystemCode"].isNull());
+}
+
+TEST_F(ApiMutationModelTest, ClearedCompareAtPriceAndTaxCodeArriveAsNull)
+{
+    // Product 1001's first variant has a compare-at price; it gets a tax code.
+    ASSERT_EQ(store()
+                  .postGraphQL("mutation { productVariantUpdate(input: {id: \"" + Variant
+                               + "\", taxCode: \"P0000000\"}) { userErrors { message } } }")
+                  .status,
+              200);
+    const QJsonObject before = ReadVariant(Variant, "compareAtPrice taxCode");
+    ASSERT_FALSE(before["compareAtPrice"].isNull());
+    ASSERT_EQ(before["taxCode"].toString(), "P0000000");
+
+    const auto entity = Edited("variants",
+                               {{"id", Variant},
+                                {"compareAtPrice", before["compareAtPrice"].toString().toDouble()},
+                                {"taxCode", "P0000000"}},
+                               {{"compareAtPrice", VarNull()}, {"taxCode", ""}});
+    EXPECT_TRUE(TModelVariantApiData().Update(entity.get()));
+
+    // The first is the test's own.
+    const QList<QJsonObject> mutations = SentMutations();
+    ASSERT_EQ(mutations.size(), 2);
+    EXPECT_EQ(RawVariables(mutations[1]),
+              R"({"input":{"id":")" + Variant + R"(","compareAtPrice":null,"taxCode":null}})");
+    const QJsonObject read = ReadVariant(Variant, "compareAtPrice taxCode");
+    EXPECT_TRUE(read["compareAtPrice"].isNull());
+    EXPECT_TRUE(read["taxCode"].isNull());
 }
 
 TEST_F(ApiMutationModelTest, CountryChangeUpdatesTheVariantThenItsInventoryItem)

@@ -338,11 +338,16 @@ public:
     TNetHeaders GetHeaders() const override { return {}; }
     TShopifyCredentials GetCredentials() const override { return {}; }
     void SetCredentials(const TShopifyCredentials&) override { }
+    std::shared_ptr<IShopifyConnection> Pinned() const override
+    {
+        return std::make_shared<TFakeShopifyConnection>();
+    }
     bool PostQuery(const QString&, const QString&, TApiObject&, const QString&, QString*) override
     {
         return false;
     }
     bool TestConnection() override { return false; }
+    bool TestConnection(QString&, TApiObject*) override { return false; }
 };
 
 class TLogRecorder : public ILoggingService

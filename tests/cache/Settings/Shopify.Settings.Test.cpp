@@ -18,10 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -322,7 +326,7 @@ TEST_F(SettingsTest, ConnectionsAreRemovedCopiedAndListedInOrder)
     EXPECT_EQ(a->ConfigName(), "A");
 
     // Assigning back to settings whose events are on announces the copy's
-    // active connection, found by name.
+    // active connection.
     settings.Assign(copy);
     EXPECT_EQ(activations.FItems, QList<const TConfigItem*>({settings.GetItem(0)}));
     EXPECT_EQ(settings.GetActiveConfigName(), "renamed");
@@ -356,6 +360,29 @@ TEST_F(SettingsTest, ConnectionsAreRemovedCopiedAndListedInOrder)
     target.SetConfigName("kept");
     target.Assign(TQzObject());
     EXPECT_EQ(target.ConfigName(), "kept");
+}
+
+TEST_F(SettingsTest, AssignKeepsTheActiveConnectionItselfWhenAnotherHasItsName)
+{
+    TAppSettings settings;
+    AddConnection(settings, QStringLiteral("Shop"), QStringLiteral("first-store"));
+    AddConnection(settings, QStringLiteral("Outlet"), QStringLiteral("second-store"));
+    ASSERT_TRUE(settings.Activate(QStringLiteral("Shop")));
+    // An edited copy whose active connection was renamed to the other one's
+    // name in other letter case (as files written by earlier versions hold).
+    TAppSettings copy;
+    copy.SetDisableEvents(true);
+    copy.Assign(settings);
+    ASSERT_TRUE(copy.Activate(QStringLiteral("Outlet")));
+    copy.GetActiveConfig()->SetConfigName(QStringLiteral("shop"));
+
+    TActivationRecorder activations;
+    settings.Assign(copy);
+    ASSERT_EQ(settings.GetActiveConfig(), settings.GetItem(1));
+    EXPECT_EQ(settings.GetActiveStoreName(), "second-store");
+    EXPECT_EQ(activations.FItems, QList<const TConfigItem*>({settings.GetItem(1)}));
+    copy.Assign(settings);
+    EXPECT_EQ(copy.GetActiveConfig(), copy.GetItem(1));
 }
 
 TEST_F(SettingsTest, StoreNamesThatAreNoHostLabelAreRefused)
@@ -449,6 +476,10 @@ TEST_F(SettingsTest, UnusableFileLoadsAsEmptyAndIsKeptAside)
         {"field of the wrong type", R"({"ConfigList":[{"ConfigName":["A"]}]})", "ConfigName"},
         {"active name is no text", R"({"ActiveConfig":1,"ConfigList":[]})", "\"ActiveConfig\""},
         {"invalid UTF-8", "{\"ConfigList\":[{\"ConfigName\":\"\xC3\x28\"}]}", "encoded"},
+        {"larger than any settings file",
+         R"({"ActiveConfig":"","Padding":")" + QByteArray(2 * 1024 * 1024, 'x')
+             + R"(","ConfigList":[{"ConfigName":"A","StoreName":"a"}]})",
+         "larger than 1024 KB"},
     };
     int corrupt = 0;
     for (const auto& c : cases) {
@@ -481,8 +512,42 @@ TEST_F(SettingsTest, UnusableFileLoadsAsEmptyAndIsKeptAside)
     }
 }
 
+namespace {
+
+// Opens the writing end of a FIFO whenever a reader waits on it, so that a
+// reader that opens the FIFO is never blocked for good: it reads an empty file.
+class TFifoUnblocker
+{
+public:
+    explicit TFifoUnblocker(const QString& AFileName)
+        : FThread([this, name = QFile::encodeName(AFileName)] {
+            while (!FStop.load()) {
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        })
+    {
+    }
+    ~TFifoUnblocker()
+    {
+        FStop.store(true);
+        FThread.join();
+    }
+    TFifoUnblocker(const TFifoUnblocker&) = delete;
+    TFifoUnblocker& operator=(const TFifoUnblocker&) = delete;
+
+private:
+    std::atomic<bool> FStop {false};
+    std::thread FThread;
+};
+
+} // namespace
+
 TEST_F(SettingsTest, AFileThatCannotBeReadIsLeftWhereItIsAndReported)
 {
+    std::unique_ptr<TFifoUnblocker> unblocker;
     const QByteArray saved
         = R"({"ActiveConfig":"Shop","ConfigList":[{"ConfigName":"Shop","StoreName":"shop",)"
           R"("ApiKey":"","ApiPass":"","ShowIDs":false}]})";
@@ -503,6 +568,20 @@ TEST_F(SettingsTest, AFileThatCannotBeReadIsLeftWhereItIsAndReported)
          [this] { QFile::remove(SettingsFile()); },
          // The superuser reads any file.
          ::geteuid() != 0},
+        // No regular file: reading would block start-up for good, or never end.
+        {"a FIFO",
+         [&] {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(SettingsFile()).constData(), 0600), 0);
+             unblocker = std::make_unique<TFifoUnblocker>(SettingsFile());
+         },
+         [&] {
+             unblocker.reset();
+             QFile::remove(SettingsFile());
+         },
+         true},
+        {"a link to a device",
+         [this] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), SettingsFile())); },
+         [this] { QFile::remove(SettingsFile()); }, true},
     };
     for (const auto& c : cases) {
         if (!c.Applies)
@@ -607,7 +686,8 @@ TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfigurat
     const QString vector = QStringLiteral("0123456789abcdef");
     FDir.write(QStringLiteral("config.json"),
                R"({"StoreDomain":"localhost:8081","CipherKey":"AnotherKey-1234",)"
-               R"("CipherIV":"0123456789abcdef","RequestTimeout":30,"ConnectionTestTimeout":2.5})");
+               R"("CipherIV":"0123456789abcdef","RequestTimeout":30,"ConnectionTestTimeout":2.5,)"
+               R"("MaxAnswerSize":32,"MaxImageSize":0.5})");
     FDir.write(QStringLiteral("settings.dat"),
                QStringLiteral(R"({"ActiveConfig":"Shop","ConfigList":[{"ConfigName":"Shop",)"
                               R"("StoreName":"shop","ApiKey":"%1","ApiPass":"%2",)"
@@ -623,6 +703,8 @@ TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfigurat
     EXPECT_EQ(TShopifyConfig::CryptorIV(), vector);
     EXPECT_EQ(TShopifyConfig::RequestTimeoutMs(), 30000);
     EXPECT_EQ(TShopifyConfig::ConnectionTestTimeoutMs(), 2500);
+    EXPECT_EQ(TShopifyConfig::MaxAnswerSize(), 32 * 1024 * 1024);
+    EXPECT_EQ(TShopifyConfig::MaxImageSize(), 512 * 1024);
     EXPECT_EQ(settings->GetActiveApiKey(), ApiKey);
     EXPECT_EQ(settings->GetActiveApiPass(), Token);
     EXPECT_EQ(activations.FItems, QList<const TConfigItem*>({settings->GetActiveConfig()}));
@@ -642,7 +724,7 @@ TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfigurat
     TShopifyConfig::Reset();
     FDir.write(QStringLiteral("config.json"),
                R"({"StoreDomain":"evil.example/steal?","CipherKey":7,"CipherIV":"",)"
-               R"("RequestTimeout":0,"ConnectionTestTimeout":"15"})");
+               R"("RequestTimeout":0,"ConnectionTestTimeout":"15","MaxAnswerSize":-1})");
     TAppSettings::ResetInstance(FDir.path());
     EXPECT_EQ(AppSettings()->GetCount(), 0);
     EXPECT_NE(AppSettings(), settings);
@@ -652,13 +734,15 @@ TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfigurat
     EXPECT_EQ(TShopifyConfig::RequestTimeoutMs(), TShopifyConfig::DefaultRequestTimeoutMs);
     EXPECT_EQ(TShopifyConfig::ConnectionTestTimeoutMs(),
               TShopifyConfig::DefaultConnectionTestTimeoutMs);
+    EXPECT_EQ(TShopifyConfig::MaxAnswerSize(), TShopifyConfig::DefaultMaxAnswerSize);
     const QStringList warnings = FLog->TakeLevel(Warning);
-    ASSERT_EQ(warnings.size(), 5);
+    ASSERT_EQ(warnings.size(), 6);
     EXPECT_TRUE(warnings[0].contains("\"StoreDomain\""));
     EXPECT_TRUE(warnings[1].contains("\"CipherKey\""));
     EXPECT_TRUE(warnings[2].contains("\"CipherIV\""));
     EXPECT_TRUE(warnings[3].contains("\"RequestTimeout\""));
     EXPECT_TRUE(warnings[4].contains("\"ConnectionTestTimeout\""));
+    EXPECT_TRUE(warnings[5].contains("\"MaxAnswerSize\""));
 
     // Without a folder of its own, the settings are those of the application folder.
     TAppSettings::ResetInstance();
@@ -667,6 +751,48 @@ TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfigurat
     AppSettings()->SaveSattings();
     EXPECT_TRUE(QFileInfo::exists(
         FHome.filePath(QStringLiteral("Velmora/Crateline for Shopify/settings.dat"))));
+}
+
+TEST_F(SettingsTest, AConfigurationFileThatIsNoSmallRegularFileIsIgnored)
+{
+    const QString config = FDir.filePath(QStringLiteral("config.json"));
+    std::unique_ptr<TFifoUnblocker> unblocker;
+    const struct
+    {
+        const char* Case;
+        std::function<void()> Make;
+        QString Reason;
+    } cases[] = {
+        {"a FIFO",
+         [&] {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(config).constData(), 0600), 0);
+             unblocker = std::make_unique<TFifoUnblocker>(config);
+         },
+         "it is not a regular file"},
+        {"a link to a device",
+         [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), config)); },
+         "it is not a regular file"},
+        {"larger than any configuration file",
+         [this] {
+             FDir.write(QStringLiteral("config.json"),
+                        R"({"StoreDomain":"localhost:8081","Padding":")"
+                            + QByteArray(2 * 1024 * 1024, 'x') + R"("})");
+         },
+         "it is larger than 1024 KB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        c.Make();
+        FLog->Take();
+        TAppConfigFile::Load(config);
+        unblocker.reset();
+        EXPECT_EQ(TShopifyConfig::StoreDomain(), TShopifyConfig::DefaultStoreDomain);
+        EXPECT_EQ(
+            FLog->TakeLevel(Warning),
+            QStringList {
+                QStringLiteral("Configuration file %1 is ignored: %2").arg(config, c.Reason)});
+        QFile::remove(config);
+    }
 }
 
 TEST_F(SettingsTest, ConfigurationSetsTheStatisticsPropertyAndAddress)

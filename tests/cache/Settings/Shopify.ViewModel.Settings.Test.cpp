@@ -16,7 +16,9 @@ namespace {
 
 const QString GoodInfo = QStringLiteral("Store name: Crateline Caf\u00e9\r\n"
                                         "Email: owner@crateline-test.example.com");
-const QString Unauthorized = QStringLiteral("StatusCode: 401; StatusText: Unauthorized");
+const QString Unauthorized
+    = QStringLiteral("StatusCode: 401; StatusText: Unauthorized; [API] Invalid API key or access "
+                     "token (unrecognized login or wrong password)");
 const QString BadToken = QStringLiteral("shpat_not_the_right_token");
 
 // Shows nothing: keeps each notice as "success: <text>" or "error: <text>".
@@ -307,19 +309,9 @@ TEST_F(ViewModelSettingsTest, ChoosingAndNamingFollowTheCopysLookup)
     EXPECT_TRUE(viewModel.IsSettingsChange());
     EXPECT_EQ(viewModel.GetActiveConfigName(), "Main");
 
-    // A second connection of an existing name is added, but the first of that
-    // name stays active.
     viewModel.SetIsSettingsChange(false);
     ASSERT_TRUE(viewModel.ActivateConfig(QStringLiteral("Outlet")));
-    TConfigItem* outlet = viewModel.GetActiveConfig();
-    TConfigItem* added = nullptr;
-    EXPECT_TRUE(viewModel.AddNewConfig(QStringLiteral("main"), added));
-    EXPECT_EQ(viewModel.GetConfigCount(), 3);
-    EXPECT_NE(viewModel.GetActiveConfig(), added);
-    EXPECT_EQ(viewModel.GetActiveConfigName(), "Main");
-    ASSERT_TRUE(viewModel.ActivateConfig(QStringLiteral("Outlet")));
-    EXPECT_TRUE(viewModel.AddNewConfig(QStringLiteral("Outlet"), added));
-    EXPECT_EQ(viewModel.GetActiveConfig(), outlet) << "already active under exactly that name";
+    EXPECT_TRUE(viewModel.IsSettingsChange());
 
     // A name no connection has leaves none active.
     EXPECT_FALSE(viewModel.ActivateConfig(QStringLiteral("Outlet ")));
@@ -331,8 +323,54 @@ TEST_F(ViewModelSettingsTest, ChoosingAndNamingFollowTheCopysLookup)
     viewModel.UpdateSettings();
     TAppSettings saved(FDir.filePath("settings.dat"));
     saved.LoadSettings();
-    EXPECT_EQ(saved.GetCount(), 4);
+    EXPECT_EQ(saved.GetCount(), 2);
     EXPECT_EQ(saved.GetActiveConfig(), nullptr);
+}
+
+TEST_F(ViewModelSettingsTest, ANameInUseOrOfBlanksIsRefusedForAddingAndRenaming)
+{
+    const QString inUse = QStringLiteral("Connection with name [%1] already exists!");
+    const QString empty = QStringLiteral("Connection name cannot be empty!");
+    const struct
+    {
+        QString Name;
+        QString Message;
+    } cases[] = {
+        {"", empty},
+        {" \t ", empty},
+        {"Main", inUse.arg("Main")},
+        {"OUTLET", inUse.arg("OUTLET")},
+        {"outlet", inUse.arg("outlet")},
+        {" Outlet", QString()},
+        {"Pop-up", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        const bool accepted = c.Message.isEmpty();
+        QString message = QStringLiteral("stale");
+        {
+            TViewModelSettings viewModel;
+            EXPECT_EQ(viewModel.CheckConfigName(c.Name, message), accepted);
+            EXPECT_EQ(message, c.Message);
+            TConfigItem stale;
+            TConfigItem* added = &stale;
+            EXPECT_EQ(viewModel.AddNewConfig(c.Name, added), accepted);
+            EXPECT_EQ(added != nullptr, accepted);
+            EXPECT_EQ(viewModel.GetConfigCount(), accepted ? 3 : 2);
+            EXPECT_EQ(viewModel.GetActiveConfigName(), accepted ? c.Name : QString("Main"));
+            EXPECT_EQ(viewModel.IsSettingsChange(), accepted);
+        }
+        {
+            // The active connection is renamed; its own name counts as taken.
+            TViewModelSettings viewModel;
+            TConfigItem* main = viewModel.GetActiveConfig();
+            EXPECT_EQ(viewModel.RenameConfig(c.Name), accepted);
+            EXPECT_EQ(main->ConfigName(), accepted ? c.Name : QString("Main"));
+            EXPECT_EQ(Names(viewModel.GetSettings()),
+                      (QStringList {accepted ? c.Name : QString("Main"), "Outlet"}));
+            EXPECT_EQ(viewModel.IsSettingsChange(), accepted);
+        }
+    }
 }
 
 TEST_F(ViewModelSettingsTest, OnlyAChangeOfModeIsSignalled)

@@ -69,10 +69,12 @@ class AdminApi {
             if (fault?.delayMs)
                 await sleep(fault.delayMs);
         };
-        if (fault && (fault.drop || fault.status !== undefined)) {
+        if (fault && (fault.drop || fault.floodBytes !== undefined || fault.status !== undefined)) {
             await wait();
             if (fault.drop)
                 return { drop: true };
+            if (fault.floodBytes !== undefined)
+                return { status: 200, flood: fault.floodBytes };
             return {
                 status: fault.status,
                 headers: { 'Content-Type': fault.contentType ?? guessType(fault.body), ...fault.headers },

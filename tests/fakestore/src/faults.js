@@ -6,6 +6,8 @@
 //   delayMs: n            answer n milliseconds (real time) later
 //                         (a query that runs waits with its cost reserved)
 //   drop: true            close the connection without an answer
+//   floodBytes: n         answer 200 with a body of n bytes sent as they are
+//                         read, without a length (an answer that never ends)
 //   status: n, body: "…", contentType: "…", headers: {"Name": "value"}
 //                         answer with this status, body and headers instead of
 //                         running the query (a 200 with an HTML body is the
@@ -17,6 +19,7 @@ const FAULT_MEMBERS = {
     hold: 'string',
     delayMs: 'number',
     drop: 'boolean',
+    floodBytes: 'number',
     status: 'number',
     body: 'string',
     contentType: 'string',

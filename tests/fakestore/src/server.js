@@ -102,8 +102,34 @@ class FakeStore {
             return;
         }
         this.log.close(entry, answer.status);
-        send(res, answer, req.method === 'HEAD');
+        if (answer.flood !== undefined)
+            flood(res, answer.flood);
+        else
+            send(res, answer, req.method === 'HEAD');
     }
+}
+
+// A 200 whose body of `total` bytes goes out without a length, as fast as the
+// client reads it, until it is all sent or the client has gone.
+function flood(res, total) {
+    const chunk = Buffer.alloc(64 * 1024, 'x');
+    chunk.write('{"data":"');
+    let left = total;
+    res.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' });
+    const pump = () => {
+        while (left > 0 && !res.destroyed) {
+            const part = left >= chunk.length ? chunk : chunk.subarray(0, left);
+            left -= part.length;
+            if (!res.write(part))
+                return res.once('drain', pump);
+        }
+        if (!res.destroyed)
+            res.end();
+    };
+    res.on('close', () => {
+        left = 0;
+    });
+    pump();
 }
 
 function readBody(req) {

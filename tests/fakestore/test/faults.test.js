@@ -47,3 +47,12 @@ test('refuses fault headers without a status or with a value that is not one lin
     }
     assert.deepEqual((await store.control('GET', 'faults')).queued, []);
 });
+
+test('a flood answers 200 with that many bytes and no length', async () => {
+    await store.control('POST', 'faults', { floodBytes: 200000 });
+    const answer = await postShop();
+    assert.equal(answer.status, 200);
+    assert.equal(answer.headers['content-length'], undefined);
+    assert.equal(answer.body.length, 200000);
+    assert.ok(answer.body.toString().startsWith('{"data":"x'));
+});

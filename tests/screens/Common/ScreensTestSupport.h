@@ -1,10 +1,9 @@
 #pragma once
 
 // Shared by the store screens' tests: the layers registered as the program
-// registers them, the application's sheet, colours looked for in an area
-// of a picture, and a user's drag of a grid column's border.
+// registers them, the application's sheet, and colours looked for in an area
+// of a picture.
 
-#include "Qz.FMX.Grid.Style.h"
 #include "Qz.FMX.Kit.h"
 #include "Shopify.Screens.h"
 #include "TestStyleSheet.h"
@@ -13,9 +12,6 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtGui/QImage>
-#include <QtGui/QMouseEvent>
-#include <QtTest/QTest>
-#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
@@ -55,23 +51,6 @@ inline int FirstColumnOf(const QImage& AImage, const QRect& AArea, quint32 AColo
         }
     }
     return -1;
-}
-
-// The user drags the right border of the grid column AColumn (in the
-// grid's model order) until the column would be AWidth wide.
-inline void DragColumnBorder(TStyledGrid& AGrid, int AColumn, int AWidth)
-{
-    TGridHeader& header = *AGrid.Header();
-    QWidget* viewport = header.viewport();
-    const int logical = AGrid.Columns(AColumn)->ModelColumn();
-    const int border = header.sectionViewportPosition(logical) + header.sectionSize(logical) - 1;
-    const int y = header.TitleHeight() / 2;
-    const QPoint to(border + AWidth - header.sectionSize(logical), y);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(border, y));
-    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
 }
 
 // The kit, the screens and the application's sheet, for the life of a test.

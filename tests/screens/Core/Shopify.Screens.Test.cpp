@@ -1,3 +1,4 @@
+#include "Frame.Base.h"
 #include "Qz.FMX.Grid.Columns.h"
 #include "Qz.FMX.Grid.Style.h"
 #include "Qz.FMX.Kit.h"
@@ -9,6 +10,7 @@
 #include "Shopify.Screens.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QScopedPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
@@ -39,6 +41,38 @@ TEST(StoreScreensTest, RegistersTheColumnStylesLooksAndEditRowAlignment)
     EXPECT_TRUE(QFile::exists(u":/RCDATA/thumb_load_image"_s));
     ASSERT_TRUE(TVerticalGridRowEditProperties::EditTextAlign.HasValue());
     EXPECT_EQ(TVerticalGridRowEditProperties::EditTextAlign.Value(), TQzEdit::TTextAlign::Leading);
+}
+
+// The products screen makes its detail tabs by name and takes each tab's
+// caption and icon from its frame.
+TEST(StoreScreensTest, RegistersTheProductDetailFramesByName)
+{
+    registerKitClasses();
+    registerStoreScreens();
+    const struct
+    {
+        const char* Name;
+        const char* Title;
+        const char* Image;
+    } frames[] = {
+        {"TFrameProductDetails", "Details", "details"},
+        {"TFrameProductOptions", "Options", "options"},
+        {"TFrameProductCollections", "Collections", "collactions"},
+        {"TFrameProductImages", "Media", "media"},
+        {"TFrameProductMeta", "SEO & Tags", "seo"},
+        {"TFrameProductPrice", "Pricing", ""},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.Name);
+        const TFrameViewClass frameClass
+            = TFrameBase::GetFrameViewClass(QString::fromLatin1(f.Name));
+        ASSERT_FALSE(frameClass.IsEmpty());
+        const QScopedPointer<TFrameBase> frame(frameClass.Create());
+        EXPECT_EQ(frame->GetTitle(), QString::fromLatin1(f.Title));
+        EXPECT_EQ(frame->GetImageName(), QString::fromLatin1(f.Image));
+        EXPECT_TRUE(frame->isHidden());
+    }
+    EXPECT_TRUE(TStyleBuilders::Find(u"edit.with.label"_s));
 }
 
 TEST(StoreScreensTest, RunOnTheScreenTheWindowsAreMadeFor)

@@ -7,10 +7,12 @@
 #include "QtPrinters.h"
 #include "Qz.FMX.CheckBox.h"
 #include "Shopify.FMX.MultiView.h"
+#include "TestGridDrag.h"
 #include "TestShots.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
@@ -34,6 +36,7 @@ protected:
 
 TEST_F(ChildLocationsTest, ListsTheStoresLocationsAndTheirTabs)
 {
+    EXPECT_FALSE(TChildView::GetChildViewClass(u"TChildLocations"_s).IsEmpty());
     TChildLocations& screen = Open();
 
     EXPECT_EQ(screen.findChild<QLabel*>(u"LabelTitle"_s)->text(), u"Locations"_s);
@@ -48,7 +51,14 @@ TEST_F(ChildLocationsTest, ListsTheStoresLocationsAndTheirTabs)
     EXPECT_EQ(Names(),
               QStringList({u"Hamburg Depot"_s, u"Main Warehouse"_s, u"Old Depot Leipzig"_s,
                            u"Pop-up Wien"_s, u"Shop Kreuzberg"_s}));
-    EXPECT_TRUE(screen.findChild<QWidget*>(u"lPagination"_s)->isHidden());
+    auto* pagination = screen.findChild<QWidget*>(u"lPagination"_s);
+    EXPECT_TRUE(pagination->isHidden());
+    // Its top line, light grey, when it shows.
+    pagination->show();
+    pagination->layout()->activate();
+    const QImage strip = pagination->grab().toImage();
+    EXPECT_EQ(TestShots::ColorAt(strip, QPoint(strip.width() / 2, 0)), 0xFFF0F5F9u);
+    pagination->hide();
 
     const QAbstractItemModel& model = *screen.Grid()->model();
     QStringList headers;
@@ -105,7 +115,7 @@ TEST_F(ChildLocationsTest, NameColumnDragsWithinItsLimitsTheOthersStay)
          {TCase {0, 900, 800}, TCase {0, 310, 310}, TCase {0, 5, 20}, TCase {1, 200, isActive},
           TCase {1, 30, isActive}, TCase {2, 400, 250}}) {
         SCOPED_TRACE(testing::Message() << drag.Column << " dragged to " << drag.Dragged);
-        DragColumnBorder(grid, drag.Column, drag.Dragged);
+        TestGridDrag::ColumnBorder(grid, *grid.Columns(drag.Column), drag.Dragged);
         EXPECT_EQ(grid.Columns(drag.Column)->Width(), drag.Width);
         EXPECT_EQ(grid.Header()->sectionSize(grid.Columns(drag.Column)->ModelColumn()), drag.Width);
     }

@@ -2,6 +2,7 @@
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.Kit.h"
 #include "Shopify.FMX.Classes.h"
+#include "TestPainting.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 
@@ -78,6 +79,7 @@ protected:
 
 TEST_F(MultiViewTest, OverlapDrawerSlidesInOverTheContent)
 {
+    SKIP_PAINTING_UNDER_THREAD_SANITIZER();
     const TestStyleSheet sheet(TestStyleSheet::App());
     EXPECT_TRUE(Drawer->isHidden());
     EXPECT_FALSE(Drawer->IsShowed());
@@ -132,6 +134,7 @@ TEST_F(MultiViewTest, OverlapDrawerSlidesInOverTheContent)
 
 TEST_F(MultiViewTest, ClicksReachTheWidgetBelowOnceItCloses)
 {
+    SKIP_PAINTING_UNDER_THREAD_SANITIZER();
     QSignalSpy shown(Drawer, &TQzMultiView::shown);
     QSignalSpy hidden(Drawer, &TQzMultiView::hidden);
     QSignalSpy belowClicked(Below, &QPushButton::clicked);
@@ -186,6 +189,7 @@ TEST_F(MultiViewTest, DrawerFollowsItsParent)
 
 TEST_F(MultiViewTest, PushingDrawerMovesTheDetailViewInEverySize)
 {
+    SKIP_PAINTING_UNDER_THREAD_SANITIZER();
     Drawer->SetTargetControl(Content);
     Drawer->SetMode(TSlidingMode::PushingDetailView);
     EXPECT_NE(qobject_cast<TMultiViewDrawerPushingPresentation*>(Drawer->Presentation()), nullptr);

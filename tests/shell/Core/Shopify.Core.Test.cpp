@@ -101,6 +101,11 @@ public:
     }
 
     void Terminate() { FProcess.terminate(); }
+    void Write(const QByteArray& AData)
+    {
+        FProcess.write(AData);
+        FProcess.waitForBytesWritten(RunTimeoutMs);
+    }
 
     THostRun Finish(const QString& AAppFolder)
     {
@@ -258,7 +263,41 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
              EXPECT_EQ(AT.DatabaseVersion(AT.store().storeName()), -1);
              EXPECT_TRUE(
                  QFileInfo(AT.AppFile("Cache/" + AT.store().storeName() + "/Images")).isDir());
-             EXPECT_TRUE(ARun.Lines("NOTICE ").isEmpty());
+             // The user is told why, and so is the log; the token is in neither.
+             const QString why = "StatusCode: 401; StatusText: Unauthorized; [API] Invalid API "
+                                 "key or access token (unrecognized login or wrong password)";
+             EXPECT_EQ(ARun.Lines("NOTICE "),
+                       QStringList({"Error|The store refused the connection test: " + why}));
+             EXPECT_EQ(
+                 ARun.LogLevel("[WARNG]"),
+                 QStringList({"TCore.ApplyConfig: the store refused the connection test: " + why}));
+             EXPECT_FALSE(ARun.Log.join(u'\n').contains(WrongToken));
+         }},
+        {"active, refused otherwise",
+         [](CoreStartTest& AT) {
+             AT.WriteActiveStore();
+             AT.store().queueFault(FakeFault::status(500));
+         },
+         "Settings",
+         [](const CoreStartTest& AT, const THostRun& ARun) {
+             EXPECT_EQ(AT.DatabaseVersion(AT.store().storeName()), -1);
+             EXPECT_EQ(ARun.Lines("NOTICE "),
+                       QStringList({"Error|The store refused the connection test: StatusCode: "
+                                    "500; StatusText: Internal Server Error"}));
+             EXPECT_EQ(ARun.LogLevel("[WARNG]").size(), 1);
+         }},
+        {"active, answer without a shop",
+         [](CoreStartTest& AT) {
+             AT.WriteActiveStore();
+             AT.store().queueFault(FakeFault::missingNode("shop"));
+         },
+         "Settings",
+         [](const CoreStartTest& AT, const THostRun& ARun) {
+             EXPECT_EQ(AT.DatabaseVersion(AT.store().storeName()), -1);
+             EXPECT_EQ(ARun.Lines("NOTICE "),
+                       QStringList({"Error|The store refused the connection test: Missing "
+                                    "response data!"}));
+             EXPECT_EQ(ARun.LogLevel("[WARNG]").size(), 1);
          }},
         {"active, store port closed",
          [](CoreStartTest& AT) {
@@ -461,6 +500,61 @@ TEST_F(CoreStartTest, StoreSwitchStopsTheCacheTasksBeforeTheDatabaseIsReopened)
     EXPECT_TRUE(QFileInfo(AppFile("Cache/" + OtherStore + "/Images")).isDir());
 }
 
+TEST_F(CoreStartTest, WorkUnderWayAtAStoreSwitchStaysWithItsStore)
+{
+    // The other store is unknown to the fake store, which answers its host 404.
+    const QString otherToken = QStringLiteral("shpat_other_store_token");
+    WriteConfig();
+    WriteSettings({{QStringLiteral("Shop"), store().storeName(), store().token()},
+                   {QStringLiteral("Other"), OtherStore, otherToken}},
+                  QStringLiteral("Shop"));
+    store().setFile(QStringLiteral("switch/thumb.png"), 200, 3000);
+    // The lookups' answer waits until the switch is made.
+    store().queueFault(QJsonObject());
+    store().queueFault(FakeFault::hold(QStringLiteral("lookups")));
+    THostProcess process(FHome.path(), {QStringLiteral("--script=switch-with-work")});
+    ASSERT_TRUE(process.WaitForLine(QStringLiteral("LOADING")));
+    ASSERT_TRUE(store().waitForHold(QStringLiteral("lookups"), RunTimeoutMs));
+    process.Write("switch\n");
+    ASSERT_TRUE(process.WaitForLine(QStringLiteral("SWITCHED")));
+    store().release(QStringLiteral("lookups"));
+    const THostRun run = process.Finish(AppFolder());
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_TRUE(run.Finished);
+    ASSERT_EQ(run.ExitCode, 0);
+
+    // No request carries one store's token to the other store's host, and
+    // both edits reached the store they were made for.
+    const QString shopHost
+        = (store().storeName() + ".localhost:" + QString::number(store().port()));
+    const QString otherHost = OtherStore + ".localhost:" + QString::number(store().port());
+    QStringList edits;
+    for (const QJsonObject& request : ApiRequests()) {
+        const QString host = request["headers"]["host"].toString().toLower();
+        const QString token = request["headers"]["x-shopify-access-token"].toString();
+        if (token.isEmpty())
+            continue;
+        EXPECT_TRUE((host == shopHost && token == store().token())
+                    || (host == otherHost && token == otherToken))
+            << host.toStdString() << " " << token.toStdString();
+        // The other store does not parse what it refuses: look at the body.
+        if (request["body"].toString().contains("productUpdate")) {
+            EXPECT_EQ(host, shopHost);
+            EXPECT_EQ(request["status"].toInt(), 200);
+            edits.append(request["variables"]["input"]["title"].toString());
+        }
+    }
+    EXPECT_EQ(edits, QStringList({"First", "Second"}));
+    EXPECT_EQ(run.Lines("EDIT "), QStringList({"First", "Second"}));
+    EXPECT_TRUE(run.LogLevel("[ERROR]").isEmpty());
+    // The first store's lookups, still loading at the switch, were dropped;
+    // the other store's failed (404).
+    EXPECT_EQ(run.Lines("LOOKUPS "), QStringList({"Empty 0"}));
+    // The first store's download was stopped: its picture is in no store's folder.
+    EXPECT_TRUE(run.Lines("DOWNLOAD written").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(AppFile("Cache/" + OtherStore + "/Images/thumb.png")));
+}
+
 TEST_F(CoreStartTest, TerminationSignalClosesTheMainWindowAndShutsDownInOrder)
 {
     WriteActiveStore();
@@ -477,6 +571,42 @@ TEST_F(CoreStartTest, TerminationSignalClosesTheMainWindowAndShutsDownInOrder)
               QStringList({"[INFO ] - " + QFileInfo(QStringLiteral(CRATELINE_TEST_HOST)).fileName()
                                + " finalizing...",
                            "[INFO ] - " + QString(49, u'*'), ""}));
+}
+
+TEST_F(CoreStartTest, AToastOnScreenDoesNotKeepTheApplicationFromEnding)
+{
+    // The store cannot be reached: start-up shows an error toast of the real
+    // toast display, which refuses every close but its own.
+    WriteActiveStore();
+    WriteConfig(QStringLiteral("localhost:%1").arg(ClosedPort()));
+    const struct
+    {
+        const char* Name;
+        QStringList Args;
+        bool Terminate;
+    } cases[] = {
+        {"SIGTERM", {"--real-toasts", "--script=stay"}, true},
+        {"the main window closed", {"--real-toasts", "--script=close-with-toast"}, false},
+        {"no main window", {"--real-toasts", "--no-main-view"}, false},
+    };
+    const QString host = QFileInfo(QStringLiteral(CRATELINE_TEST_HOST)).fileName();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        THostProcess process(FHome.path(), c.Args);
+        if (!c.Args.contains("--no-main-view")) {
+            ASSERT_TRUE(process.WaitForLine(QStringLiteral("TOAST up")));
+        }
+        if (c.Terminate)
+            process.Terminate();
+        const THostRun run = process.Finish(AppFolder());
+        SCOPED_TRACE(run.Trace().toStdString());
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 0);
+        ASSERT_GE(run.Log.size(), 3);
+        EXPECT_EQ(run.Log.mid(run.Log.size() - 3),
+                  QStringList({"[INFO ] - " + host + " finalizing...",
+                               "[INFO ] - " + QString(49, u'*'), ""}));
+    }
 }
 
 TEST_F(CoreStartTest, ExceptionsThatReachTheEventLoopAreLoggedAndTheApplicationGoesOn)

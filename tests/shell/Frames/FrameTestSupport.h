@@ -11,6 +11,7 @@
 #include "Qz.FMX.Kit.h"
 #include "Qz.FMX.Platform.h"
 #include "Qz.Notification.h"
+#include "TestPainting.h"
 #include "TestStyleSheet.h"
 
 #include <QtCore/QFile>
@@ -21,27 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// Painting a window makes Qt convert, scale and blur its pictures on image
-// threads of its own, whose hand-over ThreadSanitizer cannot see (the
-// distribution's Qt is not instrumented), so that it reports Qt alone. The
-// tests that paint skip themselves in that build, as the control kit's tests
-// stay out of it; the other builds run them.
-#if defined(__SANITIZE_THREAD__)
-#define FRAME_TEST_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define FRAME_TEST_THREAD_SANITIZER 1
-#endif
-#endif
-#ifdef FRAME_TEST_THREAD_SANITIZER
-#define SKIP_PAINTING_UNDER_THREAD_SANITIZER()                                                     \
-    GTEST_SKIP() << "Qt's image threads are out of ThreadSanitizer's sight"
-#else
-#define SKIP_PAINTING_UNDER_THREAD_SANITIZER()                                                     \
-    do {                                                                                           \
-    } while (false)
-#endif
 
 namespace FrameTest {
 

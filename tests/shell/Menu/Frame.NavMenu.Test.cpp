@@ -14,6 +14,7 @@
 #include "TestApplicationSheet.h"
 #include "TestHttpListener.h"
 #include "TestLogRecorder.h"
+#include "TestPainting.h"
 #include "TestShots.h"
 
 #include <QtCore/QElapsedTimer>
@@ -265,6 +266,7 @@ TEST_F(NavMenuTest, NewVersionShowsTheNoticeAloneAndItsButtonsWork)
 
 TEST_F(NavMenuTest, NoticeOfTheUpdateCheckShowsAfterTheWaitFromTheFirstShow)
 {
+    SKIP_PAINTING_UNDER_THREAD_SANITIZER();
     store().control("POST", "update", QJsonObject {{"version", "99.0.0.0"}});
     TShopifyConfig::SetUpdateUrl(
         u"http://127.0.0.1:%1/update-check?product_code="_s.arg(store().port()));

@@ -3,6 +3,7 @@
 #include "Qz.SysUtils.Values.h"
 #include "Shopify.Shell.h"
 #include "TestAppSheet.h"
+#include "TestPainting.h"
 #include "TestShots.h"
 #include "TestStyleSheet.h"
 #include "TestTempDir.h"
@@ -39,6 +40,7 @@ class SplashTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        SKIP_PAINTING_UNDER_THREAD_SANITIZER();
         FOpened = FTemp.filePath(u"opened"_s);
         const QString script = FTemp.write(
             u"opener.sh"_s,

@@ -1,0 +1,107 @@
+#pragma once
+
+// The adjust popup of a location's available quantity.
+//
+// TFrameInventoryAdjustQuantity (287 x 125) shows "Adjust by" and "New", two
+// whole-number boxes that follow each other: Init(old) makes "New" the old
+// quantity; typing in "Adjust by" makes "New" old + "Adjust by", typing in
+// "New" makes "Adjust by" "New" - old, each without the other answering back.
+// A hidden "Reason" combo keeps the store's reasons of a change (text, then
+// the value each item carries), the first chosen; nothing reads it. "Apply"
+// (green) closes its popup with mrOk, "Cancel" with mrCancel.
+//
+// TFrameInventoryAdjustQuantityPopup (287 x 133) holds the frame; each time
+// it opens, "Adjust by" goes back to 0 and takes the focus.
+//
+// TNumberBoxModelFix is the number box of both: whole numbers from
+// -2147483648 to 2147483647, no wheel; a typed text with decimals in the
+// user's format is read rounded to the nearest whole number (half away from
+// zero) and is the box's value at once; the text shows that number once the
+// edit ends.
+//
+// Main thread only. The popup owns its frame; the frame its controls.
+
+#include "Frame.Base.h"
+#include "Frame.Inventory.Popup.h"
+#include "Qz.FMX.NumberBox.h"
+
+#include <QtCore/QSize>
+#include <QtCore/QString>
+
+class QLabel;
+class QPushButton;
+class TQzComboBox;
+
+class TNumberBoxModelFix : public TQzNumberBox
+{
+    Q_OBJECT
+
+public:
+    explicit TNumberBoxModelFix(QWidget* AParent = nullptr);
+
+    // The value a typed text stands for: the number read in the user's
+    // format, rounded; 0 for a text that is no number.
+    double valueFromText(const QString& AText) const override;
+    QValidator::State validate(QString& AText, int& APos) const override;
+    void fixup(QString& AText) const override;
+};
+
+class TFrameInventoryAdjustQuantity : public TFrameBase
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize CSize {287, 125};
+    static constexpr QSize CNumberBoxSize {100, 30};
+    static constexpr int CRowGap = 8;
+
+    explicit TFrameInventoryAdjustQuantity(QWidget* AOwner = nullptr);
+
+    // OldValue := AValue; "New" := AValue.
+    void Init(double AValue);
+    // The quantity the popup was opened with.
+    double OldValue() const { return FOldValue; }
+
+    // "Adjust by" := 0, and it takes the focus with its text selected.
+    void ResetAdjustBy();
+
+    TNumberBoxModelFix* AdjustBy() const { return NumberBoxAdjQty; }
+    TNumberBoxModelFix* NewQuantity() const { return NumberBoxNewQty; }
+    TQzComboBox* Reason() const { return cbReason; }
+    QPushButton* ApplyButton() const { return btnOk; }
+    QPushButton* CancelButton() const { return btnCancel; }
+
+protected:
+    void InitStyleLookups() override;
+
+private:
+    // A row of lClient: ACaption on the left, AControl on the right.
+    QWidget* AddRow(const QString& AName, const QString& ACaption, QWidget* AControl);
+    void NumberBoxAdjQtyChange();
+    void NumberBoxNewQtyChange();
+
+    QWidget* Layout1 = nullptr;
+    QWidget* Layout2 = nullptr;
+    QWidget* Layout3 = nullptr;
+    TNumberBoxModelFix* NumberBoxAdjQty = nullptr;
+    TNumberBoxModelFix* NumberBoxNewQty = nullptr;
+    TQzComboBox* cbReason = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnCancel = nullptr;
+    double FOldValue = 0;
+};
+
+class TFrameInventoryAdjustQuantityPopup : public TFrameInventoryPopup
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize CSize {287, 133};
+
+    explicit TFrameInventoryAdjustQuantityPopup(QWidget* AParent);
+
+    TFrameInventoryAdjustQuantity* Frame() const;
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+};

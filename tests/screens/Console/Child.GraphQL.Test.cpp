@@ -1,0 +1,337 @@
+// The GraphQL console over the fake store: what it prints for the shop,
+// collections, products and nodes, the sample document it builds, what a
+// failed request leaves, and a picture of the console.
+
+#include "../Common/ScreensTestSupport.h"
+#include "Child.GraphQL.h"
+#include "FakeStore.h"
+#include "Frame.Factory.h"
+#include "QtPrinters.h"
+#include "Qz.FMX.CheckBox.h"
+#include "Qz.FMX.Edit.h"
+#include "TestModels.h"
+#include "TestShots.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString CSeparator(45, u'-');
+
+class ChildGraphQLTest : public ScreensTest
+{
+protected:
+    ChildGraphQLTest()
+    {
+        EXPECT_TRUE(Store().isRunning()) << Store().startError().toStdString();
+        Store().reset();
+        Window.setObjectName(u"Window"_s);
+        Window.setStyleSheet(u"#Window { background: #F4F6F8; }"_s);
+        Window.resize(1320, 900);
+        auto* layout = new QVBoxLayout(&Window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        Screen = TViewFactory::Create<TChildGraphQL>(&Window);
+        layout->addWidget(Screen);
+        Window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        Screen->Show();
+    }
+
+    static FakeStore& Store() { return FakeStore::shared(); }
+
+    template <class T> T* Control(const QString& AName) const
+    {
+        T* control = Screen->findChild<T*>(AName);
+        EXPECT_NE(control, nullptr) << AName.toStdString();
+        return control;
+    }
+
+    // Sends ADocument with AVariables, as the user does.
+    void Execute(const QString& ADocument, const QString& AVariables = QString()) const
+    {
+        Control<TQzMemo>(u"mQuery"_s)->setPlainText(ADocument);
+        Control<TQzMemo>(u"mVariables"_s)->setPlainText(AVariables);
+        QTest::mouseClick(Control<QPushButton>(u"btnExecQuery"_s), Qt::LeftButton);
+    }
+    void Build() const
+    {
+        QTest::mouseClick(Control<QPushButton>(u"btnBuildQuery"_s), Qt::LeftButton);
+    }
+
+    QStringList Lines() const
+    {
+        return Control<TQzMemo>(u"mResults"_s)->toPlainText().split(u'\n');
+    }
+
+    // The lines after the first line that is AMarker; none when it is missing.
+    QStringList After(const QString& AMarker) const
+    {
+        const QStringList lines = Lines();
+        const qsizetype at = lines.indexOf(AMarker);
+        EXPECT_GE(at, 0) << AMarker.toStdString();
+        return at < 0 ? QStringList() : lines.mid(at + 1);
+    }
+
+    // The store's answer to ADocument, as the test reads it.
+    static QJsonObject StoreData(const QString& ADocument, const QJsonObject& AVariables = {})
+    {
+        return Store().postGraphQL(ADocument, AVariables).json()[u"data"_s].toObject();
+    }
+
+    TestStoreConnection Connection;
+    QWidget Window;
+    TChildGraphQL* Screen = nullptr;
+};
+
+TEST_F(ChildGraphQLTest, MadeByNameWithoutAViewModel)
+{
+    const TChildViewClass console = TChildView::GetChildViewClass(u"TChildGraphQL"_s);
+    ASSERT_FALSE(console.IsEmpty());
+    const std::unique_ptr<TChildView> made(console.Create());
+    EXPECT_EQ(made->GetViewModel(), nullptr);
+    EXPECT_EQ(made->findChild<QLabel*>(u"LabelTitle"_s)->text(), u"Custom GraphQL"_s);
+}
+
+TEST_F(ChildGraphQLTest, ShopPrintsItsFourLinesAfterTheSeparator)
+{
+    const QString document = u"{ shop { id name email description } }"_s;
+    const QJsonObject shop = StoreData(document)[u"shop"_s].toObject();
+    Execute(document);
+
+    const QStringList lines = Lines();
+    // The answer as it came, then its data indented, one member a line.
+    EXPECT_TRUE(lines.value(0).startsWith(u"{\"data\":{\"shop\":{"_s))
+        << lines.value(0).toStdString();
+    EXPECT_EQ(lines.value(1), u"Response DataJson:"_s);
+    EXPECT_EQ(lines.value(2), u"  {"_s);
+    EXPECT_EQ(
+        After(CSeparator),
+        QStringList({u"ID: "_s + shop[u"id"_s].toString(), u"Name: "_s + shop[u"name"_s].toString(),
+                     u"Email: "_s + shop[u"email"_s].toString(),
+                     u"Description: "_s + shop[u"description"_s].toString()}));
+    const qsizetype separator = lines.indexOf(CSeparator);
+    EXPECT_EQ(lines.value(separator - 1), QString());
+    EXPECT_EQ(lines.value(separator - 2), u"  }"_s) << "the data ends before the blank line";
+}
+
+TEST_F(ChildGraphQLTest, NodesCountAnUnknownIdAndPrintOnlyABlankLineForIt)
+{
+    const QString document
+        = u"query($ids: [ID!]!) { nodes(ids: $ids) { ... on Product { id handle title } } }"_s;
+    const QJsonArray ids {FakeCatalogue::productId(1001), u"gid://shopify/Product/999999"_s,
+                          FakeCatalogue::productId(1002)};
+    const QJsonObject variables {{u"ids"_s, ids}};
+    const QJsonArray nodes = StoreData(document, variables)[u"nodes"_s].toArray();
+    ASSERT_TRUE(nodes.at(1).isNull());
+    Execute(document, QString::fromUtf8(QJsonDocument(variables).toJson()));
+
+    QStringList expected {u"Nodes.Count: 3"_s};
+    for (const QJsonValue& node : nodes) {
+        expected << QString();
+        if (!node.isNull())
+            expected << u"Product ID: "_s + node[u"id"_s].toString()
+                     << u"Product Handle: "_s + node[u"handle"_s].toString()
+                     << u"Product Title: "_s + node[u"title"_s].toString();
+    }
+    expected << QString() << u"Nodes AsJSON"_s << QString();
+    const QStringList printed = After(CSeparator);
+    EXPECT_EQ(printed.mid(0, expected.size()), expected);
+    ASSERT_EQ(printed.size(), expected.size() + 1);
+    EXPECT_TRUE(printed.last().startsWith(u"{\"nodes\":["_s)) << printed.last().toStdString();
+}
+
+TEST_F(ChildGraphQLTest, ShopComesBeforeProductsWhateverTheirOrderInTheAnswer)
+{
+    const QString document
+        = u"{ products(first: 2) { edges { cursor node { id handle title tags "
+          "collections(first: 3) { edges { cursor node { id handle title } } } } } } "
+          "shop { name } }"_s;
+    const QJsonObject data = StoreData(document);
+    Execute(document);
+
+    const QStringList lines = Lines();
+    const qsizetype shop = lines.indexOf(u"Name: "_s + data[u"shop"_s][u"name"_s].toString());
+    const qsizetype products = lines.indexOf(u"Product Edges.Count: 2"_s);
+    ASSERT_GE(shop, 0);
+    ASSERT_GE(products, 0);
+    EXPECT_LT(shop, products);
+
+    QStringList expected {u"Product Edges.Count: 2"_s};
+    for (const QJsonValue& edge : data[u"products"_s][u"edges"_s].toArray()) {
+        const QJsonObject product = edge[u"node"_s].toObject();
+        expected << QString() << u"Product Edge Cursor: "_s + edge[u"cursor"_s].toString()
+                 << u"Product ID: "_s + product[u"id"_s].toString()
+                 << u"Product Handle: "_s + product[u"handle"_s].toString()
+                 << u"Product Title: "_s + product[u"title"_s].toString();
+        for (const QJsonValue& collection : product[u"collections"_s][u"edges"_s].toArray())
+            expected << QString()
+                     << u"Product Collection Cursor: "_s + collection[u"cursor"_s].toString()
+                     << u"Product Collection ID: "_s + collection[u"node"_s][u"id"_s].toString()
+                     << u"Product Collection Handle: "_s
+                    + collection[u"node"_s][u"handle"_s].toString()
+                     << u"Product Collection Title: "_s
+                    + collection[u"node"_s][u"title"_s].toString();
+        const QJsonArray tags = product[u"tags"_s].toArray();
+        expected << QString() << u"Product Tags Count: %1"_s.arg(tags.size());
+        for (const QJsonValue& tag : tags)
+            expected << u"Product Tag : "_s + tag.toString();
+    }
+    expected << QString() << u"Products AsJSON"_s;
+    EXPECT_EQ(lines.mid(products, expected.size()), expected);
+    EXPECT_TRUE(lines.value(products + expected.size()).startsWith(u"{\"pageInfo\":"_s));
+}
+
+TEST_F(ChildGraphQLTest, CollectionsPrintEachEdgeAndTheDataJsonIsAscii)
+{
+    const QString document
+        = u"{ collections(first: 60) { edges { cursor node { id handle title } } } }"_s;
+    const QJsonArray edges = StoreData(document)[u"collections"_s][u"edges"_s].toArray();
+    Execute(document);
+
+    const QStringList printed = After(CSeparator);
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_EQ(printed.first(), u"Edges.Count: %1"_s.arg(edges.size()));
+    QStringList expected;
+    for (const QJsonValue& edge : edges) {
+        const QJsonObject node = edge[u"node"_s].toObject();
+        expected << QString() << u"Collection "_s + node[u"id"_s].toString()
+                 << u"Edge Cursor: "_s + edge[u"cursor"_s].toString()
+                 << u"ID: "_s + node[u"id"_s].toString()
+                 << u"Handle: "_s + node[u"handle"_s].toString()
+                 << u"Title: "_s + node[u"title"_s].toString();
+    }
+    EXPECT_EQ(printed.mid(1), expected);
+
+    // The answer is shown as it came; its data in plain ASCII.
+    const QStringList lines = Lines();
+    EXPECT_TRUE(lines.first().contains(u"Caf\u00e9 Essentials"_s));
+    const qsizetype data = lines.indexOf(u"Response DataJson:"_s);
+    const QStringList dataJson = lines.mid(data + 1, lines.indexOf(CSeparator) - data - 2);
+    EXPECT_TRUE(dataJson.join(u'\n').contains(u"Caf\\u00E9 Essentials"_s, Qt::CaseInsensitive));
+    for (const QString& line : dataJson)
+        for (const QChar c : line)
+            ASSERT_TRUE(c.unicode() >= 0x20 && c.unicode() < 0x80) << line.toStdString();
+}
+
+TEST_F(ChildGraphQLTest, ErrorsBesideTheDataNameTheFirstOne)
+{
+    Store().queueFault(FakeFault::errorsWithData(u"Access denied for description"_s));
+    Execute(u"{ shop { name } }"_s);
+    const QStringList lines = Lines();
+    EXPECT_EQ(lines.value(1), u"Response Error Message: Access denied for description"_s);
+    EXPECT_EQ(lines.value(2), u"Response DataJson:"_s);
+}
+
+TEST_F(ChildGraphQLTest, BuildAppendsTheSampleDocumentCompactOrOneFieldALine)
+{
+    const QString compact = u"{ collections(first: 5) { pageInfo { hasNextPage } edges { cursor "
+                            "node { id handle title productsCount ruleSet { appliedDisjunctively } "
+                            "} } } }"_s;
+    const QStringList pretty {
+        u"{"_s,
+        u"  collections(first: 5) {"_s,
+        u"    pageInfo {"_s,
+        u"      hasNextPage"_s,
+        u"    }"_s,
+        u"    edges {"_s,
+        u"      cursor"_s,
+        u"      node {"_s,
+        u"        id"_s,
+        u"        handle"_s,
+        u"        title"_s,
+        u"        productsCount"_s,
+        u"        ruleSet {"_s,
+        u"          appliedDisjunctively"_s,
+        u"        }"_s,
+        u"      }"_s,
+        u"    }"_s,
+        u"  }"_s,
+        u"}"_s,
+    };
+    auto* format = Control<TQzCheckBox>(u"cbFormatQuery"_s);
+    auto* results = Control<TQzMemo>(u"mResults"_s);
+
+    Build();
+    Build();
+    EXPECT_EQ(Lines(), QStringList({compact, compact}));
+
+    results->clear();
+    format->setChecked(true);
+    Build();
+    Build();
+    EXPECT_EQ(Lines(), pretty + pretty);
+
+    // The store takes the document as it is built.
+    Execute(compact);
+    EXPECT_TRUE(Lines().contains(u"Edges.Count: 5"_s));
+}
+
+TEST_F(ChildGraphQLTest, AFailedRequestAddsItsReasonAndKeepsTheOutput)
+{
+    struct TCase
+    {
+        const char* Name;
+        QJsonObject Fault;
+        QString Reason; // empty: the transport's own message
+    };
+    const TCase cases[] = {
+        {"500", FakeFault::status(500, "{\"errors\":\"Internal\"}"), u"Internal Server Error"_s},
+        {"401", FakeFault::status(401), u"Unauthorized"_s},
+        {"dropped connection", FakeFault::drop(), QString()},
+        {"200 that is not JSON", FakeFault::nonJson(), QString()},
+    };
+    for (const TCase& failure : cases) {
+        SCOPED_TRACE(failure.Name);
+        Control<TQzMemo>(u"mResults"_s)->setPlainText(u"earlier output"_s);
+        Store().queueFault(failure.Fault);
+        Execute(u"{ shop { name } }"_s);
+        const QStringList lines = Lines();
+        ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+        EXPECT_EQ(lines.first(), u"earlier output"_s);
+        if (failure.Reason.isEmpty())
+            EXPECT_FALSE(lines.last().isEmpty());
+        else
+            EXPECT_EQ(lines.last(), failure.Reason);
+    }
+}
+
+TEST_F(ChildGraphQLTest, ConsolePictured)
+{
+    // The header from the right: execute, build, format.
+    const auto* exec = Control<QPushButton>(u"btnExecQuery"_s);
+    const auto* build = Control<QPushButton>(u"btnBuildQuery"_s);
+    const auto* format = Control<TQzCheckBox>(u"cbFormatQuery"_s);
+    EXPECT_EQ(exec->size(), QSize(TChildGraphQL::CExecWidth, 32));
+    EXPECT_EQ(build->size(), QSize(129, 32));
+    EXPECT_EQ(format->size(), QSize(120, 32));
+    EXPECT_EQ(exec->text(), u"btnExecQuery"_s);
+    EXPECT_LT(build->geometry().right(), exec->geometry().left());
+    EXPECT_LT(format->geometry().right(), build->geometry().left());
+    EXPECT_EQ(Control<QWidget>(u"lQuery"_s)->width(), TChildGraphQL::CQueryWidth);
+    EXPECT_EQ(Control<TQzMemo>(u"mVariables"_s)->height(), TChildGraphQL::CVariablesHeight);
+
+    // The sample document asks for three products by id.
+    QTest::mouseClick(Control<QPushButton>(u"btnExecQuery"_s), Qt::LeftButton);
+    EXPECT_TRUE(Lines().contains(u"Nodes.Count: 3"_s));
+    for (const int product : {1001, 1002, 1003})
+        EXPECT_TRUE(Lines().contains(u"Product ID: "_s + FakeCatalogue::productId(product)));
+    // The layout work the output's new lines queued is done before the
+    // picture, as the event loop does before it paints.
+    QCoreApplication::processEvents();
+    const QImage shot = TestShots::Write(Window, u"screens_graphql_console"_s);
+    EXPECT_EQ(TestShots::ColorAt(shot, exec->mapTo(&Window, QPoint(6, 16))), 0xFF27AB63u);
+}
+
+} // namespace
