@@ -22,34 +22,34 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString CSampleQuery = u"query getProductByIDs($ids: [ID!]!) {\n"
-                             "  nodes(ids: $ids) {\n"
-                             "    ... on Product {\n"
-                             "      id\n"
-                             "      title\n"
-                             "      description\n"
-                             "      featuredImage {\n"
-                             "        altText\n"
-                             "        transformedSrc\n"
-                             "      }\n"
-                             "    }\n"
-                             "  }\n"
-                             "}"_s;
+const QString CConsoleSampleQuery = u"query getProductByIDs($ids: [ID!]!) {\n"
+                                    "  nodes(ids: $ids) {\n"
+                                    "    ... on Product {\n"
+                                    "      id\n"
+                                    "      title\n"
+                                    "      description\n"
+                                    "      featuredImage {\n"
+                                    "        altText\n"
+                                    "        transformedSrc\n"
+                                    "      }\n"
+                                    "    }\n"
+                                    "  }\n"
+                                    "}"_s;
 
-const QString CSampleVariables = u"{\n"
-                                 "  \"ids\": [\n"
-                                 "    \"gid://shopify/Product/1001\",\n"
-                                 "    \"gid://shopify/Product/1002\",\n"
-                                 "    \"gid://shopify/Product/1003\"\n"
-                                 "  ]\n"
-                                 "}"_s;
+const QString CConsoleSampleVariables = u"{\n"
+                                        "  \"ids\": [\n"
+                                        "    \"gid://shopify/Product/1001\",\n"
+                                        "    \"gid://shopify/Product/1002\",\n"
+                                        "    \"gid://shopify/Product/1003\"\n"
+                                        "  ]\n"
+                                        "}"_s;
 
-QString Separator()
+QString ConsoleSeparator()
 {
     return QString(TChildGraphQL::CSeparatorLength, u'-');
 }
 
-QString Count(qsizetype ACount)
+QString ConsoleCount(qsizetype ACount)
 {
     return QString::number(ACount);
 }
@@ -60,7 +60,7 @@ void PrintShop(const QJsonObject& AData, QStringList& ALines)
 {
     if (!AData.contains(u"shop"_s))
         return;
-    ALines << QString() << Separator();
+    ALines << QString() << ConsoleSeparator();
     TShopifyShop shop;
     shop.LoadFromJson(AData[u"shop"_s].toObject());
     ALines << u"ID: "_s + shop.FID << u"Name: "_s + shop.FName << u"Email: "_s + shop.FEmail
@@ -71,10 +71,10 @@ void PrintCollections(const QJsonObject& AData, QStringList& ALines)
 {
     if (!AData.contains(u"collections"_s))
         return;
-    ALines << QString() << Separator();
+    ALines << QString() << ConsoleSeparator();
     TShopifyConnectionObj<TShopifyCollection> collections;
     TApiObject::ParseJson(collections, AData[u"collections"_s].toObject());
-    ALines << u"Edges.Count: "_s + Count(collections.Count());
+    ALines << u"Edges.Count: "_s + ConsoleCount(collections.Count());
     for (const auto& edge : collections.Edges()) {
         ALines << QString();
         const TShopifyCollection* node = edge ? edge->FNode.get() : nullptr;
@@ -89,10 +89,10 @@ void PrintProducts(const QJsonObject& AData, QStringList& ALines)
 {
     if (!AData.contains(u"products"_s))
         return;
-    ALines << QString() << Separator();
+    ALines << QString() << ConsoleSeparator();
     TShopifyConnectionObj<TShopifyProduct> products;
     products.LoadFromJson(AData[u"products"_s].toObject());
-    ALines << u"Product Edges.Count: "_s + Count(products.Count());
+    ALines << u"Product Edges.Count: "_s + ConsoleCount(products.Count());
     for (const auto& edge : products.Edges()) {
         const TShopifyProduct* product = edge ? edge->FNode.get() : nullptr;
         ALines << QString() << u"Product Edge Cursor: "_s + (edge ? edge->FCursor : QString())
@@ -116,7 +116,7 @@ void PrintProducts(const QJsonObject& AData, QStringList& ALines)
                         + (collection ? collection->FTitle : QString());
             }
         }
-        ALines << QString() << u"Product Tags Count: "_s + Count(product->Tags().size());
+        ALines << QString() << u"Product Tags Count: "_s + ConsoleCount(product->Tags().size());
         for (const QString& tag : product->Tags())
             ALines << u"Product Tag : "_s + tag;
     }
@@ -127,10 +127,10 @@ void PrintNodes(const QJsonObject& AData, QStringList& ALines)
 {
     if (!AData.contains(u"nodes"_s))
         return;
-    ALines << QString() << Separator();
+    ALines << QString() << ConsoleSeparator();
     TShopifyNodes<TShopifyProduct> nodes;
     nodes.LoadFromJson(AData);
-    ALines << u"Nodes.Count: "_s + Count(nodes.Count());
+    ALines << u"Nodes.Count: "_s + ConsoleCount(nodes.Count());
     for (const auto& node : nodes.Nodes()) {
         ALines << QString();
         // An id the store does not know answers null: a blank line alone.
@@ -142,7 +142,7 @@ void PrintNodes(const QJsonObject& AData, QStringList& ALines)
 }
 
 // The answer's "data" member, indented, in the order the store wrote it.
-QString PrettyData(const QString& AContent)
+QString ConsolePrettyData(const QString& AContent)
 {
     const TJsonValue answer = TJsonValue::Parse(AContent);
     const TJsonValue* data = answer.Find(u"data"_s);
@@ -152,7 +152,7 @@ QString PrettyData(const QString& AContent)
     return text;
 }
 
-QPushButton* NewButton(const QString& AName, int AWidth, QWidget* AParent)
+QPushButton* NewConsoleButton(const QString& AName, int AWidth, QWidget* AParent)
 {
     auto* button = new QPushButton(AName, AParent);
     button->setObjectName(AName);
@@ -160,7 +160,7 @@ QPushButton* NewButton(const QString& AName, int AWidth, QWidget* AParent)
     return button;
 }
 
-TQzMemo* NewMemo(const QString& AName, const QString& AText)
+TQzMemo* NewConsoleMemo(const QString& AName, const QString& AText)
 {
     auto* memo = new TQzMemo;
     memo->setObjectName(AName);
@@ -178,8 +178,8 @@ TChildGraphQL::TChildGraphQL(QWidget* AOwner)
     cbFormatQuery->setObjectName(u"cbFormatQuery"_s);
     cbFormatQuery->setText(u"cbFormatQuery"_s);
     cbFormatQuery->setFixedSize(CFormatWidth, CButtonHeight);
-    btnBuildQuery = NewButton(u"btnBuildQuery"_s, CBuildWidth, lHeader);
-    btnExecQuery = NewButton(u"btnExecQuery"_s, CExecWidth, lHeader);
+    btnBuildQuery = NewConsoleButton(u"btnBuildQuery"_s, CBuildWidth, lHeader);
+    btnExecQuery = NewConsoleButton(u"btnExecQuery"_s, CExecWidth, lHeader);
     TControlHelper::HSetStyleLookup(btnExecQuery, u"button.active.style"_s);
     auto* headerLayout = static_cast<QBoxLayout*>(lHeader->layout());
     for (QWidget* control :
@@ -189,9 +189,9 @@ TChildGraphQL::TChildGraphQL(QWidget* AOwner)
         headerLayout->addWidget(control);
     }
 
-    mQuery = NewMemo(u"mQuery"_s, CSampleQuery);
-    mVariables = NewMemo(u"mVariables"_s, CSampleVariables);
-    mResults = NewMemo(u"mResults"_s, QString());
+    mQuery = NewConsoleMemo(u"mQuery"_s, CConsoleSampleQuery);
+    mVariables = NewConsoleMemo(u"mVariables"_s, CConsoleSampleVariables);
+    mResults = NewConsoleMemo(u"mResults"_s, QString());
     mQuery->setMinimumHeight(CParamsMinHeight);
     mVariables->setMinimumHeight(CParamsMinHeight);
 
@@ -278,7 +278,7 @@ void TChildGraphQL::ExecuteQuery()
             if (response.HasErrors())
                 lines << u"Response Error Message: "_s + response.GetErrorMessage();
             if (const QJsonObject* answerData = response.GetData()) {
-                lines << u"Response DataJson:"_s << PrettyData(content);
+                lines << u"Response DataJson:"_s << ConsolePrettyData(content);
                 PrintShop(*answerData, lines);
                 PrintCollections(*answerData, lines);
                 PrintProducts(*answerData, lines);

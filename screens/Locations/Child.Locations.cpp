@@ -25,10 +25,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb CShadowColor = 0xFF23384A;
-constexpr qreal CShadowOpacity = 0.24;
+constexpr QRgb CLocationsShadowColor = 0xFF23384A;
+constexpr qreal CLocationsShadowOpacity = 0.24;
 
-QWidget* NewLayout(const QString& AName, QWidget* AParent = nullptr)
+QWidget* NewLocationsLayout(const QString& AName, QWidget* AParent = nullptr)
 {
     auto* control = new QWidget(AParent);
     control->setObjectName(AName);
@@ -38,7 +38,8 @@ QWidget* NewLayout(const QString& AName, QWidget* AParent = nullptr)
     return control;
 }
 
-QPushButton* NewButton(const QString& AName, const QString& AText, int AWidth, QWidget* AParent)
+QPushButton* NewLocationsButton(const QString& AName, const QString& AText, int AWidth,
+                                QWidget* AParent)
 {
     auto* button = new QPushButton(AText, AParent);
     button->setObjectName(AName);
@@ -55,9 +56,9 @@ TChildLocations::TChildLocations(QWidget* AOwner)
 {
     LabelTitle->setText(u"Locations"_s);
     auto* headerLayout = static_cast<QBoxLayout*>(lHeader->layout());
-    btnRefresh = NewButton(u"btnRefresh"_s, u"Refresh"_s, CRefreshWidth, lHeader);
+    btnRefresh = NewLocationsButton(u"btnRefresh"_s, u"Refresh"_s, CRefreshWidth, lHeader);
     TControlHelper::HSetStyleLookup(btnRefresh, u"button.green"_s);
-    btnFilter = NewButton(u"btnFilter"_s, u"Filter"_s, CFilterWidth, lHeader);
+    btnFilter = NewLocationsButton(u"btnFilter"_s, u"Filter"_s, CFilterWidth, lHeader);
     for (QPushButton* button : {btnRefresh, btnFilter}) {
         headerLayout->addSpacing(CButtonSpacing);
         headerLayout->addWidget(button);
@@ -71,8 +72,8 @@ TChildLocations::TChildLocations(QWidget* AOwner)
     clientLayout->addWidget(Label1);
     clientLayout->addSpacing(CDescriptionSpacing);
 
-    QWidget* LLeftSide = NewLayout(u"LLeftSide"_s);
-    QWidget* pnlContainer = NewLayout(u"pnlContainer"_s, LLeftSide);
+    QWidget* LLeftSide = NewLocationsLayout(u"LLeftSide"_s);
+    QWidget* pnlContainer = NewLocationsLayout(u"pnlContainer"_s, LLeftSide);
     TControlHelper::HSetStyleLookup(pnlContainer, u"container.with.border"_s);
     pnlContainer->layout()->setContentsMargins(1, 3, 1, 3);
     LLeftSide->layout()->addWidget(pnlContainer);
@@ -87,15 +88,15 @@ TChildLocations::TChildLocations(QWidget* AOwner)
     // A column may be dragged as narrow as its declared limit allows.
     DataG->Header()->setMinimumSectionSize(TColumnParams::CDefaultMinWidth);
     pnlContainer->layout()->addWidget(DataG);
-    lPagination = NewLayout(u"lPagination"_s, pnlContainer);
+    lPagination = NewLocationsLayout(u"lPagination"_s, pnlContainer);
     lPagination->setFixedHeight(CPaginationHeight);
-    QWidget* FooterLine = NewLayout(u"FooterLine"_s, lPagination);
+    QWidget* FooterLine = NewLocationsLayout(u"FooterLine"_s, lPagination);
     FooterLine->setFixedHeight(1);
     static_cast<QBoxLayout*>(lPagination->layout())->addWidget(FooterLine, 0, Qt::AlignTop);
     lPagination->hide();
     pnlContainer->layout()->addWidget(lPagination);
 
-    QWidget* lDetails = NewLayout(u"lDetails"_s);
+    QWidget* lDetails = NewLocationsLayout(u"lDetails"_s);
     tcDetails = new QTabWidget(lDetails);
     tcDetails->setObjectName(u"tcDetails"_s);
     tcDetails->setTabPosition(QTabWidget::North);
@@ -162,8 +163,8 @@ void TChildLocations::InitControls()
     FMultiView->SetMode(TSlidingMode::OverlapDetailView);
     FMultiView->SetMasterButton(btnFilter);
     FMultiView->SetPlacement(TPanelPlacement::Right);
-    FMultiView->SetShadowColor(QColor::fromRgba(CShadowColor));
-    FMultiView->SetShadowOpacity(CShadowOpacity);
+    FMultiView->SetShadowColor(QColor::fromRgba(CLocationsShadowColor));
+    FMultiView->SetShadowOpacity(CLocationsShadowOpacity);
     FMultiView->SetDrawerWidth(CDrawerWidth);
     FMultiView->hide();
     TControlHelper::HSetStyleLookup(FMultiView, u"multi.view.filter"_s);
@@ -245,7 +246,7 @@ void TChildLocations::AddDetailFrame(const QString& AClassName)
     const TFrameViewClass frameClass = GetFrameViewClass(AClassName);
     if (frameClass.IsEmpty())
         return;
-    QWidget* page = NewLayout(AClassName + u"Tab"_s);
+    QWidget* page = NewLocationsLayout(AClassName + u"Tab"_s);
     TFrameBase* frame = TFrameDetail::Create(frameClass, BindSourceDB, page);
     page->layout()->addWidget(frame);
     QIcon icon;

@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString CSeparator(45, u'-');
+const QString CConsoleSeparator(45, u'-');
 
 class ChildGraphQLTest : public ScreensTest
 {
@@ -117,11 +117,11 @@ TEST_F(ChildGraphQLTest, ShopPrintsItsFourLinesAfterTheSeparator)
     EXPECT_EQ(lines.value(1), u"Response DataJson:"_s);
     EXPECT_EQ(lines.value(2), u"  {"_s);
     EXPECT_EQ(
-        After(CSeparator),
+        After(CConsoleSeparator),
         QStringList({u"ID: "_s + shop[u"id"_s].toString(), u"Name: "_s + shop[u"name"_s].toString(),
                      u"Email: "_s + shop[u"email"_s].toString(),
                      u"Description: "_s + shop[u"description"_s].toString()}));
-    const qsizetype separator = lines.indexOf(CSeparator);
+    const qsizetype separator = lines.indexOf(CConsoleSeparator);
     EXPECT_EQ(lines.value(separator - 1), QString());
     EXPECT_EQ(lines.value(separator - 2), u"  }"_s) << "the data ends before the blank line";
 }
@@ -146,7 +146,7 @@ TEST_F(ChildGraphQLTest, NodesCountAnUnknownIdAndPrintOnlyABlankLineForIt)
                      << u"Product Title: "_s + node[u"title"_s].toString();
     }
     expected << QString() << u"Nodes AsJSON"_s << QString();
-    const QStringList printed = After(CSeparator);
+    const QStringList printed = After(CConsoleSeparator);
     EXPECT_EQ(printed.mid(0, expected.size()), expected);
     ASSERT_EQ(printed.size(), expected.size() + 1);
     EXPECT_TRUE(printed.last().startsWith(u"{\"nodes\":["_s)) << printed.last().toStdString();
@@ -200,7 +200,7 @@ TEST_F(ChildGraphQLTest, CollectionsPrintEachEdgeAndTheDataJsonIsAscii)
     const QJsonArray edges = StoreData(document)[u"collections"_s][u"edges"_s].toArray();
     Execute(document);
 
-    const QStringList printed = After(CSeparator);
+    const QStringList printed = After(CConsoleSeparator);
     ASSERT_FALSE(printed.isEmpty());
     EXPECT_EQ(printed.first(), u"Edges.Count: %1"_s.arg(edges.size()));
     QStringList expected;
@@ -218,7 +218,7 @@ TEST_F(ChildGraphQLTest, CollectionsPrintEachEdgeAndTheDataJsonIsAscii)
     const QStringList lines = Lines();
     EXPECT_TRUE(lines.first().contains(u"Caf\u00e9 Essentials"_s));
     const qsizetype data = lines.indexOf(u"Response DataJson:"_s);
-    const QStringList dataJson = lines.mid(data + 1, lines.indexOf(CSeparator) - data - 2);
+    const QStringList dataJson = lines.mid(data + 1, lines.indexOf(CConsoleSeparator) - data - 2);
     EXPECT_TRUE(dataJson.join(u'\n').contains(u"Caf\\u00E9 Essentials"_s, Qt::CaseInsensitive));
     for (const QString& line : dataJson)
         for (const QChar c : line)

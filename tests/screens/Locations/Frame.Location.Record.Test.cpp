@@ -19,13 +19,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TRow
+struct TLocationRecordRow
 {
     QString Key;
     QString Caption;
 };
 
-const QList<TRow> CDetailsRows = {
+const QList<TLocationRecordRow> CLocationDetailsRows = {
     {u"name"_s, u"Name"_s},
     {u"isActive"_s, u"Active"_s},
     {u"fulfillsOnlineOrders"_s, u"Fulfill online orders from this location"_s},
@@ -40,7 +40,7 @@ const QList<TRow> CDetailsRows = {
     {u"legacyResourceId"_s, u"Legacy resource id"_s},
 };
 
-const QList<TRow> CAddressRows = {
+const QList<TLocationRecordRow> CLocationAddressRows = {
     {u"countryCode"_s, u"Country/region"_s},
     {u"address1"_s, u"Address"_s},
     {u"address2"_s, u"Apartment, suite, etc."_s},
@@ -91,8 +91,10 @@ TEST_F(FrameLocationRecordTest, RowsShowTheCurrentLocationAllOfThem)
 {
     Open();
     for (const auto& [grid, rows, namesWidth] :
-         {std::tuple {&DetailsGrid(), CDetailsRows, TFrameLocationDetails::CNamesColumnWidth},
-          std::tuple {&AddressGrid(), CAddressRows, TFrameLocationAddress::CNamesColumnWidth}}) {
+         {std::tuple {&DetailsGrid(), CLocationDetailsRows,
+                      TFrameLocationDetails::CNamesColumnWidth},
+          std::tuple {&AddressGrid(), CLocationAddressRows,
+                      TFrameLocationAddress::CNamesColumnWidth}}) {
         ASSERT_EQ(grid->Count(), rows.size());
         for (int index = 0; index < rows.size(); ++index) {
             EXPECT_EQ(grid->Row(index)->TagString(), rows[index].Key);
@@ -136,7 +138,7 @@ TEST_F(FrameLocationRecordTest, IdRowOnlyWhileTheConnectionShowsIds)
         SCOPED_TRACE(showIDs);
         Open(showIDs);
         const TQzKeyVerticalGrid& grid = DetailsGrid();
-        EXPECT_EQ(grid.Count(), CDetailsRows.size() + (showIDs ? 1 : 0));
+        EXPECT_EQ(grid.Count(), CLocationDetailsRows.size() + (showIDs ? 1 : 0));
         EXPECT_EQ(grid.GetRow(u"id"_s) != nullptr, showIDs);
         if (showIDs) {
             EXPECT_EQ(grid.Row(0)->TagString(), u"id"_s);
