@@ -203,6 +203,8 @@ void TChildCollections::BindControls()
                                                      .SetWidth(145)
                                                      .SetReadOnly(true));
     LinkGridToDataSource->EndUpdate();
+    // "IS MANUAL" needs more than its 80 in the header's font.
+    TLinkGridToDataSourceHelper::HFitFixedColumnsToTitles(LinkGridToDataSource);
     BindSourceDB->SetDataSet(&ViewModelIntf()->GetViewData());
 }
 

@@ -7,6 +7,7 @@
 #include "Frame.Collection.Details.h"
 #include "Frame.Collection.Meta.h"
 #include "Qz.FMX.VerticalGrid.h"
+#include "TestGridDrag.h"
 #include "TestShots.h"
 
 #include <QtWidgets/QComboBox>
@@ -72,7 +73,12 @@ TEST_F(ChildCollectionsTest, TitleAndDateDragWithinTheirLimitsThePictureAndCheck
 {
     TChildCollections& screen = Open();
     TStyledGrid& grid = *screen.Grid();
-    const QList<int> widths {50, 250, 80, 145};
+    // Every title shows whole: the check column is 80 wide, or as wide as its
+    // title needs in the header's font.
+    for (int column = 0; column < grid.ColumnCount(); ++column)
+        EXPECT_EQ(grid.Header()->SectionText(column), grid.Columns(column)->Header());
+    const int isManual = qMax(80, grid.Header()->sectionSizeHint(2));
+    const QList<int> widths {50, 250, isManual, 145};
     for (int column = 0; column < grid.ColumnCount(); ++column) {
         EXPECT_EQ(grid.Columns(column)->Width(), widths[column]) << column;
         EXPECT_EQ(grid.Columns(column)->Padding().left(), TChildCollections::CColumnPadding);
@@ -85,11 +91,11 @@ TEST_F(ChildCollectionsTest, TitleAndDateDragWithinTheirLimitsThePictureAndCheck
         int Dragged;
         int Width;
     };
-    for (const TCase& drag :
-         {TCase {1, 900, 800}, TCase {1, 310, 310}, TCase {1, 5, 20}, TCase {3, 200, 200},
-          TCase {3, 5, 20}, TCase {0, 120, 50}, TCase {2, 200, 80}, TCase {2, 30, 80}}) {
+    for (const TCase& drag : {TCase {1, 900, 800}, TCase {1, 310, 310}, TCase {1, 5, 20},
+                              TCase {3, 200, 200}, TCase {3, 5, 20}, TCase {0, 120, 50},
+                              TCase {2, 200, isManual}, TCase {2, 30, isManual}}) {
         SCOPED_TRACE(testing::Message() << drag.Column << " dragged to " << drag.Dragged);
-        DragColumnBorder(grid, drag.Column, drag.Dragged);
+        TestGridDrag::ColumnBorder(grid, *grid.Columns(drag.Column), drag.Dragged);
         EXPECT_EQ(grid.Columns(drag.Column)->Width(), drag.Width);
         EXPECT_EQ(grid.Header()->sectionSize(grid.Columns(drag.Column)->ModelColumn()), drag.Width);
     }
