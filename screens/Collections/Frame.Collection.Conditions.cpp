@@ -45,7 +45,7 @@ QWidget* NewConditionsLayout(const QString& AName, QWidget* AParent, Qt::Orienta
 }
 
 // The one-pixel line at a combo's right edge.
-QWidget* NewComboLine(const QString& AName, QWidget* AParent)
+QWidget* NewConditionsComboLine(const QString& AName, QWidget* AParent)
 {
     auto* line = new QWidget(AParent);
     line->setObjectName(AName);
@@ -54,7 +54,7 @@ QWidget* NewComboLine(const QString& AName, QWidget* AParent)
     return line;
 }
 
-void SelectByValue(QComboBox* ACombo, const QString& AValue)
+void SelectConditionByValue(QComboBox* ACombo, const QString& AValue)
 {
     ACombo->setCurrentIndex(
         ACombo->findData(AValue, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -80,10 +80,10 @@ TConditionRules::TConditionRules(QWidget* AParent)
     auto* panel = static_cast<QHBoxLayout*>(FPanel->layout());
     FCtrlColumn = NewCombo(u"FCtrlColumn"_s, ColumnItems());
     panel->addWidget(FCtrlColumn);
-    panel->addWidget(NewComboLine(u"FColumnLine"_s, FPanel));
+    panel->addWidget(NewConditionsComboLine(u"FColumnLine"_s, FPanel));
     FCtrlRelation = NewCombo(u"FCtrlRelation"_s, RelationItems());
     panel->addWidget(FCtrlRelation);
-    panel->addWidget(NewComboLine(u"FRelationLine"_s, FPanel));
+    panel->addWidget(NewConditionsComboLine(u"FRelationLine"_s, FPanel));
 
     FCtrlCondition = new TQzEdit(FPanel);
     FCtrlCondition->setObjectName(u"FCtrlCondition"_s);
@@ -156,12 +156,12 @@ TQzComboBox* TConditionRules::NewCombo(const QString& AName,
 
 void TConditionRules::SelectColumn(const QString& AValue)
 {
-    SelectByValue(FCtrlColumn, AValue);
+    SelectConditionByValue(FCtrlColumn, AValue);
 }
 
 void TConditionRules::SelectRelation(const QString& AValue)
 {
-    SelectByValue(FCtrlRelation, AValue);
+    SelectConditionByValue(FCtrlRelation, AValue);
 }
 
 void TConditionRules::SetCondition(const QString& AText)

@@ -17,11 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString CID = u"id"_s;
-const QString CTitle = u"title"_s;
-const QString CDescription = u"description"_s;
-const QString CSortOrder = u"sortOrder"_s;
-const QString CSortOrderTitle = u"sort_order_title"_s;
+const QString CCollectionDetailsID = u"id"_s;
+const QString CCollectionDetailsTitle = u"title"_s;
+const QString CCollectionDetailsDescription = u"description"_s;
+const QString CCollectionDetailsSortOrder = u"sortOrder"_s;
+const QString CCollectionDetailsSortOrderTitle = u"sort_order_title"_s;
 
 } // namespace
 
@@ -52,7 +52,7 @@ QString TFrameCollectionDetails::GetImageName() const
 
 QComboBox* TFrameCollectionDetails::SortOrderCombo() const
 {
-    const TQzVerticalGridRow* row = vgData->GetRow(CSortOrder);
+    const TQzVerticalGridRow* row = vgData->GetRow(CCollectionDetailsSortOrder);
     return row ? qobject_cast<QComboBox*>(row->GetInlineEditor()) : nullptr;
 }
 
@@ -63,8 +63,9 @@ TLinkFillControlToField* TFrameCollectionDetails::HLinkSortOrder(TBindingsList* 
 {
     if (!ACombo || !ASortOrders)
         return nullptr;
-    auto* link = new TLinkFillControlToField(ACombo, ABindSource.DataSource(), CSortOrder,
-                                             ASortOrders, CSortOrder, CSortOrderTitle);
+    auto* link = new TLinkFillControlToField(
+        ACombo, ABindSource.DataSource(), CCollectionDetailsSortOrder, ASortOrders,
+        CCollectionDetailsSortOrder, CCollectionDetailsSortOrderTitle);
     if (AList)
         AList->Add(link);
     return link;
@@ -81,16 +82,17 @@ void TFrameCollectionDetails::InitRows()
     vgData->BeginUpdate();
     const TConfigItem* config = AppSettings()->GetActiveConfig();
     if (config && config->ShowIDs())
-        vgData->AddRow(CID, TVerticalGridRowIDEditProperties::DefaultParams());
-    vgData->AddRow(CTitle, TVerticalGridRowParams::Default().SetCaption(tr("Title")));
+        vgData->AddRow(CCollectionDetailsID, TVerticalGridRowIDEditProperties::DefaultParams());
+    vgData->AddRow(CCollectionDetailsTitle,
+                   TVerticalGridRowParams::Default().SetCaption(tr("Title")));
     vgData
         ->AddRow(
-            CDescription,
+            CCollectionDetailsDescription,
             TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowMemoProperties>())
                 .SetCaption(tr("Description")))
         ->SetHeight(CDescriptionHeight);
     vgData->AddRow(
-        CSortOrder,
+        CCollectionDetailsSortOrder,
         TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowComboBoxProperties>())
             .SetCaption(tr("Sort order")));
     vgData->EndUpdate();
@@ -98,7 +100,8 @@ void TFrameCollectionDetails::InitRows()
 
 void TFrameCollectionDetails::BindSource(TBindSourceDB& ABindSource)
 {
-    for (const QString& key : {CID, CTitle, CDescription}) {
+    for (const QString& key :
+         {CCollectionDetailsID, CCollectionDetailsTitle, CCollectionDetailsDescription}) {
         if (const TQzVerticalGridRow* row = vgData->GetRow(key))
             TBindingsListHelper::HCreateControlBind(BindingsList, key, row->GetInlineEditor(),
                                                     &ABindSource);

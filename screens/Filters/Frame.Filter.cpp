@@ -31,7 +31,7 @@ QWidget* NewFilterLayout(const QString& AName, QWidget* AParent)
     return control;
 }
 
-QPushButton* NewButton(const QString& AName, const QString& AText, QWidget* AParent)
+QPushButton* NewFilterButton(const QString& AName, const QString& AText, QWidget* AParent)
 {
     auto* button = new TStyledButton(AParent);
     button->setObjectName(AName);
@@ -145,7 +145,7 @@ TFrameFilter::TFrameFilter(QWidget* AOwner)
     QFont titleFont = lblTitle->font();
     titleFont.setPixelSize(CTitleFontSize);
     lblTitle->setFont(titleFont);
-    btnClose = NewButton(u"btnClose"_s, QString(), lHeader);
+    btnClose = NewFilterButton(u"btnClose"_s, QString(), lHeader);
     btnClose->setFixedSize(CBarHeight, CBarHeight);
     headerLayout->addWidget(lblTitle);
     headerLayout->addStretch();
@@ -166,8 +166,8 @@ TFrameFilter::TFrameFilter(QWidget* AOwner)
     lFooter->setFixedHeight(CBarHeight);
     auto* footerLayout = new QHBoxLayout(lFooter);
     footerLayout->setContentsMargins(0, 0, 0, 0);
-    btnClear = NewButton(u"btnClear"_s, u"Clear"_s, lFooter);
-    btnApply = NewButton(u"btnApply"_s, u"Apply"_s, lFooter);
+    btnClear = NewFilterButton(u"btnClear"_s, u"Clear"_s, lFooter);
+    btnApply = NewFilterButton(u"btnApply"_s, u"Apply"_s, lFooter);
     for (QPushButton* button : {btnClear, btnApply})
         button->setFixedSize(CButtonWidth, CBarHeight);
     footerLayout->addWidget(btnClear);
