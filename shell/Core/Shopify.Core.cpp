@@ -363,6 +363,7 @@ void TCore::RegisterOnRunAppServices()
 
 bool TCore::ApplyConfig(bool ATestConnection)
 {
+    FStoreInUse = false;
     const std::shared_ptr<TAppSettings> settings = AppSettings();
     const TConfigItem* active = settings->GetActiveConfig();
     if (!active)
@@ -405,6 +406,7 @@ bool TCore::ApplyConfig(bool ATestConnection)
         // loads again when it is next asked.
         Log::Exception(E, QStringLiteral("TCore.ApplyConfig"));
     }
+    FStoreInUse = true;
     return true;
 }
 

@@ -177,6 +177,9 @@ public:
     // still queued go to the store they were made for. Whether the
     // connection is now in use.
     virtual bool ApplyConfig(bool ATestConnection);
+    // Whether the last ApplyConfig left a store connection in use: its test
+    // passed (or was not asked for) and its cache database is open.
+    bool IsStoreInUse() const { return FStoreInUse; }
 
 protected:
     void RegisterAppServices();
@@ -240,4 +243,5 @@ private:
     TMessageManager::TSubscriptionID FFormsCreatedID = 0;
     TMessageManager::TSubscriptionID FConfigActivateID = 0;
     bool FFinalized = false;
+    bool FStoreInUse = false;
 };

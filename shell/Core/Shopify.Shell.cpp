@@ -1,5 +1,7 @@
 #include "Shopify.Shell.h"
 
+#include "Frame.Auth.h"
+#include "Frame.Settings.View.h"
 #include "Qz.FMX.Kit.h"
 #include "Qz.Notification.Internal.h"
 #include "Shopify.Core.h"
@@ -26,4 +28,7 @@ void registerShellClasses()
         TServiceClass<IQzNotificationCenter>::Of<TQzNotificationCenterInternal>());
     TCore::RegisterGridThumbsManager(TServiceClass<IGridThumbsManager>::Of<TGridThumbsManager>());
     TCore::RegisterMainViewCtrls(TServiceClass<IMainViewCtrls>::Of<TMainViewCtrls>());
+    // The settings pages, made by name.
+    TViewFactory::Register<TFrameAuth>();
+    TViewFactory::Register<TFrameSettingView>();
 }

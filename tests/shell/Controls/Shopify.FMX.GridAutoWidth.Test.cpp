@@ -2,8 +2,8 @@
 #include "Qz.Data.Bind.h"
 #include "Qz.FMX.Kit.h"
 #include "Shopify.FMX.Classes.h"
+#include "TestApplicationSheet.h"
 #include "TestShots.h"
-#include "TestStyleSheet.h"
 
 #include <QtWidgets/QApplication>
 
@@ -157,7 +157,7 @@ TEST_F(GridAutoWidthTest, ColumnsKeepTheirSharesWithinTheirLimits)
 
 TEST_F(GridAutoWidthTest, GridBeforeAndAfterAResize)
 {
-    const TestStyleSheet sheet(TestStyleSheet::App());
+    const TestApplicationSheet sheet;
     Declare(ProductColumns());
     TGridAutoWidth::Instance().Add(Grid.get(), &Link);
     SetViewportWidth(588);

@@ -2,8 +2,8 @@
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.Kit.h"
 #include "Shopify.FMX.Classes.h"
+#include "TestApplicationSheet.h"
 #include "TestShots.h"
-#include "TestStyleSheet.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(ListBoxHotTrackTest, HoverLookFollowsThePointer)
 {
-    const TestStyleSheet sheet(TestStyleSheet::App());
+    const TestApplicationSheet sheet;
     TListBoxHotTrack::Instance().ApplyHotTrack(List, CHover, QString());
     EXPECT_TRUE(List->viewport()->hasMouseTracking());
 

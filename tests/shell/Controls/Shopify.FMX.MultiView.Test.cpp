@@ -2,9 +2,9 @@
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.Kit.h"
 #include "Shopify.FMX.Classes.h"
+#include "TestApplicationSheet.h"
 #include "TestPainting.h"
 #include "TestShots.h"
-#include "TestStyleSheet.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -80,7 +80,7 @@ protected:
 TEST_F(MultiViewTest, OverlapDrawerSlidesInOverTheContent)
 {
     SKIP_PAINTING_UNDER_THREAD_SANITIZER();
-    const TestStyleSheet sheet(TestStyleSheet::App());
+    const TestApplicationSheet sheet;
     EXPECT_TRUE(Drawer->isHidden());
     EXPECT_FALSE(Drawer->IsShowed());
     EXPECT_EQ(Drawer->Mode(), TSlidingMode::OverlapDetailView);

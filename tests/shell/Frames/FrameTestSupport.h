@@ -11,8 +11,8 @@
 #include "Qz.FMX.Kit.h"
 #include "Qz.FMX.Platform.h"
 #include "Qz.Notification.h"
+#include "TestApplicationSheet.h"
 #include "TestPainting.h"
-#include "TestStyleSheet.h"
 
 #include <QtCore/QFile>
 #include <QtTest/QTest>
@@ -24,14 +24,6 @@
 #include <memory>
 
 namespace FrameTest {
-
-inline QString ApplicationSheet()
-{
-    registerKitClasses();
-    QFile file(QStringLiteral(":/styles/app.qss"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(file.readAll());
-}
 
 // A notice asked of the centre: its kind, text and caption.
 struct TNotice
@@ -119,7 +111,7 @@ protected:
         TApplicationHelper::HSetMainForm(nullptr);
     }
 
-    TestStyleSheet FSheet {ApplicationSheet()};
+    TestApplicationSheet FSheet;
     QWidget FMain;
     std::shared_ptr<TRecordingNotificationCenter> FNotifications
         = std::make_shared<TRecordingNotificationCenter>();

@@ -245,7 +245,7 @@ TEST_F(ChildViewTest, ScreenWithoutViewModelOnlySendsItsScreenView)
 TEST_F(ChildViewTest, LayoutKeepsTheMarginsAndTheTitle)
 {
     SKIP_PAINTING_UNDER_THREAD_SANITIZER();
-    const TestStyleSheet sheet(FrameTest::ApplicationSheet());
+    const TestApplicationSheet sheet;
     auto* screen = MakeScreen<TTestListScreen>();
     screen->Show();
     FWindow.show();

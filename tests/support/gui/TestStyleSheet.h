@@ -4,7 +4,6 @@
 // before it back afterwards, so that a test's rules never reach another
 // test. Main thread only.
 
-#include <QtCore/QFile>
 #include <QtCore/QString>
 #include <QtWidgets/QApplication>
 
@@ -18,13 +17,6 @@ public:
     }
     ~TestStyleSheet() { qApp->setStyleSheet(FPrevious); }
 
-    // The application's sheet, from the control kit's resource (which the
-    // kit's registration brings into the program).
-    static QString App()
-    {
-        QFile file(QStringLiteral(":/styles/app.qss"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
     TestStyleSheet(const TestStyleSheet&) = delete;
     TestStyleSheet& operator=(const TestStyleSheet&) = delete;
 
