@@ -146,8 +146,19 @@ TEST_F(CollectionConditionsTest, RuleSetsShowTheirMatchModeAndOneRowPerRule)
         EXPECT_FALSE(TFrameCollectionConditions::Item(&products, 0)->Detail().isEmpty());
         EXPECT_EQ(products.visualItemRect(products.item(0)).height(),
                   TFrameCollectionConditions::CListItemHeight);
+        // The picture and both texts fit the row, nothing cut off.
+        EXPECT_LE(TFrameCollectionConditions::Item(&products, 0)->minimumSizeHint().height(),
+                  TFrameCollectionConditions::CListItemHeight);
     }
-    TestShots::Write(Window(), u"screens_collections_conditions"_s);
+    // The panels shown for this collection are laid out before the picture.
+    QCoreApplication::processEvents();
+    const QImage picture = TestShots::Write(Window(), u"screens_collections_conditions"_s);
+    // Below the last rule the scroll box shows the tab's background, as the
+    // gap between the two halves does.
+    const QWidget& rules = *frame.ConditionsPanel();
+    const QPoint belowRules = rules.mapTo(&Window(), QPoint(20, rules.height() - 4));
+    const QPoint gap = frame.ProductList()->mapTo(&Window(), QPoint(-5, 20));
+    EXPECT_EQ(TestShots::ColorAt(picture, belowRules), TestShots::ColorAt(picture, gap));
 
     // A hand-picked collection shows no rules.
     ShowCollection(u"Home page"_s);
