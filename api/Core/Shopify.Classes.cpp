@@ -17,10 +17,15 @@
 namespace {
 
 // The folder with a trailing "/", created with its missing parents.
+QString AppPathWithSlash(const QString& APath)
+{
+    return APath.endsWith(u'/') ? APath : APath + u'/';
+}
+
 QString ForceDir(const QString& APath)
 {
     QDir().mkpath(APath);
-    return APath.endsWith(u'/') ? APath : APath + u'/';
+    return AppPathWithSlash(APath);
 }
 
 bool IsPlainFileName(const QString& AName)
@@ -53,7 +58,26 @@ QString TShopifyPath::GetAppDataDir()
 {
     if (HasLocalAppData())
         return GetLocalAppDataDir();
-    return ForceDir(QDir::homePath() + QStringLiteral("/Velmora/Crateline for Shopify/"));
+    // Earlier builds kept the folder in the home folder: while it is there,
+    // its settings and cache stay in use.
+    const QString homeFolder = QDir::homePath() + u'/' + CAppFolderName;
+    if (QFileInfo(homeFolder).isDir())
+        return AppPathWithSlash(homeFolder);
+    return ForceDir(GetUserDataDir() + CAppFolderName);
+}
+
+QString TShopifyPath::GetUserDataDir()
+{
+#ifdef Q_OS_LINUX
+    // The base-directory convention of freedesktop.org: a relative path in
+    // the variable is to be ignored.
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!dataHome.isEmpty() && QDir::isAbsolutePath(dataHome))
+        return AppPathWithSlash(dataHome);
+    return QDir::homePath() + QStringLiteral("/.local/share/");
+#else
+    return QDir::homePath() + u'/';
+#endif
 }
 
 bool TShopifyPath::HasLocalAppData()

@@ -92,9 +92,17 @@ class TShopifyObj : public TQzObject
 // on every call.
 struct TShopifyPath : TQzPath
 {
-    // "AppData" beside the executable when that folder exists, else
-    // "Velmora/Crateline for Shopify" in the user's home folder.
+    static inline const QString CAppFolderName = QStringLiteral("Velmora/Crateline for Shopify");
+
+    // "AppData" beside the executable when that folder exists; else
+    // "Velmora/Crateline for Shopify" in the user's home folder when an
+    // earlier build left it there; else that folder in the user's data
+    // folder (GetUserDataDir).
     static QString GetAppDataDir();
+    // The folder of the user's application data, with "/": on Linux
+    // $XDG_DATA_HOME when it holds an absolute path, else ~/.local/share;
+    // elsewhere the home folder. Creates nothing.
+    static QString GetUserDataDir();
     // Whether "AppData" exists beside the executable; creates nothing.
     static bool HasLocalAppData();
     // The executable's folder and "AppData"; creates nothing.

@@ -19,9 +19,14 @@
 //     LOOKUPS <state> <vendors>               the product data model at the end
 //     TOAST up                                a toast of the real toast display shows
 //
-// Usage: crateline_test_host [--no-main-view] [--real-toasts] [--script=<name>];
-// the scripts, run once the run mode is known, are listed at RunScript. With
-// --real-toasts the notices go to the real toast display (no NOTICE lines).
+//     SCREEN <class name>                     a stand-in store screen is shown
+//
+// Usage: crateline_test_host [--no-main-view | --real-main-view] [--real-toasts]
+// [--script=<name>]; the scripts, run once the run mode is known, are listed
+// at RunScript, and those of the real main window at RunRealMainViewScript.
+// With --real-toasts the notices go to the real toast display (no NOTICE
+// lines). With --real-main-view the application's main window runs over
+// stand-in store screens.
 
 #include "Qz.FMX.Form.Notification.h"
 #include "Qz.FMX.Platform.h"
@@ -32,6 +37,7 @@
 #include "Qz.Threading.h"
 #include "Shopify.API.Connection.h"
 #include "Shopify.API.Payload.Types.h"
+#include "Shopify.Application.h"
 #include "Shopify.Cache.Image.h"
 #include "Shopify.CacheManager.h"
 #include "Shopify.Config.h"
@@ -44,6 +50,9 @@
 #include "Shopify.Settings.h"
 #include "Shopify.Shell.h"
 #include "Shopify.Tasks.Http.h"
+#include "View.Child.h"
+#include "View.Main.h"
+#include "View.Settings.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
@@ -55,6 +64,7 @@
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -442,15 +452,52 @@ private:
     TMessageManager::TSubscriptionID FNotificationID = 0;
 };
 
+// The products screen, which says when it is shown.
+class TChildProducts : public TChildView
+{
+    Q_OBJECT
+
+public:
+    using TChildView::TChildView;
+
+protected:
+    void DoShow() override
+    {
+        Print(QStringLiteral("SCREEN TChildProducts"));
+        TChildView::DoShow();
+    }
+};
+
+// Scripts of the real main window, run once it has handled the run mode:
+// cancel-settings: Cancel in the settings view, then close.
+void RunRealMainViewScript(TAppRunMode AMode)
+{
+    Print(QStringLiteral("RUNMODE ") + RunModeName(AMode));
+    QTimer::singleShot(0, [] {
+        QWidget* mainView = TShopifyApplication::Instance().MainForm();
+        if (!mainView)
+            return;
+        if (GScript == u"cancel-settings") {
+            if (auto* settings = mainView->findChild<TViewSettings*>();
+                settings && !settings->isHidden())
+                settings->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        }
+        mainView->close();
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     bool mainView = true;
+    bool realMainView = false;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == u"--no-main-view")
             mainView = false;
+        else if (argument == u"--real-main-view")
+            realMainView = true;
         else if (argument == u"--real-toasts")
             GRealToasts = true;
         else if (argument.startsWith(u"--script="))
@@ -466,8 +513,14 @@ int main(int argc, char** argv)
     TCore::RegisterNotificationCenter(
         GRealToasts ? TServiceClass<IQzNotificationCenter>::Of<TQzNotificationCenterInternal>()
                     : TServiceClass<IQzNotificationCenter>::Of<TStandInNotificationCenter>());
-    if (mainView)
+    if (realMainView) {
+        registerMainView();
+        TViewFactory::Register<TChildProducts>();
+        TMessageManager::DefaultManager().SubscribeToMessage<TMessageRunApp>(
+            [](const TMessageRunApp& AMessage) { RunRealMainViewScript(AMessage.Value()); });
+    } else if (mainView) {
         TCore::RegisterMainView<TStandInMainView>();
+    }
     return TCore::Run(argc, argv);
 }
 

@@ -1,6 +1,7 @@
 #include "Qz.Crypt.h"
 #include "Shopify.Classes.h"
 #include "Shopify.Config.h"
+#include "TestAppFolder.h"
 #include "TestLogRecorder.h"
 #include "TestTempDir.h"
 
@@ -22,10 +23,7 @@ protected:
     }
     void TearDown() override { qputenv("HOME", FSavedHome); }
 
-    QString Root() const
-    {
-        return FHome.path() + QStringLiteral("/Velmora/Crateline for Shopify/");
-    }
+    QString Root() const { return TestAppFolder(FHome.path()) + u'/'; }
 
     TestTempDir FHome;
     QByteArray FSavedHome;
@@ -43,7 +41,7 @@ public:
 
 } // namespace
 
-TEST_F(ShopifyPathTest, FoldersLieInTheHomeFolderWithoutLocalAppData)
+TEST_F(ShopifyPathTest, FoldersLieInTheUserDataFolderWithoutLocalAppData)
 {
     ASSERT_FALSE(TShopifyPath::HasLocalAppData());
     EXPECT_EQ(TShopifyPath::GetLocalAppDataDir(), TQzPath::AppDir() + QStringLiteral("AppData/"));
@@ -71,6 +69,38 @@ TEST_F(ShopifyPathTest, FoldersLieInTheHomeFolderWithoutLocalAppData)
         EXPECT_EQ(c.folder, c.expected);
         EXPECT_TRUE(QFileInfo(c.expected).isDir()) << "the folder is created";
     }
+}
+
+TEST_F(ShopifyPathTest, TheFolderFollowsTheUserDataFolderAndAFolderLeftInHomeStaysInUse)
+{
+    TestTempDir dataHome;
+    const QString legacy = FHome.path() + QStringLiteral("/Velmora/Crateline for Shopify/");
+    const struct
+    {
+        const char* Name;
+        QString DataHome;
+        bool Legacy;
+        QString Expected;
+    } cases[] = {
+        {"unset", QString(), false, Root()},
+        {"absolute", dataHome.path(), false,
+         dataHome.path() + QStringLiteral("/Velmora/Crateline for Shopify/")},
+        {"relative, ignored", QStringLiteral("data"), false, Root()},
+        {"left in home", dataHome.path(), true, legacy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.DataHome.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", c.DataHome.toUtf8());
+        if (c.Legacy) {
+            ASSERT_TRUE(QDir().mkpath(legacy));
+        }
+        EXPECT_EQ(TShopifyPath::GetAppDataDir(), c.Expected);
+        EXPECT_TRUE(QFileInfo(c.Expected).isDir());
+    }
+    qunsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(ShopifyPathTest, FoldersAreWorkedOutAnewOnEachCall)

@@ -1,5 +1,6 @@
 #include "Shopify.Constants.h"
 #include "Shopify.Data.App.h"
+#include "TestAppFolder.h"
 #include "TestCore.h"
 #include "TestTempDir.h"
 #include "TestWorker.h"
@@ -211,7 +212,7 @@ protected:
 
     QString StoreFile(const QString& AStoreName) const
     {
-        return FHome.path() + "/Velmora/Crateline for Shopify/Data/" + AStoreName + ".db";
+        return TestAppFolder(FHome.path()) + "/Data/" + AStoreName + ".db";
     }
 
     // A connection of its own on the store's file, as another program would open it.

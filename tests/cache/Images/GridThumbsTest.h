@@ -10,6 +10,7 @@
 #include "Shopify.Classes.h"
 #include "Shopify.Grid.Thumbs.h"
 #include "Shopify.Tasks.h"
+#include "TestAppFolder.h"
 #include "TestCacheStore.h"
 #include "TestCore.h"
 
@@ -46,8 +47,7 @@ protected:
     // Where the store's images are kept.
     QString ImageFolder() const
     {
-        return FCache.HomePath() + "/Velmora/Crateline for Shopify/Cache/" + store().storeName()
-            + "/Images/";
+        return TestAppFolder(FCache.HomePath()) + "/Cache/" + store().storeName() + "/Images/";
     }
     // A URL of the fake store's file endpoint, with a query as the store's CDN has.
     static QString ImageUrl(const QString& AFileName)

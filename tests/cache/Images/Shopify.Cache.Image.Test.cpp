@@ -1,5 +1,6 @@
 #include "Shopify.Cache.Image.h"
 #include "Shopify.Classes.h"
+#include "TestAppFolder.h"
 #include "TestTempDir.h"
 
 #include <QtCore/QDir>
@@ -125,7 +126,7 @@ TEST_F(ImageCacheTest, EachStoreHasItsOwnFolder)
 
     const QString first = TShopifyPath::GetCacheImageDir("first-store");
     const QString second = TShopifyPath::GetCacheImageDir("Second");
-    EXPECT_EQ(first, Folder("Velmora/Crateline for Shopify/Cache/first-store/Images/"));
+    EXPECT_EQ(first, Folder(TestAppFolderInHome + "/Cache/first-store/Images/"));
 
     FCache.SetCacheDir(first);
     ASSERT_TRUE(FCache.Add("a.jpg", "first store", true));

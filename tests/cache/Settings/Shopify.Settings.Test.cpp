@@ -4,6 +4,7 @@
 #include "Qz.Services.h"
 #include "Shopify.Config.h"
 #include "Shopify.Settings.h"
+#include "TestAppFolder.h"
 #include "TestLogRecorder.h"
 #include "TestTempDir.h"
 
@@ -749,8 +750,7 @@ TEST_F(SettingsTest, ApplicationSettingsLoadOnceFromTheirFolderWithItsConfigurat
     EXPECT_EQ(AppSettings()->GetCount(), 0);
     ASSERT_FALSE(TShopifyPath::HasLocalAppData());
     AppSettings()->SaveSattings();
-    EXPECT_TRUE(QFileInfo::exists(
-        FHome.filePath(QStringLiteral("Velmora/Crateline for Shopify/settings.dat"))));
+    EXPECT_TRUE(QFileInfo::exists(TestAppFolder(FHome.path()) + "/settings.dat"));
 }
 
 TEST_F(SettingsTest, AConfigurationFileThatIsNoSmallRegularFileIsIgnored)

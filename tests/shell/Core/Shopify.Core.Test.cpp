@@ -7,7 +7,9 @@
 #include "QtPrinters.h"
 #include "Qz.Data.SQLite.h"
 #include "Shopify.Settings.h"
+#include "TestAppFolder.h"
 #include "TestHttpListener.h"
+#include "TestPainting.h"
 #include "TestTempDir.h"
 
 #include <QtCore/QDir>
@@ -18,6 +20,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -69,13 +72,15 @@ struct THostRun
 class THostProcess
 {
 public:
-    THostProcess(const QString& AHome, const QStringList& AArgs)
+    // The test host, or AProgram.
+    THostProcess(const QString& AHome, const QStringList& AArgs,
+                 const QString& AProgram = QStringLiteral(CRATELINE_TEST_HOST))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), AHome);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         FProcess.setProcessEnvironment(environment);
-        FProcess.start(QStringLiteral(CRATELINE_TEST_HOST), AArgs);
+        FProcess.start(AProgram, AArgs);
         FProcess.waitForStarted();
     }
     ~THostProcess()
@@ -119,21 +124,27 @@ public:
         FOut += FProcess.readAllStandardOutput();
         run.Out = QString::fromUtf8(FOut).split(u'\n', Qt::SkipEmptyParts);
         run.Errors = QString::fromUtf8(FProcess.readAllStandardError());
+        run.Log = ReadLog(AAppFolder);
+        return run;
+    }
+
+    // The log file's lines so far, as THostRun keeps them.
+    static QStringList ReadLog(const QString& AAppFolder)
+    {
         const QStringList logs
             = QDir(AAppFolder + QStringLiteral("/Logs")).entryList({QStringLiteral("*.log")});
-        if (!logs.isEmpty()) {
-            QFile file(AAppFolder + QStringLiteral("/Logs/") + logs.first());
-            file.open(QIODevice::ReadOnly);
-            QString text = QString::fromUtf8(file.readAll());
-            if (text.startsWith(QChar(0xFEFF)))
-                text.remove(0, 1);
-            QStringList lines = text.split(u'\n');
-            lines.removeLast(); // after the last line break
-            for (QString& line : lines)
-                line = line.mid(24); // "dd.MM.yyyy HH:mm:ss.zzz "
-            run.Log = lines;
-        }
-        return run;
+        if (logs.isEmpty())
+            return {};
+        QFile file(AAppFolder + QStringLiteral("/Logs/") + logs.first());
+        file.open(QIODevice::ReadOnly);
+        QString text = QString::fromUtf8(file.readAll());
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        QStringList lines = text.split(u'\n');
+        lines.removeLast(); // after the last line break
+        for (QString& line : lines)
+            line = line.mid(24); // "dd.MM.yyyy HH:mm:ss.zzz "
+        return lines;
     }
 
 private:
@@ -151,10 +162,7 @@ struct TConnection
 class CoreStartTest : public FakeStoreTest
 {
 public:
-    QString AppFolder() const
-    {
-        return FHome.filePath(QStringLiteral("Velmora/Crateline for Shopify"));
-    }
+    QString AppFolder() const { return TestAppFolder(FHome.path()); }
     QString AppFile(const QString& ARelative) const { return AppFolder() + u'/' + ARelative; }
 
     // The configuration file points the store domain at ADomain (the fake
@@ -162,7 +170,7 @@ public:
     void WriteConfig(const QString& ADomain = QString()) const
     {
         const QJsonObject config {{"StoreDomain", ADomain.isEmpty() ? store().domain() : ADomain}};
-        FHome.write(QStringLiteral("Velmora/Crateline for Shopify/config.json"),
+        FHome.write(TestAppFolderInHome + QStringLiteral("/config.json"),
                     QJsonDocument(config).toJson());
     }
 
@@ -324,7 +332,7 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
         {"active, database unreadable",
          [](CoreStartTest& AT) {
              AT.WriteActiveStore();
-             AT.FHome.write("Velmora/Crateline for Shopify/Data/" + AT.store().storeName() + ".db",
+             AT.FHome.write(TestAppFolderInHome + "/Data/" + AT.store().storeName() + ".db",
                             QByteArray(4096, 'x'));
          },
          "Settings",
@@ -335,9 +343,9 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
              EXPECT_TRUE(notices[0].startsWith("Error|The cache database"))
                  << notices[0].toStdString();
              // The file is left as it was for the user to deal with.
-             EXPECT_EQ(AT.FHome.read("Velmora/Crateline for Shopify/Data/" + AT.store().storeName()
-                                     + ".db"),
-                       QByteArray(4096, 'x'));
+             EXPECT_EQ(
+                 AT.FHome.read(TestAppFolderInHome + "/Data/" + AT.store().storeName() + ".db"),
+                 QByteArray(4096, 'x'));
          }},
         {"settings file unreadable",
          [](CoreStartTest& AT) {
@@ -362,7 +370,7 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
         QDir(FHome.path()).removeRecursively();
         QDir().mkpath(FHome.path());
         c.Prepare(*this);
-        const QByteArray settingsBefore = FHome.read("Velmora/Crateline for Shopify/settings.dat");
+        const QByteArray settingsBefore = FHome.read(TestAppFolderInHome + "/settings.dat");
 
         const THostRun run = Run();
         SCOPED_TRACE(run.Trace().toStdString());
@@ -383,7 +391,7 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
         EXPECT_EQ(run.Lines("SPLASH hide").size(), 1);
         EXPECT_GT(run.Out.indexOf("SPLASH hide"), run.Out.indexOf("RUNMODE " + c.RunMode));
         // Starting never writes the settings file.
-        EXPECT_EQ(FHome.read("Velmora/Crateline for Shopify/settings.dat"), settingsBefore);
+        EXPECT_EQ(FHome.read(TestAppFolderInHome + "/settings.dat"), settingsBefore);
         c.Check(*this, run);
     }
 }
@@ -651,4 +659,45 @@ TEST_F(CoreStartTest, WithoutAMainViewTheApplicationEndsAfterStartUp)
     EXPECT_EQ(ApiRequests().size(), 1);
     EXPECT_EQ(DatabaseVersion(store().storeName()), 4);
     EXPECT_EQ(run.Lines("SPLASH hide").size(), 1);
+}
+
+TEST_F(CoreStartTest, TheProgramOpensItsMainWindowAndEndsOnTerminationWithBothBanners)
+{
+    // The program paints its window.
+    SKIP_PAINTING_UNDER_THREAD_SANITIZER();
+    WriteConfig();
+    THostProcess process(FHome.path(), {}, QStringLiteral(CRATELINE_APP));
+    const QString shown = QStringLiteral("[INFO ] - \"TMainView\" FormShow complete");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return THostProcess::ReadLog(AppFolder()).contains(shown); },
+                                RunTimeoutMs));
+    process.Terminate();
+    const THostRun run = process.Finish(AppFolder());
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    const QString program = QFileInfo(QStringLiteral(CRATELINE_APP)).fileName();
+    const QString banner = QStringLiteral("[INFO ] - ") + QString(49, u'*');
+    ASSERT_GE(run.Log.size(), 3);
+    EXPECT_EQ(run.Log[1], banner);
+    EXPECT_TRUE(run.Log.contains(QStringLiteral("[INFO ] - ") + program + " initializing..."));
+    EXPECT_TRUE(run.Log.contains("[INFO ] - \"TMainView\" FormClose complete"));
+    EXPECT_EQ(run.Log.mid(run.Log.size() - 3),
+              QStringList({"[INFO ] - " + program + " finalizing...", banner, ""}));
+    EXPECT_TRUE(run.LogLevel("[EXCEP]").isEmpty());
+}
+
+TEST_F(CoreStartTest, CancelAfterARefusedTokenOpensTheDatabaseBeforeTheScreenShows)
+{
+    // The main window paints.
+    SKIP_PAINTING_UNDER_THREAD_SANITIZER();
+    WriteActiveStore(WrongToken);
+    const THostRun run
+        = Run({QStringLiteral("--real-main-view"), QStringLiteral("--script=cancel-settings")});
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Lines("RUNMODE "), QStringList {"Settings"});
+    const QStringList steps = run.Out.filter(QRegularExpression("^(RECONNECT|SCREEN) "));
+    EXPECT_EQ(steps, QStringList({"RECONNECT " + store().storeName(), "SCREEN TChildProducts"}));
+    EXPECT_EQ(DatabaseVersion(store().storeName()), 4);
+    EXPECT_TRUE(run.LogLevel("[EXCEP]").isEmpty());
 }

@@ -19,6 +19,10 @@ using TestApplication = QCoreApplication;
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Tests move HOME to folders of their own; the application's folder
+    // follows it only while the user's data folder is not set elsewhere, and
+    // a test never touches the person's own data.
+    qunsetenv("XDG_DATA_HOME");
 #ifdef CRATELINE_TEST_GUI
     // Widget tests run without a display: ctest sets the platform for the
     // tests, but not for listing them, nor does a person running one by hand.
