@@ -3,6 +3,7 @@
 #include "Child.Collections.h"
 #include "Child.GraphQL.h"
 #include "Child.Locations.h"
+#include "Child.Products.h"
 #include "Frame.Collection.Conditions.h"
 #include "Frame.Collection.Details.h"
 #include "Frame.Collection.Meta.h"
@@ -20,6 +21,7 @@
 #include "Frame.Product.Meta.h"
 #include "Frame.Product.Options.h"
 #include "Frame.Product.Price.h"
+#include "Frame.Product.Variants.h"
 #include "Qz.FMX.Grid.Columns.h"
 #include "Shopify.FMX.Glyphs.h"
 #include "Shopify.Grid.Styles.Thumb.h"
@@ -53,6 +55,8 @@ void registerStoreScreens()
     TViewFactory::Register<TFrameLocationDetails>();
     TViewFactory::Register<TFrameLocationAddress>();
     TViewFactory::Register<TChildGraphQL>();
+    TViewFactory::Register<TFrameProductVariants>();
+    TViewFactory::Register<TChildProducts>();
     TViewFactory::Register<TChildCollections>();
     TViewFactory::Register<TFrameCollectionDetails>();
     TViewFactory::Register<TFrameCollectionConditions>();

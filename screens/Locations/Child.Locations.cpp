@@ -1,53 +1,22 @@
 #include "Child.Locations.h"
 
-#include "Frame.Detail.h"
 #include "Frame.Filter.Locations.h"
 #include "Frame.Pagination.h"
 #include "Qz.Data.Bind.h"
 #include "Qz.Data.Model.h"
 #include "Qz.FMX.Controls.h"
-#include "Qz.SysUtils.Values.h"
-#include "Qz.SysUtils.h"
-#include "Shopify.Data.Styles.h"
 #include "Shopify.FMX.MultiView.h"
+#include "Shopify.StoreScreen.Helpers.h"
 #include "Shopify.ViewModel.Locations.h"
 #include "Shopify.ViewModel.h"
 
-#include <QtGui/QColor>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
-#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr QRgb CLocationsShadowColor = 0xFF23384A;
-constexpr qreal CLocationsShadowOpacity = 0.24;
-
-QWidget* NewLocationsLayout(const QString& AName, QWidget* AParent = nullptr)
-{
-    auto* control = new QWidget(AParent);
-    control->setObjectName(AName);
-    auto* layout = new QVBoxLayout(control);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return control;
-}
-
-QPushButton* NewLocationsButton(const QString& AName, const QString& AText, int AWidth,
-                                QWidget* AParent)
-{
-    auto* button = new QPushButton(AText, AParent);
-    button->setObjectName(AName);
-    button->setFixedSize(AWidth, TChildLocations::CButtonHeight);
-    return button;
-}
-
-} // namespace
 
 TChildLocations::TChildLocations(QWidget* AOwner)
     : TChildView(AOwner)
@@ -56,9 +25,11 @@ TChildLocations::TChildLocations(QWidget* AOwner)
 {
     LabelTitle->setText(u"Locations"_s);
     auto* headerLayout = static_cast<QBoxLayout*>(lHeader->layout());
-    btnRefresh = NewLocationsButton(u"btnRefresh"_s, u"Refresh"_s, CRefreshWidth, lHeader);
+    btnRefresh = TStoreScreenHelper::HNewButton(u"btnRefresh"_s, u"Refresh"_s, CRefreshWidth,
+                                                CButtonHeight, lHeader);
     TControlHelper::HSetStyleLookup(btnRefresh, u"button.green"_s);
-    btnFilter = NewLocationsButton(u"btnFilter"_s, u"Filter"_s, CFilterWidth, lHeader);
+    btnFilter = TStoreScreenHelper::HNewButton(u"btnFilter"_s, u"Filter"_s, CFilterWidth,
+                                               CButtonHeight, lHeader);
     for (QPushButton* button : {btnRefresh, btnFilter}) {
         headerLayout->addSpacing(CButtonSpacing);
         headerLayout->addWidget(button);
@@ -72,48 +43,22 @@ TChildLocations::TChildLocations(QWidget* AOwner)
     clientLayout->addWidget(Label1);
     clientLayout->addSpacing(CDescriptionSpacing);
 
-    QWidget* LLeftSide = NewLocationsLayout(u"LLeftSide"_s);
-    QWidget* pnlContainer = NewLocationsLayout(u"pnlContainer"_s, LLeftSide);
-    TControlHelper::HSetStyleLookup(pnlContainer, u"container.with.border"_s);
-    pnlContainer->layout()->setContentsMargins(1, 3, 1, 3);
+    QWidget* LLeftSide = TStoreScreenHelper::HNewLayout(u"LLeftSide"_s);
+    QWidget* pnlContainer = TStoreScreenHelper::HNewGridPanel(u"pnlContainer"_s, LLeftSide);
     LLeftSide->layout()->addWidget(pnlContainer);
-    DataG = new TStyledGrid(pnlContainer);
-    DataG->setObjectName(u"DataG"_s);
+    DataG = TStoreScreenHelper::HNewGrid(u"DataG"_s, pnlContainer);
     // Before the look: the grid applies it at once.
     connect(DataG, &TStyledGrid::applyStyleLookup, this, &TChildLocations::GridApplyStyleLookup);
     TControlHelper::HSetStyleLookup(DataG, u"grid.style"_s);
-    DataG->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DataG->setSelectionMode(QAbstractItemView::SingleSelection);
-    DataG->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A column may be dragged as narrow as its declared limit allows.
-    DataG->Header()->setMinimumSectionSize(TColumnParams::CDefaultMinWidth);
-    pnlContainer->layout()->addWidget(DataG);
-    lPagination = NewLocationsLayout(u"lPagination"_s, pnlContainer);
-    lPagination->setFixedHeight(CPaginationHeight);
-    QWidget* FooterLine = NewLocationsLayout(u"FooterLine"_s, lPagination);
-    FooterLine->setFixedHeight(1);
-    static_cast<QBoxLayout*>(lPagination->layout())->addWidget(FooterLine, 0, Qt::AlignTop);
-    lPagination->hide();
-    pnlContainer->layout()->addWidget(lPagination);
+    lPagination = TStoreScreenHelper::HNewPaginationStrip(pnlContainer, CPaginationHeight);
 
-    QWidget* lDetails = NewLocationsLayout(u"lDetails"_s);
-    tcDetails = new QTabWidget(lDetails);
-    tcDetails->setObjectName(u"tcDetails"_s);
-    tcDetails->setTabPosition(QTabWidget::North);
-    lDetails->layout()->addWidget(tcDetails);
+    QWidget* lDetails = TStoreScreenHelper::HNewLayout(u"lDetails"_s);
+    tcDetails = TStoreScreenHelper::HNewTabs(u"tcDetails"_s, lDetails);
 
-    splDetails = new QSplitter(Qt::Vertical, lClient);
-    splDetails->setObjectName(u"splDetails"_s);
-    TControlHelper::HSetStyleLookup(splDetails, u"splitter.horizontal"_s);
-    splDetails->setChildrenCollapsible(false);
-    splDetails->addWidget(LLeftSide);
-    splDetails->addWidget(lDetails);
-    LLeftSide->setMinimumHeight(CSplitterMinSize);
-    lDetails->setMinimumHeight(CSplitterMinSize);
     // The list takes what the window gains or loses; the tabs keep their height.
-    splDetails->setStretchFactor(0, 1);
-    splDetails->setStretchFactor(1, 0);
-    splDetails->setSizes({CSplitterMinSize, CDetailsHeight});
+    splDetails = TStoreScreenHelper::HNewSplitter(Qt::Vertical, u"splDetails"_s,
+                                                  u"splitter.horizontal"_s, LLeftSide, lDetails,
+                                                  CSplitterMinSize, CDetailsHeight, lClient);
     clientLayout->addWidget(splDetails, 1);
 
     LinkGridToDataSource->setObjectName(u"LinkGridToDataSource"_s);
@@ -158,16 +103,7 @@ void TChildLocations::InitControls()
 {
     TChildView::InitControls();
 
-    FMultiView = new TQzMultiView(this);
-    FMultiView->setObjectName(u"MultiView"_s);
-    FMultiView->SetMode(TSlidingMode::OverlapDetailView);
-    FMultiView->SetMasterButton(btnFilter);
-    FMultiView->SetPlacement(TPanelPlacement::Right);
-    FMultiView->SetShadowColor(QColor::fromRgba(CLocationsShadowColor));
-    FMultiView->SetShadowOpacity(CLocationsShadowOpacity);
-    FMultiView->SetDrawerWidth(CDrawerWidth);
-    FMultiView->hide();
-    TControlHelper::HSetStyleLookup(FMultiView, u"multi.view.filter"_s);
+    FMultiView = TStoreScreenHelper::HNewFilterDrawer(this, btnFilter);
 
     FDetailsTabs = std::make_unique<TDictionaryFrames>(false);
     AddDetailFrame(u"TFrameLocationDetails"_s);
@@ -243,39 +179,24 @@ TViewModelChildClass TChildLocations::GetViewModelClass() const
 
 void TChildLocations::AddDetailFrame(const QString& AClassName)
 {
-    const TFrameViewClass frameClass = GetFrameViewClass(AClassName);
-    if (frameClass.IsEmpty())
-        return;
-    QWidget* page = NewLocationsLayout(AClassName + u"Tab"_s);
-    TFrameBase* frame = TFrameDetail::Create(frameClass, BindSourceDB, page);
-    page->layout()->addWidget(frame);
-    QIcon icon;
-    if (const std::shared_ptr<IDataStyles> styles = DataStyles())
-        icon = styles->GetImageList().Icon(styles->GetImageIndex(frame->GetImageName()));
-    const int index = tcDetails->addTab(page, icon, frame->GetTitle());
-    tcDetails->tabBar()->setTabData(index, AClassName);
-    frame->Show();
-    FDetailsTabs->Add(AClassName, frame);
+    if (TFrameBase* frame = TStoreScreenHelper::HAddFrameTab(tcDetails, AClassName, BindSourceDB))
+        FDetailsTabs->Add(AClassName, frame);
 }
 
 void TChildLocations::ResetShownFlags()
 {
     for (TFrameBase* frame : FDetailsTabs->Values())
-        frame->SetTag(int(TBitwise::UnSetFlag(quint32(frame->Tag()), CShownFlag)));
+        TStoreScreenHelper::HClearFlag(frame, CShownFlag);
 }
 
 void TChildLocations::UpdateActiveFrame()
 {
     const QString id = ViewModelIntf()->GetActiveID();
-    const int index = tcDetails->currentIndex();
-    if (id.isEmpty() || index < 0)
-        return;
-    const QString key = TQzStringHelper::Trim(tcDetails->tabBar()->tabData(index).toString());
-    TFrameBase* frame = key.isEmpty() ? nullptr : FDetailsTabs->Value(key);
-    if (!frame || TBitwise::IsFlagSet(quint32(frame->Tag()), CShownFlag))
+    TFrameBase* frame = TStoreScreenHelper::HActiveTabFrame(tcDetails, *FDetailsTabs);
+    if (id.isEmpty() || !frame || TStoreScreenHelper::HIsFlagSet(frame, CShownFlag))
         return;
     frame->UpdateView({{TModelArgNames::ID, id}});
-    frame->SetTag(int(TBitwise::SetFlag(quint32(frame->Tag()), CShownFlag)));
+    TStoreScreenHelper::HSetFlag(frame, CShownFlag);
 }
 
 void TChildLocations::btnRefreshClick()
@@ -290,32 +211,12 @@ void TChildLocations::tcDetailsChange()
 
 void TChildLocations::GridApplyStyleLookup()
 {
-    DataG->SetModelData(
-        u"on_column_resize"_s,
-        QVariant::fromValue(TStyledGrid::TResizeItemEvent(
-            [this](TColumn& ASender, int& ANewSize) { GridColumnResize(ASender, ANewSize); })));
-}
-
-void TChildLocations::GridColumnResize(TColumn& ASender, int& ANewSize)
-{
-    if (&ASender.Grid() != DataG)
-        return;
-    TLinkGridToDataSourceColumn* column = LinkGridToDataSource->Columns(ASender.Index());
-    if (!column)
-        return;
-    TLinkGridToDataSourceColumnHelper::HWidth(column, float(ANewSize));
-    ANewSize = column->Width();
+    TStoreScreenHelper::HSetColumnResizeHandler(DataG, LinkGridToDataSource);
 }
 
 void TChildLocations::LinkGridActivated()
 {
-    for (int index = 0; index < DataG->ColumnCount(); ++index) {
-        TColumn* column = DataG->Columns(index);
-        QMarginsF padding = column->Padding();
-        padding.setLeft(CColumnPadding);
-        padding.setRight(CColumnPadding);
-        column->SetPadding(padding);
-    }
+    TStoreScreenHelper::HPadColumns(DataG, CColumnPadding);
 }
 
 void TChildLocations::ViewDataChange(TDataSource& /*ASender*/, TField* /*AField*/)

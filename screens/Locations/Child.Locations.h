@@ -38,6 +38,7 @@
 
 #include "Frame.Base.h"
 #include "Qz.FMX.Grid.Style.h"
+#include "Shopify.StoreScreen.Helpers.h"
 #include "View.Child.h"
 
 #include <QtCore/QPointer>
@@ -49,7 +50,6 @@ class QPushButton;
 class QSplitter;
 class QTabWidget;
 class TBindSourceDB;
-class TColumn;
 class TDataSource;
 class TField;
 class TFrameFilterLocations;
@@ -70,10 +70,10 @@ public:
     static constexpr int CSplitterMinSize = 200;
     static constexpr int CDetailsHeight = 375;
     static constexpr int CTabHeight = 33;
-    static constexpr int CDrawerWidth = 350;
+    static constexpr int CDrawerWidth = TStoreScreenHelper::CDrawerWidth;
     static constexpr int CColumnPadding = 8;
     // Tag bit of a detail frame: it shows the current row already.
-    static constexpr quint32 CShownFlag = 1;
+    static constexpr quint32 CShownFlag = TStoreScreenHelper::CShownFlag;
 
     explicit TChildLocations(QWidget* AOwner = nullptr);
     // The frames' dictionary, the filter panel and the drawer go first.
@@ -117,8 +117,6 @@ private:
     void btnRefreshClick();
     void tcDetailsChange();
     void GridApplyStyleLookup();
-    // A dragged width within the declared column's limits.
-    void GridColumnResize(TColumn& ASender, int& ANewSize);
     void LinkGridActivated();
     void ViewDataChange(TDataSource& ASender, TField* AField);
 

@@ -39,7 +39,8 @@ TFieldEditLink::TFieldEditLink(QWidget* AControl)
 void TFieldEditLink::Bind(TDataSource* ASource, const QString& AFieldName)
 {
     FDataLink.OnDataChange = [this](TFieldDataLink&) {
-        ShowValue();
+        if (!FStoring)
+            ShowValue();
     };
     FDataLink.SetFieldName(AFieldName);
     FDataLink.SetDataSource(ASource);
@@ -90,6 +91,10 @@ void TFieldEditLink::userChanged()
         return;
     }
     try {
+        // A line edit shows what the user is typing until the edit ends, not
+        // the stored value ("19." stored as 19 would lose its point).
+        const QScopedValueRollback storing(FStoring,
+                                           qobject_cast<QLineEdit*>(FControl.data()) != nullptr);
         if (FDataLink.Modify(ControlValue()))
             FUnstored = false;
         else
@@ -109,7 +114,8 @@ void TFieldEditLink::userChanged()
 
 void TFieldEditLink::editingFinished()
 {
-    if (FUnstored)
+    const TField* field = FDataLink.Active() ? Field() : nullptr;
+    if (FUnstored || (field && ControlValue().toString() != field->AsString()))
         ShowValue();
 }
 

@@ -14,7 +14,10 @@
 // the data lacks, otherwise the value goes into the field. A line edit's text
 // that the field cannot hold (a number being typed: "-", "10+") stays while
 // the user types; when the edit is finished (editingFinished) and its text
-// still could not be stored, the line edit shows the stored value again. Controls that make
+// still could not be stored, the line edit shows the stored value again. What
+// a line edit's user types stays as typed while the field takes it ("19."
+// stays, though the field holds 19); the end of the edit shows the stored
+// value. Controls that make
 // user changes themselves (the kit's combos) ask IsReadOnly and Edit before
 // they announce a change.
 //
@@ -96,4 +99,7 @@ private:
     bool FShowing = false;
     // The line edit shows a text that did not go into the field.
     bool FUnstored = false;
+    // Set while a line edit's text goes into the field: the control is not
+    // told of that change.
+    bool FStoring = false;
 };

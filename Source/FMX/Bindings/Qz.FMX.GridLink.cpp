@@ -2,6 +2,7 @@
 
 #include "Qz.FMX.Grid.Style.h"
 #include "Qz.System.h"
+#include "Qz.Threading.h"
 
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QScopedValueRollback>
@@ -256,7 +257,18 @@ void TLinkGridToDataSource::GridCurrentChanged(const QModelIndex& ACurrent)
 {
     if (FShowingCurrent || !ACurrent.isValid() || ACurrent.row() == FModel->CurrentRow())
         return;
-    if (!FModel->SetCurrentRow(ACurrent.row()))
+    bool canSelect = true;
+    if (TStyledGrid* grid = Grid(); grid && OnSelectCell) {
+        try {
+            OnSelectCell(*grid, ACurrent.column(), ACurrent.row(), canSelect);
+        } catch (...) {
+            // The record whose edits could not be dealt with stays current.
+            canSelect = false;
+            TMainThread::ReportException(std::current_exception(),
+                                         QStringLiteral("TLinkGridToDataSource.OnSelectCell"));
+        }
+    }
+    if (!canSelect || !FModel->SetCurrentRow(ACurrent.row()))
         ShowCurrentRow(FModel->CurrentRow());
 }
 

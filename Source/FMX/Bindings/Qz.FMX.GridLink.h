@@ -29,7 +29,10 @@
 // data set's cursor there, and a cursor moved in code, or a data set opened
 // or refilled, makes its record the grid's current row. A move the data set
 // refuses (a pending edit that cannot be posted) puts the grid back on the
-// record that stays current.
+// record that stays current. OnSelectCell is asked first, while the record
+// being left is still the current one, so that its edits can be saved there;
+// a handler that clears ACanSelect keeps that record current, and the grid
+// goes back to it.
 //
 // columnsApplied is emitted after every application of the declarations
 // (the moment to size the grid's columns), activated after those made while
@@ -48,6 +51,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
+
+#include <functional>
 
 class TLinkGridToDataSource;
 
@@ -106,6 +111,10 @@ class TLinkGridToDataSource : public QObject
     Q_PROPERTY(int DefaultColumnWidth READ DefaultColumnWidth WRITE SetDefaultColumnWidth)
 
 public:
+    // The grid, and the column and row the user makes current.
+    using TSelectCellEvent
+        = std::function<void(TStyledGrid& ASender, int AColumn, int ARow, bool& ACanSelect)>;
+
     explicit TLinkGridToDataSource(QObject* AOwner = nullptr);
     ~TLinkGridToDataSource() override;
 
@@ -134,6 +143,10 @@ public:
 
     // Applies the declarations to the model and the grid now.
     void ApplyColumns();
+
+    // Asked before the data set's cursor follows a row the user makes
+    // current; never for a move made in code.
+    TSelectCellEvent OnSelectCell;
 
 signals:
     void columnsApplied();

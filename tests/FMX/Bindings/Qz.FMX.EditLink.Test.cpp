@@ -208,6 +208,41 @@ TEST_F(EditLinkTest, ALineEditKeepsANumberBeingTypedUntilTheEditEnds)
     EXPECT_EQ(edit.text(), u"-7"_s) << "the finished edit shows what was stored";
 }
 
+// The field takes each keystroke, the edit keeps what was typed: a decimal
+// point, trailing zeros. The end of the edit shows what was stored.
+TEST_F(EditLinkTest, ALineEditKeepsTheDecimalsBeingTyped)
+{
+    TFDMemTable prices;
+    prices.CreateField(u"price"_s, TFieldType::Float);
+    prices.Open();
+    prices.Append();
+    prices.FieldByName(u"price"_s).SetAsFloat(10);
+    prices.Post();
+    TDataSource source {&prices};
+    QLineEdit edit;
+    new TFieldEditLink(&edit, &source, u"price"_s);
+    edit.selectAll();
+
+    struct TStep
+    {
+        QString typed;
+        QString shown;
+        double stored;
+    };
+    const TStep steps[] = {
+        {u"19."_s, u"19."_s, 19},
+        {u"50"_s, u"19.50"_s, 19.5},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.typed.toStdString());
+        QTest::keyClicks(&edit, step.typed);
+        EXPECT_EQ(edit.text(), step.shown);
+        EXPECT_EQ(prices.FieldByName(u"price"_s).AsFloat(), step.stored);
+    }
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(edit.text(), prices.FieldByName(u"price"_s).AsString());
+}
+
 // Inline completion fills in the rest of an item as the user types, which is
 // no user change of its own: the end of the edit stores the completed text.
 TEST_F(EditLinkTest, AnEditableComboStoresTheTextItsCompletionFilledIn)

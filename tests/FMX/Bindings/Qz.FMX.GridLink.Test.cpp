@@ -203,6 +203,55 @@ TEST_F(GridLinkTest, GridRowAndDataSetRecordFollowEachOther)
     Table.BeforeScroll = nullptr;
 }
 
+TEST_F(GridLinkTest, SelectCellIsAskedWhileTheRecordBeingLeftIsCurrent)
+{
+    Source.SetDataSet(&Table);
+    Link.SetDataSource(&Source);
+    Declare();
+    Grid.resize(500, 200);
+    Grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Grid));
+    // The edit of the record being left, as a detail editor makes it.
+    Table.Edit();
+    Table.FieldByName(u"title"_s).SetValue(u"Shirt XL"_s);
+    QStringList asked;
+    bool allow = true;
+    Link.OnSelectCell = [&](TStyledGrid& ASender, int AColumn, int ARow, bool& ACanSelect) {
+        EXPECT_EQ(&ASender, &Grid);
+        asked.append(u"%1 %2 %3 %4"_s.arg(AColumn)
+                         .arg(ARow)
+                         .arg(Table.FieldByName(u"title"_s).AsString())
+                         .arg(Table.State() == TDataSetState::Edit ? u"editing"_s : u"browsing"_s));
+        if (Table.State() == TDataSetState::Edit)
+            Table.Post();
+        ACanSelect = allow;
+    };
+
+    QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {},
+                      Grid.visualRect(Grid.model()->index(1, 1)).center());
+    EXPECT_EQ(asked, QStringList({u"1 1 Shirt XL editing"_s}));
+    EXPECT_EQ(Table.FieldByName(u"title"_s).AsString(), u"Mug"_s);
+
+    // Refused, or raised: the record and the grid's row stay; a move in code
+    // asks nothing.
+    allow = false;
+    QTest::keyClick(&Grid, Qt::Key_Up);
+    EXPECT_EQ(Table.FieldByName(u"title"_s).AsString(), u"Mug"_s);
+    EXPECT_EQ(Grid.currentIndex().row(), 1);
+    Link.OnSelectCell = [](TStyledGrid&, int, int, bool&) {
+        throw EAbort();
+    };
+    QTest::keyClick(&Grid, Qt::Key_Up);
+    EXPECT_EQ(Grid.currentIndex().row(), 1);
+    asked.clear();
+    Link.OnSelectCell = [&asked](TStyledGrid&, int, int, bool&) {
+        asked.append(u"asked"_s);
+    };
+    Table.First();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(Grid.currentIndex().row(), 0);
+}
+
 TEST_F(GridLinkTest, GridOrLinkMayGoFirst)
 {
     Source.SetDataSet(&Table);

@@ -29,6 +29,8 @@ class MultiViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Every test here slides the drawer and paints its shadow.
+        SKIP_PAINTING_UNDER_THREAD_SANITIZER();
         registerKitClasses();
         registerShellControls();
         Screen.resize(800, 500);
@@ -79,7 +81,6 @@ protected:
 
 TEST_F(MultiViewTest, OverlapDrawerSlidesInOverTheContent)
 {
-    SKIP_PAINTING_UNDER_THREAD_SANITIZER();
     const TestApplicationSheet sheet;
     EXPECT_TRUE(Drawer->isHidden());
     EXPECT_FALSE(Drawer->IsShowed());
@@ -134,7 +135,6 @@ TEST_F(MultiViewTest, OverlapDrawerSlidesInOverTheContent)
 
 TEST_F(MultiViewTest, ClicksReachTheWidgetBelowOnceItCloses)
 {
-    SKIP_PAINTING_UNDER_THREAD_SANITIZER();
     QSignalSpy shown(Drawer, &TQzMultiView::shown);
     QSignalSpy hidden(Drawer, &TQzMultiView::hidden);
     QSignalSpy belowClicked(Below, &QPushButton::clicked);
@@ -189,7 +189,6 @@ TEST_F(MultiViewTest, DrawerFollowsItsParent)
 
 TEST_F(MultiViewTest, PushingDrawerMovesTheDetailViewInEverySize)
 {
-    SKIP_PAINTING_UNDER_THREAD_SANITIZER();
     Drawer->SetTargetControl(Content);
     Drawer->SetMode(TSlidingMode::PushingDetailView);
     EXPECT_NE(qobject_cast<TMultiViewDrawerPushingPresentation*>(Drawer->Presentation()), nullptr);
