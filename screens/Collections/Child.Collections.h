@@ -37,6 +37,7 @@
 
 #include "Frame.Base.h"
 #include "Qz.FMX.Grid.Style.h"
+#include "Shopify.StoreScreen.Helpers.h"
 #include "View.Child.h"
 
 #include <QtCore/QPointer>
@@ -48,7 +49,6 @@ class QPushButton;
 class QSplitter;
 class QTabWidget;
 class TBindSourceDB;
-class TColumn;
 class TDataSource;
 class TField;
 class TFrameFilterCollections;
@@ -68,10 +68,10 @@ public:
     static constexpr int CSplitterMinSize = 200;
     static constexpr int CDetailsHeight = 280;
     static constexpr int CTabHeight = 33;
-    static constexpr int CDrawerWidth = 350;
+    static constexpr int CDrawerWidth = TStoreScreenHelper::CDrawerWidth;
     static constexpr int CColumnPadding = 8;
     // Tag bit of a detail frame: it shows the current row already.
-    static constexpr quint32 CShownFlag = 1;
+    static constexpr quint32 CShownFlag = TStoreScreenHelper::CShownFlag;
 
     explicit TChildCollections(QWidget* AOwner = nullptr);
     // The frames' dictionary, the filter panel and the drawer go first.
@@ -112,9 +112,8 @@ protected:
 private:
     void btnRefreshClick();
     void tcDetailsChange();
-    void GridApplyStyleLookup();
     // A dragged width within the declared column's limits.
-    void GridColumnResize(TColumn& ASender, int& ANewSize);
+    void GridApplyStyleLookup();
     void LinkGridActivated();
     void ViewDataChange(TDataSource& ASender, TField* AField);
 
