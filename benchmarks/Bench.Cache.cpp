@@ -2,14 +2,27 @@
 
 #include "Bench.Registry.h"
 #include "Qz.FMX.Platform.h"
+#include "Shopify.Cache.Image.h"
+#include "Shopify.Classes.h"
+#include "Shopify.Services.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -106,6 +119,12 @@ struct TGenerated
     int Inventory() const { return Index % 97 - 3; }
     int Variants() const { return 1 + Index % 4; }
     int Images() const { return Index % 5; }
+    std::string ImageFile(int AImage) const
+    {
+        return "https://cdn.example.com/s/files/1/0555/products/p" + std::to_string(Number) + '-'
+            + std::to_string(AImage);
+    }
+    std::string ImageUrl(int AImage) const { return ImageFile(AImage) + ".jpg?v=1656670830"; }
     QDateTime Created() const { return CreatedFrom.addSecs(qint64(Index) * 37 * 60); }
     QDateTime Updated() const { return Created().addSecs(qint64(Index % 500) * 3600 + 90); }
     QDateTime Published() const
@@ -175,25 +194,148 @@ void Exec(sqlite3* ADb, const char* ASQL)
         throw std::runtime_error(sqlite3_errmsg(ADb));
 }
 
+// The shapes of the store's answers repeat after this many products.
+constexpr int AnswerShapes = 100000;
+// What the folder of a generated cache holds once it is complete.
+const QString GeneratedMark = QStringLiteral("generated");
+
+// The run's options.
+struct TOptions
+{
+    QList<int> Sizes {100000};
+    QString Folder;
+    std::unique_ptr<QTemporaryDir> Temporary;
+};
+
+TOptions& Options()
+{
+    static TOptions options;
+    return options;
+}
+
+// The core the benchmarks' application parts see: the active cache and a
+// thumbnail manager, nothing else.
+class TBenchCore : public ICore
+{
+public:
+    std::shared_ptr<IShopifyConnection> GetApiConnection() const override { return nullptr; }
+    std::shared_ptr<IDataConnection> GetDataConnection() const override { return FDatabase; }
+    std::shared_ptr<IQzNotificationCenter> GetNotificationCenter() const override
+    {
+        return nullptr;
+    }
+    std::shared_ptr<ITaskManager> GetTaskManager() const override { return nullptr; }
+    std::shared_ptr<IGridThumbsManager> GetGridThumbsManager() const override { return FThumbs; }
+    std::shared_ptr<IDataStyles> GetDataStyles() const override { return nullptr; }
+    std::shared_ptr<IMutationController> GetMutationController() const override { return nullptr; }
+    void UpdateSplashMessage(const QString&) override { }
+
+    std::shared_ptr<IDataConnection> FDatabase;
+    std::shared_ptr<IGridThumbsManager> FThumbs;
+};
+
+std::shared_ptr<TBenchCore> BenchCore()
+{
+    static std::shared_ptr<TBenchCore> core;
+    if (!core) {
+        core = std::make_shared<TBenchCore>();
+        Core = core;
+        AddBenchCleanup([] {
+            Core.reset();
+            core.reset();
+        });
+    }
+    return core;
+}
+
+// The value of an option "--name=value" taken out of the arguments.
+bool TakeOption(int& AArgc, char** AArgv, const char* AName, QString& AValue)
+{
+    const std::string prefix = std::string("--") + AName + '=';
+    for (int i = 1; i < AArgc; ++i) {
+        if (std::strncmp(AArgv[i], prefix.c_str(), prefix.size()) != 0)
+            continue;
+        AValue = QString::fromLocal8Bit(AArgv[i] + prefix.size());
+        std::copy(AArgv + i + 1, AArgv + AArgc, AArgv + i);
+        --AArgc;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
-TBenchCache& TBenchCache::Shared()
+bool TBenchCache::Configure(int& AArgc, char** AArgv)
 {
-    static std::unique_ptr<TBenchCache> cache;
-    if (!cache) {
-        cache.reset(new TBenchCache());
-        AddBenchCleanup([] { cache.reset(); });
+    TOptions& options = Options();
+    QString sizes;
+    if (TakeOption(AArgc, AArgv, "cache-size", sizes)) {
+        options.Sizes.clear();
+        for (const QString& text : sizes.split(u',', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int size = text.trimmed().toInt(&ok);
+            if (!ok || size < 2 * PageSize) {
+                std::fprintf(stderr, "--cache-size: %s is no size of at least %d products\n",
+                             qPrintable(text), 2 * PageSize);
+                return false;
+            }
+            options.Sizes.append(size);
+        }
+        std::sort(options.Sizes.begin(), options.Sizes.end());
+        options.Sizes.erase(std::unique(options.Sizes.begin(), options.Sizes.end()),
+                            options.Sizes.end());
     }
+    if (!TakeOption(AArgc, AArgv, "bench-data", options.Folder))
+        options.Folder = qEnvironmentVariable("CRATELINE_BENCH_DATA");
+    if (options.Folder.isEmpty()) {
+        options.Temporary = std::make_unique<QTemporaryDir>();
+        options.Folder = options.Temporary->path();
+    }
+    return !options.Sizes.isEmpty() && QDir().mkpath(options.Folder);
+}
+
+void TBenchCache::UseThumbsManager(std::shared_ptr<IGridThumbsManager> AManager)
+{
+    BenchCore()->FThumbs = std::move(AManager);
+}
+
+const QList<int>& TBenchCache::Sizes()
+{
+    return Options().Sizes;
+}
+
+TBenchCache& TBenchCache::Of(int AProducts)
+{
+    static std::map<int, std::unique_ptr<TBenchCache>> caches;
+    std::unique_ptr<TBenchCache>& cache = caches[AProducts];
+    if (!cache) {
+        const QString home
+            = QDir(Options().Folder).filePath(QStringLiteral("products-%1").arg(AProducts));
+        cache.reset(new TBenchCache(AProducts, home));
+        // The last made goes first, as HOME is put back step by step.
+        AddBenchCleanup([AProducts] { caches.erase(AProducts); });
+    }
+    cache->Activate();
     return *cache;
 }
 
-TBenchCache::TBenchCache()
-    : FTemporaryHome(std::make_unique<QTemporaryDir>())
-    , FHome(FTemporaryHome->path())
+TBenchCache::TBenchCache(int AProducts, const QString& AHome)
+    : FProducts(AProducts)
+    , FHome(AHome)
     , FSavedHome(qgetenv("HOME"))
 {
+    QDir().mkpath(FHome);
+    const bool generated = IsGenerated();
+    if (!generated)
+        QDir(FHome).removeRecursively();
     Open();
-    Generate();
+    if (!generated) {
+        Generate();
+        WritePictures();
+        QFile mark(QDir(FHome).filePath(GeneratedMark));
+        if (!mark.open(QIODevice::WriteOnly) || mark.write(QByteArray::number(FProducts)) <= 0)
+            throw std::runtime_error("the generated cache cannot be marked");
+    }
 }
 
 TBenchCache::TBenchCache(const QString& AHome)
@@ -201,34 +343,53 @@ TBenchCache::TBenchCache(const QString& AHome)
     , FSavedHome(qgetenv("HOME"))
 {
     Open();
+    FProducts = FDatabase->GetCountTableRows(QStringLiteral("products"));
 }
 
 TBenchCache::~TBenchCache()
 {
     sqlite3_close(FRaw);
-    TPlatformServicesHelper::HRemovePlatformService(IDataConnection::IID());
+    std::shared_ptr<IDataConnection> registered;
+    TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), registered);
+    if (registered == FDatabase)
+        TPlatformServicesHelper::HRemovePlatformService(IDataConnection::IID());
     FDatabase.reset();
     qputenv("HOME", FSavedHome);
 }
 
+bool TBenchCache::IsGenerated() const
+{
+    QFile mark(QDir(FHome).filePath(GeneratedMark));
+    return mark.open(QIODevice::ReadOnly) && mark.readAll().toInt() == FProducts;
+}
+
+void TBenchCache::Activate()
+{
+    // The data folder, the cache file and the image folder lie in the home folder.
+    qputenv("HOME", FHome.toUtf8());
+    TPlatformServicesHelper::HReplacePlatformService<IDataConnection>(IDataConnection::IID(),
+                                                                      FDatabase);
+    BenchCore()->FDatabase = FDatabase;
+    ImageCache().SetCacheDir(TShopifyPath::GetCacheImageDir(StoreName));
+}
+
 void TBenchCache::Open()
 {
-    // The data folder, and so the cache file, lies in the home folder.
     qputenv("HOME", FHome.toUtf8());
     FDatabase = std::make_shared<TDataApp>([] { return StoreName; });
     FDatabase->Reconnect();
-    TPlatformServicesHelper::HAddPlatformService<IDataConnection>(IDataConnection::IID(),
-                                                                  FDatabase);
     if (sqlite3_open_v2(FDatabase->FileName().toUtf8().constData(), &FRaw, SQLITE_OPEN_READWRITE,
                         nullptr)
         != SQLITE_OK)
         throw std::runtime_error("the generated cache cannot be opened");
     sqlite3_busy_timeout(FRaw, 5000);
+    Activate();
 }
 
 void TBenchCache::Generate()
 {
-    std::fprintf(stderr, "Generating a cache of %d products...\n", Products);
+    std::fprintf(stderr, "Generating a cache of %d products in %s...\n", FProducts,
+                 qPrintable(FHome));
     // The disk's own speed is no part of what is measured.
     Exec(FRaw, "PRAGMA synchronous = OFF");
     Exec(FRaw, "BEGIN");
@@ -250,7 +411,7 @@ void TBenchCache::Generate()
                      "INSERT INTO images (id, id_parent, altText, width, height, originalSrc, "
                      "transformedSrc, position) VALUES (?1, ?2, ?3, 1200, 900, ?4, ?5, ?6)");
     const std::array sizes {"S", "M", "L", "XL"};
-    for (int i = 0; i < Products; ++i) {
+    for (int i = 0; i < FProducts; ++i) {
         const TGenerated p {FirstProduct + i, i};
         const std::string id = ProductId(p.Number).toStdString();
         const std::string title = p.Title();
@@ -298,12 +459,11 @@ void TBenchCache::Generate()
         }
         for (int k = 1; k <= p.Images(); ++k) {
             const qint64 number = 60000000 + qint64(p.Number) * 10 + k;
-            const std::string file = "https://cdn.example.com/s/files/1/0555/products/p"
-                + std::to_string(p.Number) + '-' + std::to_string(k);
+            const std::string file = p.ImageFile(k);
             image.Text(1, "gid://shopify/ProductImage/" + std::to_string(number))
                 .Text(2, id)
                 .Text(3, title)
-                .Text(4, file + ".jpg?v=1656670830")
+                .Text(4, p.ImageUrl(k))
                 .Text(5, file + "_300x300.jpg?v=1656670830")
                 .Int(6, k)
                 .Run();
@@ -311,6 +471,39 @@ void TBenchCache::Generate()
     }
     Exec(FRaw, "COMMIT");
     Exec(FRaw, "PRAGMA synchronous = FULL");
+}
+
+QStringList TBenchCache::PictureFiles() const
+{
+    QStringList files;
+    for (int i = 0; i < PageSize; ++i) {
+        const TGenerated p {FirstProduct + i, i};
+        if (p.Images() > 0)
+            files.append(ImageCache().GetFilePath(
+                TUtils::Url2FileName(QString::fromStdString(p.ImageUrl(1)))));
+    }
+    return files;
+}
+
+void TBenchCache::WritePictures() const
+{
+    // A photograph's worth of detail, so that decoding costs what it costs
+    // for the store's pictures: soft gradients under fine noise.
+    QRandomGenerator random(FProducts);
+    for (const QString& file : PictureFiles()) {
+        QImage picture(1200, 900, QImage::Format_RGB32);
+        const int hue = int(random.bounded(360));
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x) {
+                const int noise = int(random.bounded(24));
+                line[x] = QColor::fromHsv((hue + x / 10) % 360, 90 + y / 12, 120 + noise + x / 20)
+                              .rgb();
+            }
+        }
+        if (!QDir().mkpath(QFileInfo(file).path()) || !picture.save(file, "JPG", 85))
+            throw std::runtime_error("a picture cannot be written");
+    }
 }
 
 QString TBenchCache::ProductId(int ANumber)
@@ -322,7 +515,7 @@ QByteArray TBenchCache::ProductPageAnswer(int AFirst, int ACount)
 {
     QJsonArray edges;
     for (int number = AFirst; number < AFirst + ACount; ++number) {
-        const TGenerated p {number, (number - FirstProduct) % Products};
+        const TGenerated p {number, (number - FirstProduct) % AnswerShapes};
         const QDateTime published = p.Published();
         const QString cursor = QString::fromLatin1(
             QStringLiteral(R"({"last_id":%1,"last_value":%1})").arg(number).toLatin1().toBase64());

@@ -1,16 +1,23 @@
 // The benchmarks of Crateline: how fast a cached page of the products list
-// comes up, how fast a page of the store's answer is written into the cache,
-// how close filling the cache comes to the store's throttle, and how much
-// memory a process needs with a large cache open. Each measure of the
-// application stands beside the bare SQLite C API doing the same work on the
-// same file in the same run, so that the ratios hold on a busy machine.
+// comes up (page 1, a jump to the last page, the next page), how fast its
+// pictures follow, how fast a page of the store's answer is written into the
+// cache, how close filling the cache comes to the store's throttle, and how
+// much memory a process needs with a large cache open. Each measure of the
+// application stands beside the bare equivalent (the SQLite C API doing the
+// same work on the same file, the pictures decoded one after the other) in
+// the same run, so that the ratios hold on a busy machine.
 //
-// Usage: bench_crateline [Google Benchmark options], for instance
-//   --benchmark_filter=ProductsPage   only the page reads
-//   --benchmark_out=figures.json      every run as JSON as well
+// Usage: bench_crateline [--cache-size=N,...] [--bench-data=FOLDER]
+//                        [Google Benchmark options], for instance
+//   --cache-size=10000,100000,1000000   the cache sizes (100,000 by default)
+//   --bench-data=/var/tmp/bench         where the generated caches are kept
+//                                       (or CRATELINE_BENCH_DATA)
+//   --benchmark_filter=ProductsPage     only the page reads
+//   --benchmark_out=figures.json        every run as JSON as well
 // Progress goes to standard error; the figures table, medians of the
 // repetitions, to standard output at the end.
 
+#include "Bench.Cache.h"
 #include "Bench.Registry.h"
 
 #include <QtCore/QCoreApplication>
@@ -129,17 +136,42 @@ public:
     void Finalize() override
     {
         std::vector<TLine> lines;
-        PageLine(lines, "Page 1 of 50 products to the grid", 1, 3.0, "<= 3x and < 2 ms", 2.0);
-        PairLine(lines, "Page 1, bare also reading the thumbnails",
-                 TBenchNames::WithArg(TBenchNames::PageViewModel, 1),
-                 TBenchNames::WithArg(TBenchNames::PageCApiWithImages, 1), 0, "(both SELECTs)");
-        PageLine(lines, "Page 1000", 1000, 1.5, "<= 1.5x", 0);
-        PageLine(lines, "Last page (2000)", TBenchNames::LastPage, 1.5, "<= 1.5x", 0);
-        KeyLine(lines);
-        PairLine(lines, "Write 250 products, answer to commit", TBenchNames::PageWriteCacheTask,
-                 TBenchNames::PageWriteCApi, 2.0, "<= 2x");
+        for (const int size : TBenchCache::Sizes()) {
+            const std::string products = Count(size) + " products";
+            const int lastPage = size / TBenchCache::PageSize;
+            PairLine(lines, "Page 1 of 50 to the grid, " + products,
+                     TBenchNames::WithArgs(TBenchNames::PageViewModel, size, 1),
+                     TBenchNames::WithArgs(TBenchNames::PageCApi, size, 1), 4.0, "<= 4x and < 1 ms",
+                     1.0);
+            PairLine(lines, "Page 1, bare also reading the thumbnails' URLs",
+                     TBenchNames::WithArgs(TBenchNames::PageViewModel, size, 1),
+                     TBenchNames::WithArgs(TBenchNames::PageCApiWithImages, size, 1), 0,
+                     "(both SELECTs)");
+            PairLine(lines, "Jump to the last page, not seen before (by offset)",
+                     TBenchNames::WithArgs(TBenchNames::PageJump, size, lastPage),
+                     TBenchNames::WithArgs(TBenchNames::PageCApi, size, lastPage), 1.5, "<= 1.5x");
+            PairLine(lines, "Next page (by key), " + products,
+                     TBenchNames::WithArgs(TBenchNames::PageNext, size),
+                     TBenchNames::WithArgs(TBenchNames::PageCApiByKey, size), 0, "< 2 ms", 2.0);
+            PairLine(lines, "Write 250 products, answer to commit, " + products,
+                     TBenchNames::WithArgs(TBenchNames::PageWriteCacheTask, size),
+                     TBenchNames::WithArgs(TBenchNames::PageWriteCApi, size), 1.3, "<= 1.3x");
+            PairLine(lines, "Count the products (once per cache task)",
+                     TBenchNames::WithArgs(TBenchNames::RowCountDataApp, size),
+                     TBenchNames::WithArgs(TBenchNames::RowCountCApi, size), 0, "(once a task)");
+        }
+        const int pictures = TBenchCache::Sizes().first();
+        PictureLine(lines, "Page 1 with 40 pictures, main thread",
+                    TBenchNames::WithArgs(TBenchNames::PicturesFirst, pictures), "main_ms", 16.0,
+                    "<= 16 ms (a frame)");
+        PictureLine(lines, "Page 1 with 40 pictures, all painted",
+                    TBenchNames::WithArgs(TBenchNames::PicturesFirst, pictures), "", 500.0,
+                    "<= 500 ms (2 threads)");
+        PictureLine(lines, "Page 1 shown again, main thread",
+                    TBenchNames::WithArgs(TBenchNames::PicturesAgain, pictures), "main_ms", 16.0,
+                    "<= 16 ms (a frame)");
         FillLine(lines);
-        MemoryLine(lines);
+        MemoryLine(lines, TBenchCache::Sizes().last());
         Print(lines);
     }
 
@@ -150,6 +182,21 @@ private:
         return found == FFigures.end() || !found->second.Error.empty() ? nullptr : &found->second;
     }
 
+    static double Counter(const TFigures& AFigures, const char* AName)
+    {
+        const auto found = AFigures.Counters.find(AName);
+        return found == AFigures.Counters.end() ? 0.0 : found->second;
+    }
+
+    // 100000 as "100,000".
+    static std::string Count(int AValue)
+    {
+        std::string digits = std::to_string(AValue);
+        for (int at = int(digits.size()) - 3; at > 0; at -= 3)
+            digits.insert(size_t(at), 1, ',');
+        return digits;
+    }
+
     static std::string Millis(const TFigures& AFigures)
     {
         std::string text = Fixed(AFigures.RealMs, 3) + " ms";
@@ -158,7 +205,8 @@ private:
         return text;
     }
 
-    void PairLine(std::vector<TLine>& ALines, const char* AMeasure, const std::string& AOurs,
+    // AMaxRatio 0: no ratio to meet; AMaxMs 0: no time to meet.
+    void PairLine(std::vector<TLine>& ALines, const std::string& AMeasure, const std::string& AOurs,
                   const std::string& ABare, double AMaxRatio, const char* ATarget,
                   double AMaxMs = 0) const
     {
@@ -167,33 +215,32 @@ private:
         if (!ours || !bare)
             return;
         const double ratio = ours->RealMs / bare->RealMs;
-        const bool met = ratio <= AMaxRatio && (AMaxMs <= 0 || ours->RealMs < AMaxMs);
-        // Without a ratio to meet the line is there to compare.
-        const char* verdict = AMaxRatio <= 0 ? "-" : met ? "yes" : "no";
+        const bool hasTarget = AMaxRatio > 0 || AMaxMs > 0;
+        const bool met
+            = (AMaxRatio <= 0 || ratio <= AMaxRatio) && (AMaxMs <= 0 || ours->RealMs < AMaxMs);
+        // Without a target the line is there to compare.
         ALines.push_back({AMeasure, Millis(*ours), Millis(*bare), Fixed(ratio, 2) + "x",
-                          Fixed(ours->CpuMs / bare->CpuMs, 2) + "x", ATarget, verdict});
+                          Fixed(ours->CpuMs / bare->CpuMs, 2) + "x", ATarget,
+                          !hasTarget ? "-"
+                              : met  ? "yes"
+                                     : "no"});
     }
 
-    void PageLine(std::vector<TLine>& ALines, const char* AMeasure, int APage, double AMaxRatio,
-                  const char* ATarget, double AMaxMs) const
+    // A time of the pictures: the main thread's (ACounter) or until the last
+    // is painted (none), against decoding them one after the other.
+    void PictureLine(std::vector<TLine>& ALines, const char* AMeasure, const std::string& AOurs,
+                     const char* ACounter, double AMaxMs, const char* ATarget) const
     {
-        PairLine(ALines, AMeasure, TBenchNames::WithArg(TBenchNames::PageViewModel, APage),
-                 TBenchNames::WithArg(TBenchNames::PageCApi, APage), AMaxRatio, ATarget, AMaxMs);
-    }
-
-    // The last page asked for by key: against the bare query by offset.
-    void KeyLine(std::vector<TLine>& ALines) const
-    {
-        const TFigures* byKey
-            = Find(TBenchNames::WithArg(TBenchNames::PageCApiByKey, TBenchNames::LastPage));
-        const TFigures* byOffset
-            = Find(TBenchNames::WithArg(TBenchNames::PageCApi, TBenchNames::LastPage));
-        if (!byKey || !byOffset)
+        const TFigures* ours = Find(AOurs);
+        const TFigures* bare
+            = Find(TBenchNames::WithArgs(TBenchNames::PicturesBare, TBenchCache::Sizes().first()));
+        if (!ours || !bare)
             return;
-        ALines.push_back({"Last page by key (rowid > last shown)", "-", Millis(*byKey),
-                          "1/" + Fixed(byOffset->RealMs / byKey->RealMs, 0) + " of offset",
-                          "1/" + Fixed(byOffset->CpuMs / byKey->CpuMs, 0), "(what keys give)",
-                          "-"});
+        const bool main = ACounter[0] != 0;
+        const double ms = main ? Counter(*ours, ACounter) : ours->RealMs;
+        const double bareMs = main ? Counter(*bare, ACounter) : bare->RealMs;
+        ALines.push_back({AMeasure, Fixed(ms, 3) + " ms", Fixed(bareMs, 3) + " ms decoding",
+                          Fixed(ms / bareMs, 2) + "x", "-", ATarget, ms <= AMaxMs ? "yes" : "no"});
     }
 
     void FillLine(std::vector<TLine>& ALines) const
@@ -201,12 +248,8 @@ private:
         const TFigures* fill = Find(TBenchNames::CacheFill);
         if (!fill)
             return;
-        const auto counter = [fill](const char* AName) {
-            const auto found = fill->Counters.find(AName);
-            return found == fill->Counters.end() ? 0.0 : found->second;
-        };
-        const double rate = counter("products_per_s");
-        const double bound = counter("bound_per_s");
+        const double rate = Counter(*fill, "products_per_s");
+        const double bound = Counter(*fill, "bound_per_s");
         const double share = bound > 0 ? rate / bound : 0;
         // A Throttled answer in any repetition counts.
         const auto total = fill->Totals.find("throttled");
@@ -215,20 +258,20 @@ private:
         ALines.push_back(
             {"Cache fill, products a second", Fixed(rate, 1) + "/s", Fixed(bound, 1) + "/s bound",
              Fixed(share * 100, 1) + "%",
-             "steady " + Fixed(counter("steady_bound_per_s"), 1) + "/s",
+             "steady " + Fixed(Counter(*fill, "steady_bound_per_s"), 1) + "/s",
              ">= 95% of bound, 0 Throttled",
              std::string(met ? "yes" : "no") + ", " + Fixed(throttled, 0) + " Throttled"});
     }
 
-    void MemoryLine(std::vector<TLine>& ALines) const
+    void MemoryLine(std::vector<TLine>& ALines, int AProducts) const
     {
-        const TFigures* memory = Find(TBenchNames::PeakMemory);
+        const TFigures* memory = Find(TBenchNames::WithArgs(TBenchNames::PeakMemory, AProducts));
         if (!memory)
             return;
-        const auto found = memory->Counters.find("peak_MB");
-        const double peak = found == memory->Counters.end() ? 0.0 : found->second;
-        ALines.push_back({"Peak memory, 100,000 cached, page 1 shown", Fixed(peak, 1) + " MB", "-",
-                          "-", "-", "< 150 MB", peak > 0 && peak < 150 ? "yes" : "no"});
+        const double peak = Counter(*memory, "peak_MB");
+        ALines.push_back({"Peak memory, " + Count(AProducts) + " cached, page 1 shown",
+                          Fixed(peak, 1) + " MB", "-", "-", "-", "< 150 MB",
+                          peak > 0 && peak < 150 ? "yes" : "no"});
     }
 
     void Print(const std::vector<TLine>& ALines) const
@@ -304,12 +347,17 @@ int main(int argc, char** argv)
         }
     }
 
+    if (!TBenchCache::Configure(argc, argv))
+        return 2;
     benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);
-    RegisterProductsPageBenchmarks();
-    RegisterPageWriteBenchmarks();
+    for (const int size : TBenchCache::Sizes()) {
+        RegisterProductsPageBenchmarks(size);
+        RegisterPageWriteBenchmarks(size);
+    }
+    RegisterPictureBenchmarks(TBenchCache::Sizes().first());
     RegisterCacheFillBenchmarks();
-    RegisterPeakMemoryBenchmarks();
+    RegisterPeakMemoryBenchmarks(TBenchCache::Sizes().last());
     TFiguresReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -2,36 +2,46 @@
 
 // The benchmarks of the program, by name, and the registration of each group.
 // The figures table pairs the application's benchmark of a measure with the
-// bare SQLite C API's by these names; a benchmark taking an argument is
-// named "<name>/<argument>" in the results.
+// bare SQLite C API's by these names. A benchmark that runs at several cache
+// sizes takes the size as its first argument; its results are named
+// "<name>/<size>[/<page>]".
 
 #include <functional>
 #include <string>
 
 struct TBenchNames
 {
-    // Pages of 50 of the 100,000 cached products: 1, 1000 and this one.
-    static constexpr int LastPage = 2000;
-
     static constexpr const char* PageViewModel = "ProductsPage/ViewModel";
+    static constexpr const char* PageJump = "ProductsPage/ViewModelJump";
+    static constexpr const char* PageNext = "ProductsPage/ViewModelNext";
     static constexpr const char* PageCApi = "ProductsPage/CApi";
     static constexpr const char* PageCApiWithImages = "ProductsPage/CApiWithImages";
     static constexpr const char* PageCApiByKey = "ProductsPage/CApiByKey";
     static constexpr const char* PageWriteCacheTask = "PageWrite/CacheTask";
     static constexpr const char* PageWriteCApi = "PageWrite/CApi";
+    static constexpr const char* RowCountDataApp = "RowCount/DataApp";
+    static constexpr const char* RowCountCApi = "RowCount/CApi";
+    static constexpr const char* PicturesFirst = "Pictures/FirstShow";
+    static constexpr const char* PicturesAgain = "Pictures/ShownAgain";
+    static constexpr const char* PicturesBare = "Pictures/BareDecode";
     static constexpr const char* CacheFill = "CacheFill/FakeStore";
     static constexpr const char* PeakMemory = "PeakMemory/PageShown";
 
-    static std::string WithArg(const char* AName, int AArg)
+    static std::string WithArgs(const char* AName, long long AFirst, long long ASecond = -1)
     {
-        return std::string(AName) + '/' + std::to_string(AArg);
+        std::string name = std::string(AName) + '/' + std::to_string(AFirst);
+        if (ASecond >= 0)
+            name += '/' + std::to_string(ASecond);
+        return name;
     }
 };
 
-void RegisterProductsPageBenchmarks();
-void RegisterPageWriteBenchmarks();
+// The page reads and writes run at the cache size given.
+void RegisterProductsPageBenchmarks(int AProducts);
+void RegisterPageWriteBenchmarks(int AProducts);
+void RegisterPictureBenchmarks(int AProducts);
 void RegisterCacheFillBenchmarks();
-void RegisterPeakMemoryBenchmarks();
+void RegisterPeakMemoryBenchmarks(int AProducts);
 
 // Runs ACleanup when the benchmarks have ended, while the application object
 // lives; cleanups run in the reverse order of their adding.

@@ -1,14 +1,20 @@
-// Writing a page of 250 products from the store's answer into the cache of
-// 100,000 products, as the products cache task writes a page: the answer's
-// body parsed into the response and result classes, one upsert per product
-// in one transaction, the commit and the row count it announces. Beside it,
-// the bare C API parses the same body with QJsonDocument and runs the same
-// upserts, binding the same values, in one transaction.
+// Writing a page of 250 products from the store's answer into a cache of
+// generated products, as the products cache task writes a page once it has
+// begun: the answer's body parsed into the response and result classes, one
+// upsert per product in one transaction, the commit and the row count it
+// announces (the count it read at its first page and the rows its pages
+// inserted). Beside it, the bare C API parses the same body with
+// QJsonDocument and runs the same upserts, binding the same values, in one
+// transaction.
 //
 // Each run adds 250 new products at the end of the table, as filling the
-// cache does; they are deleted again outside the timing. Both connections
-// write without waiting for the disk (synchronous = OFF): the disk's own
-// speed is no part of what is measured.
+// cache does; they are deleted again outside the timing, each side through
+// its own connection, so that neither finds its page cache stale because
+// the other wrote. Both connections write without waiting for the disk
+// (synchronous = OFF): the disk's own speed is no part of what is measured.
+//
+// Also the count of the products table, which a task reads once: through
+// the cache database and bare.
 
 #include "Bench.Cache.h"
 #include "Bench.Registry.h"
@@ -27,51 +33,90 @@
 namespace {
 
 constexpr int PageProducts = 250;
-constexpr int FirstNew = TBenchCache::FirstProduct + TBenchCache::Products;
 
 // The products cache task with its page writing in reach.
 class TBenchProductCacheTask : public TProductCacheTask
 {
 public:
     using TProductCacheTask::DoUpdateCacheData;
+    using TProductCacheTask::Filter;
     using TProductCacheTask::GetColumns;
 };
 
-void SetUpWrites()
+TBenchCache& SetUpWrites(int AProducts)
 {
-    TBenchCache& cache = TBenchCache::Shared();
+    TBenchCache& cache = TBenchCache::Of(AProducts);
     cache.Database().ExecSQL(QStringLiteral("PRAGMA synchronous = OFF"));
     sqlite3_exec(cache.Raw(), "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    return cache;
 }
 
-// Outside the timing: the page's rows go again, so that the next run inserts.
-void RemovePage(benchmark::State& AState)
+QString RemovePageSQL(const TBenchCache& ACache)
 {
-    AState.PauseTiming();
-    sqlite3* raw = TBenchCache::Shared().Raw();
-    const QByteArray sql = QStringLiteral("DELETE FROM products WHERE rowid > %1")
-                               .arg(TBenchCache::Products)
-                               .toUtf8();
-    if (sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_changes(raw) != PageProducts)
+    return QStringLiteral("DELETE FROM products WHERE rowid > %1").arg(ACache.Products());
+}
+
+// Run outside the timing, with whether deleting the page's rows (so that the
+// next run inserts again) deleted all of them.
+void CheckPageRemoved(benchmark::State& AState, bool ARemoved)
+{
+    if (!ARemoved)
         AState.SkipWithError("the page was not written whole");
-    AState.ResumeTiming();
 }
 
 void CacheTaskPageWrite(benchmark::State& AState)
 {
-    SetUpWrites();
-    const QByteArray body = TBenchCache::ProductPageAnswer(FirstNew, PageProducts);
+    TBenchCache& cache = SetUpWrites(int(AState.range(0)));
+    const QByteArray body = TBenchCache::ProductPageAnswer(
+        TBenchCache::FirstProduct + cache.Products(), PageProducts);
+    TFDCommand remove;
+    cache.Database().AttachDataSet(&remove);
+    remove.SetCommandText(RemovePageSQL(cache));
     TBenchProductCacheTask task;
-    for (auto _ : AState) {
+    const auto writePage = [&body, &task] {
+        // The same page again: the task would take it for a store stuck on
+        // one cursor.
+        task.Filter().SetCursor(QString());
         QBuffer content;
         content.setData(body);
         content.open(QIODevice::ReadOnly);
         TShopifyGQLResponse response;
         response.LoadFromStream(content);
         task.DoUpdateCacheData(*response.GetData());
-        RemovePage(AState);
+    };
+    // A task counts the table at its first page, which is not what each
+    // page costs (the count has a line of its own).
+    writePage();
+    remove.Execute();
+    for (auto _ : AState) {
+        writePage();
+        AState.PauseTiming();
+        CheckPageRemoved(AState, remove.Execute() == PageProducts);
+        AState.ResumeTiming();
     }
+}
+
+void RowCount(benchmark::State& AState)
+{
+    TBenchCache& cache = TBenchCache::Of(int(AState.range(0)));
+    for (auto _ : AState) {
+        if (cache.Database().GetCountTableRows(QStringLiteral("products")) != cache.Products())
+            AState.SkipWithError("the table holds other rows");
+    }
+}
+
+void CApiRowCount(benchmark::State& AState)
+{
+    TBenchCache& cache = TBenchCache::Of(int(AState.range(0)));
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(cache.Raw(), "SELECT COUNT(*) FROM products", -1, &statement, nullptr);
+    for (auto _ : AState) {
+        if (sqlite3_step(statement) != SQLITE_ROW
+            || sqlite3_column_int(statement, 0) != cache.Products())
+            AState.SkipWithError("the table holds other rows");
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
 }
 
 // The upsert of the cache task, its parameters bound by position.
@@ -141,9 +186,11 @@ private:
 
 void CApiPageWrite(benchmark::State& AState)
 {
-    SetUpWrites();
-    const QByteArray body = TBenchCache::ProductPageAnswer(FirstNew, PageProducts);
-    sqlite3* db = TBenchCache::Shared().Raw();
+    TBenchCache& cache = SetUpWrites(int(AState.range(0)));
+    const QByteArray body = TBenchCache::ProductPageAnswer(
+        TBenchCache::FirstProduct + cache.Products(), PageProducts);
+    sqlite3* db = cache.Raw();
+    const QByteArray removePage = RemovePageSQL(cache).toUtf8();
     TBareUpsert upsert(db);
     if (!upsert.Prepared()) {
         AState.SkipWithError("the upsert cannot be prepared");
@@ -184,18 +231,33 @@ void CApiPageWrite(benchmark::State& AState)
         written = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && written;
         if (!written)
             AState.SkipWithError(sqlite3_errmsg(db));
-        RemovePage(AState);
+        AState.PauseTiming();
+        CheckPageRemoved(AState,
+                         sqlite3_exec(db, removePage.constData(), nullptr, nullptr, nullptr)
+                                 == SQLITE_OK
+                             && sqlite3_changes(db) == PageProducts);
+        AState.ResumeTiming();
     }
 }
 
 } // namespace
 
-void RegisterPageWriteBenchmarks()
+void RegisterPageWriteBenchmarks(int AProducts)
 {
     benchmark::RegisterBenchmark(TBenchNames::PageWriteCacheTask, &CacheTaskPageWrite)
+        ->Arg(AProducts)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(5);
     benchmark::RegisterBenchmark(TBenchNames::PageWriteCApi, &CApiPageWrite)
+        ->Arg(AProducts)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(5);
+    benchmark::RegisterBenchmark(TBenchNames::RowCountDataApp, &RowCount)
+        ->Arg(AProducts)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark(TBenchNames::RowCountCApi, &CApiRowCount)
+        ->Arg(AProducts)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
 }

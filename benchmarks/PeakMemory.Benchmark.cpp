@@ -1,4 +1,4 @@
-// The peak memory of a process that holds the cache of 100,000 products open
+// The peak memory of a process that holds the largest cache of the run open
 // with page 1 of the products list shown: a child process (this program with
 // --memory-probe=<home>) opens the generated cache as the application does,
 // makes the products view model and the grid's model, shows the page, reads
@@ -7,12 +7,12 @@
 #include "Bench.Cache.h"
 #include "Bench.Registry.h"
 #include "Qz.Data.Model.h"
+#include "Qz.Threading.h"
 #include "Shopify.ViewModel.Products.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtCore/QThreadPool>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -34,7 +34,7 @@ qint64 PeakResidentKb()
 
 void PeakMemory(benchmark::State& AState)
 {
-    const QString home = TBenchCache::Shared().Home();
+    const QString home = TBenchCache::Of(int(AState.range(0))).Home();
     for (auto _ : AState) {
         QProcess probe;
         probe.start(QCoreApplication::applicationFilePath(),
@@ -70,7 +70,7 @@ int RunPeakMemoryProbe(const char* AHome)
         }
         rows = grid.rowCount();
         // The shared lookups' store queries (there is no store) have ended.
-        QThreadPool::globalInstance()->waitForDone();
+        TQzThreadPool::Global().WaitForDone();
     }
     if (rows != TBenchCache::PageSize)
         return 1;
@@ -78,9 +78,10 @@ int RunPeakMemoryProbe(const char* AHome)
     return 0;
 }
 
-void RegisterPeakMemoryBenchmarks()
+void RegisterPeakMemoryBenchmarks(int AProducts)
 {
     benchmark::RegisterBenchmark(TBenchNames::PeakMemory, &PeakMemory)
+        ->Arg(AProducts)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->Repetitions(3);

@@ -1,16 +1,19 @@
-// Showing a page of the products list from a cache of 100,000 products: the
-// products view model reads the page from its cache model into its view
+// Showing a page of the products list from a cache of generated products:
+// the products view model reads the page from its cache model into its view
 // table, the grid's model is reset and every cell of the page is read as the
 // grid shows it. Beside it, the bare C API runs the same SELECT on the same
 // file and reads every column of every row, and the SELECT that pages by key
 // (the rows after the last rowid shown) instead of by offset. For page 1, the
 // bare C API also runs both SELECTs the screen runs: the page's, then that of
 // the first image of each of its products.
+//
+// Each measure runs at every cache size of the run. The last page is read
+// twice over: jumped to (a screen that has not seen it, so by offset), and
+// as the next page of the one at hand (by key), stepping forwards and back.
 
 #include "Bench.Cache.h"
 #include "Bench.Registry.h"
-#include "Qz.Data.Model.h"
-#include "Shopify.ViewModel.Products.h"
+#include "Bench.Screen.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -32,63 +35,72 @@ const char* const FirstImages
       "?33, ?34, ?35, ?36, ?37, ?38, ?39, ?40, ?41, ?42, ?43, ?44, ?45, ?46, ?47, ?48, ?49, ?50) "
       "GROUP BY id_parent";
 
-// The products screen without its windows: the view model and the grid's
-// model over its view table.
-class TProductsScreen
+bool ShowsPage(benchmark::State& AState, const TBenchScreen& AScreen)
 {
-public:
-    static TProductsScreen& Shared()
-    {
-        static std::unique_ptr<TProductsScreen> screen;
-        if (!screen) {
-            screen.reset(new TProductsScreen());
-            AddBenchCleanup([] { screen.reset(); });
-        }
-        return *screen;
-    }
-
-    TViewModelProducts& ViewModel() const { return *FViewModel; }
-    const TDataSetModel& Grid() const { return FGrid; }
-
-private:
-    TProductsScreen()
-    {
-        TBenchCache::Shared();
-        FViewModel = TViewModel::Create<TViewModelProducts>();
-        FBindSource.SetDataSet(&FViewModel->GetViewData());
-        FGrid.SetDataSource(FBindSource.DataSource());
-    }
-
-    std::unique_ptr<TViewModelProducts> FViewModel;
-    TBindSourceDB FBindSource;
-    TDataSetModel FGrid;
-};
-
-// Reads every cell as the grid paints it; returns the characters read.
-qsizetype PaintGrid(const TDataSetModel& AGrid)
-{
-    qsizetype characters = 0;
-    for (int row = 0; row < AGrid.rowCount(); ++row) {
-        for (int column = 0; column < AGrid.columnCount(); ++column)
-            characters += AGrid.data(AGrid.index(row, column)).toString().size();
-    }
-    return characters;
+    if (AScreen.Grid().rowCount() == TBenchCache::PageSize)
+        return true;
+    AState.SkipWithError("the page does not hold 50 products");
+    return false;
 }
 
+// A page shown again and again: page 1, or a page jumped to by a screen
+// that has not shown it before.
 void ViewModelPage(benchmark::State& AState)
 {
-    TProductsScreen& screen = TProductsScreen::Shared();
-    const int page = int(AState.range(0));
+    const int products = int(AState.range(0));
+    const int page = int(AState.range(1));
+    TBenchScreen& screen = TBenchScreen::Of(products);
     screen.ViewModel().GetPagination().SetPageIndex(page - 1);
     screen.ViewModel().Refresh();
-    if (screen.Grid().rowCount() != TBenchCache::PageSize) {
-        AState.SkipWithError("the page does not hold 50 products");
+    if (!ShowsPage(AState, screen))
         return;
-    }
     for (auto _ : AState) {
         screen.ViewModel().Refresh();
-        benchmark::DoNotOptimize(PaintGrid(screen.Grid()));
+        benchmark::DoNotOptimize(screen.PaintGrid());
     }
+    // The thumbnails' look-up the page left for later.
+    TMainThread::ProcessPendingCalls();
+}
+
+void ViewModelJump(benchmark::State& AState)
+{
+    const int products = int(AState.range(0));
+    const int page = int(AState.range(1));
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        const auto screen = std::make_unique<TBenchScreen>(products);
+        AState.ResumeTiming();
+        screen->ViewModel().GetPagination().SetPageIndex(page - 1);
+        benchmark::DoNotOptimize(screen->PaintGrid());
+        AState.PauseTiming();
+        const bool shown = ShowsPage(AState, *screen);
+        TMainThread::ProcessPendingCalls();
+        AState.ResumeTiming();
+        if (!shown)
+            break;
+    }
+}
+
+// The page after the one at hand, then back: each step is one page change.
+void ViewModelNextPage(benchmark::State& AState)
+{
+    const int products = int(AState.range(0));
+    TBenchScreen& screen = TBenchScreen::Of(products);
+    TPaginations& pagination = screen.ViewModel().GetPagination();
+    pagination.SetPageIndex(products / TBenchCache::PageSize - 2);
+    if (!ShowsPage(AState, screen))
+        return;
+    bool forwards = true;
+    for (auto _ : AState) {
+        if (forwards)
+            pagination.NextPage();
+        else
+            pagination.PrevPage();
+        forwards = !forwards;
+        benchmark::DoNotOptimize(screen.PaintGrid());
+    }
+    TMainThread::ProcessPendingCalls();
+    ShowsPage(AState, screen);
 }
 
 // Steps through the rows of the statement and reads every column; with
@@ -124,13 +136,14 @@ int ReadRows(sqlite3_stmt* AStatement, std::vector<QByteArray>* AIds = nullptr)
     return rows;
 }
 
-// Prepared on the benchmarks' own connection, finalized with the object.
+// Prepared on the cache's own connection of the C API, finalized with the
+// object.
 class TBareStatement
 {
 public:
-    explicit TBareStatement(const char* ASQL)
+    TBareStatement(const TBenchCache& ACache, const char* ASQL)
     {
-        sqlite3_prepare_v2(TBenchCache::Shared().Raw(), ASQL, -1, &FStatement, nullptr);
+        sqlite3_prepare_v2(ACache.Raw(), ASQL, -1, &FStatement, nullptr);
     }
     ~TBareStatement() { sqlite3_finalize(FStatement); }
     TBareStatement(const TBareStatement&) = delete;
@@ -144,7 +157,7 @@ private:
 
 void CApiPage(benchmark::State& AState, const char* ASQL, qint64 ABound)
 {
-    const TBareStatement statement(ASQL);
+    const TBareStatement statement(TBenchCache::Of(int(AState.range(0))), ASQL);
     if (!statement.Handle()) {
         AState.SkipWithError("the SELECT cannot be prepared");
         return;
@@ -160,8 +173,9 @@ void CApiPage(benchmark::State& AState, const char* ASQL, qint64 ABound)
 // Page 1 and the first image of each of its products.
 void CApiPageWithImages(benchmark::State& AState)
 {
-    const TBareStatement page(PageByOffset);
-    const TBareStatement images(FirstImages);
+    const TBenchCache& cache = TBenchCache::Of(int(AState.range(0)));
+    const TBareStatement page(cache, PageByOffset);
+    const TBareStatement images(cache, FirstImages);
     if (!page.Handle() || !images.Handle()) {
         AState.SkipWithError("the SELECTs cannot be prepared");
         return;
@@ -178,43 +192,54 @@ void CApiPageWithImages(benchmark::State& AState)
         for (int i = 0; i < TBenchCache::PageSize; ++i)
             sqlite3_bind_text(images.Handle(), i + 1, ids[size_t(i)].constData(),
                               int(ids[size_t(i)].size()), SQLITE_STATIC);
-        // Four products in five have images.
-        if (ReadRows(images.Handle()) != TBenchCache::PageSize * 4 / 5)
+        if (ReadRows(images.Handle()) != TBenchCache::PagePictures)
             AState.SkipWithError("the images of the page are not all read");
     }
 }
 
 void CApiPageByOffset(benchmark::State& AState)
 {
-    CApiPage(AState, PageByOffset, (AState.range(0) - 1) * TBenchCache::PageSize);
+    CApiPage(AState, PageByOffset, (AState.range(1) - 1) * TBenchCache::PageSize);
 }
 
-// The generated rows have the rowids 1 to 100,000 in order.
+// The generated rows have the rowids 1 to the cache size in order: the last
+// page by key from the page before it.
 void CApiPageByKey(benchmark::State& AState)
 {
-    CApiPage(AState, PageByKey, (AState.range(0) - 1) * TBenchCache::PageSize);
+    CApiPage(AState, PageByKey, AState.range(0) - TBenchCache::PageSize);
 }
 
 } // namespace
 
-void RegisterProductsPageBenchmarks()
+void RegisterProductsPageBenchmarks(int AProducts)
 {
-    for (const int page : {1, 1000, TBenchNames::LastPage}) {
-        benchmark::RegisterBenchmark(TBenchNames::PageViewModel, &ViewModelPage)
-            ->Arg(page)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5);
-        benchmark::RegisterBenchmark(TBenchNames::PageCApi, &CApiPageByOffset)
-            ->Arg(page)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5);
-    }
+    const int lastPage = AProducts / TBenchCache::PageSize;
+    benchmark::RegisterBenchmark(TBenchNames::PageViewModel, &ViewModelPage)
+        ->Args({AProducts, 1})
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark(TBenchNames::PageCApi, &CApiPageByOffset)
+        ->Args({AProducts, 1})
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
     benchmark::RegisterBenchmark(TBenchNames::PageCApiWithImages, &CApiPageWithImages)
-        ->Arg(1)
+        ->Args({AProducts, 1})
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark(TBenchNames::PageJump, &ViewModelJump)
+        ->Args({AProducts, lastPage})
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark(TBenchNames::PageCApi, &CApiPageByOffset)
+        ->Args({AProducts, lastPage})
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3);
+    benchmark::RegisterBenchmark(TBenchNames::PageNext, &ViewModelNextPage)
+        ->Args({AProducts})
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(5);
     benchmark::RegisterBenchmark(TBenchNames::PageCApiByKey, &CApiPageByKey)
-        ->Arg(TBenchNames::LastPage)
+        ->Args({AProducts})
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(5);
 }

@@ -104,15 +104,16 @@ function(crateline_add_application target folder)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder})
 endfunction()
 
-# crateline_add_test(<target> <folder> LIBS <libs...> [GUI [SCREEN <json>]])
+# crateline_add_test(<target> <folder> LIBS <libs...> [GUI [SCREEN <json>] [OWN_APPLICATION]])
 #
 # One GoogleTest binary per layer from every .cpp (and test resources .qrc)
 # below tests/<folder>. GUI binaries run with the offscreen platform plugin
 # and link the widget test tooling (CratelineGuiTestSupport); SCREEN gives
 # the plugin a configuration file (the screens it offers) instead of its
-# default 800 x 800 screen.
+# default 800 x 800 screen. With OWN_APPLICATION the entry point makes no
+# application object: each test makes its own, as the program does.
 function(crateline_add_test target folder)
-    cmake_parse_arguments(ARG "GUI" "SCREEN" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;OWN_APPLICATION" "SCREEN" "LIBS" ${ARGN})
     set(root ${CMAKE_SOURCE_DIR}/tests/${folder})
     if(NOT IS_DIRECTORY ${root})
         message(FATAL_ERROR "Test ${target}: folder 'tests/${folder}' does not exist")
@@ -148,6 +149,9 @@ function(crateline_add_test target folder)
         target_compile_definitions(${target} PRIVATE CRATELINE_TEST_GUI
             CRATELINE_TEST_PLATFORM="${platform}")
         target_link_libraries(${target} PRIVATE CratelineGuiTestSupport)
+    endif()
+    if(ARG_OWN_APPLICATION)
+        target_compile_definitions(${target} PRIVATE CRATELINE_TEST_OWN_APPLICATION)
     endif()
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60

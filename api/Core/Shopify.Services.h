@@ -10,6 +10,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <functional>
 #include <memory>
 
 class TTaskBase;
@@ -101,6 +102,10 @@ public:
     // The records of the page on show; forgets the thumbnails made so far.
     virtual void Refresh(const QList<TShopifyID>& AIDs) = 0;
     virtual void Clear() = 0;
+    // Called on the main thread when GetThumb may give another picture than
+    // it gave (a thumbnail made, a download ended), so that a grid paints
+    // again; nothing when empty.
+    virtual void SetOnThumbsChanged(std::function<void()> AValue) = 0;
 };
 
 // The thumbnail providers of the grids (TGridThumbsManager). Holding a

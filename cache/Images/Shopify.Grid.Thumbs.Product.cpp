@@ -28,10 +28,8 @@ std::type_index TProductGridThumbs::GetCacheMessageClass() const
 
 void TVariantGridThumbs::LoadUrls()
 {
-    TFDParams params;
     QString sql;
     if (!RefreshIDs().isEmpty()) {
-        params.Add(QStringLiteral("id_parent")).SetValue(QString(RefreshIDs().first()));
         sql = TShopifySqlBuilderHelper::New()
                   .Select()
                   .Field(QStringLiteral("id_parent"), QStringLiteral("Tvi"))
@@ -55,5 +53,6 @@ void TVariantGridThumbs::LoadUrls()
                   .Field(QStringLiteral("id_parent"), QStringLiteral("Tvi"))
                   .ToString();
     }
-    LoadThumbNames(sql, params, QStringLiteral("images"), QStringLiteral("id_parent"));
+    LoadThumbNames(sql, {RefreshIDs().isEmpty() ? QString() : QString(RefreshIDs().first())},
+                   QStringLiteral("id_parent"));
 }

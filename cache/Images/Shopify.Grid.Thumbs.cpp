@@ -1,6 +1,6 @@
 #include "Shopify.Grid.Thumbs.h"
 
-#include "Qz.Entity.h"
+#include "Qz.Data.Query.h"
 #include "Qz.FMX.Platform.h"
 #include "Qz.Logs.h"
 #include "Qz.Messaging.h"
@@ -14,6 +14,7 @@
 #include "Shopify.Tasks.Http.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QScopeGuard>
 
 #include <algorithm>
 #include <utility>
@@ -92,6 +93,33 @@ void TGridThumbsItem::Refresh(const QList<TShopifyID>& AIDs)
 {
     DoClear();
     FRefreshIDs.append(AIDs);
+    LoadPageUrls();
+}
+
+void TGridThumbsItem::SetOnThumbsChanged(std::function<void()> AValue)
+{
+    FOnThumbsChanged = std::move(AValue);
+}
+
+void TGridThumbsItem::RefreshLater(const QList<TShopifyID>& AIDs)
+{
+    DoClear();
+    FRefreshIDs.append(AIDs);
+    FUrlsPending = true;
+    if (FUrlsQueued)
+        return;
+    FUrlsQueued = true;
+    TMainThread::Queue(FAlive, [this] {
+        FUrlsQueued = false;
+        if (!FUrlsPending)
+            return;
+        LoadPendingUrls();
+        NotifyThumbsChanged();
+    });
+}
+
+void TGridThumbsItem::LoadPageUrls()
+{
     ReloadUrls();
     QStringList missing;
     for (const TShopifyID& id : std::as_const(FRefreshIDs)) {
@@ -102,30 +130,104 @@ void TGridThumbsItem::Refresh(const QList<TShopifyID>& AIDs)
         RequestUrls(missing);
 }
 
+void TGridThumbsItem::LoadPendingUrls()
+{
+    if (!FUrlsPending)
+        return;
+    FUrlsPending = false;
+    LoadPageUrls();
+}
+
 void TGridThumbsItem::DoClear()
 {
     FRefreshIDs.clear();
     FThumbName.clear();
     FThumbs.clear();
+    FWaitingFor.clear();
+    FUrlsPending = false;
 }
 
 const QImage* TGridThumbsItem::DoGetThumb(const TShopifyID& AID)
 {
     if (AID.IsEmpty())
         return nullptr;
+    LoadPendingUrls();
     if (const auto thumb = FThumbs.find(AID); thumb != FThumbs.end())
         return thumb->second.get();
+    // Asked again while its file is decoded, as a grid paints again and again.
+    if (FWaitingFor.contains(AID))
+        return &FBitmapLoad;
     const auto url = FThumbName.constFind(AID);
     if (url == FThumbName.cend())
         return &FBitmapNo;
 
     const QString fileName = TUtils::Url2FileName(*url);
-    if (!TQzStringHelper::Trim(*url).isEmpty() && ImageCache().GetExists(fileName)) {
-        auto created = FThumbs.emplace(AID, CreateThumb(ImageCache().GetFilePath(fileName)));
-        return created.first->second.get();
-    }
+    if (!TQzStringHelper::Trim(*url).isEmpty() && ImageCache().GetExists(fileName))
+        return ThumbOfFile(AID, ImageCache().GetFilePath(fileName));
     StartDownload(AID, fileName, *url);
     return &FBitmapLoad;
+}
+
+const QImage* TGridThumbsItem::ThumbOfFile(const TShopifyID& AID, const QString& AFilePath)
+{
+    const TThumbFileStamp stamp = TThumbFileStamp::Of(AFilePath);
+    if (const QImage* made = FMadeThumbs.Find(AFilePath, stamp))
+        return StoreThumb(AID, *made);
+    if (FOnThumbsChanged) {
+        FWaitingFor.insert(AID, AFilePath);
+        StartDecode(AFilePath, stamp);
+        return &FBitmapLoad;
+    }
+    QImage thumb = MakeThumb(AFilePath, ClassName());
+    if (thumb.isNull())
+        thumb = FBitmapNo;
+    FMadeThumbs.Add(AFilePath, stamp, thumb);
+    return StoreThumb(AID, thumb);
+}
+
+const QImage* TGridThumbsItem::StoreThumb(const TShopifyID& AID, const QImage& AThumb)
+{
+    const auto stored = FThumbs.insert_or_assign(AID, std::make_unique<QImage>(AThumb));
+    return stored.first->second.get();
+}
+
+void TGridThumbsItem::StartDecode(const QString& AFilePath, const TThumbFileStamp& AStamp)
+{
+    if (FDecoding.contains(AFilePath))
+        return;
+    FDecoding.insert(AFilePath);
+    const TQzAliveFlag alive = FAlive;
+    FDecoder.Start([this, alive, AFilePath, AStamp, className = ClassName()] {
+        // Work still queued when the provider goes is dropped unrun.
+        if (!alive->load())
+            return;
+        const QImage thumb = MakeThumb(AFilePath, className);
+        TMainThread::Queue(
+            alive, [this, AFilePath, AStamp, thumb] { DecodeDone(AFilePath, AStamp, thumb); });
+    });
+}
+
+void TGridThumbsItem::DecodeDone(const QString& AFilePath, const TThumbFileStamp& AStamp,
+                                 const QImage& AThumb)
+{
+    FDecoding.remove(AFilePath);
+    const QImage& thumb = AThumb.isNull() ? FBitmapNo : AThumb;
+    FMadeThumbs.Add(AFilePath, AStamp, thumb);
+    for (auto waiting = FWaitingFor.begin(); waiting != FWaitingFor.end();) {
+        if (*waiting == AFilePath) {
+            StoreThumb(waiting.key(), thumb);
+            waiting = FWaitingFor.erase(waiting);
+        } else {
+            ++waiting;
+        }
+    }
+    NotifyThumbsChanged();
+}
+
+void TGridThumbsItem::NotifyThumbsChanged() const
+{
+    if (FOnThumbsChanged)
+        FOnThumbsChanged();
 }
 
 std::type_index TGridThumbsItem::GetCacheMessageClass() const
@@ -133,31 +235,52 @@ std::type_index TGridThumbsItem::GetCacheMessageClass() const
     return typeid(TMessageCacheTask);
 }
 
-void TGridThumbsItem::LoadThumbNames(const QString& ASQL, const TFDParams& AParams,
-                                     const QString& ATableName, const QString& AKeyField)
+void TGridThumbsItem::LoadThumbNames(const QString& ASQL, const QVariantList& AValues,
+                                     const QString& AKeyField)
 {
     FThumbName.clear();
+    if (TQzStringHelper::Trim(ASQL).isEmpty())
+        return;
     std::shared_ptr<IDataConnection> database;
     if (!TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), database))
         throw EInvalidOperation(QStringLiteral("No cache database is registered"));
-    TEntityList rows(ATableName, {AKeyField});
-    database->OpenEntityList(ASQL, rows, AParams);
-    for (const auto& [key, row] : rows.ItemsList().ToArrayByIndex()) {
-        const QString parent = row->GetValueAsString(QStringLiteral("id_parent"));
-        if (!TQzStringHelper::Trim(parent).isEmpty())
-            FThumbName.insert(parent, row->GetValueAsString(QStringLiteral("originalSrc")));
+    if (!FUrlQuery)
+        FUrlQuery = std::make_unique<TFDQuery>();
+    database->AttachDataSet(FUrlQuery.get());
+    if (FUrlQuery->SQL() != ASQL)
+        FUrlQuery->SetSQL(ASQL);
+    for (int i = 0; i < FUrlQuery->Params().Count() && i < AValues.size(); ++i)
+        FUrlQuery->Params()[i].SetValue(AValues[i]);
+    FUrlQuery->Open();
+    const auto close = qScopeGuard([this] { FUrlQuery->Close(); });
+    const TField& key = FUrlQuery->FieldByName(AKeyField);
+    const TField& parent = FUrlQuery->FieldByName(QStringLiteral("id_parent"));
+    const TField& url = FUrlQuery->FieldByName(QStringLiteral("originalSrc"));
+    QSet<QString> keys;
+    for (FUrlQuery->First(); !FUrlQuery->Eof(); FUrlQuery->Next()) {
+        const QString parentID = parent.AsString();
+        const QString keyValue = key.AsString();
+        if (keys.contains(keyValue) || TQzStringHelper::Trim(parentID).isEmpty())
+            continue;
+        keys.insert(keyValue);
+        FThumbName.insert(parentID, url.AsString());
     }
 }
 
 void TGridThumbsItem::LoadParentImages(const QString& ATableName, const QStringList& AFields,
                                        const QString& AOrderField)
 {
-    TFDParams params;
-    QString sql;
-    if (!FRefreshIDs.isEmpty()) {
+    QVariantList ids;
+    ids.reserve(FRefreshIDs.size());
+    for (const TShopifyID& id : std::as_const(FRefreshIDs))
+        ids.append(QString(id));
+    if (!ids.isEmpty() && ids.size() != FParentImagesIDs) {
         // One row per record; the ids are bound, never pasted. SQLite takes
         // the other columns of a group from the row that holds its min(), so
         // the first row by the order field comes without any sorting.
+        QStringList placeholders;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            placeholders.append(QStringLiteral(":id%1").arg(i));
         const QString parentField = QStringLiteral("id_parent");
         TShopifySqlBuilderHelper images = TShopifySqlBuilderHelper::New();
         images.Select();
@@ -169,28 +292,17 @@ void TGridThumbsItem::LoadParentImages(const QString& ATableName, const QStringL
             else
                 images.Fields({AFields[i]});
         }
-        sql = images.From()
-                  .Table(ATableName)
-                  .Where()
-                  .Field(parentField)
-                  .In(BindIDs(FRefreshIDs, params))
-                  .GroupBy()
-                  .Field(parentField)
-                  .ToString();
+        FParentImagesSQL = images.From()
+                               .Table(ATableName)
+                               .Where()
+                               .Field(parentField)
+                               .In(placeholders)
+                               .GroupBy()
+                               .Field(parentField)
+                               .ToString();
+        FParentImagesIDs = ids.size();
     }
-    LoadThumbNames(sql, params, ATableName, QStringLiteral("id"));
-}
-
-QStringList TGridThumbsItem::BindIDs(const QList<TShopifyID>& AIDs, TFDParams& AParams)
-{
-    QStringList placeholders;
-    placeholders.reserve(AIDs.size());
-    for (const TShopifyID& id : AIDs) {
-        const QString name = QStringLiteral("id%1").arg(placeholders.size());
-        AParams.Add(name).SetValue(QString(id));
-        placeholders.append(u':' + name);
-    }
-    return placeholders;
+    LoadThumbNames(ids.isEmpty() ? QString() : FParentImagesSQL, ids, QStringLiteral("id"));
 }
 
 void TGridThumbsItem::RequestFromCacheTask(
@@ -245,6 +357,7 @@ void TGridThumbsItem::DownloadComplete(TTaskHttpDownload& ATask)
     FDownloads.remove(ATask.GetArgID());
     if (const auto* buffer = qobject_cast<const QBuffer*>(&ATask.GetStream()))
         ImageCache().Add(ATask.GetFileName(), buffer->data(), true);
+    NotifyThumbsChanged();
 }
 
 void TGridThumbsItem::DownloadError(TTaskHttpDownload& ATask)
@@ -254,6 +367,7 @@ void TGridThumbsItem::DownloadError(TTaskHttpDownload& ATask)
     // The no-image picture until the next Refresh.
     if (!TShopifyID(id).IsEmpty() && FThumbs.find(id) == FThumbs.end())
         FThumbs.emplace(id, std::make_unique<QImage>(FBitmapNo));
+    NotifyThumbsChanged();
 }
 
 void TGridThumbsItem::ReloadUrls()
@@ -265,13 +379,12 @@ void TGridThumbsItem::ReloadUrls()
     }
 }
 
-std::unique_ptr<QImage> TGridThumbsItem::CreateThumb(const QString& AFilePath) const
+QImage TGridThumbsItem::MakeThumb(const QString& AFilePath, const QString& AClassName)
 {
     const QImage image(AFilePath);
     if (image.isNull()) {
-        Log::w(QStringLiteral("%1.GetThumb: %2 is no picture").arg(ClassName(), AFilePath));
-        return std::make_unique<QImage>(FBitmapNo);
+        Log::w(QStringLiteral("%1.GetThumb: %2 is no picture").arg(AClassName, AFilePath));
+        return QImage();
     }
-    return std::make_unique<QImage>(
-        image.scaled(CThumbSize, CThumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return image.scaled(CThumbSize, CThumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -5,17 +5,27 @@
 // 50 x 50 picture of each record on the page the grid shows.
 //
 // A provider knows the image URL of each record of the page, read from the
-// cache database (LoadUrls). It makes a record's thumbnail from the image
-// file in the image cache; when the file is missing it starts a download and
-// shows the loading picture meanwhile, one download per record while it is
-// in flight. A record without an image URL, a failed download and a file
-// that does not decode show the no-image picture. URLs the cache does not
-// know yet are asked of an image cache task (RequestUrls); when that task has
-// written a batch, the provider reads its URLs again.
+// cache database (LoadUrls, through a query it keeps). It makes a record's
+// thumbnail from the image file in the image cache; when the file is missing
+// it starts a download and shows the loading picture meanwhile, one download
+// per record while it is in flight. A record without an image URL, a failed
+// download and a file that does not decode show the no-image picture. URLs
+// the cache does not know yet are asked of an image cache task (RequestUrls);
+// when that task has written a batch, the provider reads its URLs again.
 //
-// Threads: everything runs on the main thread. The image cache task's notice
-// arrives in its worker and is passed to the main thread; a notice or a
-// download that arrives after the provider is gone does nothing.
+// Thumbnails made from files are kept across pages, by file (TMadeThumbs).
+// While somebody listens for new thumbnails (SetOnThumbsChanged, as a grid
+// does to paint them), a file is decoded and scaled on the provider's own
+// pool, two at a time, the loading picture standing in until the listener
+// hears that it is ready; the listener also hears when a download has ended.
+// Without a listener, which could not learn when to ask again, a file is
+// decoded at once. A list view model hands over each page with RefreshLater,
+// so that the URLs are read once the page is on screen.
+//
+// Threads: everything runs on the main thread but the decoding. The image
+// cache task's notice arrives in its worker and is passed to the main thread;
+// a notice, a decoded thumbnail or a download that arrives after the provider
+// is gone does nothing.
 //
 // Providers are made with Create, which runs the second construction phase:
 //
@@ -23,6 +33,8 @@
 //     Core->GetGridThumbsManager()->AddItem(thumbs);
 
 #include "Qz.Classes.h"
+#include "Qz.Threading.h"
+#include "Shopify.Grid.Thumbs.Made.h"
 #include "Shopify.Services.h"
 
 #include <QtCore/QHash>
@@ -40,8 +52,7 @@
 #include <unordered_map>
 #include <vector>
 
-class TEntityList;
-class TFDParams;
+class TFDQuery;
 class TImageCacheTask;
 class TTaskHttpDownload;
 
@@ -66,6 +77,8 @@ class TGridThumbsItem : public TQzObject, public IGridThumbsItem
 {
 public:
     static constexpr int CThumbSize = 50;
+    // Files decoded at once on the provider's pool.
+    static constexpr int CDecodeThreads = 2;
 
     // A provider of class T for the grid, both construction phases run.
     template <typename T> static std::shared_ptr<T> Create(const QString& AGridName)
@@ -88,6 +101,13 @@ public:
     // the cache does not know.
     void Refresh(const QList<TShopifyID>& AIDs) override;
     void Clear() override { DoClear(); }
+    void SetOnThumbsChanged(std::function<void()> AValue) override;
+
+    // As Refresh, for a page about to be shown: the URLs are read, and those
+    // the cache does not know asked for, by the first GetThumb or, when none
+    // comes first, once the main thread has nothing else to do (the listener
+    // then hears of it).
+    void RefreshLater(const QList<TShopifyID>& AIDs);
 
 protected:
     // Second construction phase: loads the placeholders and listens for the
@@ -106,20 +126,18 @@ protected:
     virtual std::type_index GetCacheMessageClass() const;
 
     const QList<TShopifyID>& RefreshIDs() const { return FRefreshIDs; }
-    // Runs the query on the cache into an entity list of ATableName keyed by
-    // AKeyField, and keeps id_parent -> originalSrc of every row whose
-    // id_parent is not blank as the URLs. A blank query runs nothing and
-    // leaves no URL.
-    void LoadThumbNames(const QString& ASQL, const TFDParams& AParams, const QString& ATableName,
-                        const QString& AKeyField);
+    // Runs the query on the cache, AValues bound to its parameters in the
+    // order they first appear, and keeps id_parent -> originalSrc as the URLs
+    // of the rows whose id_parent is not blank; of rows with the same
+    // AKeyField, the first. A blank query runs nothing and leaves no URL.
+    void LoadThumbNames(const QString& ASQL, const QVariantList& AValues, const QString& AKeyField);
     // LoadThumbNames of one image row of ATableName per id of RefreshIDs:
     // of the rows whose id_parent is one of the ids, AFields, ordered by
-    // AOrderField when one is given, then grouped by id_parent. No ids, no
-    // query.
+    // AOrderField when one is given, then grouped by id_parent, keyed by id.
+    // No ids, no query. The text is made again only for another number of
+    // ids.
     void LoadParentImages(const QString& ATableName, const QStringList& AFields,
                           const QString& AOrderField = QString());
-    // Adds a parameter per id (id0, id1, ...) and returns their placeholders.
-    static QStringList BindIDs(const QList<TShopifyID>& AIDs, TFDParams& AParams);
     // Hands the ids to the running image cache task of that name, or, when
     // there is none or it has finished, to a new one started with them.
     static void RequestFromCacheTask(const QString& ATaskName,
@@ -132,9 +150,25 @@ private:
     void DownloadError(TTaskHttpDownload& ATask);
     // LoadUrls, its errors logged.
     void ReloadUrls();
-    // The file scaled to the thumbnail size; the no-image picture when it
-    // does not decode.
-    std::unique_ptr<QImage> CreateThumb(const QString& AFilePath) const;
+    // The URLs of the page, then RequestUrls of the ids without one.
+    void LoadPageUrls();
+    // The page's URLs when RefreshLater left them to be read.
+    void LoadPendingUrls();
+    // The thumbnail of the record whose image is the cached file: kept, made
+    // now, or, while somebody listens, the loading picture until the pool
+    // has made it.
+    const QImage* ThumbOfFile(const TShopifyID& AID, const QString& AFilePath);
+    // AThumb becomes the record's thumbnail until the next page.
+    const QImage* StoreThumb(const TShopifyID& AID, const QImage& AThumb);
+    // Decodes the file on the pool, unless that is under way already.
+    void StartDecode(const QString& AFilePath, const TThumbFileStamp& AStamp);
+    // Main thread: a file decoded on the pool; the records of the page that
+    // wait for it get its thumbnail.
+    void DecodeDone(const QString& AFilePath, const TThumbFileStamp& AStamp, const QImage& AThumb);
+    void NotifyThumbsChanged() const;
+    // The file scaled to the thumbnail size; null when it does not decode
+    // (logged under AClassName). Any thread.
+    static QImage MakeThumb(const QString& AFilePath, const QString& AClassName);
 
     QString FGridName;
     QList<TShopifyID> FRefreshIDs;
@@ -144,8 +178,25 @@ private:
     QHash<QString, QString> FThumbName;
     // The ids whose download is in flight.
     QSet<QString> FDownloads;
+    TMadeThumbs FMadeThumbs;
+    // The files being decoded on the pool, and the records of the page that
+    // wait for one of them (id -> file).
+    QSet<QString> FDecoding;
+    QHash<QString, QString> FWaitingFor;
+    std::function<void()> FOnThumbsChanged;
+    // The page's URLs are still to be read; a call that reads them is queued.
+    bool FUrlsPending = false;
+    bool FUrlsQueued = false;
+    // The query of the URLs, kept with its statement; the text it was made
+    // for by LoadParentImages and the number of ids in it.
+    std::unique_ptr<TFDQuery> FUrlQuery;
+    QString FParentImagesSQL;
+    qsizetype FParentImagesIDs = -1;
     std::shared_ptr<std::atomic<bool>> FAlive;
     // The message class listened to, as subscribed.
     std::type_index FMessageClass = typeid(void);
     int FSubscription = 0;
+    // Last, so that it is the first to go: work still queued finds the
+    // provider gone and does nothing.
+    TQzThreadPool FDecoder {CDecodeThreads};
 };

@@ -33,7 +33,7 @@ bool TModelApiMutation::DoUpdate(const TEntityBase* /*AEntity*/)
 }
 
 bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopifyID& AID,
-                                      const QString& ADocument, const QString& AVariables)
+                                      const QString& ADocument, const QString& AVariables) const
 {
     const std::shared_ptr<IMutationController> controller
         = Core ? Core->GetMutationController() : nullptr;
@@ -47,6 +47,10 @@ bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopify
     item->SetID(AID);
     item->SetInputQuery(ADocument);
     item->SetInputVariable(AVariables);
+    if (FOnFailure)
+        item->SetOnError([onFailure = FOnFailure](TShopifyMutation& ASender, const QString&) {
+            onFailure(ASender.ID());
+        });
     return controller->AddMutation(std::move(item));
 }
 

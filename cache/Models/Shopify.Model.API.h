@@ -20,14 +20,24 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <utility>
 
 class TModelApiMutation : public TModelBase
 {
 public:
+    // Told the id of a row whose mutation did not change the store: the store
+    // refused it or never received it. Called on the thread that reports the
+    // failure, a pool thread of the mutation controller.
+    using TFailureEvent = std::function<void(const TShopifyID& AID)>;
+
     // DoUpdate: queues the mutation of an edited row; false when nothing was
     // queued. Returns without waiting for the store (it may wait while the
     // controller's queue is full).
     bool Update(const TEntityBase* AEntity);
+
+    // Every mutation queued from now on reports its failure to a copy of
+    // AValue, also after this model is gone.
+    void SetOnFailure(TFailureEvent AValue) { FOnFailure = std::move(AValue); }
 
     // Pieces of mutation documents, for Add on the mutation's field.
     // userErrors { field message }: the store's objections to the input.
@@ -45,12 +55,15 @@ protected:
     virtual bool DoUpdate(const TEntityBase* AEntity);
 
     // Hands a new item of the core's mutation controller the name, id,
-    // document and variables, and queues it. False, with a warning in the
-    // log, when there is no controller.
-    static bool QueueMutation(const TMutationName& AName, const TShopifyID& AID,
-                              const QString& ADocument, const QString& AVariables);
+    // document, variables and the failure handler, and queues it. False, with
+    // a warning in the log, when there is no controller.
+    bool QueueMutation(const TMutationName& AName, const TShopifyID& AID, const QString& ADocument,
+                       const QString& AVariables) const;
     // The id of the row; empty when the row has none.
     static TShopifyID EntityID(const TEntityBase& AEntity);
+
+private:
+    TFailureEvent FOnFailure;
 };
 
 class TModelApiData : public TModelBase

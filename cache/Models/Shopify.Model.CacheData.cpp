@@ -16,6 +16,7 @@ namespace {
 
 const QString PageIndexArg = QStringLiteral("PageIndex");
 const QString RecCountArg = QStringLiteral("RecCount");
+const QString FromRowIdArg = QStringLiteral("FromRowID");
 const QString ImageField = QStringLiteral("image");
 // The parameter of the row's id; id itself is never assigned, so no column
 // parameter takes this name.
@@ -40,6 +41,18 @@ QVariant BoundValue(const TEntityField& AField)
         break;
     }
     return AField.AsString();
+}
+
+// The first pair with that key whose value is a number; 0 without one.
+qint64 ParseRowId(const TModelArgs& AArgs, const QString& AKey)
+{
+    for (const TModelArg& arg : AArgs) {
+        bool ok = false;
+        const qint64 value = arg.Value.toLongLong(&ok);
+        if (arg.Key == AKey && ok)
+            return value;
+    }
+    return 0;
 }
 
 } // namespace
@@ -90,9 +103,14 @@ void TModelCacheData::DoRefresh(const TModelArgs& AArgs)
     TModelParams::ParseArgsValue(AArgs, PageIndexArg, pageIndex);
     int recCount = -1;
     TModelParams::ParseArgsValue(AArgs, RecCountArg, recCount);
+    const qint64 fromRowId = ParseRowId(AArgs, FromRowIdArg);
 
     PrepareCachedData();
-    if (recCount < 0) {
+    FCachedData->SetRecsFromRowId(fromRowId);
+    if (fromRowId > 0) {
+        FCachedData->SetRecsSkip(0);
+        FCachedData->SetRecsMax(recCount);
+    } else if (recCount < 0) {
         FCachedData->SetRecsSkip(0);
         FCachedData->SetRecsMax(-1);
     } else {
@@ -101,6 +119,12 @@ void TModelCacheData::DoRefresh(const TModelArgs& AArgs)
         FCachedData->SetRecsMax(recCount);
     }
     FCachedData->Open();
+}
+
+qint64 TModelCacheData::RowIdBefore(qint64 ARowId, int ACount)
+{
+    PrepareCachedData();
+    return FCachedData->RowIdBefore(ARowId, ACount);
 }
 
 void TModelCacheData::DoClear()
@@ -125,8 +149,9 @@ void TModelCacheData::CopyRecord(TDataSet& ADest, const TDataSet& ASource)
         TQzDataSetHelper::HCopyFieldValues(ADest, ASource);
         return;
     }
+    const int record = ASource.RecNo() - 1;
     for (const auto& [dest, source] : FCopyFields)
-        ADest.Field(dest).SetValue(ASource.Field(source).Value());
+        ADest.Field(dest).SetValue(ASource.RecordValue(record, source));
 }
 
 void TModelCacheData::RefreshByKey(const TModelArgs& AArgs, const QString& AArgName)

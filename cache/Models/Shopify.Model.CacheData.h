@@ -46,11 +46,22 @@ public:
     // The query is open and holds at least one row.
     bool HasData() const;
 
+    // The rowids of the first and the last row of the page read; 0 when the
+    // query holds none.
+    qint64 FirstRowId() const { return FCachedData->FirstRowId(); }
+    qint64 LastRowId() const { return FCachedData->LastRowId(); }
+    // The rowid of the row ACount rows before the rowid ARowId in the table,
+    // the first of the page before the one starting at ARowId; 0 when fewer
+    // rows come before it.
+    qint64 RowIdBefore(qint64 ARowId, int ACount);
+
 protected:
     // Reads the page given by the integer arguments "PageIndex" and
     // "RecCount": RecCount rows from row PageIndex * RecCount, in stored
     // order. A missing PageIndex counts as 0; without RecCount (or with a
-    // negative one) the rest of the table is read. An open query is not
+    // negative one) the rest of the table is read. With a positive
+    // "FromRowID" (a 64-bit integer) the page is the RecCount rows from that
+    // rowid on instead, found by key at any depth. An open query is not
     // opened again: clear the model before asking for another page.
     void DoRefresh(const TModelArgs& AArgs) override;
     // Closes the query.

@@ -55,6 +55,8 @@ bool TPagedCacheTask::DoUpdateCacheData(const QJsonObject& AData)
             QStringLiteral("The answer holds no \"%1\" to write").arg(GetConnectionName()));
 
     const std::shared_ptr<IDataConnection> database = DataConnection();
+    if (FRowCount < 0)
+        FRowCount = database->GetCountTableRows(GetTableName());
     TFDCommand command;
     database->AttachDataSet(&command);
     command.SetCommandText(UpsertSQL());
@@ -71,7 +73,8 @@ bool TPagedCacheTask::DoUpdateCacheData(const QJsonObject& AData)
         }
         transaction.Commit();
     }
-    SendCountMessage(database->GetCountTableRows(GetTableName()));
+    FRowCount += command.InsertedRows();
+    SendCountMessage(FRowCount);
     if (failure)
         std::rethrow_exception(failure);
 
@@ -90,6 +93,8 @@ bool TPagedCacheTask::DoUpdateCacheData(const QJsonObject& AData)
 
 void TPagedCacheTask::DoComplete()
 {
+    // Counted again: the lists write rows they read from the store beside
+    // the task, which its own inserts do not tell.
     const int count = DataConnection()->GetCountTableRows(GetTableName());
     if (count <= 0)
         return;

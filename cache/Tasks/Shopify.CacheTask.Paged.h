@@ -8,9 +8,12 @@
 // row that is there already is updated in place and keeps its rowid (the
 // stored order and the resume cursor rely on it). The transaction is
 // committed also when a row's error ends the page, and then the table's new
-// row count is announced, in the worker's thread. When the last page is
-// written the task completes, and on the main thread the final count goes to
-// the usage statistics as a count-range event.
+// row count is announced, in the worker's thread: the count read once, at
+// the first page, plus the rows each page inserted (the table is not counted
+// again for every page). When the last page is written the task completes,
+// and on the main thread the table is counted again (rows the lists wrote
+// meanwhile included) and the count goes to the usage statistics as a
+// count-range event.
 //
 // An answer without the list's member cannot be written: the task then ends
 // as failed, so that the cache manager goes on with the next task. A page
@@ -101,4 +104,8 @@ private:
     QString UpsertSQL() const;
     // The registered cache connection; raises when there is none.
     static std::shared_ptr<IDataConnection> DataConnection();
+
+    // The table's row count as far as this task knows it; -1 until its first
+    // page. Worker thread.
+    int FRowCount = -1;
 };

@@ -5,6 +5,7 @@
 #include "Qz.SysUtils.h"
 #include "Shopify.Services.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QImage>
 #include <QtGui/QPaintDevice>
 #include <QtGui/QPainter>
@@ -49,6 +50,13 @@ std::shared_ptr<IGridThumbsItem> TColumnThumb::GetGridThumbs() const
         std::shared_ptr<IGridThumbsManager> manager;
         if (TPlatformServicesHelper::HSupportsPlatformService(IGridThumbsManager::IID(), manager))
             FGridThumbs = manager->FindItem(Grid().objectName());
+        // A listening grid gets its pictures made off the main thread and
+        // paints again when they are ready; the provider may outlive it.
+        if (FGridThumbs)
+            FGridThumbs->SetOnThumbsChanged([grid = QPointer<QAbstractItemView>(&Grid())] {
+                if (grid)
+                    grid->viewport()->update();
+            });
     }
     return FGridThumbs;
 }

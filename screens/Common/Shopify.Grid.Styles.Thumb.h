@@ -7,8 +7,9 @@
 // the thumbnail manager (IGridThumbsManager, in the platform services) keeps
 // under the grid's objectName. The provider is looked up when a cell is
 // first drawn, again at each drawing while none is found, and then kept until
-// the column goes. A cell whose value is itself a picture (QImage, QPixmap)
-// shows that picture.
+// the column goes. The column listens to the provider: the grid paints again
+// when the provider has another picture (made on its pool, downloaded). A cell whose value is
+// itself a picture (QImage, QPixmap) shows that picture.
 //
 // A cell draws the row's background and selection, as every column does,
 // then the picture: centred in the cell less its padding, shrunk to fit with

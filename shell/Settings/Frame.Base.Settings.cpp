@@ -19,7 +19,11 @@ QPushButton* HNewActionButton(const QString& AName, QAction* AAction, int AWidth
 {
     auto* button = new QPushButton(AAction->text(), AParent);
     button->setObjectName(AName);
-    button->setFixedSize(AWidth, TFrameBaseSettings::CRowHeight);
+    // AWidth wide, or as wide as the caption needs in the font and padding
+    // the style gives it, so that a caption is never clipped.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setMinimumWidth(AWidth);
+    button->setFixedHeight(TFrameBaseSettings::CRowHeight);
     button->setCursor(Qt::PointingHandCursor);
     button->setEnabled(AAction->isEnabled());
     QObject::connect(AAction, &QAction::changed, button, [button, AAction] {

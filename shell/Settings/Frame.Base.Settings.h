@@ -33,8 +33,9 @@ class TConfigItem;
 class TFrameBaseSettings;
 class TViewModelSettings;
 
-// A button of the settings, AWidth x 32, that shows AAction's caption and
-// enabled state and runs AAction when clicked; AParent owns it.
+// A button of the settings, 32 high and AWidth wide (wider where its caption
+// needs it), that shows AAction's caption and enabled state and runs AAction
+// when clicked; AParent owns it.
 QPushButton* HNewActionButton(const QString& AName, QAction* AAction, int AWidth, QWidget* AParent);
 
 // A class that descends from TFrameBaseSettings, as the registry finds it.

@@ -149,8 +149,12 @@ void TViewSplash::ShowAbout()
 void TViewSplash::UpdateMessage(const QString& AMessage)
 {
     FLabelLog->setText(AMessage);
+    // Painted at once, while start-up keeps the main thread busy; without
+    // running the pending events, whose handlers (a close on SIGTERM, queued
+    // calls) would otherwise run inside whatever is showing the text and may
+    // free it under its feet.
     if (isVisible())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        FLabelLog->repaint();
 }
 
 void TViewSplash::UpdatePosition(qint64 APosition)

@@ -8,6 +8,7 @@
 #include "Qz.Messaging.h"
 #include "Qz.Threading.h"
 #include "Shopify.API.GraphQL.Client.h"
+#include "TestWaits.h"
 
 #include <QtCore/QList>
 
@@ -58,11 +59,12 @@ public:
 
     const QList<TQzMessageID>& Messages() const { return FMessages; }
 
-    // Runs main-thread calls until the message has come (true) or ten seconds
-    // have passed.
+    // Runs main-thread calls until the message has come (true) or the
+    // settling bound has passed.
     bool WaitFor(TQzMessageID AMsgID)
     {
-        return TMainThread::WaitFor([this, AMsgID] { return FMessages.contains(AMsgID); }, 10000);
+        return TMainThread::WaitFor([this, AMsgID] { return FMessages.contains(AMsgID); },
+                                    CTestSettleMs);
     }
 
 private:
@@ -73,9 +75,9 @@ private:
 };
 
 // Runs main-thread calls until the global thread pool has no work left (true)
-// or ten seconds have passed: a pool task that hands its result to the main
+// or the settling bound has passed: a pool task that hands its result to the main
 // thread has then done so.
 inline bool WaitForPoolIdle()
 {
-    return TQzThreadPool::Global().WaitForDone(10000);
+    return TQzThreadPool::Global().WaitForDone(CTestSettleMs);
 }

@@ -4,7 +4,6 @@
 #include "Qz.FMX.Platform.h"
 #include "Qz.Logs.h"
 #include "Qz.SysUtils.h"
-#include "Qz.Threading.h"
 #include "Shopify.API.Connection.h"
 #include "Shopify.Data.Connection.h"
 
@@ -13,18 +12,6 @@
 #include <utility>
 
 namespace {
-
-// Runs AProc on the main thread, the caller waiting, while the view model
-// lives. A view model that is gone is not waited for.
-void RunWhileAlive(const TQzAliveFlag& AAlive, const std::function<void()>& AProc)
-{
-    if (!AAlive->load())
-        return;
-    TMainThread::Synchronize([&AAlive, &AProc] {
-        if (AAlive->load())
-            AProc();
-    });
-}
 
 // True with the answer's member loaded into AResult; false, logged, when the
 // store gave none.
@@ -49,7 +36,7 @@ bool PostQuery(const QString& AClassName, IShopifyConnection* AConnection, const
 
 TViewModelCachedDetail::~TViewModelCachedDetail()
 {
-    FAlive->store(false);
+    FStoreQuery.Abandon();
 }
 
 void TViewModelCachedDetail::AfterConstruction()
@@ -67,6 +54,7 @@ void TViewModelCachedDetail::DoRefresh(const TModelArgs& AArgs)
     if (TQzStringHelper::Trim(recordID).isEmpty())
         return;
     FRecordID = recordID;
+    FStoreQuery.NewRequest();
     ClearViewData();
 
     FCacheData->Clear();
@@ -99,14 +87,8 @@ void TViewModelCachedDetail::EndLoad()
     OpenViewDataAtFirst();
 }
 
-bool TViewModelCachedDetail::ReplaceCachedRows(const TShopifyID& ARecordID,
-                                               const QString& ADroppedLog,
-                                               const std::function<void(TDataSet& ARows)>& AAppend)
+bool TViewModelCachedDetail::ReplaceCachedRows(const std::function<void(TDataSet& ARows)>& AAppend)
 {
-    if (ARecordID != FRecordID) {
-        Log::d(ADroppedLog + ARecordID);
-        return false;
-    }
     TFDQuery& rows = FCacheData->GetCachedData();
     if (!rows.Active())
         return false;
@@ -139,10 +121,10 @@ void TViewModelCachedDetail::RunStoreQuery(const QString& ADocument, const QStri
 {
     std::shared_ptr<IShopifyConnection> connection;
     TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
-    const TQzAliveFlag alive = FAlive;
-    TQzTask::RunTask([this, alive, connection = std::move(connection), recordID = FRecordID,
-                      className = ClassName(), ADocument, ANodeName,
-                      ANewResult = std::move(ANewResult), APopulate = std::move(APopulate)] {
+    FStoreQuery.Start([this, connection = std::move(connection), request = FStoreQuery.Latest(),
+                       recordID = FRecordID, className = ClassName(), ADocument, ANodeName,
+                       ANewResult = std::move(ANewResult), APopulate = std::move(APopulate)](
+                          const TViewModelStoreQuery::TSynchronize& ASynchronize) {
         const std::unique_ptr<TShopifyObjectID> result = ANewResult();
         bool loaded = false;
         try {
@@ -155,9 +137,16 @@ void TViewModelCachedDetail::RunStoreQuery(const QString& ADocument, const QStri
             return;
         }
         try {
-            if (loaded)
-                RunWhileAlive(alive, [&] { APopulate(recordID, *result); });
-            RunWhileAlive(alive, [this] { EndLoad(); });
+            ASynchronize([&] {
+                if (!FStoreQuery.IsCurrent(request)) {
+                    if (loaded)
+                        Log::d(GetDroppedAnswerLog() + recordID);
+                    return;
+                }
+                if (loaded)
+                    APopulate(recordID, *result);
+                EndLoad();
+            });
         } catch (const std::exception& E) {
             Log::Exception(E, className + QStringLiteral(".PopulateData"));
         } catch (...) {

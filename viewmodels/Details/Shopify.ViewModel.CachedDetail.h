@@ -16,9 +16,11 @@
 //     then shows it (CopyCacheToView); then EndLoad runs, also when the store
 //     gave no answer. An error raised on the way is logged and ends that load
 //     without EndLoad.
-// Several store queries can run at once, one per refresh; an answer is
-// applied only while its record is still the one shown (GetRecordID), and
-// the id of one that is dropped is logged.
+// Several store queries can run at once, one per refresh; only the query of
+// the latest refresh is applied (TViewModelStoreQuery keeps the rule), so an
+// older answer never replaces a newer one, for the same record or another.
+// A query that a later refresh superseded ends without EndLoad, and the
+// record id of an answer dropped so is logged at the debug level.
 //
 // A saved edit goes to the cache model, then to the mutation model.
 //
@@ -32,10 +34,10 @@
 #include "Shopify.Model.CacheData.h"
 #include "Shopify.Types.h"
 #include "Shopify.ViewModel.Changes.h"
+#include "Shopify.ViewModel.StoreQuery.h"
 
 #include <QtCore/QString>
 
-#include <atomic>
 #include <concepts>
 #include <functional>
 #include <memory>
@@ -73,14 +75,17 @@ protected:
     virtual QString GetCacheArgName() const = 0;
     // Asks the store for the record (RunStoreQuery).
     virtual void StartStoreQuery(const TShopifyID& ARecordID) = 0;
+    // What the debug line of a dropped answer says before the record's id.
+    virtual QString GetDroppedAnswerLog() const = 0;
 
     // The record the last refresh named; empty before the first one.
     const TShopifyID& GetRecordID() const { return FRecordID; }
 
     // Posts ADocument on a pool task and loads the answer's member ANodeName
-    // into a new TResult. When the store gives one, APopulate runs on the main
-    // thread with the id of the record asked for and the result; then
-    // EndLoad. A member that is missing or null counts as no answer.
+    // into a new TResult. While the refresh that asked is the latest: when
+    // the store gives a result, APopulate runs on the main thread with the id
+    // of the record asked for and the result; then EndLoad. A member that is
+    // missing or null counts as no answer.
     template <std::derived_from<TShopifyObjectID> TResult>
     void RunStoreQuery(
         const QString& ADocument, const QString& ANodeName,
@@ -94,16 +99,13 @@ protected:
             });
     }
 
-    // Main thread: stores the store's rows of ARecordID. An answer for a
-    // record that is no longer the one shown is dropped, logged at the debug
-    // level as ADroppedLog followed by its id; nothing is stored either while
-    // the cache model's query is closed. Otherwise every row the query holds
-    // is deleted from the cache table, then AAppend appends the new ones to
-    // the query, all in one transaction, and the result is true. When that
-    // fails, nothing of it is stored: the transaction is rolled back, the
-    // cache model cleared and the error raised.
-    bool ReplaceCachedRows(const TShopifyID& ARecordID, const QString& ADroppedLog,
-                           const std::function<void(TDataSet& ARows)>& AAppend);
+    // Main thread: stores the store's rows of the record shown. Nothing is
+    // stored while the cache model's query is closed. Otherwise every row the
+    // query holds is deleted from the cache table, then AAppend appends the
+    // new ones to the query, all in one transaction, and the result is true.
+    // When that fails, nothing of it is stored: the transaction is rolled
+    // back, the cache model cleared and the error raised.
+    bool ReplaceCachedRows(const std::function<void(TDataSet& ARows)>& AAppend);
     // Main thread: when the cache model holds rows, they become the view
     // table's (filled in one batch) and the cache model is cleared.
     void CopyCacheToView();
@@ -119,6 +121,5 @@ private:
     TShopifyID FRecordID;
     std::unique_ptr<TModelCacheData> FCacheData;
     std::unique_ptr<TModelApiMutation> FApiMutation;
-    // False once the destructor has begun: answers on their way are dropped.
-    std::shared_ptr<std::atomic<bool>> FAlive = std::make_shared<std::atomic<bool>>(true);
+    TViewModelStoreQuery FStoreQuery;
 };

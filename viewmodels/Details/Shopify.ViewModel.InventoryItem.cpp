@@ -59,13 +59,15 @@ void TViewModelInventoryItem::StartStoreQuery(const TShopifyID& ARecordID)
 {
     RunStoreQuery<TShopifyInventoryItem>(
         BuildQuery(ARecordID), QStringLiteral("inventoryItem"),
-        [this](const TShopifyID& AID, const TShopifyInventoryItem& AItem) {
-            PopulateData(AID, AItem);
-        });
+        [this](const TShopifyID&, const TShopifyInventoryItem& AItem) { PopulateData(AItem); });
 }
 
-void TViewModelInventoryItem::PopulateData(const TShopifyID& AID,
-                                           const TShopifyInventoryItem& AItem)
+QString TViewModelInventoryItem::GetDroppedAnswerLog() const
+{
+    return QStringLiteral("TViewModelChild.PopulateData: ");
+}
+
+void TViewModelInventoryItem::PopulateData(const TShopifyInventoryItem& AItem)
 {
     const auto appendItem = [&AItem](TDataSet& ARows) {
         ARows.Append();
@@ -75,6 +77,6 @@ void TViewModelInventoryItem::PopulateData(const TShopifyID& AID,
             .SetValue(AItem.FCountryCodeOfOrigin);
         ARows.Post();
     };
-    if (ReplaceCachedRows(AID, QStringLiteral("TViewModelChild.PopulateData: "), appendItem))
+    if (ReplaceCachedRows(appendItem))
         CopyCacheToView();
 }

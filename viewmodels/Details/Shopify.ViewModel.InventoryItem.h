@@ -51,8 +51,9 @@ protected:
     QString GetRecordArgName() const override;
     QString GetCacheArgName() const override;
     void StartStoreQuery(const TShopifyID& ARecordID) override;
+    QString GetDroppedAnswerLog() const override;
 
 private:
-    // Main thread: the store's item AID replaces its cached row and is shown.
-    void PopulateData(const TShopifyID& AID, const TShopifyInventoryItem& AItem);
+    // Main thread: the store's item replaces its cached row and is shown.
+    void PopulateData(const TShopifyInventoryItem& AItem);
 };

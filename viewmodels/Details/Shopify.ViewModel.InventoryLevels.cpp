@@ -78,6 +78,11 @@ void TViewModelInventoryLevels::StartStoreQuery(const TShopifyID& ARecordID)
         });
 }
 
+QString TViewModelInventoryLevels::GetDroppedAnswerLog() const
+{
+    return QStringLiteral("TViewModelInventoryLevels.PopulateData: ");
+}
+
 void TViewModelInventoryLevels::EndLoad()
 {
     TViewModelCachedDetail::EndLoad();
@@ -115,7 +120,6 @@ void TViewModelInventoryLevels::PopulateData(const TShopifyID& AInventoryID,
             ARows.Post();
         }
     };
-    if (ReplaceCachedRows(AInventoryID, QStringLiteral("TViewModelInventoryLevels.PopulateData: "),
-                          appendLevels))
+    if (ReplaceCachedRows(appendLevels))
         CopyCacheToView();
 }

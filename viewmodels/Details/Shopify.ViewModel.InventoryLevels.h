@@ -41,6 +41,7 @@ protected:
     QString GetRecordArgName() const override;
     QString GetCacheArgName() const override;
     void StartStoreQuery(const TShopifyID& ARecordID) override;
+    QString GetDroppedAnswerLog() const override;
     // Also sends message 6.
     void EndLoad() override;
 

@@ -164,6 +164,11 @@ void TViewModelVariants::StartStoreQuery(const TShopifyID& ARecordID)
         });
 }
 
+QString TViewModelVariants::GetDroppedAnswerLog() const
+{
+    return QStringLiteral("TViewModelChild.PopulateData: ");
+}
+
 void TViewModelVariants::EndLoad()
 {
     TViewModelCachedDetail::EndLoad();
@@ -181,8 +186,7 @@ void TViewModelVariants::PopulateData(const TShopifyID& AProductID, const TShopi
                 AppendVariant(ARows, AProductID, *edge->FNode);
         }
     };
-    if (!ReplaceCachedRows(AProductID, QStringLiteral("TViewModelChild.PopulateData: "),
-                           appendVariants))
+    if (!ReplaceCachedRows(appendVariants))
         return;
     PopulateVarImage(AProduct);
     CopyCacheToView();

@@ -67,6 +67,7 @@ protected:
     QString GetRecordArgName() const override;
     QString GetCacheArgName() const override;
     void StartStoreQuery(const TShopifyID& ARecordID) override;
+    QString GetDroppedAnswerLog() const override;
     // Also refreshes the thumbnails of the product and sends message 6.
     void EndLoad() override;
 

@@ -4,16 +4,39 @@
 #include "Qz.Logs.h"
 #include "Qz.SysUtils.h"
 #include "Shopify.API.GraphQL.Client.h"
+#include "Shopify.Data.Connection.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
-#include <QtCore/QScopeGuard>
 
 #include <exception>
 #include <utility>
 
+namespace {
+
+// Marks the row stale on the main thread, whether the view model that asked
+// still lives or not: the mark belongs to the cache.
+void MarkRowStale(const QString& ASQL, const TShopifyID& AID)
+{
+    TMainThread::Queue([ASQL, AID] {
+        std::shared_ptr<IDataConnection> connection;
+        if (!TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), connection))
+            return;
+        TFDParams params;
+        params.Add(QStringLiteral("id")).SetValue(QString(AID));
+        try {
+            connection->ExecSQL(ASQL, params);
+        } catch (const std::exception& E) {
+            Log::Exception(E, QStringLiteral("TViewModelChild.MarkRowStale"));
+        }
+    });
+}
+
+} // namespace
+
 TViewModelChild::~TViewModelChild()
 {
+    FStoreQuery.Abandon();
     FAlive->store(false);
     TMessageManager& manager = TMessageManager::DefaultManager();
     manager.Unsubscribe(FDataRefreshClass, FDataRefreshSubscription);
@@ -27,6 +50,9 @@ void TViewModelChild::AfterConstruction()
         !cacheDataClass.IsEmpty())
         FCacheData = cacheDataClass.Create();
     FApiMutation = GetApiMutationClass().Create();
+    if (const QString staleRowSQL = GetStaleRowSQL(); !staleRowSQL.isEmpty())
+        FApiMutation->SetOnFailure(
+            [staleRowSQL](const TShopifyID& AID) { MarkRowStale(staleRowSQL, AID); });
     FFilterCriteria = GetFilterCriteriaClass().Create();
     FPagination = std::make_unique<TPaginations>();
     FPagination->SetOnChangePage([this] { DoChangePage(); });
@@ -72,10 +98,18 @@ void TViewModelChild::ActivateView()
 
 void TViewModelChild::DoRefresh(const TModelArgs& AArgs)
 {
-    if (FRefreshTask)
+    FStoreQuery.NewRequest();
+    if (FRunningQuery) {
+        FPendingRefresh = AArgs;
         return;
+    }
     AutoProcessChanges();
     BeginRefresh();
+    LoadPage(AArgs);
+}
+
+void TViewModelChild::LoadPage(const TModelArgs& AArgs)
+{
     bool storeQuery = true;
     try {
         FFilterCriteria->GetNodeIDs().clear();
@@ -92,9 +126,10 @@ void TViewModelChild::DoRefresh(const TModelArgs& AArgs)
             CopyCacheToView();
         FForceRefresh = storeQuery;
         if (storeQuery) {
-            StartStoreQuery();
+            StartStoreQuery(reloadData);
             return;
         }
+        FPagination->SetItemsCount(FItemsCount);
         FPagination->ResetPages();
     } catch (...) {
         // The refresh ends whatever went wrong: bound controls repaint again.
@@ -188,23 +223,54 @@ TClassOf<TShopifyFilterCriteria> TViewModelChild::GetFilterCriteriaClass() const
     return TClassOf<TShopifyFilterCriteria>::Of<TShopifyFilterCriteria>();
 }
 
+QString TViewModelChild::GetStaleRowSQL() const
+{
+    return QString();
+}
+
+void TViewModelChild::AddPageRecord(const TPaginationPage& APage)
+{
+    if (!FRunningQuery)
+        FPagination->AddNextPage(APage);
+    else if (FRunningQuery->PagesGeneration == FPagination->GetGeneration())
+        FPagination->AddPage(FRunningQuery->PageIndex, APage);
+}
+
 void TViewModelChild::PopulateData(const QJsonObject& AData)
 {
-    TDataSet& target = FQueryToCache && FCacheData
-        ? static_cast<TDataSet&>(FCacheData->GetCachedData())
-        : static_cast<TDataSet&>(GetViewData());
+    TDataSet& target = FRunningQuery->ToCache ? static_cast<TDataSet&>(FCacheData->GetCachedData())
+                                              : static_cast<TDataSet&>(GetViewData());
     if (!target.Active())
         return;
+    // An answer that a later refresh supersedes is kept (rows in the cache,
+    // its page's record) but not shown: that refresh empties the view.
+    const bool current = FStoreQuery.IsCurrent(FRunningQuery->Request);
     try {
         PopulateFromResponse(AData, target);
     } catch (...) {
         // The rows written before the error stay and are shown; the one
         // being written is dropped, never posted half-written.
         target.Cancel();
-        CopyCacheToView();
+        if (current)
+            CopyCacheToView();
         throw;
     }
-    CopyCacheToView();
+    if (current)
+        CopyCacheToView();
+}
+
+void TViewModelChild::SetItemsCount(int AValue)
+{
+    if (AValue < FItemsCount)
+        FPageStarts.clear();
+    FItemsCount = AValue;
+    if (ReadsFromCache())
+        FPagination->SetItemsCount(AValue);
+}
+
+bool TViewModelChild::ReadsFromCache() const
+{
+    return FCacheData && FFilterCriteria->GetCanUseCache();
 }
 
 void TViewModelChild::LoadCachePage()
@@ -212,9 +278,30 @@ void TViewModelChild::LoadCachePage()
     if (!FCacheData)
         return;
     FCacheData->Clear();
-    if (FFilterCriteria->GetCanUseCache())
-        FCacheData->Refresh({{TModelArgNames::PageIndex, FPagination->GetPageIndex()},
-                             {TModelArgNames::RecCount, FFilterCriteria->GetRecCount()}});
+    if (!FFilterCriteria->GetCanUseCache())
+        return;
+    const int pageIndex = FPagination->GetPageIndex();
+    const int recCount = FFilterCriteria->GetRecCount();
+    TModelArgs args {{TModelArgNames::PageIndex, pageIndex}, {TModelArgNames::RecCount, recCount}};
+    if (const qint64 start = PageStartRowId(pageIndex); start > 0)
+        args.append({TModelArgNames::FromRowID, start});
+    FCacheData->Refresh(args);
+    if (!FCacheData->HasData())
+        return;
+    FPageStarts.insert(pageIndex, FCacheData->FirstRowId());
+    if (FCacheData->GetCachedData().RecordCount() == recCount)
+        FPageStarts.insert(pageIndex + 1, FCacheData->LastRowId() + 1);
+}
+
+qint64 TViewModelChild::PageStartRowId(int APageIndex)
+{
+    if (const auto start = FPageStarts.constFind(APageIndex); start != FPageStarts.cend())
+        return *start;
+    // The page before one whose start is known.
+    const auto next = FPageStarts.constFind(APageIndex + 1);
+    if (next == FPageStarts.cend())
+        return 0;
+    return FCacheData->RowIdBefore(*next, FFilterCriteria->GetRecCount());
 }
 
 void TViewModelChild::CopyCacheToView()
@@ -237,10 +324,11 @@ void TViewModelChild::DoAppMessage(const TMessageBase& AMessage)
     const std::type_index messageClass = typeid(AMessage);
     if (messageClass == FCountChangeClass) {
         if (const auto* countChange = dynamic_cast<const TMessageCountChange*>(&AMessage))
-            RunOnMainThread(
-                [this, count = countChange->Value()] { FPagination->SetItemsCount(count); });
+            RunOnMainThread([this, count = countChange->Value()] { SetItemsCount(count); });
     } else if (messageClass == FDataRefreshClass) {
         RunOnMainThread([this] {
+            // The cache may have been written anew: the page starts are read again.
+            FPageStarts.clear();
             FPagination->Reset();
             FFilterCriteria->Reset();
             Refresh();
@@ -256,7 +344,7 @@ void TViewModelChild::RunOnMainThread(std::function<void()> AProc)
         TMainThread::Queue(FAlive, std::move(AProc));
 }
 
-void TViewModelChild::StartStoreQuery()
+void TViewModelChild::StartStoreQuery(bool AReloadData)
 {
     std::shared_ptr<IShopifyConnection> connection;
     TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
@@ -264,41 +352,29 @@ void TViewModelChild::StartStoreQuery()
     // are taken now.
     const QString query = FFilterCriteria->BuildQuery();
     const QString variables = FFilterCriteria->BuildQueryVariables();
-    FQueryToCache = FCacheData && FFilterCriteria->GetCanUseCache();
+    FRunningQuery = TRunningQuery {FStoreQuery.Latest(), FPagination->GetPageIndex(),
+                                   FPagination->GetGeneration(), ReadsFromCache(), AReloadData};
 
-    const TQzAliveFlag alive = FAlive;
-    const std::shared_ptr<TQzTask> task = TQzTask::Create([this, alive, connection, query,
-                                                           variables] {
-        // The view model may be freed meanwhile: its calls are skipped then,
-        // so that a late answer does not wait for a main thread that may be
-        // shutting down.
+    FStoreQuery.Start([this, connection, query,
+                       variables](const TViewModelStoreQuery::TSynchronize& ASynchronize) {
         try {
-            GetData(connection, query, variables, [this, &alive](const QJsonObject& AData) {
-                if (!alive->load())
-                    return;
-                TMainThread::Synchronize([this, &alive, &AData] {
-                    if (alive->load())
-                        PopulateData(AData);
-                });
+            GetData(connection, query, variables, [this, &ASynchronize](const QJsonObject& AData) {
+                ASynchronize([this, &AData] { PopulateData(AData); });
             });
         } catch (const std::exception& E) {
             Log::Exception(E, QStringLiteral("TViewModelChild.GetData"));
         } catch (...) {
             Log::e(QStringLiteral("TViewModelChild.GetData: an unknown error ended the request"));
         }
-        if (!alive->load())
-            return;
         try {
-            TMainThread::Synchronize([this, &alive] {
-                if (alive->load())
-                    EndStoreQuery();
-            });
+            ASynchronize([this] { EndStoreQuery(); });
         } catch (const std::exception& E) {
             Log::Exception(E, QStringLiteral("TViewModelChild.EndRefresh"));
+        } catch (...) {
+            Log::e(
+                QStringLiteral("TViewModelChild.EndRefresh: an unknown error ended the refresh"));
         }
     });
-    FRefreshTask = task;
-    task->Start();
 }
 
 void TViewModelChild::GetData(const std::shared_ptr<IShopifyConnection>& AConnection,
@@ -326,9 +402,23 @@ void TViewModelChild::GetData(const std::shared_ptr<IShopifyConnection>& AConnec
 
 void TViewModelChild::EndStoreQuery()
 {
-    // Cleared also when EndRefresh raises, so that the next refresh runs.
-    const auto clearTask = qScopeGuard([this] { FRefreshTask.reset(); });
-    EndRefresh();
+    FRunningQuery.reset();
+    if (!FPendingRefresh) {
+        EndRefresh();
+        return;
+    }
+    // The refresh that waited goes on from here: the view empties again and
+    // the page of now is read, after the cursor the pagination knows now.
+    const TModelArgs args = *std::exchange(FPendingRefresh, std::nullopt);
+    try {
+        AutoProcessChanges();
+        EmptyViewData();
+        FFilterCriteria->SetCursor(FPagination->GetPageAfterCursor());
+    } catch (...) {
+        EndRefresh();
+        throw;
+    }
+    LoadPage(args);
 }
 
 QString TViewModelChild::ResumeCursorOf(const QString& ALastID)

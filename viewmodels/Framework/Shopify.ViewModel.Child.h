@@ -14,16 +14,26 @@
 //   - the page (PageIndex, RecCount) comes from the cache model when the
 //     filter allows the cache, the cache holds that page and "ReloadData" is
 //     not asked: the rows are copied into the view table, and the refresh
-//     ends before DoRefresh returns;
+//     ends before DoRefresh returns. A page is read by key (from the rowid it
+//     starts at) when that is known: for a page seen before, and for the
+//     page after or before the one at hand; only a jump to a page not seen
+//     yet skips the rows before it, which costs more the deeper it goes;
 //   - otherwise the store is asked, on a pool thread: for the page after the
 //     filter's cursor, or, with "ReloadData" over a cached page, for exactly
 //     that page's rows by id. Back on the main thread the answer's rows go
 //     into the cache table (then into the view table) for an unfiltered list,
-//     straight into the view table for a filtered one. A refresh asked for
-//     while the store query runs is dropped.
+//     straight into the view table for a filtered one.
 // Every refresh ends with EndRefresh: controls repaint, message 5, message 6
 // with whether the store was asked; the first one to end asks for the cache
 // task (InitCacheTask).
+//
+// One store query runs at a time (TViewModelStoreQuery keeps the rule). A
+// refresh asked for while it runs (another page, another filter, a reload)
+// waits, and the latest of them runs when the query ends, for the page and
+// the filter of then, as part of the same refresh (no second message 4). The
+// answer of the query it supersedes is not shown; what that answer says
+// about its own page (flags, last cursor) is still recorded for the page the
+// query asked for, unless the list was reset to another filter meanwhile.
 //
 // Threads: everything runs on the main thread except the store request. The
 // filter's document and variables are read on the main thread before the
@@ -41,7 +51,9 @@
 #include "Shopify.Model.CacheData.h"
 #include "Shopify.Pagination.h"
 #include "Shopify.ViewModel.Changes.h"
+#include "Shopify.ViewModel.StoreQuery.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -49,6 +61,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <typeindex>
 
 class IShopifyConnection;
@@ -109,10 +122,15 @@ protected:
     // Main thread: writes the rows of a store answer's data into ATarget (the
     // cache model's query of an unfiltered list, the view table of a filtered
     // one): one row per node, updated when ATarget holds its id, appended
-    // otherwise; a page's flags and last cursor go to the pagination
-    // (AddNextPage). The answer holds the list's connection for a page, or
-    // "nodes" for a reload by id.
+    // otherwise; a page's flags and last cursor go to AddPageRecord. The
+    // answer holds the list's connection for a page, or "nodes" for a reload
+    // by id.
     virtual void PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget) = 0;
+    // Records what a store answer says about its page: while an answer is
+    // applied, as the record of the page its query asked for (nothing once
+    // the list has been reset to another filter since); otherwise as the
+    // current page's record.
+    void AddPageRecord(const TPaginationPage& APage);
 
     // The companions. A list without a cache model gives an empty class.
     virtual TClassOf<TModelCacheData> GetCacheDataClass() const;
@@ -124,6 +142,21 @@ protected:
     // after a change of its filter.
     virtual std::type_index GetDataRefreshMessageClass() const;
     virtual TClassOf<TShopifyFilterCriteria> GetFilterCriteriaClass() const;
+    // The statement that marks a row of the cache table stale, its id bound
+    // as ":id", so that the next load from the store writes the row again
+    // whatever it holds. It runs when a row's mutation did not change the
+    // store (refused, or never received), on the main thread, also once this
+    // view model is gone. Empty here: no row is marked.
+    virtual QString GetStaleRowSQL() const;
+
+    // The number of rows of the list's cache table. It gives the pagination
+    // its pages only while the list is read from the cache (its filter allows
+    // the cache); the pages of a filtered list are those the store reports.
+    void SetItemsCount(int AValue);
+
+    // The store answer being applied was asked for with "ReloadData": its
+    // rows are written whatever the rows of the target hold.
+    bool IsReloadingData() const { return FRunningQuery && FRunningQuery->ReloadData; }
 
     // The cache task has been asked for.
     bool GetInitCacheTask() const { return FInitCacheTask; }
@@ -131,10 +164,32 @@ protected:
     bool GetForceRefresh() const { return FForceRefresh; }
 
 private:
-    // Main thread: a store answer's data written and shown.
+    // The store query that runs.
+    struct TRunningQuery
+    {
+        TViewModelStoreQuery::TRequest Request = 0;
+        // The page it asks for, and the pagination's generation then.
+        int PageIndex = 0;
+        quint64 PagesGeneration = 0;
+        // Its rows go to the cache model's query rather than the view table.
+        bool ToCache = false;
+        // The refresh asked for "ReloadData".
+        bool ReloadData = false;
+    };
+
+    // The refresh once the view table is empty: the page from the cache or a
+    // store query.
+    void LoadPage(const TModelArgs& AArgs);
+    // Main thread: a store answer's data written, and shown while its query
+    // is current.
     void PopulateData(const QJsonObject& AData);
+    // The list is read from the cache table: it has a cache model and its
+    // filter allows the cache.
+    bool ReadsFromCache() const;
     // Main thread: the page of the cache table, when the filter allows it.
     void LoadCachePage();
+    // The rowid the cache page starts at, when it is known; 0 otherwise.
+    qint64 PageStartRowId(int APageIndex);
     // Main thread: the cache model's rows become the view table's.
     void CopyCacheToView();
     // The pagination moved to another page.
@@ -144,26 +199,35 @@ private:
     // Runs AProc now on the main thread, or later there while this lives.
     void RunOnMainThread(std::function<void()> AProc);
 
-    void StartStoreQuery();
+    void StartStoreQuery(bool AReloadData);
     // The pool thread's part: posts the document and hands the answer's data
     // to APopulate. Failures are logged.
     static void GetData(const std::shared_ptr<IShopifyConnection>& AConnection,
                         const QString& AQuery, const QString& AVariables,
                         const std::function<void(const QJsonObject&)>& APopulate);
-    // Main thread: the end of a store query.
+    // Main thread: the end of a store query: the refresh that waited for it
+    // runs, or the refresh ends.
     void EndStoreQuery();
 
     bool FInitCacheTask = false;
     // Not owned; saved and cancelled with this view model.
     QList<TViewModelChanges*> FChilds;
-    // The store query that runs; null when none does.
-    std::shared_ptr<IQzTask> FRefreshTask;
-    // The running store query asked for rows of the cache table.
-    bool FQueryToCache = false;
+    TViewModelStoreQuery FStoreQuery;
+    // Set while a store query runs.
+    std::optional<TRunningQuery> FRunningQuery;
+    // The arguments of the latest refresh asked for while a query ran.
+    std::optional<TModelArgs> FPendingRefresh;
     std::unique_ptr<TModelCacheData> FCacheData;
     std::unique_ptr<TModelApiMutation> FApiMutation;
     std::unique_ptr<TShopifyFilterCriteria> FFilterCriteria;
     std::unique_ptr<TPaginations> FPagination;
+    // The latest row count of the cache table.
+    int FItemsCount = 0;
+    // The rowid each cache page starts at, by page index, as far as known:
+    // the pages read so far and the page after each full one. Rows are only
+    // ever added at the end of the cache tables, so a start stays right while
+    // the row count does not fall and the data is not refreshed.
+    QHash<int, qint64> FPageStarts;
     bool FForceRefresh = false;
 
     // Set once, before the subscriptions; read by DoAppMessage in any thread.

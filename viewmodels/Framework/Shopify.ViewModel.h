@@ -33,6 +33,9 @@ struct TModelArgNames
     static inline const QString PageIndex = QStringLiteral("PageIndex");
     // Integer: rows per page.
     static inline const QString RecCount = QStringLiteral("RecCount");
+    // 64-bit integer: the page starts at this rowid of the cache table (read
+    // by key, in place of skipping PageIndex * RecCount rows).
+    static inline const QString FromRowID = QStringLiteral("FromRowID");
     // Boolean: ask the store again although the cache holds the rows.
     static inline const QString ReloadData = QStringLiteral("ReloadData");
     // Text: a product id.

@@ -93,7 +93,7 @@ void TViewModelCollections::DoInitialize()
     if (const std::shared_ptr<IGridThumbsManager> manager = ThumbsManager())
         manager->AddItem(FGridThumbs);
     if (const std::shared_ptr<IDataConnection> connection = CacheConnection())
-        GetPagination().SetItemsCount(connection->GetCountTableRows(CollectionsTable));
+        SetItemsCount(connection->GetCountTableRows(CollectionsTable));
 }
 
 void TViewModelCollections::DoActivateView()
@@ -118,7 +118,7 @@ void TViewModelCollections::InitCacheTask()
 void TViewModelCollections::EndRefresh()
 {
     TViewModelChild::EndRefresh();
-    FGridThumbs->Refresh(GetKeyValues());
+    FGridThumbs->RefreshLater(GetKeyValues());
 }
 
 void TViewModelCollections::PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget)
@@ -151,8 +151,8 @@ void TViewModelCollections::PopulateCollectionsData(const QJsonObject& AConnecti
     const TShopifyPageInfo* pageInfo = page.PageInfo();
     const QString lastCursor
         = page.HasData() && page.Edges().back() ? page.Edges().back()->FCursor : QString();
-    GetPagination().AddNextPage(TPaginationPage(
-        pageInfo && pageInfo->FHasNextPage, pageInfo && pageInfo->FHasPreviousPage, lastCursor));
+    AddPageRecord(TPaginationPage(pageInfo && pageInfo->FHasNextPage,
+                                  pageInfo && pageInfo->FHasPreviousPage, lastCursor));
 }
 
 void TViewModelCollections::PopulateNodesData(const QJsonObject& AData, TDataSet& ATarget)

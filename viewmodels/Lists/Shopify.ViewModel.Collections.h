@@ -33,7 +33,7 @@
 
 #include <memory>
 
-class IGridThumbsItem;
+class TGridThumbsItem;
 class TShopifyCollection;
 
 class TViewModelCollections : public TViewModelChild
@@ -59,7 +59,8 @@ protected:
     // Queues the collection cache task with the cache manager, started at
     // once from the resume cursor (when a cache manager is registered).
     void InitCacheTask() override;
-    // Then the thumbnails follow the rows of the view table.
+    // Then the thumbnails follow the rows of the view table, their URLs read
+    // once the page is on screen.
     void EndRefresh() override;
     // "collections" (a page) or "nodes" (a reload by ids).
     void PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget) override;
@@ -75,5 +76,5 @@ private:
     static void PopulateCollection(TDataSet& ATarget, TShopifyCollection& ANode,
                                    const QString& AMethodName);
 
-    std::shared_ptr<IGridThumbsItem> FGridThumbs;
+    std::shared_ptr<TGridThumbsItem> FGridThumbs;
 };

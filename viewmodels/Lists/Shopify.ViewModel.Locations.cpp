@@ -78,7 +78,7 @@ void TViewModelLocations::DoInitialize()
     TViewModelChild::DoInitialize();
     std::shared_ptr<IDataConnection> connection;
     if (TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), connection))
-        GetPagination().SetItemsCount(connection->GetCountTableRows(QStringLiteral("locations")));
+        SetItemsCount(connection->GetCountTableRows(QStringLiteral("locations")));
 }
 
 void TViewModelLocations::DoActivateView()
@@ -108,8 +108,8 @@ void TViewModelLocations::PopulateLocationsData(const QJsonObject& AConnection, 
     const TShopifyPageInfo* pageInfo = page.PageInfo();
     const QString lastCursor
         = page.HasData() && page.Edges().back() ? page.Edges().back()->FCursor : QString();
-    GetPagination().AddNextPage(TPaginationPage(
-        pageInfo && pageInfo->FHasNextPage, pageInfo && pageInfo->FHasPreviousPage, lastCursor));
+    AddPageRecord(TPaginationPage(pageInfo && pageInfo->FHasNextPage,
+                                  pageInfo && pageInfo->FHasPreviousPage, lastCursor));
 }
 
 void TViewModelLocations::PopulateLocation(TDataSet& ATarget, const TShopifyLocation& ANode)

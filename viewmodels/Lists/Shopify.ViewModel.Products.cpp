@@ -108,7 +108,7 @@ void TViewModelProducts::DoInitialize()
         manager->AddItem(FGridThumbs);
 
     if (const std::shared_ptr<IDataConnection> database = CacheDatabase())
-        GetPagination().SetItemsCount(database->GetCountTableRows(Ttn::Products));
+        SetItemsCount(database->GetCountTableRows(Ttn::Products));
 }
 
 void TViewModelProducts::DoActivateView()
@@ -134,7 +134,7 @@ void TViewModelProducts::EndRefresh()
 {
     TViewModelChild::EndRefresh();
     if (FGridThumbs)
-        FGridThumbs->Refresh(GetKeyValues());
+        FGridThumbs->RefreshLater(GetKeyValues());
 }
 
 void TViewModelProducts::PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget)
@@ -171,6 +171,11 @@ TClassOf<TShopifyFilterCriteria> TViewModelProducts::GetFilterCriteriaClass() co
     return TClassOf<TShopifyFilterCriteria>::Of<TFilterCriteriaProduct>();
 }
 
+QString TViewModelProducts::GetStaleRowSQL() const
+{
+    return QStringLiteral("UPDATE products SET updatedAt = NULL WHERE id = :id");
+}
+
 QString TViewModelProducts::ResumeCursor() const
 {
     const std::shared_ptr<IDataConnection> database = CacheDatabase();
@@ -186,15 +191,15 @@ void TViewModelProducts::DoPopulateData(const QJsonObject& AConnection, TDataSet
     const QString methodName = QStringLiteral("TViewModelProducts.DoPopulateData");
     for (const auto& edge : FViewApiData->Edges()) {
         if (edge && edge->FNode)
-            WriteProduct(*edge->FNode, ATarget, methodName);
+            WriteProduct(*edge->FNode, ATarget, methodName, !IsReloadingData());
     }
     // The last edge's cursor also when its product was up to date: the next
     // page starts after it.
     const TShopifyPageInfo* pageInfo = FViewApiData->PageInfo();
     const auto& edges = FViewApiData->Edges();
     const QString cursor = !edges.empty() && edges.back() ? edges.back()->FCursor : QString();
-    GetPagination().AddNextPage(TPaginationPage(pageInfo && pageInfo->FHasNextPage,
-                                                pageInfo && pageInfo->FHasPreviousPage, cursor));
+    AddPageRecord(TPaginationPage(pageInfo && pageInfo->FHasNextPage,
+                                  pageInfo && pageInfo->FHasPreviousPage, cursor));
 }
 
 void TViewModelProducts::PopulateNodesData(const QJsonObject& AData, TDataSet& ATarget)
@@ -205,18 +210,19 @@ void TViewModelProducts::PopulateNodesData(const QJsonObject& AData, TDataSet& A
     // An id the store no longer knows answers null.
     for (const auto& product : nodes.Nodes()) {
         if (product)
-            WriteProduct(*product, ATarget, methodName);
+            WriteProduct(*product, ATarget, methodName, !IsReloadingData());
     }
 }
 
 void TViewModelProducts::WriteProduct(const TShopifyProduct& AProduct, TDataSet& ATarget,
-                                      const QString& AMethodName)
+                                      const QString& AMethodName, bool AKeepCurrent)
 {
     try {
         const QString id = AProduct.FID;
         if (ATarget.Locate(QStringLiteral("id"), id)) {
-            if (ATarget.FieldByName(QStringLiteral("updatedAt")).AsDateTime()
-                == AProduct.FUpdatedAt.ToLocal())
+            if (AKeepCurrent
+                && ATarget.FieldByName(QStringLiteral("updatedAt")).AsDateTime()
+                    == AProduct.FUpdatedAt.ToLocal())
                 return;
             ATarget.Edit();
         } else {

@@ -13,12 +13,16 @@
 // starts the task that fills the products cache, from the row after the one
 // inserted last; the row counts that task announces (in its worker) reach the
 // pagination on the main thread. Each refresh ends by handing the view's ids
-// to the thumbnail provider.
+// to the thumbnail provider, which reads their images once the page is on
+// screen.
 //
 // Store answers are written one product per row, added or updated, never
 // removed: a product whose updatedAt is the one its row holds already is not
-// written again, and a product that cannot be written is logged and dropped
-// while the others go on.
+// written again, unless the answer is an explicit reload ("ReloadData"), and
+// a product that cannot be written is logged and dropped while the others go
+// on. When the store refuses a product's edit (or never receives it), the
+// cached row is marked stale (updatedAt cleared), so that the next answer
+// with that product writes it again.
 //
 // Main thread only, like its base; made with TViewModel::Create or
 // TViewModelClass::Of<TViewModelProducts>().Create().
@@ -31,6 +35,8 @@
 #include <QtCore/QString>
 
 #include <memory>
+
+class TGridThumbsItem;
 
 class TViewModelProducts : public TViewModelChild
 {
@@ -54,7 +60,8 @@ protected:
     // Queues and starts the products cache task at the resume cursor, when a
     // cache manager is registered.
     void InitCacheTask() override;
-    // Then the thumbnails of the view's products.
+    // Then the thumbnails of the view's products, their URLs read once the
+    // page is on screen.
     void EndRefresh() override;
     // A "products" page (rows and page record) or a "nodes" reload (rows only).
     void PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget) override;
@@ -64,6 +71,8 @@ protected:
     std::type_index GetCountChangeMessageClass() const override;
     std::type_index GetDataRefreshMessageClass() const override;
     TClassOf<TShopifyFilterCriteria> GetFilterCriteriaClass() const override;
+    // Clears the row's updatedAt, which no answer of the store equals.
+    QString GetStaleRowSQL() const override;
 
     // The store's cursor of the row after the last one inserted into the
     // products table: Base64 (one line) of {"last_id":N,"last_value":N}, N
@@ -76,14 +85,15 @@ private:
     void DoPopulateData(const QJsonObject& AConnection, TDataSet& ATarget);
     // Writes the rows of a "nodes" answer; no page record.
     void PopulateNodesData(const QJsonObject& AData, TDataSet& ATarget);
-    // Writes one product into ATarget unless its row is up to date. An error
-    // is logged under AMethodName and the half-written row dropped.
+    // Writes one product into ATarget, unless AKeepCurrent and its row holds
+    // the product's updatedAt already. An error is logged under AMethodName
+    // and the half-written row dropped.
     static void WriteProduct(const TShopifyProduct& AProduct, TDataSet& ATarget,
-                             const QString& AMethodName);
+                             const QString& AMethodName, bool AKeepCurrent);
 
     // The parse buffer of a "products" answer, loaded afresh for each one.
     std::unique_ptr<TShopifyConnectionObj<TShopifyProduct>> FViewApiData
         = std::make_unique<TShopifyConnectionObj<TShopifyProduct>>();
     // The products grid's thumbnail provider.
-    std::shared_ptr<IGridThumbsItem> FGridThumbs;
+    std::shared_ptr<TGridThumbsItem> FGridThumbs;
 };

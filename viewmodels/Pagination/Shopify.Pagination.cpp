@@ -56,9 +56,9 @@ bool TPaginations::GetHasPreviousPage() const
     return FPageIndex > 0 || PageRecord(FPageIndex).GetHasPreviousPage();
 }
 
-void TPaginations::AddNextPage(const TPaginationPage& APage)
+void TPaginations::AddPage(int APageIndex, const TPaginationPage& APage)
 {
-    FPages.insert(FPageIndex, APage);
+    FPages.insert(APageIndex, APage);
     if (APage != TPaginationPage::Default())
         FOnlyDefaultPages = false;
 }
@@ -68,6 +68,7 @@ void TPaginations::Reset()
     FPageIndex = 0;
     FPages.clear();
     FOnlyDefaultPages = true;
+    ++FGeneration;
 }
 
 void TPaginations::ResetPages()

@@ -75,13 +75,18 @@ public:
     void SetOnChangePage(TChangePageEvent AValue) { FOnChangePage = std::move(AValue); }
 
     // Stores APage as the current page's record, replacing one stored there.
-    void AddNextPage(const TPaginationPage& APage);
+    void AddNextPage(const TPaginationPage& APage) { AddPage(FPageIndex, APage); }
+    // Stores APage as the record of that page, replacing one stored there.
+    void AddPage(int APageIndex, const TPaginationPage& APage);
     // Move by one page without checking the flags; the bar enables its
     // buttons by them.
     void NextPage() { SetPageIndex(FPageIndex + 1); }
     void PrevPage() { SetPageIndex(FPageIndex - 1); }
     // Page 0 and no records, without calling OnChangePage.
     void Reset();
+    // How many times Reset has run: the records of a list read before a
+    // Reset (under another filter) do not belong to the list after it.
+    quint64 GetGeneration() const { return FGeneration; }
     // On the first page only: the records are rebuilt from the item count,
     // all without cursors. On any other page nothing changes.
     void ResetPages();
@@ -99,5 +104,6 @@ private:
     QMap<int, TPaginationPage> FPages;
     // No record holds flags or a cursor.
     bool FOnlyDefaultPages = true;
+    quint64 FGeneration = 0;
     TChangePageEvent FOnChangePage;
 };

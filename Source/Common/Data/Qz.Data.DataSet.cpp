@@ -397,16 +397,37 @@ QDateTime TField::AsDateTime() const
     return HasNoData(value) ? QDateTime() : ToDateKind(value, TValueKind::DateTime).toDateTime();
 }
 
+namespace {
+
+// A value of the field's own kind, as most values read from a file are, and
+// a date-time copied from another dataset (converted once already).
+bool IsOfOwnKind(const QVariant& AValue, TValueKind AKind)
+{
+    const int typeId = AValue.typeId();
+    return (AKind == TValueKind::Text && typeId == QMetaType::QString)
+        || (AKind == TValueKind::Int32 && typeId == QMetaType::Int)
+        || (AKind == TValueKind::Int64 && typeId == QMetaType::LongLong)
+        || (AKind == TValueKind::Boolean && typeId == QMetaType::Bool)
+        || (AKind == TValueKind::Real && typeId == QMetaType::Double)
+        || (AKind == TValueKind::DateTime && typeId == QMetaType::QDateTime
+            && !TDateTimeHelper::IsEmpty(AValue.toDateTime()));
+}
+
+} // namespace
+
+void TField::ConvertInPlace(QVariant& AValue, TFieldType AType)
+{
+    if (!HasNoData(AValue) && !IsOfOwnKind(AValue, ValueKindOf(AType)))
+        AValue = ConvertValue(AValue, AType);
+}
+
 QVariant TField::ConvertValue(const QVariant& AValue, TFieldType AType)
 {
     if (HasNoData(AValue))
         return AValue;
     const TValueKind kind = ValueKindOf(AType);
     const int typeId = AValue.typeId();
-    // Values of the field's own kind, as most values read from a file are.
-    if ((kind == TValueKind::Text && typeId == QMetaType::QString)
-        || (kind == TValueKind::Int64 && typeId == QMetaType::LongLong)
-        || (kind == TValueKind::Real && typeId == QMetaType::Double))
+    if (IsOfOwnKind(AValue, kind))
         return AValue;
     // A blank text clears a field that does not hold text.
     if (typeId == QMetaType::QString && kind != TValueKind::Text && kind != TValueKind::Any
@@ -889,7 +910,7 @@ void TDataSet::Post()
     const QVariantList oldValues = inserting ? QVariantList() : FRecords[FIndex].Values;
     TPostData data {FRecords[FIndex].Id, inserting, oldValues, FBuffer, FAssigned};
     InternalPost(data);
-    FRecords[FIndex].Values = FBuffer;
+    FRecords[FIndex].Values = std::move(FBuffer);
     EndEdit();
     NotifyRecordChanged(nullptr);
     NotifyEditingChanged();
@@ -1029,15 +1050,17 @@ QVariant TDataSet::Lookup(const QString& AKeyFields, const QVariant& AKeyValues,
     return values;
 }
 
-QVariant TDataSet::RecordValue(int ARecordIndex, int AFieldIndex) const
+const QVariant& TDataSet::RecordValue(int ARecordIndex, int AFieldIndex) const
 {
+    static const QVariant none;
     if (ARecordIndex < 0 || ARecordIndex >= RecordCount() || AFieldIndex < 0
         || AFieldIndex >= FieldCount())
-        return QVariant();
-    if (ARecordIndex == FIndex
-        && (FState == TDataSetState::Edit || FState == TDataSetState::Insert))
-        return FBuffer.value(AFieldIndex);
-    return FRecords[ARecordIndex].Values.value(AFieldIndex);
+        return none;
+    const QVariantList& values = ARecordIndex == FIndex
+            && (FState == TDataSetState::Edit || FState == TDataSetState::Insert)
+        ? FBuffer
+        : FRecords[ARecordIndex].Values;
+    return AFieldIndex < values.size() ? values.at(AFieldIndex) : none;
 }
 
 void TDataSet::DisableControls()

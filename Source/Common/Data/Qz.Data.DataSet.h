@@ -143,6 +143,8 @@ public:
     // form (decimal point, DateTimeFormat or ISO 8601). Raises EConvertError
     // when the value does not convert.
     static QVariant ConvertValue(const QVariant& AValue, TFieldType AType);
+    // The same in place: a value of the type's own kind stays as it is.
+    static void ConvertInPlace(QVariant& AValue, TFieldType AType);
     // The text of a value of a field of that type, as AsString gives it.
     static QString ValueToText(const QVariant& AValue);
 
@@ -349,8 +351,10 @@ public:
                     const QString& AResultFields) const;
 
     // Value of a field in any record without moving the cursor; the edit
-    // buffer for the current record while it is being edited.
-    QVariant RecordValue(int ARecordIndex, int AFieldIndex) const;
+    // buffer for the current record while it is being edited. An invalid
+    // QVariant for a record or field that does not exist. The reference holds
+    // until the dataset changes.
+    const QVariant& RecordValue(int ARecordIndex, int AFieldIndex) const;
 
     void DisableControls();
     void EnableControls();

@@ -121,7 +121,7 @@ QVariant TDataSetModel::data(const QModelIndex& AIndex, int ARole) const
         || AIndex.column() >= FColumns.size() || FFieldIndexes[AIndex.column()] < 0)
         return QVariant();
     const TDataModelColumn& column = FColumns[AIndex.column()];
-    const QVariant value = dataSet->RecordValue(AIndex.row(), FFieldIndexes[AIndex.column()]);
+    const QVariant& value = dataSet->RecordValue(AIndex.row(), FFieldIndexes[AIndex.column()]);
     switch (ARole) {
     case Qt::DisplayRole:
         return column.CheckBox ? QVariant() : TField::ValueToText(value);

@@ -1,5 +1,6 @@
 #include "Qz.Data.Query.h"
 
+#include "Qz.SysUtils.Values.h"
 #include "Qz.Variants.h"
 
 #include <algorithm>
@@ -29,12 +30,11 @@ QString WithoutStatementEnd(QString ASql)
 }
 
 // Values read back keep their stored form when they do not fit the field.
-QVariant LoadValue(const QVariant& AValue, TFieldType AType)
+void LoadValue(QVariant& AValue, TFieldType AType)
 {
     try {
-        return TField::ConvertValue(AValue, AType);
+        TField::ConvertInPlace(AValue, AType);
     } catch (const EConvertError&) {
-        return AValue;
     }
 }
 
@@ -80,6 +80,7 @@ void TFDCommand::SetCommandText(const QString& ACommandText)
         FStatement.reset();
     FCommandText = ACommandText;
     FParams.UpdateFromSQL(ACommandText);
+    FInsertedRows = 0;
 }
 
 int TFDCommand::Execute()
@@ -88,7 +89,10 @@ int TFDCommand::Execute()
         throw EDatabaseError(QStringLiteral("Connection is not set"));
     if (!FStatement)
         FStatement = std::make_unique<TSQLiteStatement>(*FConnection, FCommandText);
-    return FStatement->Execute(FParams);
+    const int changed = FStatement->Execute(FParams);
+    if (FStatement->Inserted())
+        ++FInsertedRows;
+    return changed;
 }
 
 // ---------------------------------------------------------------------------
@@ -194,6 +198,27 @@ void TFDQuery::SetRecsMax(int ARecsMax)
     FRecsMax = ARecsMax < 0 ? -1 : ARecsMax;
 }
 
+void TFDQuery::SetRecsFromRowId(qint64 ARowId)
+{
+    FRecsFromRowId = std::max<qint64>(ARowId, 0);
+}
+
+qint64 TFDQuery::RowIdBefore(qint64 ARowId, int ACount)
+{
+    if (!FTableSelect || ACount <= 0)
+        return 0;
+    QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE ")
+                      .arg(SQLiteQuoteIdentifier(FTableSelect->Table));
+    if (!FTableSelect->Where.isEmpty())
+        sql += QStringLiteral("(%1) AND ").arg(FTableSelect->Where);
+    sql += QStringLiteral("rowid < :__before ORDER BY rowid DESC LIMIT 1 OFFSET :__back");
+    TFDParams params = FParams;
+    params.Add(QStringLiteral("__before")).SetValue(ARowId);
+    params.Add(QStringLiteral("__back")).SetValue(qint64(ACount - 1));
+    const TSQLiteResult result = CheckConnection().Query(sql, params);
+    return result.Rows.isEmpty() ? 0 : result.Rows.first().value(0).toLongLong();
+}
+
 TSQLiteConnection& TFDQuery::CheckConnection() const
 {
     if (!FConnection)
@@ -208,7 +233,11 @@ QString TFDQuery::SelectText(bool APaged) const
         sql = QStringLiteral("SELECT rowid AS %1, %2 FROM %3")
                   .arg(SQLiteQuoteIdentifier(RowIdColumn), FTableSelect->Columns,
                        SQLiteQuoteIdentifier(FTableSelect->Table));
-        if (!FTableSelect->Where.isEmpty())
+        if (FRecsFromRowId > 0 && !FTableSelect->Where.isEmpty())
+            sql += QStringLiteral(" WHERE (%1) AND rowid >= :__from").arg(FTableSelect->Where);
+        else if (FRecsFromRowId > 0)
+            sql += QStringLiteral(" WHERE rowid >= :__from");
+        else if (!FTableSelect->Where.isEmpty())
             sql += QStringLiteral(" WHERE ") + FTableSelect->Where;
         sql += QStringLiteral(" ORDER BY rowid");
         if (APaged)
@@ -243,6 +272,8 @@ void TFDQuery::InternalOpen()
         params.Add(QStringLiteral("__limit")).SetValue(qint64(FRecsMax));
         params.Add(QStringLiteral("__offset")).SetValue(qint64(FRecsSkip));
     }
+    if (FTableSelect && FRecsFromRowId > 0)
+        params.Add(QStringLiteral("__from")).SetValue(FRecsFromRowId);
     // The connection keeps the statement prepared, also for a query object
     // made afresh for each reading (look-ups through OpenEntityList).
     TSQLiteResult result = connection.Query(SelectText(paged), params);
@@ -269,6 +300,7 @@ void TFDQuery::InternalOpen()
     QList<TFieldType> types;
     for (const TField* field : Fields())
         types.append(field->DataType());
+    const TLocalTime::TZoneScope zone;
     // A row read in the field order of the result, as default fields are,
     // becomes the record itself.
     const bool sameOrder = FDefaultFields && firstColumn == 0;
@@ -278,17 +310,26 @@ void TFDQuery::InternalOpen()
         if (sameOrder) {
             values = std::move(row);
             for (int i = 0; i < FieldCount(); ++i)
-                values[i] = LoadValue(values[i], types[i]);
+                LoadValue(values[i], types[i]);
         } else {
             values.reserve(FieldCount());
             for (int i = 0; i < FieldCount(); ++i) {
                 const int column = columnOfField[i];
-                values.append(column < 0 ? VarNull() : LoadValue(row[column], types[i]));
+                if (column < 0) {
+                    values.append(VarNull());
+                    continue;
+                }
+                LoadValue(row[column], types[i]);
+                values.append(std::move(row[column]));
             }
         }
         const quint64 id = AddLoadedRecord(std::move(values));
-        if (FTableSelect)
+        if (FTableSelect) {
             FRowIds.insert(id, rowId);
+            if (FFirstRowId == 0)
+                FFirstRowId = rowId;
+            FLastRowId = rowId;
+        }
     }
 
     if (!FTableSelect)
@@ -312,6 +353,8 @@ void TFDQuery::InternalOpen()
 void TFDQuery::InternalClose()
 {
     FRowIds.clear();
+    FFirstRowId = 0;
+    FLastRowId = 0;
     FUpdateTable.clear();
     FKeyFields.clear();
     FFieldColumns.clear();
@@ -404,8 +447,10 @@ void TFDQuery::InsertRecord(TPostData& AData, const QList<int>& AFields)
         if (!CanModifyField(i))
             continue;
         const int column = result.ColumnIndex(FFieldColumns[i]);
-        if (column > 0)
-            AData.NewValues[i] = LoadValue(row[column], Field(i).DataType());
+        if (column <= 0)
+            continue;
+        AData.NewValues[i] = row[column];
+        LoadValue(AData.NewValues[i], Field(i).DataType());
     }
 }
 

@@ -61,12 +61,16 @@ public:
 
     // Returns the number of rows the statement changed.
     int Execute();
+    // How many of the runs since the text was set inserted a row (an upsert
+    // that updated the row it met inserted none).
+    int InsertedRows() const { return FInsertedRows; }
 
 private:
     TSQLiteConnection* FConnection;
     QString FCommandText;
     TFDParams FParams;
     std::unique_ptr<TSQLiteStatement> FStatement;
+    int FInsertedRows = 0;
 };
 
 class TFDQuery : public TDataSet
@@ -94,6 +98,19 @@ public:
     void SetRecsSkip(int ARecsSkip);
     int RecsMax() const { return FRecsMax; }
     void SetRecsMax(int ARecsMax);
+    // Paging by key, for a table query: only the rows from that rowid on are
+    // read (0: all), found at once at any depth of the table, where skipped
+    // rows are stepped over one by one. Applies from the next Open.
+    qint64 RecsFromRowId() const { return FRecsFromRowId; }
+    void SetRecsFromRowId(qint64 ARowId);
+    // While open, for a table query: the rowids of the first and the last row
+    // read; 0 without rows.
+    qint64 FirstRowId() const { return FFirstRowId; }
+    qint64 LastRowId() const { return FLastRowId; }
+    // For a table query, open or not: the rowid of the row ACount rows before
+    // the rowid ARowId among the rows its condition selects, so that the
+    // ACount rows before ARowId can be read by key; 0 when fewer come before.
+    qint64 RowIdBefore(qint64 ARowId, int ACount);
 
     // While open: the table edits write to (empty for a read-only query) and
     // its key columns.
@@ -134,6 +151,9 @@ private:
     TFDParams FParams;
     int FRecsSkip = 0;
     int FRecsMax = -1;
+    qint64 FRecsFromRowId = 0;
+    qint64 FFirstRowId = 0;
+    qint64 FLastRowId = 0;
     QStringList FTableKeys;
     quint64 FTableKeysOpenCount = 0;
     // Fields made from the result's columns, removed again on close.

@@ -429,8 +429,11 @@ void TSQLiteConnection::Open(const QString& AFileName)
     std::lock_guard guard(FLock);
     Close();
     sqlite3* db = nullptr;
+    // Every use of the handle and its statements holds FLock, so SQLite's own
+    // mutex, taken again for every value read, is left out.
     const int rc = sqlite3_open_v2(AFileName.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         const QString message
             = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -749,12 +752,17 @@ void TSQLiteStatement::Bind(const TFDParams& AParams)
 
 int TSQLiteStatement::Execute(const TFDParams& AParams)
 {
+    FInserted = false;
     return Run(AParams, [this](sqlite3* ADb) {
+        // An insert sets the last inserted rowid, an update leaves it. SQLite
+        // gives a new row rowid 0 only in a table whose largest rowid is -1.
+        sqlite3_set_last_insert_rowid(ADb, 0);
         int rc = SQLITE_ROW;
         while (rc == SQLITE_ROW)
             rc = sqlite3_step(FStatement);
         if (rc != SQLITE_DONE)
             RaiseError(ADb);
+        FInserted = sqlite3_last_insert_rowid(ADb) != 0;
         return sqlite3_changes(ADb);
     });
 }

@@ -287,6 +287,9 @@ public:
     // Binding raises EDatabaseError for a parameter the list lacks, for a
     // "?" parameter, and for a text longer than its parameter's size.
     int Execute(const TFDParams& AParams = TFDParams());
+    // The last Execute inserted a row; an upsert that updated the row it met
+    // inserted none.
+    bool Inserted() const { return FInserted; }
     // Runs the statement and reads every row.
     TSQLiteResult Fetch(const TFDParams& AParams = TFDParams());
 
@@ -311,6 +314,7 @@ private:
     int FColumnsPreparedAs = -1;
     QStringList FParamNames;
     std::vector<int> FParamPositions;
+    bool FInserted = false;
 };
 
 // Scope guard of a transaction: started by the constructor, rolled back by

@@ -61,6 +61,11 @@ public:
         return entry.Uniform ? std::optional<int>(entry.Offset) : std::nullopt;
     }
 
+    // Zone scopes open on the thread (TLocalTime::TZoneScope).
+    int FScopes = 0;
+    // The zone was looked at since the outermost scope opened.
+    bool FLookedInScope = false;
+
 private:
     struct TEntry
     {
@@ -73,14 +78,18 @@ private:
     TEntry& Lookup(TTable& ATable, qint64 ADay)
     {
         // Offsets change when the zone does, with the TZ variable or the
-        // system's zone file; both are looked at again now and then.
-        const char* zone = std::getenv("TZ");
-        const auto now = std::chrono::steady_clock::now();
-        if (zone != FZone || now - FFilledAt > std::chrono::minutes(1)) {
-            FLocalDays = TTable();
-            FUtcDays = TTable();
-            FZone = zone;
-            FFilledAt = now;
+        // system's zone file; both are looked at again now and then, within
+        // a zone scope only once.
+        if (FScopes == 0 || !FLookedInScope) {
+            FLookedInScope = FScopes > 0;
+            const char* zone = std::getenv("TZ");
+            const auto now = std::chrono::steady_clock::now();
+            if (zone != FZone || now - FFilledAt > std::chrono::minutes(1)) {
+                FLocalDays = TTable();
+                FUtcDays = TTable();
+                FZone = zone;
+                FFilledAt = now;
+            }
         }
         return ATable[size_t(ADay) % ATable.size()];
     }
@@ -1019,8 +1028,16 @@ bool TFormatSettings::TryFixDateFormat(const QString& AText, QString& AFixed) co
 
 bool TDateTimeHelper::IsEmpty(const QDateTime& AValue)
 {
-    return !AValue.isValid()
-        || (AValue.date() == DayZero && AValue.time().msecsSinceStartOfDay() == 0);
+    if (!AValue.isValid())
+        return true;
+    // A value with a fixed offset (as the cache's are) is told at once, without
+    // working out its date.
+    const Qt::TimeSpec spec = AValue.timeSpec();
+    if (spec == Qt::UTC || spec == Qt::OffsetFromUTC) {
+        static const qint64 dayZeroMs = EpochDay.daysTo(DayZero) * MSecsPerDay;
+        return AValue.toMSecsSinceEpoch() + qint64(AValue.offsetFromUtc()) * 1000 == dayZeroMs;
+    }
+    return AValue.date() == DayZero && AValue.time().msecsSinceStartOfDay() == 0;
 }
 
 QDateTime TDateTimeHelper::FromDayCount(double ADays)
@@ -1034,6 +1051,18 @@ QDateTime TDateTimeHelper::FromDayCount(double ADays)
 }
 
 // ---------------------------------------------------------------------------
+
+TLocalTime::TZoneScope::TZoneScope()
+{
+    ++LocalOffsets().FScopes;
+}
+
+TLocalTime::TZoneScope::~TZoneScope()
+{
+    TLocalOffsets& offsets = LocalOffsets();
+    if (--offsets.FScopes == 0)
+        offsets.FLookedInScope = false;
+}
 
 QDateTime TLocalTime::FromLocal(const QDate& ADate, const QTime& ATime)
 {

@@ -89,6 +89,17 @@ struct TDateTimeHelper
 // offset changes are converted value by value.
 struct TLocalTime
 {
+    // While one lives on a thread, the zone is looked at once for all the
+    // conversions the thread makes: for the many values of one page read.
+    class TZoneScope
+    {
+    public:
+        TZoneScope();
+        ~TZoneScope();
+        TZoneScope(const TZoneScope&) = delete;
+        TZoneScope& operator=(const TZoneScope&) = delete;
+    };
+
     // The moment the local wall clock shows as Date and Time, carrying the
     // local offset then (Qt::OffsetFromUTC), so that date() and time() give
     // the local date and time back. A time the clock skips is read as Qt

@@ -623,3 +623,73 @@ TEST_F(SQLiteTest, MainThreadRunsPendingCallsWhileItWaitsForTheConnection)
     EXPECT_EQ(rows, (QList<QVariantList> {{QStringLiteral("from the worker")}}))
         << "the main thread's statement ran after the worker's transaction";
 }
+
+TEST_F(SQLiteTest, APageReadByKeyHoldsTheRowsTheOffsetGives)
+{
+    // Rows of other vendors between them, which the condition leaves out.
+    for (int i = 0; i < 10; ++i) {
+        InsertProduct(QStringLiteral("a%1").arg(i), QString(), QStringLiteral("acme"));
+        if (i % 3 == 0)
+            InsertProduct(QStringLiteral("o%1").arg(i), QString(), QStringLiteral("other"));
+    }
+    TFDQuery query;
+    query.SetConnection(&Db);
+    query.SetSQL(QStringLiteral("SELECT * FROM products WHERE vendor = :vendor"));
+    query.ParamByName(QStringLiteral("vendor")).SetValue(QStringLiteral("acme"));
+    query.SetRecsMax(3);
+    const auto ids = [&query] {
+        QStringList read;
+        for (TDataSet& record : TQzDataSetHelper::GetEnumerator(query))
+            read.append(record.FieldByName(QStringLiteral("id")).AsString());
+        return read;
+    };
+    EXPECT_EQ(query.FirstRowId(), 0);
+    QList<QStringList> byOffset;
+    QList<QPair<qint64, qint64>> rowIds;
+    for (int skip = 0; skip < 12; skip += 3) {
+        query.SetRecsSkip(skip);
+        query.Open();
+        byOffset.append(ids());
+        rowIds.append({query.FirstRowId(), query.LastRowId()});
+        query.Close();
+    }
+    ASSERT_EQ(byOffset.last(), QStringList {QStringLiteral("a9")});
+    EXPECT_EQ(query.FirstRowId(), 0) << "closed";
+
+    query.SetRecsSkip(0);
+    for (int page = 1; page < byOffset.size(); ++page) {
+        SCOPED_TRACE(page);
+        // The page after the one before it, from the rowid after its last.
+        query.SetRecsFromRowId(rowIds[page - 1].second + 1);
+        query.Open();
+        EXPECT_EQ(ids(), byOffset[page]);
+        query.Close();
+        // The page before, found from the first rowid of this one.
+        EXPECT_EQ(query.RowIdBefore(rowIds[page].first, 3), rowIds[page - 1].first);
+    }
+    EXPECT_EQ(query.RowIdBefore(rowIds[0].first, 3), 0) << "no page before the first";
+    EXPECT_EQ(query.RowIdBefore(rowIds[1].first, 4), 0) << "fewer rows before it";
+}
+
+TEST_F(SQLiteTest, AnUpsertKnowsWhetherItInserted)
+{
+    InsertProduct(QStringLiteral("b"), QStringLiteral("old"));
+    TFDCommand upsert(&Db);
+    upsert.SetCommandText(QStringLiteral("INSERT INTO products (id, title) VALUES (:id, :title) "
+                                         "ON CONFLICT (id) DO UPDATE SET title = excluded.title"));
+    TSQLiteTransaction transaction(Db);
+    for (const char* id : {"a", "b", "c", "a"}) {
+        upsert.ParamByName(QStringLiteral("id")).SetValue(QString::fromLatin1(id));
+        upsert.ParamByName(QStringLiteral("title")).SetValue(QStringLiteral("new"));
+        EXPECT_EQ(upsert.Execute(), 1) << id;
+    }
+    transaction.Commit();
+    EXPECT_EQ(upsert.InsertedRows(), 2) << "a and c; b and a again were updated";
+
+    upsert.SetCommandText(QStringLiteral("UPDATE products SET title = :title WHERE id = :id"));
+    EXPECT_EQ(upsert.InsertedRows(), 0);
+    upsert.ParamByName(QStringLiteral("id")).SetValue(QStringLiteral("c"));
+    upsert.ParamByName(QStringLiteral("title")).SetValue(QStringLiteral("newer"));
+    upsert.Execute();
+    EXPECT_EQ(upsert.InsertedRows(), 0);
+}

@@ -294,10 +294,10 @@ TEST_F(TaskManagerTest, ClearStopsStalledDownloadsPromptlyWithoutHandlers)
     EXPECT_TRUE(FHandled.empty());
     EXPECT_EQ(store().fileHits("waiting/1.png"), 0);
 
-    // Nothing runs: returns at once.
+    // Nothing runs: returns without waiting for anything.
     elapsed.restart();
     manager.Clear();
-    EXPECT_LT(elapsed.elapsed(), 1000);
+    EXPECT_LT(elapsed.elapsed(), PromptMs);
 
     // The manager goes on with tasks added afterwards.
     manager.AddTask(Download("later/1.png"));

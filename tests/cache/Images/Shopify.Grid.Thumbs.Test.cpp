@@ -155,3 +155,81 @@ TEST_F(GridThumbsTest, ADownloadThatEndsAfterTheProviderIsGoneDoesNothing)
     TMainThread::WaitFor([] { return false; }, QuietMs);
     EXPECT_FALSE(QFileInfo::exists(ImageFolder() + "late.png"));
 }
+
+TEST_F(GridThumbsTest, WhileAGridListensFilesAreMadeOnThePoolAndKeptForLaterPages)
+{
+    AddImage("images", Product, "gid://shopify/ProductImage/1", "cached.png");
+    AddImage("images", FakeCatalogue::productId(1003), "gid://shopify/ProductImage/2",
+             "broken.png");
+    CacheFile("cached.png");
+    ASSERT_TRUE(ImageCache().Add("broken.png", "no picture", true));
+    const auto thumbs = TGridThumbsItem::Create<TProductGridThumbs>("ProductG");
+    int changes = 0;
+    thumbs->SetOnThumbsChanged([&changes] { ++changes; });
+    const auto shown = [&thumbs] {
+        return IsThumbnail(thumbs->GetThumb(Product))
+            && *thumbs->GetThumb(FakeCatalogue::productId(1003)) == NoImagePicture();
+    };
+
+    thumbs->Refresh({Product, FakeCatalogue::productId(1003)});
+    EXPECT_EQ(*thumbs->GetThumb(Product), LoadingPicture());
+    EXPECT_EQ(*thumbs->GetThumb(FakeCatalogue::productId(1003)), LoadingPicture());
+    ASSERT_TRUE(WaitFor(shown));
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(thumbs->GetThumb(Product)->pixelColor(25, 25), QColor(200, 40, 40));
+
+    // The next page has them at once.
+    thumbs->Refresh({Product, FakeCatalogue::productId(1003)});
+    EXPECT_TRUE(shown());
+
+    // A file written again is made again.
+    QImage other(60, 40, QImage::Format_RGB32);
+    other.fill(QColor(40, 40, 200));
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    other.save(&bytes, "PNG");
+    ASSERT_TRUE(ImageCache().Add("cached.png", bytes.data(), true));
+    thumbs->Refresh({Product});
+    EXPECT_EQ(*thumbs->GetThumb(Product), LoadingPicture());
+    ASSERT_TRUE(WaitFor([&thumbs] {
+        return IsThumbnail(thumbs->GetThumb(Product))
+            && thumbs->GetThumb(Product)->pixelColor(25, 25) == QColor(40, 40, 200);
+    }));
+    EXPECT_EQ(FCacheManager->GetCount(), 0);
+}
+
+TEST_F(GridThumbsTest, APageLeftForLaterIsReadAtTheFirstAskOrWhenTheMainThreadIsFree)
+{
+    AddImage("images", Product, "gid://shopify/ProductImage/1", "cached.png");
+    CacheFile("cached.png");
+    const auto thumbs = TGridThumbsItem::Create<TProductGridThumbs>("ProductG");
+    int changes = 0;
+    thumbs->SetOnThumbsChanged([&changes] { ++changes; });
+
+    // Product 1002 has no image row: it is asked of an image cache task once
+    // the page is read.
+    thumbs->RefreshLater({Product, FakeCatalogue::productId(1002)});
+    EXPECT_EQ(FCacheManager->GetCount(), 0) << "nothing read yet";
+    ASSERT_TRUE(WaitFor([&changes] { return changes > 0; }));
+    EXPECT_NE(FCacheManager->FindTask("image_cache_task"), nullptr);
+
+    // Asked for at once, the page is read then.
+    thumbs->RefreshLater({Product});
+    EXPECT_EQ(*thumbs->GetThumb(Product), LoadingPicture()) << "a URL, its file being made";
+    ASSERT_TRUE(WaitFor([&thumbs] { return IsThumbnail(thumbs->GetThumb(Product)); }));
+}
+
+TEST_F(GridThumbsTest, AThumbnailMadeAfterTheProviderIsGoneIsDropped)
+{
+    AddImage("images", Product, "gid://shopify/ProductImage/1", "cached.png");
+    CacheFile("cached.png");
+    auto thumbs = TGridThumbsItem::Create<TProductGridThumbs>("ProductG");
+    int changes = 0;
+    thumbs->SetOnThumbsChanged([&changes] { ++changes; });
+    thumbs->Refresh({Product});
+    EXPECT_EQ(*thumbs->GetThumb(Product), LoadingPicture());
+    thumbs.reset();
+
+    TMainThread::WaitFor([] { return false; }, QuietMs);
+    EXPECT_EQ(changes, 0);
+}

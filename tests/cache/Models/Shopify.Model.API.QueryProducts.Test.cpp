@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "Shopify.Model.API.QueryProducts.h"
 #include "TestModels.h"
+#include "TestWaits.h"
 
 #include <QtCore/QJsonDocument>
 
@@ -51,8 +52,8 @@ TEST_F(QueryProductsModelTest, SearchesSendTheDocumentWithAndWithoutACollection)
     EXPECT_LT(inCollection, 25);
 
     model.Refresh({{"QueryArgs", "vendor:\"Oak & Iron\""}});
-    ASSERT_TRUE(
-        TMainThread::WaitFor([&messages] { return messages.Messages().size() == 2; }, 10000));
+    ASSERT_TRUE(TMainThread::WaitFor([&messages] { return messages.Messages().size() == 2; },
+                                     CTestSettleMs));
     EXPECT_EQ(model.Items().size(), 32u);
     EXPECT_TRUE(model.GetColID().isEmpty());
 
@@ -109,7 +110,7 @@ TEST_F(QueryProductsModelTest, OnlyTheLatestSearchIsKeptAndAFailureStillTells)
 
     store().queueFault(FakeFault::status(500));
     model.Refresh({{"QueryArgs", "oak"}});
-    ASSERT_TRUE(
-        TMainThread::WaitFor([&messages] { return messages.Messages().size() == 2; }, 10000));
+    ASSERT_TRUE(TMainThread::WaitFor([&messages] { return messages.Messages().size() == 2; },
+                                     CTestSettleMs));
     EXPECT_TRUE(model.Items().empty());
 }

@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "Shopify.Model.Collection.Products.h"
 #include "TestModels.h"
+#include "TestWaits.h"
 
 #include <QtCore/QJsonDocument>
 
@@ -55,8 +56,8 @@ TEST_F(CollectionProductsModelTest, AFailureKeepsTheRowsAndStillTells)
 
     store().queueFault(FakeFault::nullNode("collection"));
     model.Refresh({{"CollectionID", FakeCatalogue::collectionId(5045)}});
-    ASSERT_TRUE(
-        TMainThread::WaitFor([&messages] { return messages.Messages().size() == 2; }, 10000));
+    ASSERT_TRUE(TMainThread::WaitFor([&messages] { return messages.Messages().size() == 2; },
+                                     CTestSettleMs));
     EXPECT_EQ(model.GetViewData().RecordCount(), rows);
     EXPECT_EQ(messages.Messages(), QList<TQzMessageID>({3, 3}));
 }

@@ -3,6 +3,7 @@
 #include "Shopify.Model.Product.Data.h"
 #include "TestModels.h"
 #include "TestTempDir.h"
+#include "TestWaits.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -135,8 +136,8 @@ TEST(ProductDataModelManyValuesTest, OnlyTheFirst250ValuesAreKept)
     const TestStoreConnection connection(manyVendors);
     TModelProductData model;
     model.Refresh();
-    ASSERT_TRUE(
-        TMainThread::WaitFor([&model] { return model.GetState() == TModelState::Done; }, 10000));
+    ASSERT_TRUE(TMainThread::WaitFor([&model] { return model.GetState() == TModelState::Done; },
+                                     CTestSettleMs));
     EXPECT_EQ(model.Vendors().size(), 250);
     EXPECT_EQ(model.Vendors(), StoreList(manyVendors, "productVendors"));
 }

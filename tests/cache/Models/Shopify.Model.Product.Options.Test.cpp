@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "Shopify.Model.Product.Options.h"
 #include "TestModels.h"
+#include "TestWaits.h"
 
 #include <QtCore/QJsonDocument>
 
@@ -38,7 +39,7 @@ TEST_F(ProductOptionsModelTest, LoadsTheOptionsOfTheProductAndTellsAfterEveryLoa
     });
     const QString product = FakeCatalogue::productId(1001);
     model.Refresh({{"ProductID", product}});
-    ASSERT_TRUE(TMainThread::WaitFor([&changes] { return changes == 1; }, 10000));
+    ASSERT_TRUE(TMainThread::WaitFor([&changes] { return changes == 1; }, CTestSettleMs));
 
     EXPECT_EQ(
         QJsonDocument::fromJson(store().requestLog().first()["body"].toString().toUtf8())["query"]
@@ -56,7 +57,7 @@ TEST_F(ProductOptionsModelTest, LoadsTheOptionsOfTheProductAndTellsAfterEveryLoa
     // A failure keeps the table and still tells.
     store().queueFault(FakeFault::status(500));
     model.Refresh({{"ProductID", FakeCatalogue::productId(1002)}});
-    ASSERT_TRUE(TMainThread::WaitFor([&changes] { return changes == 2; }, 10000));
+    ASSERT_TRUE(TMainThread::WaitFor([&changes] { return changes == 2; }, CTestSettleMs));
     EXPECT_EQ(Rows(model.GetViewData()), rows);
 
     // Without a product nothing is asked.

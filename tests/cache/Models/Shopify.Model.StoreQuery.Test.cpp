@@ -8,6 +8,7 @@
 #include "Shopify.Model.Product.Data.h"
 #include "Shopify.Model.Product.Options.h"
 #include "TestModels.h"
+#include "TestWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST_F(StoreQueryTest, AThrottledLookupOrSearchIsAskedAgainAndLoads)
         store().reset();
         store().throttleNext(1);
         const std::function<bool()> loaded = c.Start();
-        EXPECT_TRUE(TMainThread::WaitFor(loaded, 20000));
+        EXPECT_TRUE(TMainThread::WaitFor(loaded, CTestSettleMs));
         ASSERT_TRUE(WaitForPoolIdle());
         const QList<QJsonObject> requests = store().requestLog();
         ASSERT_EQ(requests.size(), 2);

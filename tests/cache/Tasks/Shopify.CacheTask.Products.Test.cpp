@@ -241,6 +241,40 @@ TEST_F(ProductCacheTaskTest, ASecondRunUpdatesInPlace)
     EXPECT_EQ(FCache.Value("SELECT COUNT(*) FROM products WHERE title = 'stale'").toInt(), 0);
 }
 
+TEST_F(ProductCacheTaskTest, RowsCachedBeforeTheTaskAreCountedOnce)
+{
+    // Cached by the products list (pages it read from the store), and a row
+    // of no product the store knows.
+    FCache.Exec("WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                "1030) INSERT INTO products (id) SELECT 'gid://shopify/Product/' || i FROM n");
+    FCache.Exec("INSERT INTO products (id) VALUES ('gid://shopify/Product/1240'), "
+                "('gid://shopify/Product/9999')");
+
+    TProductCacheTask task;
+    ASSERT_EQ(RunToEnd(task), TQzTaskStatus::Complete);
+    EXPECT_EQ(FAnnounced.ProductCounts(), QList<int>({102, 202, 251}));
+    EXPECT_EQ(FAnnounced.Events(), QStringList {"Products in shop: 251"});
+    EXPECT_EQ(FCache.Value("SELECT COUNT(*) FROM products").toInt(), 251);
+}
+
+TEST_F(ProductCacheTaskTest, TheFinalCountHoldsRowsWrittenBesideTheTask)
+{
+    struct TOpenProductCacheTask : TProductCacheTask
+    {
+        using TProductCacheTask::DoComplete;
+        using TProductCacheTask::DoUpdateCacheData;
+    };
+    store().setAvailablePoints(1000);
+    const QJsonObject data = store().postGraphQL(FirstPageQuery).json()[u"data"].toObject();
+    TOpenProductCacheTask task;
+    ASSERT_TRUE(task.DoUpdateCacheData(data));
+    // A product the products list read from the store and cached meanwhile.
+    FCache.Exec("INSERT INTO products (id) VALUES ('gid://shopify/Product/9999')");
+    task.DoComplete();
+    EXPECT_EQ(FAnnounced.ProductCounts(), QList<int>({100}));
+    EXPECT_EQ(FAnnounced.Events(), QStringList {"Products in shop: 101"});
+}
+
 TEST_F(ProductCacheTaskTest, AThrottledPageIsAskedAgain)
 {
     store().throttleNext(1);

@@ -9,9 +9,11 @@
 
 #include <QtCore/QHash>
 #include <QtGui/QStandardItemModel>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -46,8 +48,13 @@ public:
     }
     void Refresh(const QList<TShopifyID>&) override { }
     void Clear() override { }
+    void SetOnThumbsChanged(std::function<void()> AValue) override
+    {
+        OnThumbsChanged = std::move(AValue);
+    }
 
     QHash<QString, QImage> Pictures;
+    std::function<void()> OnThumbsChanged;
     int Requests = 0;
 
 private:
@@ -157,6 +164,26 @@ TEST_F(ColumnThumbTest, DrawsOnceTheGridsProviderIsRegistered)
     // Found once, the provider stays the column's.
     Service.Manager->RemoveItem(thumbs);
     EXPECT_EQ(grid.Column().GetGridThumbs(), thumbs);
+}
+
+TEST_F(ColumnThumbTest, PaintsAgainWhenTheProviderHasAnotherPicture)
+{
+    auto thumbs = std::make_shared<StubThumbs>(u"ProductsGrid"_s);
+    Service.Manager->AddItem(thumbs);
+    {
+        ThumbGrid grid({u"p1"_s});
+        const QImage image = TestShots::Write(grid.Grid, u"screens_column_thumb_waiting"_s);
+        EXPECT_EQ(CountColor(image, grid.Cell(0), CRed), 0);
+        ASSERT_TRUE(thumbs->OnThumbsChanged) << "the column does not listen";
+
+        // The picture made meanwhile: the grid asks for it again by itself.
+        thumbs->Pictures.insert(u"p1"_s, Filled({40, 40}));
+        const int asked = thumbs->Requests;
+        thumbs->OnThumbsChanged();
+        EXPECT_TRUE(QTest::qWaitFor([&thumbs, asked] { return thumbs->Requests > asked; }, 10000));
+    }
+    // A notice after the grid has gone does nothing.
+    thumbs->OnThumbsChanged();
 }
 
 TEST_F(ColumnThumbTest, CentresAndShrinksThePictureWithoutEnlargingIt)

@@ -170,6 +170,7 @@ TEST_F(MultiViewTest, ClicksReachTheWidgetBelowOnceItCloses)
 
 TEST_F(MultiViewTest, DrawerFollowsItsParent)
 {
+    SKIP_PAINTING_UNDER_THREAD_SANITIZER();
     QSignalSpy shown(Drawer, &TQzMultiView::shown);
     Drawer->ShowMaster();
     ASSERT_TRUE(WaitFor(shown));

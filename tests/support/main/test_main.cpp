@@ -4,7 +4,8 @@
 // another (also when ctest lists their tests, where its environment is not
 // set), on the screen their binary declares (CRATELINE_TEST_PLATFORM), with
 // the application's widget style, Fusion, so that their pictures look as the
-// application does on every desktop.
+// application does on every desktop. A binary whose tests make the
+// application object themselves (CRATELINE_TEST_OWN_APPLICATION) gets none.
 #ifdef CRATELINE_TEST_GUI
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyleFactory>
@@ -29,9 +30,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", CRATELINE_TEST_PLATFORM);
 #endif
+#ifdef CRATELINE_TEST_OWN_APPLICATION
+    return RUN_ALL_TESTS();
+#else
     TestApplication app(argc, argv);
 #ifdef CRATELINE_TEST_GUI
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 #endif
     return RUN_ALL_TESTS();
+#endif
 }

@@ -3,6 +3,7 @@
 #include "Shopify.ViewModel.InventoryLevels.h"
 #include "Shopify.ViewModel.Variants.h"
 #include "TestDetailViewModels.h"
+#include "TestWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,14 @@ struct TDetailCase
     QString Dropped;
     // The end of every load sends message 6.
     bool EndMessage;
+    // A mutation that changes what the store answers for record A.
+    QString StoreChange;
+    // An edit of a row of record A: the field, its new value, and the
+    // mutation that carries it to the store (none for the levels, which the
+    // frames adjust themselves).
+    QString EditField;
+    QVariant EditValue;
+    QString Mutation;
 };
 
 template <class T> std::unique_ptr<TViewModelCachedDetail> Make()
@@ -56,7 +65,12 @@ const QList<TDetailCase>& DetailCases()
          "cached-variant",
          {FakeCatalogue::variantId(200201)},
          "TViewModelChild.PopulateData: ",
-         true},
+         true,
+         R"(mutation { productVariantUpdate(input: {id: "gid://shopify/ProductVariant/200101", )"
+         R"(sku: "NEWER"}) { userErrors { message } } })",
+         "sku",
+         "REFUSED",
+         "productVariantUpdate"},
         {"inventory item",
          Make<TViewModelInventoryItem>,
          "InventoryID",
@@ -69,7 +83,12 @@ const QList<TDetailCase>& DetailCases()
          FakeCatalogue::inventoryItemId(400101),
          {FakeCatalogue::inventoryItemId(400201)},
          "TViewModelChild.PopulateData: ",
-         false},
+         false,
+         R"(mutation { inventoryItemUpdate(id: "gid://shopify/InventoryItem/400101", input: )"
+         R"({countryCodeOfOrigin: JP}) { userErrors { message } } })",
+         "countryCodeOfOrigin",
+         "AT",
+         "inventoryItemUpdate"},
         {"inventory levels",
          Make<TViewModelInventoryLevels>,
          "InventoryID",
@@ -82,7 +101,13 @@ const QList<TDetailCase>& DetailCases()
          "cached-level",
          {FakeCatalogue::inventoryLevelId(7001, 400201)},
          "TViewModelInventoryLevels.PopulateData: ",
-         true},
+         true,
+         R"(mutation { inventoryAdjustQuantity(input: {inventoryLevelId: )"
+         R"("gid://shopify/InventoryLevel/7001?inventory_item_id=400101", availableDelta: 100}) )"
+         R"({ userErrors { message } } })",
+         "available",
+         999,
+         ""},
     };
     return cases;
 }
@@ -92,7 +117,51 @@ QStringList ViewIds(TViewModelCachedDetail& AViewModel)
     return TViewModelChanges::GetFieldValues(AViewModel.GetViewData(), "id");
 }
 
-using CachedDetailTest = DetailViewModelTest;
+// Every row of the view, its values joined by " | ".
+QStringList ViewRows(TViewModelCachedDetail& AViewModel)
+{
+    QStringList rows;
+    TQzDataSetHelper::HIterate(AViewModel.GetViewData(), [&rows](TDataSet& ARow) {
+        QStringList values;
+        for (const TField* field : ARow.Fields())
+            values.append(field->AsString());
+        rows.append(values.join(" | "));
+    });
+    return rows;
+}
+
+class CachedDetailTest : public DetailViewModelTest
+{
+protected:
+    // The cache table's rows of record A.
+    QStringList CachedRowsOfA(const TDetailCase& ACase)
+    {
+        return Rows(QStringLiteral("SELECT * FROM %1 WHERE %2 = '%3' ORDER BY id")
+                        .arg(ACase.Table, ACase.KeyColumn, ACase.RecordA));
+    }
+
+    // Runs main-thread calls until the store has answered the mutation.
+    bool WaitForAnswer(const QString& AMutation)
+    {
+        return TMainThread::WaitFor(
+            [&] {
+                for (const QJsonObject& entry : store().requestLog()) {
+                    if (entry["rootFields"].toArray().contains(AMutation)
+                        && !entry["status"].isNull())
+                        return true;
+                }
+                return false;
+            },
+            10000);
+    }
+
+    // Reloads record A and waits until the load has ended.
+    void ReloadA(TViewModelCachedDetail& AViewModel, const TDetailCase& ACase)
+    {
+        AViewModel.Refresh({{ACase.ArgName, ACase.RecordA}, TModelParamsHelper::ReloadData(true)});
+        ASSERT_TRUE(WaitForPoolIdle());
+    }
+};
 
 } // namespace
 
@@ -128,7 +197,8 @@ TEST_F(CachedDetailTest, AnAnswerForARecordNoLongerShownIsDroppedAndLogged)
         ASSERT_TRUE(store().waitForHold("A"));
 
         viewModel->Refresh({{c.ArgName, c.RecordB}});
-        ASSERT_TRUE(TMainThread::WaitFor([&] { return ViewIds(*viewModel) == c.IdsOfB; }, 10000));
+        ASSERT_TRUE(
+            TMainThread::WaitFor([&] { return ViewIds(*viewModel) == c.IdsOfB; }, CTestSettleMs));
         FLogRecorder->Take();
         store().release("A");
         ASSERT_TRUE(WaitForPoolIdle());
@@ -187,5 +257,67 @@ TEST_F(CachedDetailTest, AFailedQueryLeavesTheViewEmptyAndTheCacheAsItWas)
         // The next refresh works as ever.
         viewModel->Refresh({{"ProductID", FakeCatalogue::productId(1001)}});
         EXPECT_EQ(ViewIds(*viewModel), QStringList {FakeCatalogue::variantId(200101)});
+    }
+}
+
+TEST_F(CachedDetailTest, OfTwoOverlappingReloadsTheLaterAnswerIsShown)
+{
+    for (const TDetailCase& c : DetailCases()) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        const auto viewModel = c.Make();
+        viewModel->Refresh({{c.ArgName, c.RecordA}, TModelParamsHelper::ReloadData(true)});
+        ASSERT_TRUE(store().waitForRequests(1));
+        store().queueFault(FakeFault::hold("second"));
+        viewModel->Refresh({{c.ArgName, c.RecordA}, TModelParamsHelper::ReloadData(true)});
+        ASSERT_TRUE(store().waitForHold("second"));
+
+        // The first answer reaches the view model; then the store changes and
+        // gives the second.
+        QStringList debug;
+        ASSERT_TRUE(TMainThread::WaitFor(
+            [&] {
+                debug += FLogRecorder->TakeLevel(TTestLogRecorder::Debug);
+                return !ViewIds(*viewModel).isEmpty() || !debug.isEmpty();
+            },
+            10000));
+        ASSERT_TRUE(store().postGraphQL(c.StoreChange).json()["errors"].isUndefined());
+        store().release("second");
+        ASSERT_TRUE(WaitForPoolIdle());
+        EXPECT_EQ(debug, QStringList {c.Dropped + c.RecordA}) << "the first answer is dropped";
+        const QStringList shown = ViewRows(*viewModel);
+        const QStringList cached = CachedRowsOfA(c);
+
+        ReloadA(*viewModel, c);
+        EXPECT_EQ(shown, ViewRows(*viewModel)) << "what the store holds now";
+        EXPECT_EQ(cached, CachedRowsOfA(c));
+    }
+}
+
+TEST_F(CachedDetailTest, AReloadShowsTheStoresValuesOverAnEditTheStoreRefused)
+{
+    for (const TDetailCase& c : DetailCases()) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        const auto viewModel = c.Make();
+        ReloadA(*viewModel, c);
+        const QStringList stored = ViewRows(*viewModel);
+        ASSERT_FALSE(stored.isEmpty());
+        if (!c.Mutation.isEmpty())
+            store().scriptUserErrors(
+                c.Mutation,
+                QJsonArray {QJsonObject {{"field", QJsonArray {"id"}}, {"message", "Refused"}}});
+
+        viewModel->GetViewData().Edit();
+        viewModel->GetViewData().FieldByName(c.EditField).SetValue(c.EditValue);
+        viewModel->Save();
+        if (!c.Mutation.isEmpty()) {
+            ASSERT_TRUE(WaitForAnswer(c.Mutation));
+        }
+        ASSERT_NE(ViewRows(*viewModel), stored);
+
+        ReloadA(*viewModel, c);
+        EXPECT_EQ(ViewRows(*viewModel), stored);
+        EXPECT_EQ(CachedRowsOfA(c).filter(c.EditValue.toString()), QStringList());
     }
 }

@@ -7,6 +7,7 @@
 #include "Shopify.ViewModel.Collection.Products.h"
 #include "TestModels.h"
 #include "TestTempDir.h"
+#include "TestWaits.h"
 
 #include <QtCore/QFileInfo>
 
@@ -247,7 +248,7 @@ TEST_F(ViewModelCollectionProductsTest, AMissingPictureIsStoredAndAnnouncedOnlyF
 
     const TImageLoadInfo info = Picture("p1001-1.png");
     FViewModel->RefreshImage(info);
-    ASSERT_TRUE(TMainThread::WaitFor([&] { return !images.Loaded.isEmpty(); }, 10000));
+    ASSERT_TRUE(TMainThread::WaitFor([&] { return !images.Loaded.isEmpty(); }, CTestSettleMs));
     WaitForDownloads();
     ASSERT_EQ(images.Loaded.size(), 1);
     const TImageLoadInfo& loaded = images.Loaded.first();

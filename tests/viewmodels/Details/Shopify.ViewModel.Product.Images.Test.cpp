@@ -6,6 +6,7 @@
 #include "TestCore.h"
 #include "TestModels.h"
 #include "TestTempDir.h"
+#include "TestWaits.h"
 
 #include <QtCore/QJsonObject>
 
@@ -46,7 +47,8 @@ protected:
         const qsizetype before = Loads();
         FViewModel->Refresh(
             {{"ProductID", AProductID}, TModelParamsHelper::ReloadData(AReloadData)});
-        ASSERT_TRUE(TMainThread::WaitFor([this, before] { return Loads() > before; }, 10000));
+        ASSERT_TRUE(
+            TMainThread::WaitFor([this, before] { return Loads() > before; }, CTestSettleMs));
     }
     qsizetype Loads() const { return FLog.Messages().count(TViewModelMessages::CViewDataChanged); }
 
@@ -191,7 +193,7 @@ TEST_F(ProductImagesViewModelTest, RemovingDeletesTheCacheRowsFirstThenReloads)
     EXPECT_FALSE(Cached(Product).join(',').contains(Image(600103) + u' '));
 
     store().release("delete");
-    ASSERT_TRUE(TMainThread::WaitFor([this] { return Loads() == 2; }, 10000));
+    ASSERT_TRUE(TMainThread::WaitFor([this] { return Loads() == 2; }, CTestSettleMs));
 
     QStringList operations;
     for (const QJsonObject& entry : store().requestLog())
@@ -212,7 +214,7 @@ TEST_F(ProductImagesViewModelTest, AddedImagesAppearOnceTheStoreHasThem)
         "crate.png", testHttpRequest("GET", store().cdnUrl("upload-source.png")).body);
 
     FViewModel->AddProductImage({picture});
-    ASSERT_TRUE(TMainThread::WaitFor([this] { return Loads() == 2; }, 10000));
+    ASSERT_TRUE(TMainThread::WaitFor([this] { return Loads() == 2; }, CTestSettleMs));
 
     EXPECT_EQ(View("id"), QStringList {Image(700001)});
     EXPECT_EQ(View("position"), QStringList {"1"});

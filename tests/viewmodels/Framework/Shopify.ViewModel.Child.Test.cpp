@@ -12,6 +12,7 @@
 #include "TestLogRecorder.h"
 #include "TestModels.h"
 #include "TestViewModels.h"
+#include "TestWaits.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -19,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -87,7 +91,7 @@ protected:
             for (int place = 0; place < edges.size(); ++place)
                 WriteNode(edges[place]["node"].toObject(), ATarget, place == FailingNode);
             const QJsonObject pageInfo = page["pageInfo"].toObject();
-            GetPagination().AddNextPage(TPaginationPage(
+            AddPageRecord(TPaginationPage(
                 pageInfo["hasNextPage"].toBool(), pageInfo["hasPreviousPage"].toBool(),
                 edges.isEmpty() ? QString() : edges.last()["cursor"].toString()));
         } else {
@@ -253,6 +257,74 @@ protected:
     {
         View().Edit();
         View().FieldByName("title").SetValue(ATitle);
+    }
+
+    // The ids of the products the store finds for the search, 50 to a page.
+    QList<QStringList> StorePages(const QString& ASearch)
+    {
+        const QJsonObject answer
+            = store()
+                  .postGraphQL("query find($search: String) { products(first: 250, query: "
+                               "$search) { edges { node { id } } } }",
+                               {{"search", ASearch}})
+                  .json();
+        QList<QStringList> pages;
+        for (const QJsonValue& edge : answer["data"]["products"]["edges"].toArray()) {
+            if (pages.isEmpty() || pages.last().size() == 50)
+                pages.append(QStringList());
+            pages.last().append(edge["node"]["id"].toString());
+        }
+        return pages;
+    }
+
+    // "<first id>..<last id> (<count>)", the product numbers only.
+    static std::string Summary(const QStringList& AIds)
+    {
+        if (AIds.isEmpty())
+            return "no rows";
+        const auto number = [](const QString& AId) {
+            return AId.section('/', -1);
+        };
+        return QStringLiteral("%1..%2 (%3)")
+            .arg(number(AIds.first()), number(AIds.last()))
+            .arg(AIds.size())
+            .toStdString();
+    }
+
+    // Moves the list to the page and waits until it shows it.
+    void ShowPage(int APageIndex)
+    {
+        // Page after page in a row would drain the store's bucket.
+        store().setAvailablePoints(1000);
+        FLog->Take();
+        FViewModel->GetPagination().SetPageIndex(APageIndex);
+        ASSERT_TRUE(FLog->WaitFor("6 true"));
+        ASSERT_TRUE(WaitForPoolIdle());
+    }
+
+    // The list is on page ACurrent and shows APages, one page per number:
+    // the page on show first, then every page from the first, the last with
+    // no page after it.
+    void ExpectPages(const QList<QStringList>& APages, int ACurrent)
+    {
+        ASSERT_FALSE(APages.isEmpty());
+        TPaginations& pagination = FViewModel->GetPagination();
+        ASSERT_EQ(pagination.GetPageIndex(), ACurrent);
+        const auto expectShown = [this](const QStringList& AIds) {
+            const QStringList shown = ViewColumn("id");
+            EXPECT_TRUE(shown == AIds) << Summary(shown) << " in place of " << Summary(AIds);
+        };
+        {
+            SCOPED_TRACE(QStringLiteral("page %1 on show").arg(ACurrent + 1).toStdString());
+            expectShown(APages.value(ACurrent));
+        }
+        for (int index = 0; index < APages.size(); ++index) {
+            SCOPED_TRACE(QStringLiteral("page %1").arg(index + 1).toStdString());
+            if (index != pagination.GetPageIndex())
+                ShowPage(index);
+            expectShown(APages[index]);
+            EXPECT_EQ(pagination.GetHasNextPage(), index + 1 < APages.size());
+        }
     }
 
     std::shared_ptr<TTestLogRecorder> FLogRecorder = TTestLogRecorder::Shared();
@@ -424,7 +496,7 @@ TEST_F(ViewModelChildTest, AMutationModelThatRaisesLeavesSaveAndCancelWorking)
               (QJsonObject {{"id", ChildProductId(1001)}, {"title", "Oak Crate XL"}}));
 }
 
-TEST_F(ViewModelChildTest, ARefreshWhileTheStoreIsAskedIsDropped)
+TEST_F(ViewModelChildTest, ARefreshWhileTheStoreIsAskedRunsWhenTheQueryEnds)
 {
     Make();
     store().queueFault(FakeFault::hold("page"));
@@ -435,14 +507,85 @@ TEST_F(ViewModelChildTest, ARefreshWhileTheStoreIsAskedIsDropped)
     FViewModel->GetPagination().NextPage();
     EXPECT_EQ(FLog->Messages(), (QStringList {"4", "2 false", "2 true"}));
 
+    // The latest of them, the second page, follows the first within the same
+    // refresh, after the cursor the first page's answer brought.
     store().release("page");
     ASSERT_TRUE(FLog->WaitFor("6 true"));
+    ASSERT_TRUE(WaitForPoolIdle());
     EXPECT_EQ(FLog->Take(), (QStringList {"4", "2 false", "2 true", "5", "6 true"}));
-    EXPECT_EQ(store().requestLog().size(), 1);
+    const QList<QJsonObject> requests = store().requestLog();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(LoggedQueryOf(requests[1])
+                    .startsWith(QStringLiteral(R"({ products(first: 50, after: "%1") {)")
+                                    .arg(FViewModel->GetPagination().GetPageCursor(0))))
+        << LoggedQueryOf(requests[1]).toStdString();
+    EXPECT_EQ(ViewColumn("id").value(0), ChildProductId(1051));
+    EXPECT_EQ(View().RecordCount(), 50);
+    EXPECT_EQ(CacheCount(), 100);
 
-    // The query has ended: the next refresh runs.
+    // The query has ended: the next refresh runs at once.
     FViewModel->Refresh();
     EXPECT_EQ(FLog->Take().first(), "4");
+}
+
+TEST_F(ViewModelChildTest, WhatChangesWhileAPageLoadsLeavesEveryPageWithItsOwnRows)
+{
+    using TAction = std::function<void(TTestProducts&)>;
+    const TAction active = [](TTestProducts& AList) {
+        AList.Filter().SetStatus("ACTIVE");
+    };
+    const TAction next = [](TTestProducts& AList) {
+        AList.GetPagination().NextPage();
+    };
+    const struct
+    {
+        const char* Name;
+        TAction Filter;
+        // Starts the refresh whose query the store holds.
+        TAction Start;
+        TAction WhileHeld;
+        // The search whose pages the list shows in the end, and the page on show.
+        QString Search;
+        int Page;
+    } cases[] = {
+        {"next twice", active, next, next, R"(status:"ACTIVE")", 2},
+        {"next, then back", active, next,
+         [](TTestProducts& AList) { AList.GetPagination().PrevPage(); }, R"(status:"ACTIVE")", 0},
+        {"next, then another filter", active, next,
+         [](TTestProducts& AList) {
+             AList.Filter().SetStatus("");
+             AList.Filter().SetVendor("Oak & Iron");
+             TMessageManager::DefaultManager().SendMessage(TMessageProductsRefresh());
+         },
+         R"(vendor:"Oak & Iron")", 0},
+        {"a row count of the cache over a filtered list",
+         [](TTestProducts& AList) { AList.Filter().SetVendor("Oak & Iron"); },
+         [](TTestProducts& AList) { AList.Refresh(); },
+         [](TTestProducts&) {
+             TMessageManager::DefaultManager().SendMessage(TMessageProductCountChange(150));
+         },
+         R"(vendor:"Oak & Iron")", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        Make();
+        c.Filter(*FViewModel);
+        FViewModel->Refresh();
+        ASSERT_TRUE(FLog->WaitFor("6 true"));
+        FLog->Take();
+
+        store().queueFault(FakeFault::hold("page"));
+        c.Start(*FViewModel);
+        ASSERT_TRUE(store().waitForHold("page"));
+        c.WhileHeld(*FViewModel);
+        store().release("page");
+        ASSERT_TRUE(FLog->WaitFor("6 true"));
+        ASSERT_TRUE(WaitForPoolIdle());
+        EXPECT_EQ(FLog->Take(), (QStringList {"4", "5", "6 true"})) << "one refresh to the screen";
+
+        ExpectPages(StorePages(c.Search), c.Page);
+    }
 }
 
 TEST_F(ViewModelChildTest, AFailedQueryStillEndsTheRefresh)
@@ -521,8 +664,8 @@ TEST_F(ViewModelChildTest, RowCountsAndFilterChangesArriveOnTheMainThread)
         TMessageManager::DefaultManager().SendMessage(TMessageProductCountChange(120));
     }).join();
     EXPECT_EQ(pagination.GetPageCount(), 0) << "not on the sender's thread";
-    ASSERT_TRUE(
-        TMainThread::WaitFor([&pagination] { return pagination.GetPageCount() == 3; }, 10000));
+    ASSERT_TRUE(TMainThread::WaitFor([&pagination] { return pagination.GetPageCount() == 3; },
+                                     CTestSettleMs));
 
     pagination.AddNextPage(TPaginationPage(true, false, "page-0"));
     FViewModel->GetFilterCriteria().SetCursor("page-0");
@@ -532,8 +675,8 @@ TEST_F(ViewModelChildTest, RowCountsAndFilterChangesArriveOnTheMainThread)
     EXPECT_EQ(pagination.GetPageCursor(0), "");
     EXPECT_EQ(pagination.GetPageCount(), 3) << "rebuilt from the row count";
 
-    // While the store is asked, a filter change resets paging and cursor, but
-    // its refresh is dropped.
+    // While the store is asked, a filter change resets paging and cursor at
+    // once; its refresh runs when the query ends.
     FDatabase.Exec("DELETE FROM products");
     store().queueFault(FakeFault::hold("page"));
     FViewModel->Refresh();
@@ -544,8 +687,12 @@ TEST_F(ViewModelChildTest, RowCountsAndFilterChangesArriveOnTheMainThread)
     EXPECT_EQ(FViewModel->GetFilterCriteria().GetCursor(), "");
     EXPECT_EQ(pagination.GetPageCount(), 0);
     store().release("page");
-    ASSERT_TRUE(FLog->WaitFor("6 true"));
-    EXPECT_EQ(FLog->Take(), (QStringList {"4", "5", "6 true"}));
+    // The answer went into the cache, from which the second run reads it.
+    ASSERT_TRUE(FLog->WaitFor("6 false"));
+    ASSERT_TRUE(WaitForPoolIdle());
+    EXPECT_EQ(FLog->Take(), (QStringList {"4", "5", "6 false"}));
+    EXPECT_EQ(store().requestLog().size(), 1);
+    EXPECT_EQ(View().RecordCount(), 50);
 }
 
 TEST_F(ViewModelChildTest, ChildrenAreSavedAndCancelledWithTheList)
@@ -583,4 +730,63 @@ TEST_F(ViewModelChildTest, ChildrenAreSavedAndCancelledWithTheList)
     first->EditField("title", "Changed");
     EXPECT_FALSE(FViewModel->HasChanges());
     FViewModel->RemoveChild(second.get());
+}
+
+TEST_F(ViewModelChildTest, EveryWayToAPageShowsTheRowsOfItsPlace)
+{
+    FillCache(260);
+    // The page of that index holds the products from 1001 + 50 * index on.
+    const auto expectPage = [this](int AIndex) {
+        SCOPED_TRACE(QStringLiteral("page %1").arg(AIndex + 1).toStdString());
+        const int rows = std::min(50, CacheCount() - 50 * AIndex);
+        const int first = 1001 + 50 * AIndex + (260 - CacheCount());
+        ASSERT_EQ(FViewModel->GetPagination().GetPageIndex(), AIndex);
+        ASSERT_EQ(View().RecordCount(), rows);
+        EXPECT_EQ(ViewColumn("id").first(), ChildProductId(first));
+        EXPECT_EQ(ViewColumn("id").last(), ChildProductId(first + rows - 1));
+    };
+    const struct
+    {
+        const char* Name;
+        // Page changes from page 1; -1 is the previous page, -2 the next.
+        QList<int> Steps;
+    } cases[] = {
+        {"forwards and back", {-2, -2, -2, -2, -2, -1, -1, -1, -1, -1}},
+        {"a jump, then back and on", {4, -1, -1, -2, -2, -2}},
+        {"jumps to pages seen and unseen", {5, 2, -1, 3, 0, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Make();
+        FViewModel->Refresh();
+        expectPage(0);
+        TPaginations& pagination = FViewModel->GetPagination();
+        for (const int step : c.Steps) {
+            if (step == -1)
+                pagination.PrevPage();
+            else if (step == -2)
+                pagination.NextPage();
+            else
+                pagination.SetPageIndex(step);
+            expectPage(pagination.GetPageIndex());
+        }
+    }
+
+    // Rows gone from the front of the table, told by a falling row count:
+    // the places are read again.
+    TMessageManager::DefaultManager().SendMessage(TMessageProductCountChange(CacheCount()));
+    FDatabase.Exec("DELETE FROM products WHERE rowid <= 50");
+    TMessageManager::DefaultManager().SendMessage(TMessageProductCountChange(CacheCount()));
+    FViewModel->GetPagination().SetPageIndex(1);
+    expectPage(1);
+    FViewModel->GetPagination().SetPageIndex(3);
+    expectPage(3);
+
+    // Rows written anew under other rowids, told by a refresh of the data.
+    FDatabase.Exec("UPDATE products SET rowid = rowid + 1000");
+    TMessageManager::DefaultManager().SendMessage(TMessageProductsRefresh());
+    expectPage(0);
+    FViewModel->GetPagination().SetPageIndex(3);
+    expectPage(3);
+    EXPECT_TRUE(store().requestLog().isEmpty());
 }

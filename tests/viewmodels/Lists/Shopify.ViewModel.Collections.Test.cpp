@@ -3,6 +3,7 @@
 #include "Shopify.Model.Collection.SortOrder.h"
 #include "Shopify.ViewModel.Collections.h"
 #include "TestListViewModels.h"
+#include "TestWaits.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
@@ -230,7 +231,7 @@ TEST_F(ViewModelCollectionsTest, TheFirstRefreshStartsTheCacheTaskAfterTheLastCa
 
     // The page the task wrote is served from the cache.
     FViewModel->GetPagination().NextPage();
-    ASSERT_TRUE(TMainThread::WaitFor([this] { return View().RecordCount() == 10; }, 10000));
+    ASSERT_TRUE(TMainThread::WaitFor([this] { return View().RecordCount() == 10; }, CTestSettleMs));
     EXPECT_TRUE(GoTo(5060));
     EXPECT_EQ(ViewValue(5060, "isCustom"), QVariant(false));
     EXPECT_EQ(manager.GetActiveGroup(), TCacheTaskGroups::Products) << "not shown yet";

@@ -213,12 +213,19 @@ TEST_F(ViewModelLocationsTest, CreatingAndShowingTheListSetUpItsCompanions)
                    "(9000 + i), 'Cached ' || i FROM n");
     RegisterCacheManager().SetActiveGroup(TCacheTaskGroups::Products);
     Make();
-    EXPECT_EQ(FViewModel->GetPagination().GetPageCount(), 2) << "60 cached rows";
+    EXPECT_EQ(FViewModel->GetPagination().GetPageCount(), 0)
+        << "a new list (inactive locations included) is read from the store";
 
     FViewModel->ActivateView();
     EXPECT_EQ(FCacheManager->GetActiveGroup(), TCacheTaskGroups::Collections);
     ASSERT_TRUE(RefreshAndWait());
     EXPECT_EQ(FCacheManager->GetCount(), 0) << "locations have no cache task";
+    EXPECT_EQ(FViewModel->GetPagination().GetPageCount(), 1) << "the store's one page";
+
+    // Read from the cache, the list has a page per 50 cached rows.
+    Filter().SetIncludeInactive(false);
+    TMessageManager::DefaultManager().SendMessage(TMessageLocationsRefresh());
+    EXPECT_EQ(FViewModel->GetPagination().GetPageCount(), 2) << "60 cached rows";
 }
 
 TEST_F(ViewModelLocationsTest, AnEditedLocationReachesNeitherTheCacheNorTheStore)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -333,20 +334,84 @@ TEST_F(ViewModelProductsTest, AReloadByIdWritesTheRowsButNoPageRecord)
     TPaginations& pagination = FViewModel->GetPagination();
     const QString cursor = pagination.GetPageCursor(0);
     const int pageCount = pagination.GetPageCount();
+    // One row older than the store's, one as new as the store's but changed
+    // here: an explicit reload writes both (rows that hold the store's values
+    // already are left alone by the write-through).
     FDatabase.Exec(QStringLiteral("UPDATE products SET updatedAt = '2000-01-01 00:00:00.000', "
                                   "title = 'Stale' WHERE id = '%1'")
                        .arg(ProductId(1002)));
+    FDatabase.Exec(
+        QStringLiteral("UPDATE products SET title = 'Local' WHERE id = '%1'").arg(ProductId(1004)));
     WatchWrites();
 
     RefreshAgainAndWait({TModelParamsHelper::ReloadData(true)});
 
     ASSERT_EQ(FViewModel->Answers.size(), 2);
     EXPECT_TRUE(FViewModel->Answers.last().contains("nodes"));
-    EXPECT_EQ(TakeWrites(), QStringList {"update " + ProductId(1002)});
+    EXPECT_EQ(TakeWrites(),
+              (QStringList {"update " + ProductId(1002), "update " + ProductId(1004)}));
+    const QJsonArray nodes = NodesOf(FViewModel->Answers.first());
     EXPECT_EQ(View().Lookup("id", ProductId(1002), "title").toString(),
-              NodesOf(FViewModel->Answers.first())[1].toObject()["title"].toString());
+              nodes[1].toObject()["title"].toString());
+    EXPECT_EQ(View().Lookup("id", ProductId(1004), "title").toString(),
+              nodes[3].toObject()["title"].toString());
+    EXPECT_EQ(Cached("title", 1004).toString(), nodes[3].toObject()["title"].toString());
     EXPECT_EQ(pagination.GetPageCursor(0), cursor);
     EXPECT_EQ(pagination.GetPageCount(), pageCount);
+}
+
+TEST_F(ViewModelProductsTest, AnEditTheStoreRefusesIsWrittenAgainByTheNextAnswer)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Refuse;
+    } cases[] = {
+        {"a user error",
+         [] {
+             store().scriptUserErrors(
+                 "productUpdate",
+                 QJsonArray {QJsonObject {{"field", QJsonArray {"title"}}, {"message", "No"}}});
+         }},
+        {"a server error",
+         [] {
+             store().queueFault(FakeFault::status(500));
+         }},
+        {"a dropped connection",
+         [] {
+             store().queueFault(FakeFault::drop());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        FDatabase.Exec("DELETE FROM products");
+        RefreshAndWait();
+        // The shared lookups have asked the store; the next request is the edit.
+        ASSERT_TRUE(WaitForPoolIdle());
+        const QJsonObject answer = FViewModel->Answers.last();
+        const QString title = NodesOf(answer)[0].toObject()["title"].toString();
+        const QVariant updatedAt = Cached("updatedAt", 1001);
+        ASSERT_TRUE(View().Locate("id", ProductId(1001)));
+
+        c.Refuse();
+        View().Edit();
+        View().FieldByName("title").SetValue("Refused");
+        FViewModel->Save();
+        ASSERT_TRUE(TMainThread::WaitFor([&] { return Cached("updatedAt", 1001).isNull(); }, 10000))
+            << "the cached row is marked stale";
+        EXPECT_EQ(Cached("title", 1001).toString(), "Refused");
+
+        // The same page from the store writes the row again, and only that row.
+        WatchWrites();
+        FViewModel->Populate(answer, CachedPage());
+        EXPECT_EQ(TakeWrites(), QStringList {"update " + ProductId(1001)});
+        EXPECT_EQ(Cached("title", 1001).toString(), title);
+        EXPECT_EQ(Cached("updatedAt", 1001), updatedAt);
+        FDatabase.Exec("DROP TABLE written");
+        FDatabase.Exec("DROP TRIGGER IF EXISTS written_insert");
+        FDatabase.Exec("DROP TRIGGER IF EXISTS written_update");
+    }
 }
 
 TEST_F(ViewModelProductsTest, AProductThatCannotBeWrittenIsLoggedAndTheOthersGoOn)

@@ -1,0 +1,62 @@
+#include "Bench.Screen.h"
+
+#include "Bench.Cache.h"
+#include "Bench.Registry.h"
+
+#include <QtGui/QPainter>
+
+#include <map>
+
+TBenchScreen& TBenchScreen::Of(int AProducts)
+{
+    static std::map<int, std::unique_ptr<TBenchScreen>> screens;
+    TBenchCache::Of(AProducts);
+    std::unique_ptr<TBenchScreen>& screen = screens[AProducts];
+    if (!screen) {
+        screen.reset(new TBenchScreen(AProducts));
+        AddBenchCleanup([AProducts] { screens.erase(AProducts); });
+    }
+    return *screen;
+}
+
+TBenchScreen::TBenchScreen(int AProducts)
+    : FCanvas(TGridThumbsItem::CThumbSize, TBenchCache::PageSize * TGridThumbsItem::CThumbSize,
+              QImage::Format_ARGB32_Premultiplied)
+{
+    TBenchCache::Of(AProducts);
+    TBenchCache::UseThumbsManager(FThumbsManager);
+    FViewModel = TViewModel::Create<TViewModelProducts>();
+    FThumbs = FThumbsManager->FindItem(TViewModelProducts::CGridName);
+    FThumbs->SetOnThumbsChanged([this] { FPicturesChanged = true; });
+    FBindSource.SetDataSet(&FViewModel->GetViewData());
+    FGrid.SetDataSource(FBindSource.DataSource());
+}
+
+qsizetype TBenchScreen::PaintGrid() const
+{
+    qsizetype characters = 0;
+    for (int row = 0; row < FGrid.rowCount(); ++row) {
+        for (int column = 0; column < FGrid.columnCount(); ++column)
+            characters += FGrid.data(FGrid.index(row, column)).toString().size();
+    }
+    return characters;
+}
+
+int TBenchScreen::PaintPictures()
+{
+    FPicturesChanged = false;
+    QPainter painter(&FCanvas);
+    const int imageColumn = 0;
+    int made = 0;
+    for (int row = 0; row < FGrid.rowCount(); ++row) {
+        const TShopifyID id = FGrid.data(FGrid.index(row, imageColumn)).toString();
+        const QImage* picture = FThumbs->GetThumb(id);
+        if (!picture)
+            continue;
+        painter.drawImage(0, row * TGridThumbsItem::CThumbSize, *picture);
+        // The placeholders are 48 x 48.
+        if (picture->size() == QSize(TGridThumbsItem::CThumbSize, TGridThumbsItem::CThumbSize))
+            ++made;
+    }
+    return made;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The products screen without its windows, over one of the benchmarks'
+// caches: the products view model, the grid's model over its view table and
+// the grid's picture column, which asks the view model's thumbnail provider
+// for each row's picture and paints again when the provider says that
+// pictures changed.
+//
+// Main thread only.
+
+#include "Qz.Data.Model.h"
+#include "Shopify.Grid.Thumbs.h"
+#include "Shopify.ViewModel.Products.h"
+
+#include <memory>
+
+class TBenchScreen
+{
+public:
+    // The screen over the cache of that many products (made active), made on
+    // first use.
+    static TBenchScreen& Of(int AProducts);
+    // A screen of its own, which has shown no page yet.
+    explicit TBenchScreen(int AProducts);
+
+    TViewModelProducts& ViewModel() const { return *FViewModel; }
+    const TDataSetModel& Grid() const { return FGrid; }
+    IGridThumbsItem& Thumbs() const { return *FThumbs; }
+
+    // Reads every cell of the grid as the grid paints it; returns the
+    // characters read.
+    qsizetype PaintGrid() const;
+    // Paints the picture column: each row's picture, drawn. Returns how many
+    // rows show a thumbnail made from a file (neither placeholder).
+    int PaintPictures();
+    // The provider said that pictures changed since the last paint.
+    bool PicturesChanged() const { return FPicturesChanged; }
+
+private:
+    // The screen's own thumbnail manager, so that it finds its own provider.
+    const std::shared_ptr<TGridThumbsManager> FThumbsManager
+        = std::make_shared<TGridThumbsManager>();
+    std::unique_ptr<TViewModelProducts> FViewModel;
+    std::shared_ptr<IGridThumbsItem> FThumbs;
+    TBindSourceDB FBindSource;
+    TDataSetModel FGrid;
+    QImage FCanvas;
+    bool FPicturesChanged = false;
+};

@@ -1,0 +1,103 @@
+#pragma once
+
+// Base of the end-to-end tests: the whole program over the fake store. Each
+// test has a fake store of its own (its requests logged to a file), a home
+// folder of its own (HOME points into a temporary folder, so the
+// application folder, its settings, cache and log are the test's),
+// and a "config.json" that aims the store domain and the update check at the
+// fake store. RunApplication runs the program's own main in this process:
+// the registrations of every layer, then TCore::Run, which makes the
+// application object; the test's script drives the real windows from the
+// moment the run mode is broadcast until the application ends.
+//
+// Main thread only. The fake store and the temporary folder live as long as
+// the test.
+
+#include "App.Script.h"
+#include "FakeStore.h"
+#include "Shopify.Classes.h"
+#include "TestTempDir.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+// A store connection written into the settings file before a run, as an
+// earlier run would have saved it.
+struct TAppTestConnection
+{
+    QString Name;
+    QString StoreName;
+    QString Token;
+};
+
+class AppTest : public ::testing::Test
+{
+public:
+    // The longest a whole run may take before the binary ends with a
+    // message: below ctest's time-out, far above a run on a busy machine.
+    static constexpr std::chrono::seconds CRunBound {240};
+
+    FakeStore& Store() const { return *FStore; }
+    const TestTempDir& Home() const { return FHome; }
+
+    // The application folder inside the test's home, with a trailing "/".
+    QString AppFolder() const;
+    QString AppFile(const QString& ARelative) const { return AppFolder() + ARelative; }
+
+    // config.json: the fake store's domain and update check, and AExtra's
+    // members on top. SetUp writes it with nothing extra.
+    void WriteConfig(const QJsonObject& AExtra = {}) const;
+    // settings.dat with AConnections, AActive the active one (none when empty).
+    void WriteSettings(const QList<TAppTestConnection>& AConnections, const QString& AActive) const;
+    // The fake store's connection under the name "Shop", active.
+    void WriteActiveStore(const QString& AToken = QString()) const;
+    // Fills the fake store's cache with its products as an earlier run of the
+    // program would have (the cache writer, run as a child process).
+    void FillCacheAsAnEarlierRun() const;
+    // The cache database file of the store AStoreName.
+    QString CacheFile(const QString& AStoreName) const;
+
+    // Runs the program; AScript starts when the run mode is broadcast, when
+    // the program has a main window and registers the screens named in
+    // AScreens. Without them the script does not start and the main window,
+    // if any, is closed at once. Returns the exit code. Once per process:
+    // the log facade keeps the first run's logger.
+    int RunApplication(TAppScript& AScript, const QStringList& AScreens = {});
+    // AHandler runs when the run mode is broadcast, before the main window
+    // has handled it.
+    void SetOnRunMode(std::function<void()> AHandler) { FOnRunMode = std::move(AHandler); }
+    // The run mode the last run broadcast; none when it broadcast none.
+    std::optional<TAppRunMode> RunMode() const { return FRunMode; }
+    // What the last run lacked for its script ("a main window", screen class
+    // names); empty when its script started.
+    const QStringList& MissingForScript() const { return FMissingForScript; }
+
+    // The lines of the application's log files, oldest file first.
+    QStringList LogLines() const;
+    // The log tells one whole run: it opens and closes with the banners and
+    // holds no exception.
+    void ExpectWholeRunLogged() const;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    TestTempDir FHome;
+    std::unique_ptr<FakeStore> FStore;
+    std::optional<TAppRunMode> FRunMode;
+    QStringList FMissingForScript;
+    std::function<void()> FOnRunMode;
+    QByteArray FSavedHome;
+};
