@@ -22,6 +22,10 @@ namespace {
 
 constexpr int CDeleteButtonSize = 28;
 constexpr int CIconSize = 16;
+// A product row of a list is 36 high: the picture and the two texts keep 2
+// above and below.
+constexpr int CItemWithImagePadding = 2;
+constexpr int CItemWithImageThumb = 32;
 
 QLabel* NewTextPart(const QString& AName, QWidget* AParent)
 {
@@ -97,13 +101,16 @@ void BuildImageItem(TStyledControl& AControl)
 }
 
 // The parts of "list.item.details.with.image": the image beside the text over
-// the detail text.
+// the detail text, all within a list row 36 high.
 void BuildItemWithImage(TStyledControl& AControl)
 {
     QBoxLayout* texts = nullptr;
     QHBoxLayout* row = nullptr;
     QWidget* content = NewContent(AControl, texts, row);
+    row->setContentsMargins(7, CItemWithImagePadding, 8, CItemWithImagePadding);
+    texts->setSpacing(0);
     TListBoxItemImage* image = NewImagePart(content);
+    image->setFixedSize(CItemWithImageThumb, CItemWithImageThumb);
     QLabel* text = NewTextPart(u"text"_s, content);
     QLabel* detail = NewTextPart(u"detail"_s, content);
     texts->addStretch();

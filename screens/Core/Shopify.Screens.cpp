@@ -1,8 +1,12 @@
 #include "Shopify.Screens.h"
 
+#include "Child.Collections.h"
 #include "Child.GraphQL.h"
 #include "Child.Locations.h"
 #include "Child.Products.h"
+#include "Frame.Collection.Conditions.h"
+#include "Frame.Collection.Details.h"
+#include "Frame.Collection.Meta.h"
 #include "Frame.Factory.h"
 #include "Frame.Inventory.AdjustQuantity.h"
 #include "Frame.Inventory.EditLocations.h"
@@ -53,4 +57,8 @@ void registerStoreScreens()
     TViewFactory::Register<TChildGraphQL>();
     TViewFactory::Register<TFrameProductVariants>();
     TViewFactory::Register<TChildProducts>();
+    TViewFactory::Register<TChildCollections>();
+    TViewFactory::Register<TFrameCollectionDetails>();
+    TViewFactory::Register<TFrameCollectionConditions>();
+    TViewFactory::Register<TFrameCollectionMeta>();
 }

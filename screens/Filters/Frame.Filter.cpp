@@ -24,14 +24,14 @@ namespace {
 const QString CArrowUpPath = u"M3 10 L8 5 L13 10 L11.8 11.2 L8 7.4 L4.2 11.2 Z"_s;
 const QString CArrowDownPath = u"M3 6 L8 11 L13 6 L11.8 4.8 L8 8.6 L4.2 4.8 Z"_s;
 
-QWidget* NewLayout(const QString& AName, QWidget* AParent)
+QWidget* NewFilterLayout(const QString& AName, QWidget* AParent)
 {
     auto* control = new QWidget(AParent);
     control->setObjectName(AName);
     return control;
 }
 
-QPushButton* NewButton(const QString& AName, const QString& AText, QWidget* AParent)
+QPushButton* NewFilterButton(const QString& AName, const QString& AText, QWidget* AParent)
 {
     auto* button = new TStyledButton(AParent);
     button->setObjectName(AName);
@@ -136,7 +136,7 @@ TFrameFilter::TFrameFilter(QWidget* AOwner)
     layout()->setContentsMargins(CMargin, CMargin, CMargin, CMargin);
     auto* clientLayout = qobject_cast<QVBoxLayout*>(lClient->layout());
 
-    lHeader = NewLayout(u"lHeader"_s, lClient);
+    lHeader = NewFilterLayout(u"lHeader"_s, lClient);
     lHeader->setFixedHeight(CBarHeight);
     auto* headerLayout = new QHBoxLayout(lHeader);
     headerLayout->setContentsMargins(0, 0, 0, 0);
@@ -145,13 +145,13 @@ TFrameFilter::TFrameFilter(QWidget* AOwner)
     QFont titleFont = lblTitle->font();
     titleFont.setPixelSize(CTitleFontSize);
     lblTitle->setFont(titleFont);
-    btnClose = NewButton(u"btnClose"_s, QString(), lHeader);
+    btnClose = NewFilterButton(u"btnClose"_s, QString(), lHeader);
     btnClose->setFixedSize(CBarHeight, CBarHeight);
     headerLayout->addWidget(lblTitle);
     headerLayout->addStretch();
     headerLayout->addWidget(btnClose);
 
-    lContent = NewLayout(u"lContent"_s, lClient);
+    lContent = NewFilterLayout(u"lContent"_s, lClient);
     FContentLayout = new QVBoxLayout(lContent);
     FContentLayout->setContentsMargins(0, 0, 0, 0);
     FContentLayout->setSpacing(CBarSpacing);
@@ -162,12 +162,12 @@ TFrameFilter::TFrameFilter(QWidget* AOwner)
     FContentLayout->addWidget(edtFilter);
     FContentLayout->addStretch();
 
-    lFooter = NewLayout(u"lFooter"_s, lClient);
+    lFooter = NewFilterLayout(u"lFooter"_s, lClient);
     lFooter->setFixedHeight(CBarHeight);
     auto* footerLayout = new QHBoxLayout(lFooter);
     footerLayout->setContentsMargins(0, 0, 0, 0);
-    btnClear = NewButton(u"btnClear"_s, u"Clear"_s, lFooter);
-    btnApply = NewButton(u"btnApply"_s, u"Apply"_s, lFooter);
+    btnClear = NewFilterButton(u"btnClear"_s, u"Clear"_s, lFooter);
+    btnApply = NewFilterButton(u"btnApply"_s, u"Apply"_s, lFooter);
     for (QPushButton* button : {btnClear, btnApply})
         button->setFixedSize(CButtonWidth, CBarHeight);
     footerLayout->addWidget(btnClear);
