@@ -100,7 +100,11 @@ protected:
         FViewModel->ActivateView();
         FViewModel->Refresh();
         // A cached page ends the refresh at once, and with it comes the task.
-        ASSERT_TRUE(FManager->FindTask(QStringLiteral("product_cache_task")));
+        // A main-thread wait for the cache runs queued calls, so a task with
+        // nothing left to fetch may have ended and left the manager already:
+        // its request has then reached the store.
+        ASSERT_TRUE(FManager->FindTask(QStringLiteral("product_cache_task"))
+                    || !CachePagesAsked(store()).isEmpty());
     }
 
     std::shared_ptr<TTestLogRecorder> FLog = TTestLogRecorder::Shared();
