@@ -36,100 +36,35 @@
 // bind source and grid link, the drawer and its filter panel, and the tabs'
 // frames (Qt children); the frames' dictionary does not own them.
 
-#include "Frame.Base.h"
-#include "Qz.FMX.Grid.Style.h"
-#include "Shopify.StoreScreen.Helpers.h"
-#include "View.Child.h"
+#include "Child.List.h"
 
-#include <QtCore/QPointer>
-#include <QtCore/QString>
-
-#include <memory>
-
-class QPushButton;
 class QSplitter;
-class QTabWidget;
-class TBindSourceDB;
-class TDataSource;
-class TField;
 class TFrameFilterLocations;
-class TLinkGridToDataSource;
-class TQzMultiView;
 
-class TChildLocations : public TChildView
+class TChildLocations : public TChildListView
 {
     Q_OBJECT
 
 public:
-    static constexpr int CRefreshWidth = 80;
-    static constexpr int CFilterWidth = 70;
-    static constexpr int CButtonHeight = 32;
-    static constexpr int CButtonSpacing = 5;
     static constexpr int CDescriptionSpacing = 8;
-    static constexpr int CPaginationHeight = 45;
-    static constexpr int CSplitterMinSize = 200;
     static constexpr int CDetailsHeight = 375;
-    static constexpr int CTabHeight = 33;
-    static constexpr int CDrawerWidth = TStoreScreenHelper::CDrawerWidth;
-    static constexpr int CColumnPadding = 8;
-    // Tag bit of a detail frame: it shows the current row already.
-    static constexpr quint32 CShownFlag = TStoreScreenHelper::CShownFlag;
 
     explicit TChildLocations(QWidget* AOwner = nullptr);
-    // The frames' dictionary, the filter panel and the drawer go first.
-    ~TChildLocations() override;
 
     QString GetImageName() const override;
 
-    TStyledGrid* Grid() const { return DataG; }
-    TLinkGridToDataSource* GridLink() const { return LinkGridToDataSource; }
-    TBindSourceDB* BindSource() const { return BindSourceDB; }
-    QTabWidget* DetailsTabs() const { return tcDetails; }
-    // The detail frame made from the class named AClassName; null when none was.
-    TFrameBase* DetailFrame(const QString& AClassName) const;
-    TQzMultiView* MultiView() const;
     TFrameFilterLocations* Filter() const;
 
 protected:
-    // The tabs, the drawer with its filter panel and the handlers, which need
-    // the view model.
+    // The tabs, and the view table's data changes followed.
     void InitControls() override;
-    // Then the view model reads its page again.
-    void DoShow() override;
-    // The grid's columns declared again; the bind source shows the view table.
-    void BindControls() override;
-    // The grid stops repainting until the update ends.
-    void DoViewBeginUpdate() override;
-    void DoViewEndUpdate() override;
 
-    TFrameBase* CreatePaginationView() override;
     TViewModelChildClass GetViewModelClass() const override;
-
-    // A tab for the detail frame registered as AClassName.
-    void AddDetailFrame(const QString& AClassName);
-    // Clears every detail frame's shown mark.
-    void ResetShownFlags();
-    // The active tab's frame, when it does not show the current row yet, is
-    // updated with "ID" and marked shown.
-    void UpdateActiveFrame();
+    TFrameFilter* CreateFilter(QWidget* ADrawer) const override;
+    void DeclareColumns() override;
+    // "ID" alone.
+    TModelArgs DetailArgs(const QString& AID, const TFrameBase& AFrame) const override;
 
 private:
-    void btnRefreshClick();
-    void tcDetailsChange();
-    void GridApplyStyleLookup();
-    void LinkGridActivated();
-    void ViewDataChange(TDataSource& ASender, TField* AField);
-
-    QPushButton* btnRefresh = nullptr;
-    QPushButton* btnFilter = nullptr;
     QSplitter* splDetails = nullptr;
-    TStyledGrid* DataG = nullptr;
-    QWidget* lPagination = nullptr;
-    QTabWidget* tcDetails = nullptr;
-    TBindSourceDB* BindSourceDB = nullptr;
-    TLinkGridToDataSource* LinkGridToDataSource = nullptr;
-
-    std::unique_ptr<TDictionaryFrames> FDetailsTabs;
-    QPointer<TQzMultiView> FMultiView;
-    QPointer<TFrameFilterLocations> FFilter;
 };

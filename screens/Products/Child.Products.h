@@ -39,115 +39,68 @@
 // frame and the tabs' frames (Qt children); the frames' dictionary does not
 // own them.
 
-#include "Frame.Base.h"
-#include "Qz.FMX.Grid.Style.h"
-#include "View.Child.h"
+#include "Child.List.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
-#include <memory>
-
-class QPushButton;
 class QSplitter;
-class QTabWidget;
-class TBindSourceDB;
-class TDataSource;
-class TField;
 class TFrameFilterProducts;
-class TLinkGridToDataSource;
-class TQzMultiView;
 
-class TChildProducts : public TChildView
+class TChildProducts : public TChildListView
 {
     Q_OBJECT
 
 public:
-    static constexpr int CRefreshWidth = 80;
-    static constexpr int CFilterWidth = 70;
-    static constexpr int CButtonHeight = 32;
-    static constexpr int CButtonSpacing = 5;
-    static constexpr int CPaginationHeight = 45;
-    static constexpr int CDetailsSplitterMinSize = 200;
     static constexpr int CDetailsHeight = 300;
     static constexpr int CDetailsTopMargin = 8;
     static constexpr int CVariantsSplitterMinSize = 350;
     static constexpr int CRightSideWidth = 400;
-    static constexpr int CColumnPadding = 8;
 
     explicit TChildProducts(QWidget* AOwner = nullptr);
     // Leaves the auto-width service, takes the variants' and collections'
-    // view models off the screen's, then frees the tabs' dictionary, the
-    // variants frame, the filter panel and the drawer.
+    // view models off the screen's, then frees the variants frame.
     ~TChildProducts() override;
 
-    TStyledGrid* Grid() const { return ProductG; }
-    TLinkGridToDataSource* GridLink() const { return LinkGridToDataSource; }
-    TBindSourceDB* BindSource() const { return BindSourceDB; }
-    QTabWidget* DetailsTabs() const { return tcDetails; }
-    // The detail frame made from the class named AClassName; null when none was.
-    TFrameBase* DetailFrame(const QString& AClassName) const;
     TFrameBase* VariantsFrame() const { return FVariantsFrame; }
-    TQzMultiView* MultiView() const;
     TFrameFilterProducts* Filter() const;
 
 protected:
-    // The grid's look and the green refresh button.
-    void InitStyleLookups() override;
-    // The drawer with its filter panel, the variants frame, the tabs, and the
-    // variants' and collections' view models as children of the screen's.
+    // The variants frame, the tabs, and the variants' and collections' view
+    // models as children of the screen's.
     void InitControls() override;
-    // Then the view model reads its page again.
-    void DoShow() override;
-    // The grid's columns declared again; the bind source shows the view table.
-    void BindControls() override;
-    void DoViewBeginUpdate() override;
-    void DoViewEndUpdate() override;
     // With "ReloadData" = true: no product counts as shown, and every tab and
     // the variants frame get the reload mark. Then the pagination; the first
     // time, the bind source's data changes start being followed.
     void DoUpdateView(const TModelArgs& AArgs) override;
     void resizeEvent(QResizeEvent* AEvent) override;
 
-    TFrameBase* CreatePaginationView() override;
     TFrameBase* CreateApplyChangesView() override;
     TViewModelChildClass GetViewModelClass() const override;
-
-    // A tab for the detail frame registered as AClassName.
-    void AddDetailFrame(const QString& AClassName);
-    // Clears every detail frame's shown mark.
-    void ResetShownFlags();
-    // The active tab's frame, when it does not show the current product yet,
-    // is updated with "ProductID" and its reload mark, and marked shown.
-    void UpdateActiveFrame();
+    TFrameFilter* CreateFilter(QWidget* ADrawer) const override;
+    void DeclareColumns() override;
+    // No: the status column keeps its 68.
+    bool FitsFixedColumnsToTitles() const override { return false; }
+    // "ProductID" and the frame's reload mark.
+    TModelArgs DetailArgs(const QString& AID, const TFrameBase& AFrame) const override;
+    // Only when the current product is another one than shown: no tab shows
+    // it yet, the active tab and the variants frame are updated.
+    void ViewDataChange() override;
+    // Also keeps the columns in proportion to the grid's width.
+    void GridApplyStyleLookup() override;
 
 private:
-    void btnRefreshClick();
-    void tcDetailsChange();
     void ProductGSelectCell(TStyledGrid& ASender, int AColumn, int ARow, bool& ACanSelect);
     void ProductGColumnMoved(int AFromIndex, int AToIndex);
-    void GridApplyStyleLookup();
-    void LinkGridActivated();
     // The right side is never wider than the screen less the left side's
     // least width.
     void FrameResize();
-    void ViewDataChange(TDataSource& ASender, TField* AField);
 
-    QPushButton* btnRefresh = nullptr;
-    QPushButton* btnFilter = nullptr;
     QSplitter* splVariants = nullptr;
     QSplitter* splProdDetails = nullptr;
     QWidget* lRightSide = nullptr;
-    TStyledGrid* ProductG = nullptr;
-    QWidget* lPagination = nullptr;
-    QTabWidget* tcDetails = nullptr;
-    TBindSourceDB* BindSourceDB = nullptr;
-    TLinkGridToDataSource* LinkGridToDataSource = nullptr;
 
     // The product whose details are shown; empty until one is.
     QString FActiveViewID;
-    std::unique_ptr<TDictionaryFrames> FDetailsTabs;
     QPointer<TFrameBase> FVariantsFrame;
-    QPointer<TQzMultiView> FMultiView;
-    QPointer<TFrameFilterProducts> FFilter;
 };
