@@ -9,10 +9,10 @@
 #include "Qz.FMX.EditLink.h"
 #include "Qz.FMX.Platform.h"
 #include "Qz.FMX.VerticalGrid.h"
-#include "Qz.Notification.h"
 #include "Shopify.ViewModel.InventoryItem.h"
 #include "Shopify.ViewModel.Variants.h"
 #include "TestGridDrag.h"
+#include "TestNotificationCenter.h"
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabBar>
@@ -21,47 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The warnings and errors shown, as "<kind> <caption>: <text>".
-class VariantsRecordingToasts : public IQzNotificationCenter
-{
-public:
-    QStringList Shown;
-
-    std::unique_ptr<TQzNotification> CreateNotification() const override
-    {
-        return std::make_unique<TQzNotification>();
-    }
-    void Show(TQzNotification* /*ANotification*/) override { }
-    void Cancel(const QString& /*AName*/) override { }
-    void CancelAll() override { }
-    void ShowAlert(TMsgDlgType AKind, const QString& AText, const QString& ACaption,
-                   const QString& /*AName*/, const QString& /*AImageName*/,
-                   bool /*AEnableSound*/) override
-    {
-        Shown.append(u"%1 %2: %3"_s.arg(int(AKind)).arg(ACaption, AText));
-    }
-    void ShowError(const QString& AText, const QString& ACaption, const QString& AName,
-                   const QString& AImageName) override
-    {
-        ShowAlert(TMsgDlgType::mtError, AText, ACaption, AName, AImageName, true);
-    }
-    void ShowInfo(const QString& AText, const QString& ACaption, const QString& AName,
-                  const QString& AImageName) override
-    {
-        ShowAlert(TMsgDlgType::mtInformation, AText, ACaption, AName, AImageName, false);
-    }
-    void ShowWarning(const QString& AText, const QString& ACaption, const QString& AName,
-                     const QString& AImageName) override
-    {
-        ShowAlert(TMsgDlgType::mtWarning, AText, ACaption, AName, AImageName, false);
-    }
-    void ShowSuccess(const QString& AText, const QString& ACaption, const QString& AName,
-                     const QString& AImageName) override
-    {
-        ShowAlert(TMsgDlgType::mtInformation, AText, ACaption, AName, AImageName, false);
-    }
-};
 
 class ProductVariantsFrameTest : public ProductFramesTest
 {
@@ -128,7 +87,7 @@ protected:
                           grid.visualRect(grid.model()->index(ARow, 1)).center());
     }
 
-    std::shared_ptr<VariantsRecordingToasts> FToasts = std::make_shared<VariantsRecordingToasts>();
+    std::shared_ptr<TTestNotificationCenter> FToasts = std::make_shared<TTestNotificationCenter>();
     TFrameProductVariants* FVariants = nullptr;
 };
 
@@ -230,26 +189,26 @@ TEST_F(ProductVariantsFrameTest, RowsColumnsAndTabs)
 TEST_F(ProductVariantsFrameTest, AnHSCodeKeepsItsFirst13Characters)
 {
     Open();
-    const QString warning = u"%1 Validate: HS code can't be more than 13 numbers long."_s.arg(
-        int(TMsgDlgType::mtWarning));
+    const TTestNotice warning {TMsgDlgType::mtWarning,
+                               u"HS code can't be more than 13 numbers long."_s, u"Validate"_s};
     struct TCase
     {
         QString Typed;
         QString Kept;
-        QStringList Toasts;
+        QList<TTestNotice> Toasts;
     };
     for (const TCase& entry : {TCase {u"4421900000123"_s, u"4421900000123"_s, {}},
                                TCase {u"44219000001234"_s, u"4421900000123"_s, {warning}},
                                TCase {u"442190"_s, u"442190"_s, {}}}) {
         SCOPED_TRACE(entry.Typed.toStdString());
-        FToasts->Shown.clear();
+        FToasts->Notices.clear();
         Type(u"harmonizedSystemCode"_s, entry.Typed);
         QTest::keyClick(Editor(u"harmonizedSystemCode"_s), Qt::Key_Return);
         // Leaving the edit commits nothing new.
         Editor(u"sku"_s)->setFocus();
         EXPECT_EQ(qobject_cast<QLineEdit*>(Editor(u"harmonizedSystemCode"_s))->text(), entry.Kept);
         EXPECT_EQ(Current(u"harmonizedSystemCode"_s), entry.Kept);
-        EXPECT_EQ(FToasts->Shown, entry.Toasts);
+        EXPECT_EQ(FToasts->Notices, entry.Toasts);
     }
 }
 

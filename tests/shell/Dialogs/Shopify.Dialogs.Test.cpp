@@ -173,7 +173,7 @@ TEST_F(InputDialogTest, OnlyOkAsksTheValidatorAndOnlyAcceptedValuesReachTheHandl
         const QString close = QString::fromLatin1(test.Close);
         EXPECT_EQ(validated, close == u"ok" || close == u"ctrl+return" ? 1 : 0);
         QStringList warnings;
-        for (const TNotice& notice : std::as_const(FNotifications->Notices)) {
+        for (const TTestNotice& notice : std::as_const(FNotifications->Notices)) {
             EXPECT_EQ(notice.Kind, TMsgDlgType::mtWarning);
             EXPECT_TRUE(notice.Caption.isEmpty());
             warnings.append(notice.Text);

@@ -129,7 +129,7 @@ protected:
     QStringList Toasts() const
     {
         QStringList texts;
-        for (const FrameTest::TNotice& notice : std::as_const(FToasts->Notices)) {
+        for (const TTestNotice& notice : std::as_const(FToasts->Notices)) {
             const char* kind = notice.Kind == TMsgDlgType::mtError ? "error: "
                 : notice.Kind == TMsgDlgType::mtWarning            ? "warning: "
                 : notice.Kind == TMsgDlgType::mtConfirmation       ? "success: "
@@ -140,8 +140,8 @@ protected:
     }
 
     TestTempDir FDir;
-    const std::shared_ptr<FrameTest::TRecordingNotificationCenter> FToasts
-        = std::make_shared<FrameTest::TRecordingNotificationCenter>();
+    const std::shared_ptr<TTestNotificationCenter> FToasts
+        = std::make_shared<TTestNotificationCenter>();
     TestApplicationSheet FSheet;
     QWidget FHost;
     TViewSettings* FView = nullptr;
