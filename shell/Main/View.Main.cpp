@@ -28,6 +28,8 @@
 #include <QtWidgets/QSizeGrip>
 #include <QtWidgets/QStackedLayout>
 
+#include <initializer_list>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -350,9 +352,12 @@ void TMainView::FormClose()
     const QString className = QString::fromLatin1(metaObject()->className());
     TViewFactory::LogStep(className, u"FormClose"_s);
     SendAppState(false);
-    delete FFrameSettings;
-    delete FViewReleaseNotes;
-    delete FFrameNavMenu;
+    // The close may come from within one of them (the settings view's "Exit",
+    // a menu item's action): each goes once the call it is in has returned.
+    for (QObject* view :
+         std::initializer_list<QObject*> {FFrameSettings, FViewReleaseNotes, FFrameNavMenu})
+        if (view)
+            view->deleteLater();
     TViewFactory::LogStep(className, u"FormClose complete"_s);
 }
 

@@ -237,6 +237,7 @@ TEST_F(MainViewTest, OpensCentredOnTheScreenAtItsMinimumSizeWithItsAreasTakenOve
     // Closing: the close event, and the menu and content views go.
     const QPointer<TFrameNavMenu> menu = FMain->NavMenu();
     FMain->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(menu.isNull());
     const QStringList closed = Hits();
     ASSERT_EQ(closed.size(), 1);
@@ -309,6 +310,31 @@ TEST_F(MainViewTest, SettingsModesOpenTheirLayoutsAndClosingWithoutAScreenRunsPr
     Button(u"btnCancel"_s)->click();
     EXPECT_EQ(Shown(), u"TChildProducts"_s);
     EXPECT_EQ(ActiveItems(), QStringList {u"Products"_s});
+}
+
+// "Exit" of the first run's settings closes the window from within a call of
+// the settings view: the view and the menu outlive that call, and go after.
+TEST_F(MainViewTest, ExitFromTheSettingsViewFreesItOnceItsCallHasReturned)
+{
+    ShowMain();
+    TMessageManager::DefaultManager().SendMessage(TMessageRunApp(TAppRunMode::FirstRun));
+    FView = FMain->FrameSettings();
+    ASSERT_NE(FView, nullptr);
+    const QPointer<QWidget> settings = FMain->FrameSettings();
+    const QPointer<QWidget> menu = FMain->NavMenu();
+    QPushButton* exit = Button(u"btnExit"_s);
+    ASSERT_NE(exit, nullptr);
+    ASSERT_TRUE(exit->isVisible());
+
+    exit->click();
+    EXPECT_FALSE(FMain->isVisible());
+    EXPECT_FALSE(settings.isNull());
+    EXPECT_FALSE(menu.isNull());
+
+    FView = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(settings.isNull());
+    EXPECT_TRUE(menu.isNull());
 }
 
 TEST_F(MainViewTest, ActivatingAConnectionFreesTheScreensAndNamesItInTheStatusBar)
