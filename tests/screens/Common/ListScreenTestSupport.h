@@ -23,8 +23,6 @@
 #include <QtGui/QFont>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QTabBar>
-#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -127,12 +125,7 @@ protected:
     // The tab of the detail frame of that class becomes the active one.
     void ShowTab(const QString& AFrameClass) const
     {
-        QTabWidget& tabs = *Screen->DetailsTabs();
-        for (int index = 0; index < tabs.count(); ++index) {
-            if (tabs.tabBar()->tabData(index).toString() == AFrameClass)
-                tabs.setCurrentIndex(index);
-        }
-        ASSERT_EQ(tabs.tabBar()->tabData(tabs.currentIndex()).toString(), AFrameClass);
+        ShowDetailTab(*Screen->DetailsTabs(), AFrameClass);
     }
 
     // The window the screen lies in.

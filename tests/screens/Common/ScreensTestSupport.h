@@ -1,8 +1,8 @@
 #pragma once
 
 // Shared by the store screens' tests: the layers registered as the program
-// registers them, the application's sheet, and colours looked for in an area
-// of a picture.
+// registers them, the application's sheet, colours looked for in an area of a
+// picture, and a detail tab made the active one.
 
 #include "Qz.FMX.Kit.h"
 #include "Shopify.Screens.h"
@@ -12,6 +12,8 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtGui/QImage>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,17 @@ inline int FirstColumnOf(const QImage& AImage, const QRect& AArea, quint32 AColo
         }
     }
     return -1;
+}
+
+// The tab of ATabs that holds the detail frame of class AFrameClass (the
+// tab's data) becomes the active one.
+inline void ShowDetailTab(QTabWidget& ATabs, const QString& AFrameClass)
+{
+    for (int index = 0; index < ATabs.count(); ++index) {
+        if (ATabs.tabBar()->tabData(index).toString() == AFrameClass)
+            ATabs.setCurrentIndex(index);
+    }
+    ASSERT_EQ(ATabs.tabBar()->tabData(ATabs.currentIndex()).toString(), AFrameClass);
 }
 
 // The kit, the screens and the application's sheet, for the life of a test.

@@ -126,12 +126,7 @@ protected:
 
     void ShowTab(const QString& AFrameClass) const
     {
-        QTabWidget& tabs = *Screen->DetailsTabs();
-        for (int index = 0; index < tabs.count(); ++index) {
-            if (tabs.tabBar()->tabData(index).toString() == AFrameClass)
-                tabs.setCurrentIndex(index);
-        }
-        ASSERT_EQ(tabs.tabBar()->tabData(tabs.currentIndex()).toString(), AFrameClass);
+        ShowDetailTab(*Screen->DetailsTabs(), AFrameClass);
         ASSERT_TRUE(WaitForPoolIdle());
     }
 
