@@ -104,9 +104,12 @@ void TChildListView::BindControls()
     LinkGridToDataSource->ClearColumns();
     DeclareColumns();
     LinkGridToDataSource->EndUpdate();
-    // A check box column's title needs more than the box in the header's font.
-    if (FitsFixedColumnsToTitles())
+    // No title is cut short or wrapped: a check box column's title needs more
+    // than the box, and in a larger font a title more than its declared width.
+    if (FitsColumnsToTitles()) {
         TLinkGridToDataSourceHelper::HFitFixedColumnsToTitles(LinkGridToDataSource);
+        TStoreScreenHelper::HFitDeclaredWidthsToTitles(FGrid, LinkGridToDataSource);
+    }
     BindSourceDB->SetDataSet(&ViewModelIntf()->GetViewData());
 }
 

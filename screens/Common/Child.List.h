@@ -16,7 +16,7 @@
 //
 // Behaviour: the grid's columns are declared again on every show, padded 8 on
 // both sides, a dragged width kept within its column's limits and (unless the
-// screen says otherwise) a fixed column as wide as its title needs; each show
+// screen says otherwise) no column narrower than its title needs; each show
 // reads the page again, and "Refresh" reads it from the store; "Filter" opens
 // the screen's filter panel in a drawer from the right. A detail frame made
 // by name gets a tab (a name without a registered class adds none); the
@@ -101,9 +101,9 @@ protected:
     virtual TFrameFilter* CreateFilter(QWidget* ADrawer) const = 0;
     // The grid's columns, added to the link in their order.
     virtual void DeclareColumns() = 0;
-    // Whether a fixed column is made as wide as its title needs in the
-    // header's font once declared; yes here.
-    virtual bool FitsFixedColumnsToTitles() const { return true; }
+    // Whether a column is made as wide as its title needs in the header's
+    // font once declared, when it was declared narrower; yes here.
+    virtual bool FitsColumnsToTitles() const { return true; }
     // What a detail frame is updated with for the record AID.
     virtual TModelArgs DetailArgs(const QString& AID, const TFrameBase& AFrame) const = 0;
     // Clears the frames' shown marks and updates the active tab.

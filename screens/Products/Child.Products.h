@@ -79,8 +79,9 @@ protected:
     TViewModelChildClass GetViewModelClass() const override;
     TFrameFilter* CreateFilter(QWidget* ADrawer) const override;
     void DeclareColumns() override;
-    // No: the status column keeps its 68.
-    bool FitsFixedColumnsToTitles() const override { return false; }
+    // No: the status column keeps its 68, and the grid auto-width service
+    // sizes the others.
+    bool FitsColumnsToTitles() const override { return false; }
     // "ProductID" and the frame's reload mark.
     TModelArgs DetailArgs(const QString& AID, const TFrameBase& AFrame) const override;
     // Only when the current product is another one than shown: no tab shows

@@ -10,6 +10,7 @@
 #include "TestGridDrag.h"
 #include "TestShots.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 
@@ -99,6 +100,24 @@ TEST_F(ChildCollectionsTest, TitleAndDateDragWithinTheirLimitsThePictureAndCheck
         EXPECT_EQ(grid.Columns(drag.Column)->Width(), drag.Width);
         EXPECT_EQ(grid.Header()->sectionSize(grid.Columns(drag.Column)->ModelColumn()), drag.Width);
     }
+}
+
+// In a larger font a title the user may size is not wrapped or cut short:
+// its column starts as wide as the title needs, and the others keep their
+// widths.
+TEST_F(ChildCollectionsTest, ATitleLongerThanItsDeclaredWidthWidensItsColumn)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(20);
+    QApplication::setFont(font);
+    TChildCollections& screen = Open();
+    TStyledGrid& grid = *screen.Grid();
+    const int lastUpdated = grid.Header()->sectionSizeHint(3);
+    ASSERT_GT(lastUpdated, 145);
+    EXPECT_EQ(grid.Columns(3)->Width(), lastUpdated);
+    EXPECT_EQ(grid.Columns(1)->Width(), 250);
+    EXPECT_EQ(grid.Columns(0)->Width(), 50);
+    TestShots::Write(Window(), u"screens_collections_large_font"_s);
 }
 
 TEST_F(ChildCollectionsTest, EveryDataChangeClearsTheShownMarksAndUpdatesTheActiveTab)
