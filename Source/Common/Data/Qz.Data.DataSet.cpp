@@ -13,9 +13,12 @@
 
 namespace {
 
+// Null or Empty (see Qz.Variants.h), told from the type asked once: this
+// runs for every value a page reads, converts and shows.
 bool HasNoData(const QVariant& AValue)
 {
-    return VarIsNull(AValue) || VarIsEmpty(AValue);
+    const int typeId = AValue.typeId();
+    return typeId == QMetaType::Nullptr || typeId == QMetaType::UnknownType;
 }
 
 enum class TValueKind
@@ -417,7 +420,8 @@ bool IsOfOwnKind(const QVariant& AValue, TValueKind AKind)
 
 void TField::ConvertInPlace(QVariant& AValue, TFieldType AType)
 {
-    if (!HasNoData(AValue) && !IsOfOwnKind(AValue, ValueKindOf(AType)))
+    // Most values are of their field's own kind already: that is asked first.
+    if (!IsOfOwnKind(AValue, ValueKindOf(AType)) && !HasNoData(AValue))
         AValue = ConvertValue(AValue, AType);
 }
 
@@ -460,11 +464,13 @@ QVariant TField::ConvertValue(const QVariant& AValue, TFieldType AType)
 
 QString TField::ValueToText(const QVariant& AValue)
 {
-    if (HasNoData(AValue))
-        return QString();
-    switch (AValue.typeId()) {
+    const int typeId = AValue.typeId();
+    switch (typeId) {
     case QMetaType::QString:
-        return AValue.toString();
+        return *static_cast<const QString*>(AValue.constData());
+    case QMetaType::Nullptr:
+    case QMetaType::UnknownType:
+        return QString();
     case QMetaType::Bool:
         return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Float:
@@ -1083,6 +1089,37 @@ quint64 TDataSet::AddLoadedRecord(QVariantList AValues)
     const quint64 id = FNextId++;
     FRecords.append(TRecord {id, std::move(AValues)});
     return id;
+}
+
+void TDataSet::AppendRecords(QList<QVariantList> ARecords)
+{
+    CheckActive();
+    CheckCanModify();
+    CheckBrowseMode();
+    if (ARecords.isEmpty())
+        return;
+    const int fieldCount = FieldCount();
+    for (QVariantList& values : ARecords) {
+        values.resize(fieldCount, VarNull());
+        for (int i = 0; i < fieldCount; ++i)
+            TField::ConvertInPlace(values[i], FFields[size_t(i)]->DataType());
+    }
+    Fire(BeforeScroll);
+    const int first = RecordCount();
+    const int last = first + int(ARecords.size()) - 1;
+    NotifySources([first, last](TDataSource& ASource) {
+        ASource.ForEachLink(
+            [first, last](TDataLink& ALink) { ALink.RowsAboutToBeInserted(first, last); });
+    });
+    FRecords.reserve(last + 1);
+    for (QVariantList& values : ARecords)
+        FRecords.append(TRecord {FNextId++, std::move(values)});
+    NotifySources([](TDataSource& ASource) {
+        ASource.ForEachLink([](TDataLink& ALink) { ALink.RowsInserted(); });
+    });
+    SetCursor(last, false, false);
+    NotifyScrolled();
+    Fire(AfterScroll);
 }
 
 void TDataSet::CheckActive() const
