@@ -83,10 +83,11 @@ void TModelCacheData::CopyDataSetTo(TFDMemTable& ADataSet)
     const TField* image = KeysThumbnails() ? ADataSet.FindField(ImageField) : nullptr;
     const TField* id = image ? FCachedData->FindField(Tfn::Id) : nullptr;
     const int rows = FCachedData->RecordCount();
+    const QVariantList nulls(ADataSet.FieldCount(), VarNull());
     QList<QVariantList> records(rows);
     for (int row = 0; row < rows; ++row) {
         QVariantList& values = records[row];
-        values.resize(ADataSet.FieldCount(), VarNull());
+        values = nulls;
         // A column of the query named image, if there is one, wins over the id.
         if (image) {
             values[image->Index()]

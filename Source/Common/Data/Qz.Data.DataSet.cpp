@@ -84,7 +84,14 @@ qint64 ToInteger(const QVariant& AValue, qint64 ALow, qint64 AHigh)
     const int typeId = AValue.typeId();
     bool ok = false;
     qint64 result = 0;
-    if (typeId == QMetaType::Bool) {
+    // The integers the cache and the view tables hold, read directly.
+    if (typeId == QMetaType::LongLong) {
+        result = *static_cast<const qint64*>(AValue.constData());
+        ok = true;
+    } else if (typeId == QMetaType::Int) {
+        result = *static_cast<const int*>(AValue.constData());
+        ok = true;
+    } else if (typeId == QMetaType::Bool) {
         result = AValue.toBool() ? 1 : 0;
         ok = true;
     } else if (typeId == QMetaType::ULongLong) {
@@ -210,7 +217,12 @@ QTime ParseTime(const QString& AText)
 // "yyyy-MM-dd HH:mm:ss.zzz" of a local date and time.
 QString StoredDateTimeText(const QDate& ADate, const QTime& ATime)
 {
-    const int year = ADate.year();
+    // The three parts at once: each of year(), month() and day() works them
+    // all out from the day number again.
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    ADate.getDate(&year, &month, &day);
     if (year < 0 || year > 9999)
         return QDateTime(ADate, ATime).toString(TField::DateTimeFormat);
     QString text(23, Qt::Uninitialized);
@@ -227,17 +239,18 @@ QString StoredDateTimeText(const QDate& ADate, const QTime& ATime)
     };
     put(year, 4);
     sep(u'-');
-    put(ADate.month(), 2);
+    put(month, 2);
     sep(u'-');
-    put(ADate.day(), 2);
+    put(day, 2);
     sep(u' ');
-    put(ATime.hour(), 2);
+    const int msecs = ATime.msecsSinceStartOfDay();
+    put(msecs / 3600000, 2);
     sep(u':');
-    put(ATime.minute(), 2);
+    put(msecs / 60000 % 60, 2);
     sep(u':');
-    put(ATime.second(), 2);
+    put(msecs / 1000 % 60, 2);
     sep(u'.');
-    put(ATime.msec(), 3);
+    put(msecs % 1000, 3);
     return text;
 }
 
@@ -276,7 +289,7 @@ QVariant ToDateKind(const QVariant& AValue, TValueKind AKind)
             return VarNull();
         hasDate = false;
     } else if (typeId == QMetaType::QString) {
-        const QString text = AValue.toString().trimmed();
+        const QString text = static_cast<const QString*>(AValue.constData())->trimmed();
         if (!ParseDateTime(text, date, time)) {
             time = ParseTime(text);
             if (!time.isValid())
@@ -435,7 +448,7 @@ QVariant TField::ConvertValue(const QVariant& AValue, TFieldType AType)
         return AValue;
     // A blank text clears a field that does not hold text.
     if (typeId == QMetaType::QString && kind != TValueKind::Text && kind != TValueKind::Any
-        && AValue.toString().trimmed().isEmpty())
+        && static_cast<const QString*>(AValue.constData())->trimmed().isEmpty())
         return VarNull();
     switch (kind) {
     case TValueKind::Text:
@@ -471,6 +484,10 @@ QString TField::ValueToText(const QVariant& AValue)
     case QMetaType::Nullptr:
     case QMetaType::UnknownType:
         return QString();
+    case QMetaType::Int:
+        return QString::number(*static_cast<const int*>(AValue.constData()));
+    case QMetaType::LongLong:
+        return QString::number(*static_cast<const qint64*>(AValue.constData()));
     case QMetaType::Bool:
         return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Float:
