@@ -5,8 +5,7 @@ QString TModelCacheDataCollections::GetSQL() const
     return QStringLiteral("SELECT * FROM collections");
 }
 
-void TModelCacheDataCollections::CopyRecord(TDataSet& ADest, const TDataSet& ASource)
+bool TModelCacheDataCollections::KeysThumbnails() const
 {
-    SetImageField(ADest, ASource);
-    TModelCacheData::CopyRecord(ADest, ASource);
+    return true;
 }

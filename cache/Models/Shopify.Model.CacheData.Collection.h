@@ -11,5 +11,5 @@ class TModelCacheDataCollections : public TModelCacheData
 {
 protected:
     QString GetSQL() const override;
-    void CopyRecord(TDataSet& ADest, const TDataSet& ASource) override;
+    bool KeysThumbnails() const override;
 };

@@ -19,8 +19,7 @@ bool TModelCacheDataProducts::DoUpdate(const TEntityBase* AEntity)
     return UpdateChangedFields(AEntity, Ttn::Products, fields, TUpdateBinding::AsText);
 }
 
-void TModelCacheDataProducts::CopyRecord(TDataSet& ADest, const TDataSet& ASource)
+bool TModelCacheDataProducts::KeysThumbnails() const
 {
-    SetImageField(ADest, ASource);
-    TModelCacheData::CopyRecord(ADest, ASource);
+    return true;
 }

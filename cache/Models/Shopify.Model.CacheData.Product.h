@@ -12,5 +12,5 @@ class TModelCacheDataProducts : public TModelCacheData
 protected:
     QString GetSQL() const override;
     bool DoUpdate(const TEntityBase* AEntity) override;
-    void CopyRecord(TDataSet& ADest, const TDataSet& ASource) override;
+    bool KeysThumbnails() const override;
 };

@@ -38,8 +38,7 @@ bool TModelCacheDataVariants::DoUpdate(const TEntityBase* AEntity)
     return UpdateChangedFields(AEntity, Ttn::Variants, fields, TUpdateBinding::ByKind);
 }
 
-void TModelCacheDataVariants::CopyRecord(TDataSet& ADest, const TDataSet& ASource)
+bool TModelCacheDataVariants::KeysThumbnails() const
 {
-    SetImageField(ADest, ASource);
-    TModelCacheData::CopyRecord(ADest, ASource);
+    return true;
 }

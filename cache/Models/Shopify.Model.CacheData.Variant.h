@@ -13,5 +13,5 @@ protected:
     void DoRefresh(const TModelArgs& AArgs) override;
     QString GetSQL() const override;
     bool DoUpdate(const TEntityBase* AEntity) override;
-    void CopyRecord(TDataSet& ADest, const TDataSet& ASource) override;
+    bool KeysThumbnails() const override;
 };

@@ -69,25 +69,34 @@ bool TModelCacheData::Update(const TEntityBase* AEntity)
     return DoUpdate(AEntity);
 }
 
-void TModelCacheData::CopyDataSetTo(TDataSet& ADataSet)
+void TModelCacheData::CopyDataSetTo(TFDMemTable& ADataSet)
 {
     if (!HasData())
         return;
-    // The fields both have are matched by name once for all the rows.
-    FCopyTarget = &ADataSet;
+    // The fields both have, matched by name once for all the rows, as
+    // (target, query) field positions.
+    std::vector<std::pair<int, int>> shared;
     for (int source = 0; source < FCachedData->FieldCount(); ++source) {
         if (const TField* dest = ADataSet.FindField(FCachedData->Field(source).FieldName()))
-            FCopyFields.push_back({dest->Index(), source});
+            shared.push_back({dest->Index(), source});
     }
-    const auto forget = qScopeGuard([this] {
-        FCopyTarget = nullptr;
-        FCopyFields.clear();
-    });
-    TQzDataSetHelper::HIterate(*FCachedData, [this, &ADataSet](TDataSet& ARow) {
-        ADataSet.Append();
-        CopyRecord(ADataSet, ARow);
-        ADataSet.Post();
-    });
+    const TField* image = KeysThumbnails() ? ADataSet.FindField(ImageField) : nullptr;
+    const TField* id = image ? FCachedData->FindField(Tfn::Id) : nullptr;
+    const int rows = FCachedData->RecordCount();
+    const QVariantList nulls(ADataSet.FieldCount(), VarNull());
+    QList<QVariantList> records(rows);
+    for (int row = 0; row < rows; ++row) {
+        QVariantList& values = records[row];
+        values = nulls;
+        // A column of the query named image, if there is one, wins over the id.
+        if (image) {
+            values[image->Index()]
+                = id ? TField::ValueToText(FCachedData->RecordValue(row, id->Index())) : QString();
+        }
+        for (const auto& [dest, source] : shared)
+            values[dest] = FCachedData->RecordValue(row, source);
+    }
+    ADataSet.AppendRecords(std::move(records));
 }
 
 bool TModelCacheData::HasData() const
@@ -143,15 +152,9 @@ bool TModelCacheData::DoUpdate(const TEntityBase* /*AEntity*/)
     return false;
 }
 
-void TModelCacheData::CopyRecord(TDataSet& ADest, const TDataSet& ASource)
+bool TModelCacheData::KeysThumbnails() const
 {
-    if (&ADest != FCopyTarget || &ASource != FCachedData.get()) {
-        TQzDataSetHelper::HCopyFieldValues(ADest, ASource);
-        return;
-    }
-    const int record = ASource.RecNo() - 1;
-    for (const auto& [dest, source] : FCopyFields)
-        ADest.Field(dest).SetValue(ASource.RecordValue(record, source));
+    return false;
 }
 
 void TModelCacheData::RefreshByKey(const TModelArgs& AArgs, const QString& AArgName)
@@ -200,12 +203,6 @@ bool TModelCacheData::ExecSQL(const QString& ASQL, const TFDParams& AParams)
         return false;
     }
     return connection->ExecSQL(ASQL, AParams);
-}
-
-void TModelCacheData::SetImageField(TDataSet& ADest, const TDataSet& ASource)
-{
-    if (TField* image = ADest.FindField(ImageField))
-        image->SetValue(TQzDataSetHelper::HFieldValueAsStringDef(ASource, Tfn::Id, QString()));
 }
 
 void TModelCacheData::PrepareCachedData()

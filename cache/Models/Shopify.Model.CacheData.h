@@ -37,10 +37,12 @@ public:
     // nothing was written.
     bool Update(const TEntityBase* AEntity);
 
-    // Appends a copy of every row of the query to ADataSet (rows it holds
-    // already stay), each through CopyRecord and posted; the query keeps its
+    // Appends a copy of every row of the query to ADataSet in one step (rows
+    // it holds already stay): each field ADataSet shares with the query (same
+    // name) gets the row's value, and, where the model keys thumbnails, a
+    // field named image gets the row's id as text. The query keeps its
     // current row. Nothing for a closed or empty query.
-    void CopyDataSetTo(TDataSet& ADataSet);
+    void CopyDataSetTo(TFDMemTable& ADataSet);
 
     TFDQuery& GetCachedData() const { return *FCachedData; }
     // The query is open and holds at least one row.
@@ -71,9 +73,10 @@ protected:
     virtual QString GetSQL() const;
     // Writes an edited row; false here.
     virtual bool DoUpdate(const TEntityBase* AEntity);
-    // Copies the fields of ASource's current row that ADest also has (same
-    // name) into ADest's current row, which is being edited.
-    virtual void CopyRecord(TDataSet& ADest, const TDataSet& ASource);
+    // Whether rows copied to a view table key their thumbnail: the grids key
+    // a row's thumbnail by the row's id, kept in the view's field image.
+    // False here.
+    virtual bool KeysThumbnails() const;
 
     // The refresh of the models that show the rows of one record: closes the
     // query, then opens it with the statement's one parameter set to the
@@ -101,20 +104,9 @@ protected:
     // warning in the log, when there is none.
     static bool ExecSQL(const QString& ASQL, const TFDParams& AParams);
 
-    // The first step of CopyRecord for rows with a thumbnail: when ADest has
-    // a field named image, it gets the source row's id as text; the grids key
-    // the row's thumbnail by it.
-    static void SetImageField(TDataSet& ADest, const TDataSet& ASource);
-
     // Gives the closed query its statement and, when it has none yet, the
     // cache connection.
     void PrepareCachedData();
 
     const std::unique_ptr<TFDQuery> FCachedData;
-
-private:
-    // While CopyDataSetTo runs: its target, and the fields the target shares
-    // with the query, as (target, query) field positions.
-    const TDataSet* FCopyTarget = nullptr;
-    std::vector<std::pair<int, int>> FCopyFields;
 };

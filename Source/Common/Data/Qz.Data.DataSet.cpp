@@ -13,9 +13,12 @@
 
 namespace {
 
+// Null or Empty (see Qz.Variants.h), told from the type asked once: this
+// runs for every value a page reads, converts and shows.
 bool HasNoData(const QVariant& AValue)
 {
-    return VarIsNull(AValue) || VarIsEmpty(AValue);
+    const int typeId = AValue.typeId();
+    return typeId == QMetaType::Nullptr || typeId == QMetaType::UnknownType;
 }
 
 enum class TValueKind
@@ -81,7 +84,14 @@ qint64 ToInteger(const QVariant& AValue, qint64 ALow, qint64 AHigh)
     const int typeId = AValue.typeId();
     bool ok = false;
     qint64 result = 0;
-    if (typeId == QMetaType::Bool) {
+    // The integers the cache and the view tables hold, read directly.
+    if (typeId == QMetaType::LongLong) {
+        result = *static_cast<const qint64*>(AValue.constData());
+        ok = true;
+    } else if (typeId == QMetaType::Int) {
+        result = *static_cast<const int*>(AValue.constData());
+        ok = true;
+    } else if (typeId == QMetaType::Bool) {
         result = AValue.toBool() ? 1 : 0;
         ok = true;
     } else if (typeId == QMetaType::ULongLong) {
@@ -207,7 +217,12 @@ QTime ParseTime(const QString& AText)
 // "yyyy-MM-dd HH:mm:ss.zzz" of a local date and time.
 QString StoredDateTimeText(const QDate& ADate, const QTime& ATime)
 {
-    const int year = ADate.year();
+    // The three parts at once: each of year(), month() and day() works them
+    // all out from the day number again.
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    ADate.getDate(&year, &month, &day);
     if (year < 0 || year > 9999)
         return QDateTime(ADate, ATime).toString(TField::DateTimeFormat);
     QString text(23, Qt::Uninitialized);
@@ -224,17 +239,18 @@ QString StoredDateTimeText(const QDate& ADate, const QTime& ATime)
     };
     put(year, 4);
     sep(u'-');
-    put(ADate.month(), 2);
+    put(month, 2);
     sep(u'-');
-    put(ADate.day(), 2);
+    put(day, 2);
     sep(u' ');
-    put(ATime.hour(), 2);
+    const int msecs = ATime.msecsSinceStartOfDay();
+    put(msecs / 3600000, 2);
     sep(u':');
-    put(ATime.minute(), 2);
+    put(msecs / 60000 % 60, 2);
     sep(u':');
-    put(ATime.second(), 2);
+    put(msecs / 1000 % 60, 2);
     sep(u'.');
-    put(ATime.msec(), 3);
+    put(msecs % 1000, 3);
     return text;
 }
 
@@ -273,7 +289,7 @@ QVariant ToDateKind(const QVariant& AValue, TValueKind AKind)
             return VarNull();
         hasDate = false;
     } else if (typeId == QMetaType::QString) {
-        const QString text = AValue.toString().trimmed();
+        const QString text = static_cast<const QString*>(AValue.constData())->trimmed();
         if (!ParseDateTime(text, date, time)) {
             time = ParseTime(text);
             if (!time.isValid())
@@ -417,7 +433,8 @@ bool IsOfOwnKind(const QVariant& AValue, TValueKind AKind)
 
 void TField::ConvertInPlace(QVariant& AValue, TFieldType AType)
 {
-    if (!HasNoData(AValue) && !IsOfOwnKind(AValue, ValueKindOf(AType)))
+    // Most values are of their field's own kind already: that is asked first.
+    if (!IsOfOwnKind(AValue, ValueKindOf(AType)) && !HasNoData(AValue))
         AValue = ConvertValue(AValue, AType);
 }
 
@@ -431,7 +448,7 @@ QVariant TField::ConvertValue(const QVariant& AValue, TFieldType AType)
         return AValue;
     // A blank text clears a field that does not hold text.
     if (typeId == QMetaType::QString && kind != TValueKind::Text && kind != TValueKind::Any
-        && AValue.toString().trimmed().isEmpty())
+        && static_cast<const QString*>(AValue.constData())->trimmed().isEmpty())
         return VarNull();
     switch (kind) {
     case TValueKind::Text:
@@ -460,11 +477,17 @@ QVariant TField::ConvertValue(const QVariant& AValue, TFieldType AType)
 
 QString TField::ValueToText(const QVariant& AValue)
 {
-    if (HasNoData(AValue))
-        return QString();
-    switch (AValue.typeId()) {
+    const int typeId = AValue.typeId();
+    switch (typeId) {
     case QMetaType::QString:
-        return AValue.toString();
+        return *static_cast<const QString*>(AValue.constData());
+    case QMetaType::Nullptr:
+    case QMetaType::UnknownType:
+        return QString();
+    case QMetaType::Int:
+        return QString::number(*static_cast<const int*>(AValue.constData()));
+    case QMetaType::LongLong:
+        return QString::number(*static_cast<const qint64*>(AValue.constData()));
     case QMetaType::Bool:
         return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Float:
@@ -1083,6 +1106,37 @@ quint64 TDataSet::AddLoadedRecord(QVariantList AValues)
     const quint64 id = FNextId++;
     FRecords.append(TRecord {id, std::move(AValues)});
     return id;
+}
+
+void TDataSet::AppendRecords(QList<QVariantList> ARecords)
+{
+    CheckActive();
+    CheckCanModify();
+    CheckBrowseMode();
+    if (ARecords.isEmpty())
+        return;
+    const int fieldCount = FieldCount();
+    for (QVariantList& values : ARecords) {
+        values.resize(fieldCount, VarNull());
+        for (int i = 0; i < fieldCount; ++i)
+            TField::ConvertInPlace(values[i], FFields[size_t(i)]->DataType());
+    }
+    Fire(BeforeScroll);
+    const int first = RecordCount();
+    const int last = first + int(ARecords.size()) - 1;
+    NotifySources([first, last](TDataSource& ASource) {
+        ASource.ForEachLink(
+            [first, last](TDataLink& ALink) { ALink.RowsAboutToBeInserted(first, last); });
+    });
+    FRecords.reserve(last + 1);
+    for (QVariantList& values : ARecords)
+        FRecords.append(TRecord {FNextId++, std::move(values)});
+    NotifySources([](TDataSource& ASource) {
+        ASource.ForEachLink([](TDataLink& ALink) { ALink.RowsInserted(); });
+    });
+    SetCursor(last, false, false);
+    NotifyScrolled();
+    Fire(AfterScroll);
 }
 
 void TDataSet::CheckActive() const

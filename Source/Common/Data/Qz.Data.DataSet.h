@@ -403,6 +403,15 @@ protected:
     // Adds a record while opening; returns its id.
     quint64 AddLoadedRecord(QVariantList AValues);
 
+    // Appends whole records to the open dataset in one step, as many Appends
+    // with every field set would, but without an edit buffer and with no
+    // store to write to: a pending edit is posted first, each record's values
+    // are converted to the fields' types (missing ones are Null; EConvertError
+    // for a value that does not convert, appending nothing), bound controls
+    // hear of the new rows once, and the cursor ends on the last of them with
+    // one BeforeScroll and AfterScroll. No edit events fire.
+    void AppendRecords(QList<QVariantList> ARecords);
+
     // Raise EDatabaseError unless the dataset is open, or closed.
     void CheckActive() const;
     void CheckInactive() const;
@@ -469,4 +478,5 @@ public:
     // A bulk fill: bound controls stay quiet until the matching EndBatch.
     void BeginBatch() { DisableControls(); }
     void EndBatch() { EnableControls(); }
+    using TDataSet::AppendRecords;
 };

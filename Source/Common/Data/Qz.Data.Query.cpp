@@ -302,13 +302,14 @@ void TFDQuery::InternalOpen()
         types.append(field->DataType());
     const TLocalTime::TZoneScope zone;
     // A row read in the field order of the result, as default fields are,
-    // becomes the record itself.
-    const bool sameOrder = FDefaultFields && firstColumn == 0;
+    // becomes the record itself, once the rowid before them is dropped.
+    const bool sameOrder = FDefaultFields;
     for (QVariantList& row : result.Rows) {
         const qint64 rowId = FTableSelect ? row[0].toLongLong() : 0;
         QVariantList values;
         if (sameOrder) {
             values = std::move(row);
+            values.remove(0, firstColumn);
             for (int i = 0; i < FieldCount(); ++i)
                 LoadValue(values[i], types[i]);
         } else {

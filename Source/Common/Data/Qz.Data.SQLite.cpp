@@ -113,10 +113,13 @@ void BindValue(sqlite3* ADb, sqlite3_stmt* AStatement, int AIndex, const TFDPara
               sqlite3_bind_blob64(AStatement, AIndex, bytes.constData(),
                                   sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT));
     } else {
-        const QString text = TField::ValueToText(value);
+        // As UTF-8, the encoding of the files opened here: SQLite's own
+        // conversion of UTF-16 costs several times Qt's, for every text of
+        // every row written.
+        const QByteArray text = TField::ValueToText(value).toUtf8();
         Check(ADb,
-              sqlite3_bind_text16(AStatement, AIndex, text.utf16(), int(text.size() * 2),
-                                  SQLITE_TRANSIENT));
+              sqlite3_bind_text64(AStatement, AIndex, text.constData(), sqlite3_uint64(text.size()),
+                                  SQLITE_TRANSIENT, SQLITE_UTF8));
     }
 }
 

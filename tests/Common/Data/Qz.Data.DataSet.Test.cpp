@@ -471,3 +471,47 @@ TEST_F(DataSetTest, FieldLinkShowsWithoutEditingAndEditsOnModify)
     link.SetFieldName(QStringLiteral("missing"));
     EXPECT_FALSE(link.Modify(1));
 }
+
+TEST_F(DataSetTest, AppendRecordsAddsConvertedRowsInOneStepAfterThePendingEdit)
+{
+    TDataSource source(&Table);
+    TCountingLink link;
+    link.SetDataSource(&source);
+    std::vector<std::string> events;
+    Table.AfterScroll = [&events](TDataSet&) {
+        events.emplace_back("after-scroll");
+    };
+    Table.AfterPost = [&events](TDataSet&) {
+        events.emplace_back("after-post");
+    };
+
+    Table.Append();
+    Table.FieldByName(QStringLiteral("id")).SetValue(QStringLiteral("pending"));
+    events.clear();
+    link.Inserted = link.Scrolled = 0;
+    const QDateTime created(QDate(2024, 3, 1), QTime(9, 30));
+    Table.AppendRecords({
+        {QStringLiteral("a"), QStringLiteral("A"), qint64(7), 1,
+         QStringLiteral("2024-03-01 09:30:00.000")},
+        // Missing values are Null.
+        {QStringLiteral("b")},
+    });
+    EXPECT_EQ(events, (std::vector<std::string> {"after-post", "after-scroll"}));
+    EXPECT_EQ(link.Inserted, 1) << "bound controls hear of the rows once";
+    EXPECT_EQ(Table.State(), TDataSetState::Browse);
+    EXPECT_EQ(Ids(), (QStringList {"pending", "a", "b"}));
+    EXPECT_EQ(Table.RecNo(), 3);
+    EXPECT_EQ(Table.RecordValue(1, 2).typeId(), QMetaType::Int);
+    EXPECT_EQ(Table.RecordValue(1, 3), QVariant(true));
+    EXPECT_EQ(Table.RecordValue(1, 4).toDateTime(), created);
+    for (int field = 1; field < Table.FieldCount(); ++field)
+        EXPECT_TRUE(VarIsNull(Table.RecordValue(2, field))) << field;
+
+    // A value that does not convert appends nothing.
+    EXPECT_THROW(Table.AppendRecords({{QStringLiteral("c")},
+                                      {QStringLiteral("d"), QString(), QStringLiteral("many")}}),
+                 EConvertError);
+    EXPECT_EQ(Table.RecordCount(), 3);
+    Table.AppendRecords({});
+    EXPECT_EQ(Table.RecordCount(), 3);
+}

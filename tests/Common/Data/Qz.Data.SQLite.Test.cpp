@@ -237,6 +237,14 @@ TEST_F(SQLiteTest, NamedParametersBindByNameWithTypeAndSize)
     TFDParams params;
     params.Add(QStringLiteral("v")).SetValue(QVariant());
     EXPECT_TRUE(VarIsNull(Db.Query(QStringLiteral("SELECT :v"), params).Rows[0][0]));
+    // Text beyond ASCII, with a NUL inside, reads back as it was bound.
+    const QString wide = QStringLiteral("Grüße 🎁") + QChar(0) + QStringLiteral("end");
+    params[0].SetValue(wide);
+    const QVariantList text
+        = Db.Query(QStringLiteral("SELECT :v, length(:v), hex(:v)"), params).Rows[0];
+    EXPECT_EQ(text[0].toString(), wide);
+    EXPECT_EQ(text[1].toLongLong(), 7);
+    EXPECT_EQ(text[2].toString(), QString::fromLatin1(wide.toUtf8().toHex().toUpper()));
     try {
         Db.Query(QStringLiteral("SELECT :missing"));
         FAIL() << "an unbound parameter was accepted";
