@@ -36,7 +36,7 @@ bool PostQuery(const QString& AClassName, IShopifyConnection* AConnection, const
 
 TViewModelCachedDetail::~TViewModelCachedDetail()
 {
-    FStoreQuery.Abandon();
+    AbandonStoreQuery();
 }
 
 void TViewModelCachedDetail::AfterConstruction()

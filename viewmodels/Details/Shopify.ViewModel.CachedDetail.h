@@ -61,6 +61,12 @@ protected:
     // A changed row goes to the cache model, then to the mutation model.
     void ApplyChanges(TEntityBase& AEntity) override;
 
+    // From now on no answer of a running store query is applied. A descendant
+    // whose members run pending main-thread calls as they go (they wait for
+    // other threads) calls it first in its destructor: an answer applied
+    // there would reach a view model already partly destroyed.
+    void AbandonStoreQuery() { FStoreQuery.Abandon(); }
+
     // Empties the view table.
     virtual void ClearViewData();
     // The end of a load: the view table open on its first row. Overrides call

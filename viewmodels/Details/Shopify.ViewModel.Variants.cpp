@@ -26,6 +26,10 @@ int AsFlag(bool AValue)
 
 TViewModelVariants::~TViewModelVariants()
 {
+    // The thumbnail provider's end waits for other threads, running the calls
+    // waiting for the main thread, among them perhaps a store answer for
+    // this view model.
+    AbandonStoreQuery();
     if (const std::shared_ptr<IGridThumbsManager> manager = FGridThumbsManager.lock())
         manager->RemoveItem(FGridThumbs);
 }

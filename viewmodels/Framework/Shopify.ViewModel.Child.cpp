@@ -36,11 +36,16 @@ void MarkRowStale(const QString& ASQL, const TShopifyID& AID)
 
 TViewModelChild::~TViewModelChild()
 {
-    FStoreQuery.Abandon();
-    FAlive->store(false);
+    AbandonWork();
     TMessageManager& manager = TMessageManager::DefaultManager();
     manager.Unsubscribe(FDataRefreshClass, FDataRefreshSubscription);
     manager.Unsubscribe(FCountChangeClass, FCountChangeSubscription);
+}
+
+void TViewModelChild::AbandonWork()
+{
+    FStoreQuery.Abandon();
+    FAlive->store(false);
 }
 
 void TViewModelChild::AfterConstruction()

@@ -107,6 +107,13 @@ protected:
     // The row being edited, then every child with changes.
     void DoCancel() override;
 
+    // From now on neither the answer of a running store query nor a call on
+    // its way to the main thread reaches this view model. A descendant whose
+    // members run pending main-thread calls as they go (they wait for other
+    // threads) calls it first in its destructor: such a call would otherwise
+    // reach a view model already partly destroyed.
+    void AbandonWork();
+
     // The end of construction; nothing here.
     virtual void DoInitialize() { }
     // Runs each time the screen comes into view; nothing here.

@@ -39,6 +39,9 @@ std::shared_ptr<IGridThumbsManager> ThumbsManager()
 
 TViewModelCollections::~TViewModelCollections()
 {
+    // The thumbnail provider's end waits for other threads, running the calls
+    // waiting for the main thread, among them perhaps some for this view model.
+    AbandonWork();
     if (!FGridThumbs)
         return;
     if (const std::shared_ptr<IGridThumbsManager> manager = ThumbsManager())

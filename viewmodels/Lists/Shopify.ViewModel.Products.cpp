@@ -54,6 +54,9 @@ int Flag(bool AValue)
 
 TViewModelProducts::~TViewModelProducts()
 {
+    // The thumbnail provider's end waits for other threads, running the calls
+    // waiting for the main thread, among them perhaps some for this view model.
+    AbandonWork();
     if (FGridThumbs) {
         if (const std::shared_ptr<IGridThumbsManager> manager = GridThumbsManager())
             manager->RemoveItem(FGridThumbs);

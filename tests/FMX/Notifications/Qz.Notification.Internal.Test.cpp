@@ -182,10 +182,10 @@ TEST_F(ToastDisplayTest, AReusedToastCountsDownAgainAndItsNeighboursMakeRoom)
 {
     TFormNotification* sync = Show(u"Sending"_s, u"sync"_s);
     TFormNotification* above = Show(u"Saved"_s);
-    QTest::qWait(300);
-    const int remaining = sync->StopShowTimer().remainingTime();
     auto* arc = Part<TStyleShape>(*sync, u"CountDown"_s);
-    EXPECT_LT(arc->EndAngle(), 360);
+    // The count-down has begun (a busy machine may take a while to show it).
+    ASSERT_TRUE(QTest::qWaitFor([arc] { return arc->EndAngle() < 360; }, CWait));
+    const int remaining = sync->StopShowTimer().remainingTime();
 
     Show(u"Sent\nproduct one\nproduct two\nproduct three\nproduct four"_s, u"sync"_s);
     EXPECT_GT(sync->StopShowTimer().remainingTime(), remaining);

@@ -187,9 +187,11 @@ TEST_F(TaskManagerTest, DownloadsEndInTheHandlerOfTheirOutcome)
 
 TEST_F(TaskManagerTest, AtMostSixRunAndOneStartsPerPass)
 {
+    // Long enough that the six have all started before the first ends, also
+    // when a busy machine stretches the passes that start them.
     const QStringList slow = Paths("slow", 6);
     for (const QString& path : slow)
-        store().setFile(path, 200, 4000);
+        store().setFile(path, 200, 15000);
     TTaskManager manager;
     for (const QString& path : slow + Paths("fast", 2))
         manager.AddTask(Download(path));

@@ -5,6 +5,7 @@
 #include "TestGermanLocale.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
@@ -289,4 +290,23 @@ TEST_F(VariantsTest, TheVariantThumbnailsAreRegisteredForTheLifeOfTheViewModel)
     FLog.reset();
     FViewModel.reset();
     EXPECT_EQ(manager->FindItem("DataG"), nullptr);
+}
+
+// The thumbnail provider's end runs the calls waiting for the main thread;
+// the store's answer, waiting among them, must not reach the view model
+// being freed.
+TEST_F(VariantsTest, AnAnswerWaitingForTheMainThreadWhenTheViewModelGoesIsDropped)
+{
+    CacheVariant(1001, VariantId(200101), "Cached S");
+    Make();
+    Load(1001, true);
+    // The answer comes while this thread runs no main-thread call, so that it
+    // is still waiting when the view model goes (mostly: nothing here can
+    // tell when it has arrived).
+    ASSERT_TRUE(store().waitForRequests(1, CTestSettleMs));
+    QThread::msleep(500);
+    FLog.reset();
+    FViewModel.reset();
+    ASSERT_TRUE(WaitForPoolIdle());
+    EXPECT_EQ(CachedVariants(1001), QStringList {VariantId(200101) + " | Cached S"});
 }

@@ -6,6 +6,7 @@
 #include "Qz.Messaging.h"
 #include "Qz.Threading.h"
 #include "Shopify.ViewModel.Changes.h"
+#include "TestWaits.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -35,11 +36,11 @@ public:
     QStringList Take() { return std::exchange(FMessages, {}); }
 
     // Runs main-thread calls until a message with this text has come (true)
-    // or ten seconds have passed.
+    // or the bound for what is bound to happen has passed.
     bool WaitFor(const QString& AMessage)
     {
         return TMainThread::WaitFor([this, AMessage] { return FMessages.contains(AMessage); },
-                                    10000);
+                                    CTestSettleMs);
     }
 
     // Called with each message as it arrives.
