@@ -7,10 +7,14 @@
 #include "App.Fixture.h"
 #include "App.Widgets.h"
 #include "Frame.ApplyChanges.h"
+#include "Frame.Inventory.AdjustQuantity.h"
+#include "Frame.Inventory.LevelLocation.h"
 #include "Frame.NavMenu.h"
 #include "Frame.Pagination.h"
 #include "Frame.Product.Details.h"
+#include "Frame.Product.Variants.h"
 #include "Qz.Data.SQLite.h"
+#include "Qz.FMX.Grid.Style.h"
 #include "Qz.FMX.VerticalGrid.h"
 #include "TestShots.h"
 
@@ -123,6 +127,124 @@ void AppClickApply()
     TFrameApplyChanges* bar = AppApplyBar();
     ASSERT_TRUE(bar);
     AppClick(bar->findChild<QAbstractButton*>(u"btnApply"_s), u"btnApply"_s);
+}
+
+// The menu's item of the main window's action AActionName.
+TNavMenuItem* AppNavItem(const QString& AActionName)
+{
+    QWidget* window = AppMainWindow();
+    if (!window)
+        return nullptr;
+    const QList<TNavMenuItem*> items = window->findChildren<TNavMenuItem*>();
+    const auto found
+        = std::find_if(items.cbegin(), items.cend(), [&AActionName](const TNavMenuItem* AItem) {
+              return AItem->Action() && AItem->Action()->objectName() == AActionName;
+          });
+    return found != items.cend() ? *found : nullptr;
+}
+
+// A click on the menu's item of the action AActionName.
+void AppClickNavItem(const QString& AActionName)
+{
+    TNavMenuItem* item = AppNavItem(AActionName);
+    ASSERT_TRUE(AppShown(item)) << "no menu item for " << AActionName.toStdString();
+    QTest::mouseClick(item, Qt::LeftButton);
+}
+
+TFrameProductVariants* AppVariantsFrame()
+{
+    QWidget* window = AppMainWindow();
+    return window ? window->findChild<TFrameProductVariants*>() : nullptr;
+}
+
+// The first shown location of the variant's quantity tab.
+TFrameInventoryLevelLocation* AppShownLevelLocation()
+{
+    TFrameProductVariants* variants = AppVariantsFrame();
+    if (!variants)
+        return nullptr;
+    for (TFrameInventoryLevelLocation* location :
+         variants->findChildren<TFrameInventoryLevelLocation*>()) {
+        if (location->isVisible())
+            return location;
+    }
+    return nullptr;
+}
+
+// The product's first variant in its quantity tab, pictured with the popup
+// that adjusts a location's quantity; Escape closes it without a change.
+void AppQuantityWithAdjustPopup(TAppScript& AScript)
+{
+    AScript
+        .WaitFor(u"the product's variants"_s,
+                 [] {
+                     const TFrameProductVariants* variants = AppVariantsFrame();
+                     return AppShown(variants) && variants->Grid()->model()->rowCount() > 0;
+                 })
+        .Do(u"the first variant, its Quantity tab"_s,
+            [] {
+                TFrameProductVariants* variants = AppVariantsFrame();
+                ASSERT_TRUE(variants);
+                variants->Grid()->setCurrentIndex(variants->Grid()->model()->index(0, 1));
+                AppChooseTab(variants->DetailsTabs(), u"Quantity"_s);
+            })
+        .WaitFor(u"the variant's locations"_s, [] { return AppShownLevelLocation() != nullptr; })
+        .WaitFor(u"the locations have loaded"_s, AppSettled(1000))
+        .Do(u"open the adjust popup"_s,
+            [] {
+                TFrameInventoryLevelLocation* location = AppShownLevelLocation();
+                ASSERT_TRUE(location);
+                AppClick(location->AdjustButton(), u"AdjustButton"_s);
+            })
+        .WaitFor(u"the adjust popup"_s,
+                 [] {
+                     const TFrameInventoryLevelLocation* location = AppShownLevelLocation();
+                     return location && AppShown(location->AdjustPopup());
+                 })
+        .Do(u"an adjustment typed; the picture; Escape"_s, [] {
+            TFrameInventoryAdjustQuantityPopup* popup = AppShownLevelLocation()->AdjustPopup();
+            ASSERT_TRUE(popup);
+            AppType(popup->Frame()->AdjustBy(), u"5"_s);
+            AppShotMainWindowWith(*popup, u"app-quantity-adjust"_s);
+            QTest::keyClick(popup, Qt::Key_Escape);
+            EXPECT_FALSE(popup->isVisible());
+        });
+}
+
+// The collections screen on an automated collection's conditions, then the
+// locations screen, each pictured.
+void AppCollectionsAndLocations(TAppScript& AScript)
+{
+    AScript.Do(u"open the collections"_s, [] { AppClickNavItem(u"aCollections"_s); })
+        .WaitFor(u"the collections"_s,
+                 [] {
+                     const auto* grid = AppFind<QTableView>(u"CollectionsG"_s);
+                     return AppShown(grid) && grid->model()->rowCount() > 0;
+                 })
+        .Do(u"an automated collection, its conditions"_s,
+            [] {
+                auto* grid = AppFind<QTableView>(u"CollectionsG"_s);
+                ASSERT_TRUE(grid);
+                const int row = AppGridRowOf(*grid, u"Crateline Brand"_s);
+                ASSERT_GE(row, 0) << "the first page does not show the collection";
+                grid->setCurrentIndex(grid->model()->index(row, 1));
+                AppChooseTab(AppFind<QTabWidget>(u"tcDetails"_s), u"Products"_s);
+            })
+        .WaitFor(u"the collection's condition"_s,
+                 [] { return AppFindShownClass("TConditionRules") != nullptr; })
+        .WaitFor(u"the conditions have loaded"_s, AppSettled(1500))
+        .Do(u"the conditions picture; open the locations"_s,
+            [] {
+                AppShotMainWindow(u"app-collections-conditions"_s);
+                AppClickNavItem(u"aLocations"_s);
+            })
+        .WaitFor(u"the locations"_s,
+                 [] {
+                     const auto* grid = AppFind<QTableView>(u"DataG"_s);
+                     return AppShown(grid) && grid->model()->rowCount() > 0;
+                 })
+        .WaitFor(u"the location's details have loaded"_s, AppSettled(1500))
+        .Do(u"the locations picture"_s, [] { AppShotMainWindow(u"app-locations"_s); });
 }
 
 // The full settings over the window, pictured, then Cancel.
@@ -270,15 +392,9 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
                  })
         .Do(u"the Products item is the active one"_s,
             [] {
-                QWidget* window = AppMainWindow();
-                ASSERT_TRUE(window);
-                const QList<TNavMenuItem*> items = window->findChildren<TNavMenuItem*>();
-                const auto products
-                    = std::find_if(items.cbegin(), items.cend(), [](const TNavMenuItem* AItem) {
-                          return AItem->Action() && AItem->Action()->objectName() == u"aProducts";
-                      });
-                ASSERT_NE(products, items.cend());
-                EXPECT_TRUE((*products)->IsActive());
+                const TNavMenuItem* products = AppNavItem(u"aProducts"_s);
+                ASSERT_TRUE(products);
+                EXPECT_TRUE(products->IsActive());
             })
         .WaitFor(u"the cache task has written 250 products"_s,
                  [this] { return CacheValue(u"SELECT COUNT(*) FROM products"_s).toInt() == 250; })
@@ -334,12 +450,15 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
                 [picture = tabPictures[tab - 1]] { AppShotMainWindow(picture); });
     }
 
+    AppQuantityWithAdjustPopup(script);
+    AppCollectionsAndLocations(script);
     AppSettingsAndBack(script);
     // 5. The newer version is announced; its notes and the about box.
     AppNewVersionNotesAndAbout(script);
     script.Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
 
-    const int exitCode = RunApplication(script, {u"TChildProducts"_s});
+    const int exitCode = RunApplication(
+        script, {u"TChildProducts"_s, u"TChildCollections"_s, u"TChildLocations"_s});
     if (!MissingForScript().isEmpty())
         GTEST_SKIP() << "this build lacks: " << MissingForScript().join(u", ").toStdString();
 
