@@ -57,6 +57,11 @@ public:
     TModelApiMutation& GetApiMutation() const { return *FApiMutation; }
 
 protected:
+    // From now on no step of a running store query reaches this view model.
+    // A descendant whose members may run the main thread's pending calls as
+    // they go (a thumbnail provider does, leaving the message manager) calls
+    // it first thing in its destructor, before the base's own call.
+    void AbandonStoreQuery() { FStoreQuery.Abandon(); }
     void DoRefresh(const TModelArgs& AArgs) override;
     // A changed row goes to the cache model, then to the mutation model.
     void ApplyChanges(TEntityBase& AEntity) override;

@@ -26,6 +26,8 @@ int AsFlag(bool AValue)
 
 TViewModelVariants::~TViewModelVariants()
 {
+    // Freeing the thumbnail provider runs the main thread's pending calls.
+    AbandonStoreQuery();
     if (const std::shared_ptr<IGridThumbsManager> manager = FGridThumbsManager.lock())
         manager->RemoveItem(FGridThumbs);
 }

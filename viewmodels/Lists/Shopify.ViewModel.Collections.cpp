@@ -39,6 +39,8 @@ std::shared_ptr<IGridThumbsManager> ThumbsManager()
 
 TViewModelCollections::~TViewModelCollections()
 {
+    // Freeing the thumbnail provider runs the main thread's pending calls.
+    AbandonStoreQuery();
     if (!FGridThumbs)
         return;
     if (const std::shared_ptr<IGridThumbsManager> manager = ThumbsManager())

@@ -54,6 +54,8 @@ int Flag(bool AValue)
 
 TViewModelProducts::~TViewModelProducts()
 {
+    // Freeing the thumbnail provider runs the main thread's pending calls.
+    AbandonStoreQuery();
     if (FGridThumbs) {
         if (const std::shared_ptr<IGridThumbsManager> manager = GridThumbsManager())
             manager->RemoveItem(FGridThumbs);

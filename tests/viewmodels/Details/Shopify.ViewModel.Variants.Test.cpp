@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 QString VariantsProductId(int ANumber)
@@ -289,4 +292,23 @@ TEST_F(VariantsTest, TheVariantThumbnailsAreRegisteredForTheLifeOfTheViewModel)
     FLog.reset();
     FViewModel.reset();
     EXPECT_EQ(manager->FindItem("DataG"), nullptr);
+}
+
+// Freeing the view model frees its thumbnail provider, whose farewell to the
+// message manager runs the main thread's pending calls: an answer of the
+// store that waits there must not reach the view model being freed.
+TEST_F(VariantsTest, AnAnswerWaitingForTheMainThreadIsDroppedWhenTheViewModelGoes)
+{
+    Make();
+    Load(4);
+    ASSERT_TRUE(store().waitForRequests(1));
+    // Time for the pool thread to read the answer and wait for the main
+    // thread; should it come later, it finds the view model gone all the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    FLog.reset();
+    FViewModel.reset();
+
+    ASSERT_TRUE(WaitForPoolIdle());
+    EXPECT_TRUE(CachedVariants(4).isEmpty()) << "the answer is not stored";
 }
