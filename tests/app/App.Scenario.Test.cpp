@@ -16,6 +16,8 @@
 #include "Qz.Data.SQLite.h"
 #include "Qz.FMX.Grid.Style.h"
 #include "Qz.FMX.VerticalGrid.h"
+#include "Shopify.Cache.Image.h"
+#include "Shopify.Classes.h"
 #include "TestShots.h"
 
 #include <QtCore/QJsonDocument>
@@ -29,6 +31,7 @@
 #include <QtWidgets/QTableView>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <unistd.h>
 
@@ -342,6 +345,39 @@ public:
         return found;
     }
 
+    // The grid's thumbnail of a product on screen that has an image is that
+    // image, fetched from the store into the image cache: the centre of its
+    // cell has the colour of the file (the fake store's files are of one
+    // colour).
+    bool ThumbnailPaintsItsImage() const
+    {
+        const QTableView* grid = AppProductsGrid();
+        if (!grid)
+            return false;
+        const QImage painted = grid->viewport()->grab().toImage();
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QModelIndex cell = grid->model()->index(row, 0);
+            const QRect rect = grid->visualRect(cell);
+            if (!grid->viewport()->rect().contains(rect))
+                break;
+            const QString url
+                = CacheValue(u"SELECT originalSrc FROM images WHERE id_parent = '%1' "
+                             "ORDER BY position LIMIT 1"_s.arg(cell.data().toString()))
+                      .toString();
+            if (url.isEmpty())
+                continue;
+            const QImage file(ImageCache().GetFilePath(TUtils::Url2FileName(url)));
+            if (file.isNull())
+                return false;
+            const QColor expected = file.pixelColor(file.width() / 2, file.height() / 2);
+            const QColor shown = painted.pixelColor(rect.center());
+            return std::abs(shown.red() - expected.red()) <= 2
+                && std::abs(shown.green() - expected.green()) <= 2
+                && std::abs(shown.blue() - expected.blue()) <= 2;
+        }
+        return false;
+    }
+
     bool StoreServed(const QString& APathStart) const
     {
         const QList<QJsonObject> log = Store().requestLog();
@@ -398,6 +434,10 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
             })
         .WaitFor(u"the cache task has written 250 products"_s,
                  [this] { return CacheValue(u"SELECT COUNT(*) FROM products"_s).toInt() == 250; })
+        // The grid, told when the image cache task has the URLs, paints
+        // again and downloads the files.
+        .WaitFor(u"the thumbnails arrive from the store's files"_s,
+                 [this] { return StoreServed(u"/cdn/"_s) && ThumbnailPaintsItsImage(); })
         // The first page came from the store, which pages by cursor: the
         // pagination lists the pages known so far and the next one.
         .WaitFor(u"the pagination lists the next page"_s,
