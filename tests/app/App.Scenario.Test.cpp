@@ -439,11 +439,22 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
         .WaitFor(u"the thumbnails arrive from the store's files"_s,
                  [this] { return StoreServed(u"/cdn/"_s) && ThumbnailPaintsItsImage(); })
         // The first page came from the store, which pages by cursor: the
-        // pagination lists the pages known so far and the next one.
+        // pagination lists the pages known so far and the next one. The
+        // cache task's counts reach the pagination, which the bar shows at
+        // the screen's next update: after Refresh, the five pages of 250
+        // products.
         .WaitFor(u"the pagination lists the next page"_s,
                  [] {
                      const auto* pages = AppFind<QComboBox>(u"cbPages"_s);
                      return pages && pages->count() >= 2;
+                 })
+        .Do(u"Refresh"_s, [] { AppClick(u"btnRefresh"_s); })
+        .WaitFor(u"the pagination lists five pages"_s,
+                 [] {
+                     const auto* pages = AppFind<QComboBox>(u"cbPages"_s);
+                     const QTableView* grid = AppProductsGrid();
+                     return pages && pages->count() == 5 && pages->itemText(4) == u"5" && grid
+                         && grid->model()->rowCount() == 50;
                  })
         .WaitFor(u"the throttle points and the connection in the status bar"_s,
                  [] {
