@@ -73,12 +73,17 @@ void TGridThumbsItem::AfterConstruction()
 {
     LoadPlaceholders();
     // The notice comes in the cache task's worker; the URLs are read again on
-    // the main thread, where GetThumb reads them.
+    // the main thread, where GetThumb reads them. The listener hears of it: a
+    // grid that painted the page before its URLs were known paints again, and
+    // its GetThumb starts the downloads.
     const TQzAliveFlag alive = FAlive;
     FMessageClass = GetCacheMessageClass();
     FSubscription = TMessageManager::DefaultManager().SubscribeToMessage(
         FMessageClass, [this, alive](const TMessageBase&) {
-            TMainThread::Queue(alive, [this] { ReloadUrls(); });
+            TMainThread::Queue(alive, [this] {
+                ReloadUrls();
+                NotifyThumbsChanged();
+            });
         });
 }
 

@@ -11,7 +11,8 @@
 // per record while it is in flight. A record without an image URL, a failed
 // download and a file that does not decode show the no-image picture. URLs
 // the cache does not know yet are asked of an image cache task (RequestUrls);
-// when that task has written a batch, the provider reads its URLs again.
+// when that task has written a batch, the provider reads its URLs again and
+// the listener hears of it.
 //
 // Thumbnails made from files are kept across pages, by file (TMadeThumbs).
 // While somebody listens for new thumbnails (SetOnThumbsChanged, as a grid

@@ -7,11 +7,17 @@
 #include "App.Fixture.h"
 #include "App.Widgets.h"
 #include "Frame.ApplyChanges.h"
+#include "Frame.Inventory.AdjustQuantity.h"
+#include "Frame.Inventory.LevelLocation.h"
 #include "Frame.NavMenu.h"
 #include "Frame.Pagination.h"
 #include "Frame.Product.Details.h"
+#include "Frame.Product.Variants.h"
 #include "Qz.Data.SQLite.h"
+#include "Qz.FMX.Grid.Style.h"
 #include "Qz.FMX.VerticalGrid.h"
+#include "Shopify.Cache.Image.h"
+#include "Shopify.Classes.h"
 #include "TestShots.h"
 
 #include <QtCore/QJsonDocument>
@@ -25,6 +31,7 @@
 #include <QtWidgets/QTableView>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <unistd.h>
 
@@ -125,6 +132,124 @@ void AppClickApply()
     AppClick(bar->findChild<QAbstractButton*>(u"btnApply"_s), u"btnApply"_s);
 }
 
+// The menu's item of the main window's action AActionName.
+TNavMenuItem* AppNavItem(const QString& AActionName)
+{
+    QWidget* window = AppMainWindow();
+    if (!window)
+        return nullptr;
+    const QList<TNavMenuItem*> items = window->findChildren<TNavMenuItem*>();
+    const auto found
+        = std::find_if(items.cbegin(), items.cend(), [&AActionName](const TNavMenuItem* AItem) {
+              return AItem->Action() && AItem->Action()->objectName() == AActionName;
+          });
+    return found != items.cend() ? *found : nullptr;
+}
+
+// A click on the menu's item of the action AActionName.
+void AppClickNavItem(const QString& AActionName)
+{
+    TNavMenuItem* item = AppNavItem(AActionName);
+    ASSERT_TRUE(AppShown(item)) << "no menu item for " << AActionName.toStdString();
+    QTest::mouseClick(item, Qt::LeftButton);
+}
+
+TFrameProductVariants* AppVariantsFrame()
+{
+    QWidget* window = AppMainWindow();
+    return window ? window->findChild<TFrameProductVariants*>() : nullptr;
+}
+
+// The first shown location of the variant's quantity tab.
+TFrameInventoryLevelLocation* AppShownLevelLocation()
+{
+    TFrameProductVariants* variants = AppVariantsFrame();
+    if (!variants)
+        return nullptr;
+    for (TFrameInventoryLevelLocation* location :
+         variants->findChildren<TFrameInventoryLevelLocation*>()) {
+        if (location->isVisible())
+            return location;
+    }
+    return nullptr;
+}
+
+// The product's first variant in its quantity tab, pictured with the popup
+// that adjusts a location's quantity; Escape closes it without a change.
+void AppQuantityWithAdjustPopup(TAppScript& AScript)
+{
+    AScript
+        .WaitFor(u"the product's variants"_s,
+                 [] {
+                     const TFrameProductVariants* variants = AppVariantsFrame();
+                     return AppShown(variants) && variants->Grid()->model()->rowCount() > 0;
+                 })
+        .Do(u"the first variant, its Quantity tab"_s,
+            [] {
+                TFrameProductVariants* variants = AppVariantsFrame();
+                ASSERT_TRUE(variants);
+                variants->Grid()->setCurrentIndex(variants->Grid()->model()->index(0, 1));
+                AppChooseTab(variants->DetailsTabs(), u"Quantity"_s);
+            })
+        .WaitFor(u"the variant's locations"_s, [] { return AppShownLevelLocation() != nullptr; })
+        .WaitFor(u"the locations have loaded"_s, AppSettled(1000))
+        .Do(u"open the adjust popup"_s,
+            [] {
+                TFrameInventoryLevelLocation* location = AppShownLevelLocation();
+                ASSERT_TRUE(location);
+                AppClick(location->AdjustButton(), u"AdjustButton"_s);
+            })
+        .WaitFor(u"the adjust popup"_s,
+                 [] {
+                     const TFrameInventoryLevelLocation* location = AppShownLevelLocation();
+                     return location && AppShown(location->AdjustPopup());
+                 })
+        .Do(u"an adjustment typed; the picture; Escape"_s, [] {
+            TFrameInventoryAdjustQuantityPopup* popup = AppShownLevelLocation()->AdjustPopup();
+            ASSERT_TRUE(popup);
+            AppType(popup->Frame()->AdjustBy(), u"5"_s);
+            AppShotMainWindowWith(*popup, u"app-quantity-adjust"_s);
+            QTest::keyClick(popup, Qt::Key_Escape);
+            EXPECT_FALSE(popup->isVisible());
+        });
+}
+
+// The collections screen on an automated collection's conditions, then the
+// locations screen, each pictured.
+void AppCollectionsAndLocations(TAppScript& AScript)
+{
+    AScript.Do(u"open the collections"_s, [] { AppClickNavItem(u"aCollections"_s); })
+        .WaitFor(u"the collections"_s,
+                 [] {
+                     const auto* grid = AppFind<QTableView>(u"CollectionsG"_s);
+                     return AppShown(grid) && grid->model()->rowCount() > 0;
+                 })
+        .Do(u"an automated collection, its conditions"_s,
+            [] {
+                auto* grid = AppFind<QTableView>(u"CollectionsG"_s);
+                ASSERT_TRUE(grid);
+                const int row = AppGridRowOf(*grid, u"Crateline Brand"_s);
+                ASSERT_GE(row, 0) << "the first page does not show the collection";
+                grid->setCurrentIndex(grid->model()->index(row, 1));
+                AppChooseTab(AppFind<QTabWidget>(u"tcDetails"_s), u"Products"_s);
+            })
+        .WaitFor(u"the collection's condition"_s,
+                 [] { return AppFindShownClass("TConditionRules") != nullptr; })
+        .WaitFor(u"the conditions have loaded"_s, AppSettled(1500))
+        .Do(u"the conditions picture; open the locations"_s,
+            [] {
+                AppShotMainWindow(u"app-collections-conditions"_s);
+                AppClickNavItem(u"aLocations"_s);
+            })
+        .WaitFor(u"the locations"_s,
+                 [] {
+                     const auto* grid = AppFind<QTableView>(u"DataG"_s);
+                     return AppShown(grid) && grid->model()->rowCount() > 0;
+                 })
+        .WaitFor(u"the location's details have loaded"_s, AppSettled(1500))
+        .Do(u"the locations picture"_s, [] { AppShotMainWindow(u"app-locations"_s); });
+}
+
 // The full settings over the window, pictured, then Cancel.
 void AppSettingsAndBack(TAppScript& AScript)
 {
@@ -220,6 +345,39 @@ public:
         return found;
     }
 
+    // The grid's thumbnail of a product on screen that has an image is that
+    // image, fetched from the store into the image cache: the centre of its
+    // cell has the colour of the file (the fake store's files are of one
+    // colour).
+    bool ThumbnailPaintsItsImage() const
+    {
+        const QTableView* grid = AppProductsGrid();
+        if (!grid)
+            return false;
+        const QImage painted = grid->viewport()->grab().toImage();
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QModelIndex cell = grid->model()->index(row, 0);
+            const QRect rect = grid->visualRect(cell);
+            if (!grid->viewport()->rect().contains(rect))
+                break;
+            const QString url
+                = CacheValue(u"SELECT originalSrc FROM images WHERE id_parent = '%1' "
+                             "ORDER BY position LIMIT 1"_s.arg(cell.data().toString()))
+                      .toString();
+            if (url.isEmpty())
+                continue;
+            const QImage file(ImageCache().GetFilePath(TUtils::Url2FileName(url)));
+            if (file.isNull())
+                return false;
+            const QColor expected = file.pixelColor(file.width() / 2, file.height() / 2);
+            const QColor shown = painted.pixelColor(rect.center());
+            return std::abs(shown.red() - expected.red()) <= 2
+                && std::abs(shown.green() - expected.green()) <= 2
+                && std::abs(shown.blue() - expected.blue()) <= 2;
+        }
+        return false;
+    }
+
     bool StoreServed(const QString& APathStart) const
     {
         const QList<QJsonObject> log = Store().requestLog();
@@ -270,24 +428,33 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
                  })
         .Do(u"the Products item is the active one"_s,
             [] {
-                QWidget* window = AppMainWindow();
-                ASSERT_TRUE(window);
-                const QList<TNavMenuItem*> items = window->findChildren<TNavMenuItem*>();
-                const auto products
-                    = std::find_if(items.cbegin(), items.cend(), [](const TNavMenuItem* AItem) {
-                          return AItem->Action() && AItem->Action()->objectName() == u"aProducts";
-                      });
-                ASSERT_NE(products, items.cend());
-                EXPECT_TRUE((*products)->IsActive());
+                const TNavMenuItem* products = AppNavItem(u"aProducts"_s);
+                ASSERT_TRUE(products);
+                EXPECT_TRUE(products->IsActive());
             })
         .WaitFor(u"the cache task has written 250 products"_s,
                  [this] { return CacheValue(u"SELECT COUNT(*) FROM products"_s).toInt() == 250; })
+        // The grid, told when the image cache task has the URLs, paints
+        // again and downloads the files.
+        .WaitFor(u"the thumbnails arrive from the store's files"_s,
+                 [this] { return StoreServed(u"/cdn/"_s) && ThumbnailPaintsItsImage(); })
         // The first page came from the store, which pages by cursor: the
-        // pagination lists the pages known so far and the next one.
+        // pagination lists the pages known so far and the next one. The
+        // cache task's counts reach the pagination, which the bar shows at
+        // the screen's next update: after Refresh, the five pages of 250
+        // products.
         .WaitFor(u"the pagination lists the next page"_s,
                  [] {
                      const auto* pages = AppFind<QComboBox>(u"cbPages"_s);
                      return pages && pages->count() >= 2;
+                 })
+        .Do(u"Refresh"_s, [] { AppClick(u"btnRefresh"_s); })
+        .WaitFor(u"the pagination lists five pages"_s,
+                 [] {
+                     const auto* pages = AppFind<QComboBox>(u"cbPages"_s);
+                     const QTableView* grid = AppProductsGrid();
+                     return pages && pages->count() == 5 && pages->itemText(4) == u"5" && grid
+                         && grid->model()->rowCount() == 50;
                  })
         .WaitFor(u"the throttle points and the connection in the status bar"_s,
                  [] {
@@ -334,12 +501,15 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
                 [picture = tabPictures[tab - 1]] { AppShotMainWindow(picture); });
     }
 
+    AppQuantityWithAdjustPopup(script);
+    AppCollectionsAndLocations(script);
     AppSettingsAndBack(script);
     // 5. The newer version is announced; its notes and the about box.
     AppNewVersionNotesAndAbout(script);
     script.Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
 
-    const int exitCode = RunApplication(script, {u"TChildProducts"_s});
+    const int exitCode = RunApplication(
+        script, {u"TChildProducts"_s, u"TChildCollections"_s, u"TChildLocations"_s});
     if (!MissingForScript().isEmpty())
         GTEST_SKIP() << "this build lacks: " << MissingForScript().join(u", ").toStdString();
 

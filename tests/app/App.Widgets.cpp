@@ -3,11 +3,14 @@
 #include "Shopify.Application.h"
 #include "TestShots.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QAction>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,46 @@ QImage AppShotMainWindow(const QString& AName)
     QWidget* window = AppMainWindow();
     EXPECT_TRUE(window);
     return window ? AppShot(*window, AName) : QImage();
+}
+
+QImage AppShotMainWindowWith(QWidget& APopup, const QString& AName)
+{
+    QWidget* window = AppMainWindow();
+    EXPECT_TRUE(window);
+    if (!window)
+        return QImage();
+    const auto picture = [](QWidget& AWidget) {
+        QPixmap pixmap = AWidget.grab();
+        pixmap.setDevicePixelRatio(1);
+        return pixmap.toImage().scaled(AWidget.size());
+    };
+    // The popup may reach past the window, as on a desktop: the picture
+    // spans both, transparent where neither lies.
+    const QRect popup(window->mapFromGlobal(APopup.mapToGlobal(QPoint(0, 0))), APopup.size());
+    const QRect bounds = window->rect().united(popup);
+    QImage shot(bounds.size(), QImage::Format_ARGB32);
+    shot.fill(Qt::transparent);
+    {
+        QPainter painter(&shot);
+        painter.drawImage(-bounds.topLeft(), picture(*window));
+        painter.drawImage(popup.topLeft() - bounds.topLeft(), picture(APopup));
+    }
+    const QString path = TestShots::Folder() + u'/' + AName + QStringLiteral(".png");
+    if (!QDir().mkpath(TestShots::Folder()) || !shot.save(path))
+        ADD_FAILURE() << "Cannot write the picture " << path.toStdString();
+    return shot;
+}
+
+void AppChooseTab(QTabWidget* ATabs, const QString& ACaption)
+{
+    ASSERT_TRUE(ATabs) << "no tabs for " << ACaption.toStdString();
+    for (int tab = 0; tab < ATabs->count(); ++tab) {
+        if (ATabs->tabText(tab).remove(u'&').startsWith(ACaption)) {
+            ATabs->setCurrentIndex(tab);
+            return;
+        }
+    }
+    FAIL() << "no tab " << ACaption.toStdString();
 }
 
 std::function<bool()> AppSettled(int AMs)

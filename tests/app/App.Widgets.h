@@ -17,6 +17,7 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QTabWidget;
 
 // The main window; null when the program has none.
 QWidget* AppMainWindow();
@@ -58,6 +59,14 @@ void AppTrigger(const QString& AActionName);
 // A picture of AWindow under build/shots/; the picture.
 QImage AppShot(QWidget& AWindow, const QString& AName);
 QImage AppShotMainWindow(const QString& AName);
+// A picture of the main window with APopup, a window of its own, drawn over
+// it where it lies on the screen; the picture grows to hold a popup that
+// reaches past the window.
+QImage AppShotMainWindowWith(QWidget& APopup, const QString& AName);
+
+// Makes the tab whose caption starts with ACaption (mnemonic "&"s left out)
+// the current one of ATabs.
+void AppChooseTab(QTabWidget* ATabs, const QString& ACaption);
 
 // A wait whose only condition is time, counted from its first check: for
 // pictures of views that animate or load in, never for what a test asserts.

@@ -57,6 +57,7 @@ public:
     TModelApiMutation& GetApiMutation() const { return *FApiMutation; }
 
 protected:
+    // From now on no step of a running store query reaches this view model.
     void DoRefresh(const TModelArgs& AArgs) override;
     // A changed row goes to the cache model, then to the mutation model.
     void ApplyChanges(TEntityBase& AEntity) override;

@@ -98,6 +98,7 @@ public:
     TModelApiMutation& GetApiMutation() const { return *FApiMutation; }
 
 protected:
+    // From now on no step of a running store query reaches this view model.
     void DoRefresh(const TModelArgs& AArgs) override;
     // A child has changes.
     bool HasPendingChanges() const override;

@@ -103,3 +103,20 @@ TEST_F(GridThumbsTest, TheVariantProviderShowsTheImagesLinkedToVariantsAndAsksNo
     EXPECT_EQ(FCacheManager->GetCount(), 0);
     EXPECT_TRUE(store().requestLog().isEmpty());
 }
+
+// A grid that painted its page before the URLs were known hears when the
+// image cache task has written them, so that it paints again and its next
+// GetThumb starts the downloads.
+TEST_F(GridThumbsTest, AGridHearsWhenTheUrlsOfItsPageArrive)
+{
+    const auto thumbs = TGridThumbsItem::Create<TProductGridThumbs>("ProductG");
+    int changes = 0;
+    thumbs->SetOnThumbsChanged([&changes] { ++changes; });
+    // Product 1003 has no image row; in the store it has images.
+    const TShopifyID product = FakeCatalogue::productId(1003);
+    thumbs->Refresh({product});
+    EXPECT_EQ(*thumbs->GetThumb(product), NoImagePicture()) << "no URL yet";
+
+    ASSERT_TRUE(WaitFor([&changes] { return changes > 0; }));
+    EXPECT_EQ(*thumbs->GetThumb(product), LoadingPicture()) << "its URL read, its file asked for";
+}

@@ -97,8 +97,10 @@ function slug(text) {
         .replace(/^-|-$/g, '');
 }
 
+// Text inside an element, escaped as the store's rich-text editor writes it
+// (as a browser serializes a text node): quotes stay as they are.
 function escapeHtml(text) {
-    return text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+    return text.replace(/[&<>]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;' })[c]);
 }
 
 function vendorName(i, vendorCount) {

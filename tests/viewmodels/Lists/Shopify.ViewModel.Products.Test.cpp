@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -555,4 +558,32 @@ TEST_F(ViewModelProductsTest, ConstructionSharesTheLookupsRegistersTheThumbnails
     FListenerLog.reset();
     FViewModel.reset();
     EXPECT_FALSE(FThumbsManager->FindItem("ProductG"));
+}
+
+// Freeing the view model frees its thumbnail provider, whose farewell to the
+// message manager runs the main thread's pending calls: the store's page
+// that waits there must not reach the view model being freed.
+TEST_F(ViewModelProductsTest, APageWaitingForTheMainThreadIsDroppedWhenTheViewModelGoes)
+{
+    Make();
+    FViewModel->Refresh({});
+    const auto pageAnswered = [this] {
+        const QList<QJsonObject> log = store().requestLog();
+        return std::any_of(log.cbegin(), log.cend(), [](const QJsonObject& AEntry) {
+            return AEntry["rootFields"].toArray().contains(QStringLiteral("products"));
+        });
+    };
+    for (int wait = 0; wait < 100 && !pageAnswered(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(pageAnswered());
+    // Time for the pool thread to read the page and wait for the main
+    // thread; should it come later, it finds the view model gone all the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    FListenerLog.reset();
+    FViewModel.reset();
+
+    ASSERT_TRUE(WaitForPoolIdle());
+    EXPECT_EQ(FDatabase.Value("SELECT COUNT(*) FROM products").toInt(), 0)
+        << "the page is not stored";
 }
