@@ -301,6 +301,7 @@ void TFrameCollectionConditions::BuildProducts(QWidget* AParent)
     pnlSort->SetPadding(QMarginsF(CSortLabelWidth, 1, 1, 1));
     pnlSort->setFixedHeight(CContainerHeight);
     auto* sort = new QHBoxLayout(pnlSort);
+    sort->setContentsMargins(0, 0, 0, 0);
     cbSort = new TQzComboBox(pnlSort);
     cbSort->setObjectName(u"cbSort"_s);
     cbSort->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

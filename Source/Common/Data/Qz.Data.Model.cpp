@@ -1,7 +1,10 @@
 #include "Qz.Data.Model.h"
 
 #include "Qz.Logs.h"
+#include "Qz.SysUtils.Values.h"
 #include "Qz.Variants.h"
+
+#include <QtCore/QLocale>
 
 // ---------------------------------------------------------------------------
 // TBindSourceDB
@@ -114,6 +117,31 @@ int TDataSetModel::columnCount(const QModelIndex& AParent) const
     return AParent.isValid() ? 0 : int(FColumns.size());
 }
 
+namespace {
+
+// The text a cell shows: a date and time in local time as the user's locale
+// writes one, to the minute (the stored form's seconds and milliseconds only
+// crowd the cell), or as ISO 8601 under the C locale, whose own form spells
+// the month out; any other value as its field's text.
+QString DataModelCellText(const QVariant& AValue)
+{
+    if (AValue.typeId() != QMetaType::QDateTime)
+        return TField::ValueToText(AValue);
+    const QDateTime dateTime = AValue.toDateTime();
+    if (TDateTimeHelper::IsEmpty(dateTime))
+        return QString();
+    QDate date;
+    QTime time;
+    TLocalTime::ToLocal(dateTime, date, time);
+    const QLocale locale;
+    const QString format = locale.language() == QLocale::C
+        ? QStringLiteral("yyyy-MM-dd HH:mm")
+        : locale.dateTimeFormat(QLocale::ShortFormat);
+    return locale.toString(QDateTime(date, time), format);
+}
+
+} // namespace
+
 QVariant TDataSetModel::data(const QModelIndex& AIndex, int ARole) const
 {
     const TDataSet* dataSet = DataSet();
@@ -124,7 +152,7 @@ QVariant TDataSetModel::data(const QModelIndex& AIndex, int ARole) const
     const QVariant& value = dataSet->RecordValue(AIndex.row(), FFieldIndexes[AIndex.column()]);
     switch (ARole) {
     case Qt::DisplayRole:
-        return column.CheckBox ? QVariant() : TField::ValueToText(value);
+        return column.CheckBox ? QVariant() : DataModelCellText(value);
     case Qt::EditRole:
         return VarIsNull(value) ? QVariant() : value;
     case Qt::CheckStateRole:

@@ -2,9 +2,11 @@
 #include "Qz.Data.Model.h"
 #include "Qz.Data.Query.h"
 #include "Qz.Data.SQLite.h"
+#include "Qz.SysUtils.Values.h"
 #include "TestLogRecorder.h"
 #include "TestTempDir.h"
 
+#include <QtCore/QLocale>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
 
@@ -95,6 +97,39 @@ TEST_F(DataModelTest, ShowsRecordsAsRowsWithoutStartingAnEdit)
     }
     EXPECT_EQ(Table.State(), TDataSetState::Browse);
     EXPECT_EQ(Table.RecNo(), 1);
+}
+
+// A date and time reads as the user's locale writes one (ISO 8601 under the
+// C locale), to the minute; the stored form's milliseconds made a
+// last-updated column wrap.
+TEST(DataModelDateTest, DateTimesShowInTheUsersLocaleToTheMinute)
+{
+    const QLocale previous;
+    TFDMemTable table;
+    table.CreateField(QStringLiteral("updatedAt"), TFieldType::DateTime);
+    table.Open();
+    for (const QDateTime& value :
+         {TLocalTime::FromLocal(QDate(2022, 2, 3), QTime(5, 7, 9, 120)), QDateTime()}) {
+        table.Append();
+        table.Field(0).SetValue(value);
+        table.Post();
+    }
+    TBindSourceDB source {&table};
+    TDataSetModel model(source.DataSource());
+    QStringList shown;
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        shown.append(model.data(model.index(0, 0)).toString());
+    }
+    const QString empty = model.data(model.index(1, 0)).toString();
+    QLocale::setDefault(previous);
+
+    EXPECT_EQ(shown,
+              (QStringList {QStringLiteral("03.02.22 05:07"), QStringLiteral("2022-02-03 05:07")}));
+    EXPECT_EQ(empty, QString());
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toDateTime(),
+              TLocalTime::FromLocal(QDate(2022, 2, 3), QTime(5, 7, 9, 120)))
+        << "an edit still gets the whole value";
 }
 
 TEST_F(DataModelTest, DeclaredColumnsPickFieldsCaptionsAndCheckBoxes)
