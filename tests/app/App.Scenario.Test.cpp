@@ -108,6 +108,12 @@ void AppEditTitle(TAppScript& AScript)
                      const QLineEdit* title = AppTitleEditor();
                      return AppShown(title) && title->text() == CAppProductTitle;
                  })
+        .WaitFor(u"the product's variants have loaded"_s,
+                 [] {
+                     const auto* variants = AppFind<QTableView>(u"DataG"_s);
+                     return AppShown(variants) && variants->model()
+                         && variants->model()->rowCount() > 0;
+                 })
         .Do(u"the first keystroke in the title"_s,
             [] {
                 QLineEdit* title = AppTitleEditor();
