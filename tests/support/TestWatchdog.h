@@ -4,7 +4,9 @@
 // has not been left in time: for tests of calls that could deadlock, so that
 // such a fault fails its test promptly instead of hanging the run until
 // ctest's time-out. A separate thread watches, so it fires whatever the
-// guarded thread is stuck in.
+// guarded thread is stuck in. Before it ends the binary it writes every
+// thread's stack to standard error (through gdb, when the machine has it), so
+// that a hang seen once on a busy machine shows where it hung.
 
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +15,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
 
 class TTestWatchdog
 {
@@ -23,6 +30,7 @@ public:
             if (!FLeft.wait_for(lock, ATimeout, [this] { return FDone; })) {
                 std::fprintf(stderr, "Deadlock: %s did not end within %lld ms\n", what.c_str(),
                              static_cast<long long>(ATimeout.count()));
+                PrintThreadStacks();
                 std::fflush(stderr);
                 std::_Exit(EXIT_FAILURE);
             }
@@ -42,6 +50,25 @@ public:
 
     TTestWatchdog(const TTestWatchdog&) = delete;
     TTestWatchdog& operator=(const TTestWatchdog&) = delete;
+
+    // Writes the stack of every thread of this process to standard error,
+    // through gdb attached for the moment; does nothing where gdb is missing.
+    // Bounded: a gdb that cannot attach or read gives up within 40 s.
+    static void PrintThreadStacks()
+    {
+#ifdef __linux__
+        // Where ptrace is limited to ancestors, let the debugger attach.
+        prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+        const std::string command
+            = "command -v gdb >/dev/null 2>&1 && timeout 40 gdb -nx -batch -p "
+            + std::to_string(getpid())
+            + " -ex 'set pagination off' -ex 'thread apply all bt' </dev/null 1>&2";
+        std::fprintf(stderr, "The stacks of every thread:\n");
+        std::fflush(stderr);
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "(no stacks: gdb is missing or could not attach)\n");
+#endif
+    }
 
 private:
     std::mutex FLock;

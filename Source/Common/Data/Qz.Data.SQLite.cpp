@@ -368,25 +368,40 @@ void TSQLiteConnection::TLock::lock()
         const std::lock_guard guard(FMutex);
         if (TryTake(thread, true))
             return;
-        ++FMainThreadWaiting;
     }
-    // The holder may be a worker that waits for the main thread: run its
-    // calls while waiting, as every main-thread wait does.
-    bool taken = false;
-    const auto leave = qScopeGuard([&] {
+    // The holder may be a worker that waits for the main thread: its calls
+    // run while the main thread waits, as in every main-thread wait. The
+    // workers stand back only while the main thread sleeps on the lock, not
+    // while it runs those calls: a call may wait for a worker that needs the
+    // connection, and that worker must get it.
+    for (;;) {
+        TMainThread::ProcessPendingCalls();
+        {
+            const std::lock_guard guard(FMutex);
+            if (TryTake(thread, true))
+                return;
+            ++FMainThreadWaiting;
+        }
+        bool taken = false;
+        const auto standDown = qScopeGuard([&] {
+            if (taken)
+                return;
+            {
+                const std::lock_guard guard(FMutex);
+                --FMainThreadWaiting;
+            }
+            FReleased.notify_all();
+        });
+        TMainThread::WaitForConditionOrCall([&] {
+            const std::lock_guard guard(FMutex);
+            taken = TryTake(thread, true);
+            if (taken)
+                --FMainThreadWaiting;
+            return taken;
+        });
         if (taken)
             return;
-        const std::lock_guard guard(FMutex);
-        --FMainThreadWaiting;
-        FReleased.notify_all();
-    });
-    TMainThread::WaitFor([&] {
-        const std::lock_guard guard(FMutex);
-        taken = TryTake(thread, true);
-        if (taken)
-            --FMainThreadWaiting;
-        return taken;
-    });
+    }
 }
 
 bool TSQLiteConnection::TLock::try_lock()

@@ -224,9 +224,10 @@ private:
     friend class TSQLiteStatement;
 
     // The connection's recursive lock. A worker waits for it plainly and
-    // stands back while the main thread waits, so that a worker that runs
-    // transaction after transaction cannot keep the main thread out. The
-    // main thread waits through TMainThread::WaitFor.
+    // stands back while the main thread sleeps on it, so that a worker that
+    // runs transaction after transaction cannot keep the main thread out. The
+    // main thread runs pending main-thread calls while it waits, with the
+    // workers let in meanwhile (a call may wait for one of them).
     class TLock
     {
     public:

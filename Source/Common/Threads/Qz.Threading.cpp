@@ -291,6 +291,22 @@ bool TMainThread::WaitFor(const std::function<bool()>& ACondition, int ATimeoutM
     }
 }
 
+bool TMainThread::WaitForConditionOrCall(const std::function<bool()>& ACondition)
+{
+    if (!IsMainThread())
+        return WaitFor(ACondition);
+    TDispatcher& dispatcher = TDispatcher::Instance();
+    for (;;) {
+        // Read first, as in WaitFor: a call posted after this point moves it on.
+        const quint64 generation = dispatcher.CurrentGeneration();
+        if (ACondition())
+            return true;
+        if (dispatcher.PendingCount() > 0)
+            return false;
+        dispatcher.Sleep(generation, true, std::chrono::milliseconds(CWaitSliceMs));
+    }
+}
+
 void TMainThread::WakeWaiters()
 {
     TDispatcher::Instance().WakeAll();

@@ -69,6 +69,12 @@ public:
     // condition whose owner does not call WakeWaiters is still noticed.
     static bool WaitFor(const std::function<bool()>& ACondition, int ATimeoutMs = -1);
 
+    // On the main thread: waits until ACondition returns true (result true) or
+    // a call for the main thread is pending (result false), running none; for
+    // a wait that runs the pending calls itself, in a state of its own.
+    // Elsewhere: WaitFor without a time-out.
+    static bool WaitForConditionOrCall(const std::function<bool()>& ACondition);
+
     // Call after changing state that a WaitFor may be waiting on.
     static void WakeWaiters();
 

@@ -5,6 +5,7 @@
 #include "Qz.Threading.h"
 #include "Qz.Variants.h"
 #include "TestTempDir.h"
+#include "TestWaits.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QScopeGuard>
@@ -630,6 +631,48 @@ TEST_F(SQLiteTest, MainThreadRunsPendingCallsWhileItWaitsForTheConnection)
     EXPECT_FALSE(gaveUp) << "the main thread blocked while the worker waited for it";
     EXPECT_EQ(rows, (QList<QVariantList> {{QStringLiteral("from the worker")}}))
         << "the main thread's statement ran after the worker's transaction";
+}
+
+TEST_F(SQLiteTest, AWorkerThatACallRunWhileTheMainThreadWaitsWaitsForGetsTheConnection)
+{
+    // The main thread waits for the connection, which a worker holds. One of
+    // the calls it runs meanwhile lets the holder go on and waits for a second
+    // worker, which needs the connection once the holder has let it go.
+    std::atomic<bool> holding {false};
+    std::atomic<bool> release {false};
+    std::atomic<bool> secondDone {false};
+    std::thread holder([&] {
+        TSQLiteTransaction transaction(Db);
+        InsertProduct(QStringLiteral("p1"), QStringLiteral("from the holder"));
+        holding = true;
+        const QDeadlineTimer bound(CTestSettleMs);
+        while (!release && !bound.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        transaction.Commit();
+    });
+    while (!holding)
+        std::this_thread::yield();
+
+    std::thread second;
+    bool secondInTime = false;
+    TMainThread::Queue([&] {
+        second = std::thread([&] {
+            InsertProduct(QStringLiteral("p2"), QStringLiteral("from the second worker"));
+            secondDone = true;
+            TMainThread::WakeWaiters();
+        });
+        release = true;
+        secondInTime = TMainThread::WaitFor([&] { return secondDone.load(); }, CTestSettleMs);
+    });
+    const QList<QVariantList> rows
+        = Db.Query(QStringLiteral("SELECT id FROM products ORDER BY id")).Rows;
+    holder.join();
+    if (second.joinable())
+        second.join();
+
+    EXPECT_TRUE(secondInTime) << "the second worker was kept from the connection while the "
+                                 "main thread waited for it";
+    EXPECT_EQ(rows, (QList<QVariantList> {{QStringLiteral("p1")}, {QStringLiteral("p2")}}));
 }
 
 TEST_F(SQLiteTest, APageReadByKeyHoldsTheRowsTheOffsetGives)

@@ -6,6 +6,9 @@
 // the application's widget style, Fusion, so that their pictures look as the
 // application does on every desktop. A binary whose tests make the
 // application object themselves (CRATELINE_TEST_OWN_APPLICATION) gets none.
+// Every test runs under a watchdog that, shortly before ctest's time-out
+// would end a hung test silently, writes every thread's stack and ends the
+// binary.
 #ifdef CRATELINE_TEST_GUI
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyleFactory>
@@ -15,11 +18,39 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#include "TestWatchdog.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+// Below ctest's time-out of 300 s by enough for gdb to write the stacks.
+constexpr std::chrono::seconds CTestHangBound {255};
+
+class TestHangWatch : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo& ATest) override
+    {
+        FWatchdog = std::make_unique<TTestWatchdog>(
+            std::string("the test ") + ATest.test_suite_name() + "." + ATest.name(),
+            CTestHangBound);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { FWatchdog.reset(); }
+
+private:
+    std::unique_ptr<TTestWatchdog> FWatchdog;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestHangWatch);
     // Tests move HOME to folders of their own; the application's folder
     // follows it only while the user's data folder is not set elsewhere, and
     // a test never touches the person's own data.
