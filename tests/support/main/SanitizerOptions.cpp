@@ -3,19 +3,20 @@
 // options given at run time (TSAN_OPTIONS, UBSAN_OPTIONS) come on top.
 
 #if defined(__SANITIZE_THREAD__)
-// The distribution's Qt is not built with ThreadSanitizer, so the sanitizer
-// sees neither its atomics nor its futex-based mutexes. Two kinds of report
-// follow that are not ours: memory handed between the main thread and Qt's
-// image threads inside Qt's unexported painting code, which no suppression
-// can name, and implicitly shared data (a QString held in a QVariant) whose
-// last holder lets go inside Qt's libraries after a copy on one of our
-// threads lowered the shared count. So the allocations, frees and copies
-// made by Qt's libraries are not checked, while every access of the
-// project's own code, Qt's inline code included, still is; the suppressions
-// (tests/tsan.supp) name what remains inside Qt.
+// The suppressions of reports inside Qt, whose own synchronisation the
+// sanitizer cannot see (tests/tsan.supp). A binary that runs the whole
+// program (CRATELINE_TSAN_IGNORE_UNINSTRUMENTED) shows its real windows,
+// whose painting hands memory between the main thread and Qt's image threads
+// inside Qt's unexported code, which no suppression can name: there the
+// allocations and copies Qt's libraries make are not checked, while every
+// access of the project's own code still is.
 extern "C" const char* __tsan_default_options()
 {
+#ifdef CRATELINE_TSAN_IGNORE_UNINSTRUMENTED
     return "suppressions=" CRATELINE_SOURCE_DIR "/tests/tsan.supp:ignore_noninstrumented_modules=1";
+#else
+    return "suppressions=" CRATELINE_SOURCE_DIR "/tests/tsan.supp";
+#endif
 }
 #endif
 
