@@ -360,6 +360,11 @@ bool TQzThread::WaitFor(int ATimeoutMs)
         return false;
     // Execute has returned; what is left of the thread ends without further ado.
     wait();
+    // Qt's join is made of its own locks; reading what run() stored last
+    // makes everything the thread did visibly happen before what follows
+    // (the thread's object freed, for one). A thread never started stored
+    // nothing, and had nothing to hand over.
+    static_cast<void>(FEnded.load(std::memory_order_acquire));
     return true;
 }
 
