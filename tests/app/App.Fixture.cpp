@@ -4,7 +4,6 @@
 #include "Qz.Messaging.h"
 #include "Shopify.Application.h"
 #include "Shopify.Messaging.h"
-#include "Shopify.Settings.h"
 #include "TestAppFolder.h"
 #include "TestWatchdog.h"
 
@@ -78,21 +77,10 @@ void AppTest::WriteConfig(const QJsonObject& AExtra) const
     file.write(QJsonDocument(config).toJson());
 }
 
-void AppTest::WriteSettings(const QList<TAppTestConnection>& AConnections,
+void AppTest::WriteSettings(const QList<TTestConnection>& AConnections,
                             const QString& AActive) const
 {
-    QDir().mkpath(AppFolder());
-    TAppSettings settings(AppFile(QStringLiteral("settings.dat")));
-    for (const TAppTestConnection& connection : AConnections) {
-        TConfigItem* item = settings.CreateItem();
-        item->SetConfigName(connection.Name);
-        item->SetStoreName(connection.StoreName);
-        item->SetApiKey(QStringLiteral("api-key"));
-        item->SetApiPass(connection.Token);
-    }
-    if (!AActive.isEmpty())
-        settings.Activate(AActive);
-    settings.SaveSattings();
+    WriteTestSettings(AppFile(QStringLiteral("settings.dat")), AConnections, AActive);
 }
 
 void AppTest::WriteActiveStore(const QString& AToken) const

@@ -16,6 +16,7 @@
 #include "App.Script.h"
 #include "FakeStore.h"
 #include "Shopify.Classes.h"
+#include "TestSettingsFile.h"
 #include "TestTempDir.h"
 
 #include <QtCore/QByteArray>
@@ -34,13 +35,6 @@
 
 // A store connection written into the settings file before a run, as an
 // earlier run would have saved it.
-struct TAppTestConnection
-{
-    QString Name;
-    QString StoreName;
-    QString Token;
-};
-
 class AppTest : public ::testing::Test
 {
 public:
@@ -59,7 +53,7 @@ public:
     // members on top. SetUp writes it with nothing extra.
     void WriteConfig(const QJsonObject& AExtra = {}) const;
     // settings.dat with AConnections, AActive the active one (none when empty).
-    void WriteSettings(const QList<TAppTestConnection>& AConnections, const QString& AActive) const;
+    void WriteSettings(const QList<TTestConnection>& AConnections, const QString& AActive) const;
     // The fake store's connection under the name "Shop", active.
     void WriteActiveStore(const QString& AToken = QString()) const;
     // Fills the fake store's cache with its products as an earlier run of the

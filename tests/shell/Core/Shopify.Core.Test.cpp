@@ -6,10 +6,10 @@
 #include "FakeStore.h"
 #include "QtPrinters.h"
 #include "Qz.Data.SQLite.h"
-#include "Shopify.Settings.h"
 #include "TestAppFolder.h"
 #include "TestHttpListener.h"
 #include "TestPainting.h"
+#include "TestSettingsFile.h"
 #include "TestTempDir.h"
 
 #include <QtCore/QDir>
@@ -152,13 +152,6 @@ private:
     QByteArray FOut;
 };
 
-struct TConnection
-{
-    QString Name;
-    QString StoreName;
-    QString Token;
-};
-
 class CoreStartTest : public FakeStoreTest
 {
 public:
@@ -174,20 +167,9 @@ public:
                     QJsonDocument(config).toJson());
     }
 
-    void WriteSettings(const QList<TConnection>& AConnections, const QString& AActive) const
+    void WriteSettings(const QList<TTestConnection>& AConnections, const QString& AActive) const
     {
-        QDir().mkpath(AppFolder());
-        TAppSettings settings(AppFile(QStringLiteral("settings.dat")));
-        for (const TConnection& connection : AConnections) {
-            TConfigItem* item = settings.CreateItem();
-            item->SetConfigName(connection.Name);
-            item->SetStoreName(connection.StoreName);
-            item->SetApiKey(QStringLiteral("api-key"));
-            item->SetApiPass(connection.Token);
-        }
-        if (!AActive.isEmpty())
-            settings.Activate(AActive);
-        settings.SaveSattings();
+        WriteTestSettings(AppFile(QStringLiteral("settings.dat")), AConnections, AActive);
     }
 
     // The usual store: one active connection to the fake store.
