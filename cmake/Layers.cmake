@@ -128,6 +128,12 @@ function(crateline_add_test target folder)
     add_executable(${target} ${sources} ${resources}
         ${CMAKE_SOURCE_DIR}/tests/support/main/test_main.cpp
         ${CMAKE_SOURCE_DIR}/tests/support/main/SanitizerOptions.cpp)
+    # A binary on the project's libraries waits at its end for the work its
+    # test left on the shared thread pool; one that makes its own application
+    # objects ends each before the pool could be waited for.
+    if(ARG_LIBS AND NOT ARG_OWN_APPLICATION)
+        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/main/LeftoverWork.cpp)
+    endif()
     crateline_batch_units(${target})
     crateline_rerun_moc_on_new_units(${target} "${sources};${resources}")
     target_link_libraries(${target} PRIVATE CratelineTestSupport ${ARG_LIBS} GTest::gtest GTest::gmock)
