@@ -553,6 +553,11 @@ void FakeStore::setFile(const QString& APath, int AStatus, int ADelayMs)
             QJsonObject {{"path", APath}, {"status", AStatus}, {"delayMs", ADelayMs}});
 }
 
+void FakeStore::holdFile(const QString& APath, const QString& AHoldId)
+{
+    control("POST", "files", QJsonObject {{"path", APath}, {"hold", AHoldId}});
+}
+
 int FakeStore::fileHits(const QString& APath)
 {
     return control("GET", "files")["hits"][APath].toInt();

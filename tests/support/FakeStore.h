@@ -162,6 +162,8 @@ public:
     QStringList neverUploadedKeys();
 
     void setFile(const QString& APath, int AStatus, int ADelayMs = 0);
+    // Requests for the path wait until release(AHoldId), then answer 200.
+    void holdFile(const QString& APath, const QString& AHoldId);
     int fileHits(const QString& APath);
     int maxFilesInFlight();
 

@@ -222,7 +222,7 @@ TEST_F(TaskManagerTest, AtMostSixRunAndOneStartsPerPass)
 TEST_F(TaskManagerTest, ImmediateTaskTakesTheNextFreeSlotBeforeWaitingLowTasks)
 {
     const QStringList blockers = Paths("block", 6);
-    store().setFile(blockers.first(), 200, 1500);
+    store().holdFile(blockers.first(), "first-blocker");
     for (const QString& path : blockers.mid(1))
         store().setFile(path, 200, StalledMs);
     TTaskManager manager;
@@ -230,10 +230,12 @@ TEST_F(TaskManagerTest, ImmediateTaskTakesTheNextFreeSlotBeforeWaitingLowTasks)
         manager.AddTask(Download(path));
     ASSERT_TRUE(WaitForHits(blockers));
 
+    // All four wait before a slot frees.
     manager.AddTaskLow(Download("low/1.png"));
     manager.AddTask(Download("normal/1.png"));
     manager.AddTaskHigh(Download("high/1.png"));
     manager.AddTaskImmediate(Download("now/1.png"));
+    ASSERT_EQ(store().release("first-blocker"), 1);
 
     // The first blocker's slot goes to the most urgent task; the slot of that
     // one, freed once its handler has run, to the next.

@@ -9,9 +9,11 @@ const CDN_PREFIX = '/cdn/';
 // that path, or the file uploaded for it (also under the names of its
 // transformed versions, "name_300x300.png"). Tests may give a path another
 // status and a delay, and read how often each path was asked for and how many
-// requests were in flight at once.
+// requests were in flight at once. A path may also be held: its requests
+// wait, among the fault script's holds, until the test releases the hold.
 class FileEndpoint {
-    constructor() {
+    constructor(faults) {
+        this.faults = faults;
         this.reset();
     }
 
@@ -27,14 +29,16 @@ class FileEndpoint {
         return pathname.startsWith(CDN_PREFIX);
     }
 
-    configure({ path, status, delayMs }) {
+    configure({ path, status, delayMs, hold }) {
         if (typeof path !== 'string' || path === '')
             throw new Error('"path" is required');
         if (status !== undefined && (!Number.isInteger(status) || status < 100 || status > 599))
             throw new Error('"status" must be an HTTP status');
         if (delayMs !== undefined && (typeof delayMs !== 'number' || delayMs < 0))
             throw new Error('"delayMs" must be a number of milliseconds');
-        this.settings.set(path, { status: status ?? 200, delayMs: delayMs ?? 0 });
+        if (hold !== undefined && (typeof hold !== 'string' || hold === ''))
+            throw new Error('"hold" must be the id of a hold');
+        this.settings.set(path, { status: status ?? 200, delayMs: delayMs ?? 0, hold: hold ?? null });
     }
 
     // Serves these bytes for the path from now on.
@@ -56,7 +60,9 @@ class FileEndpoint {
         this.inFlight += 1;
         this.maxInFlight = Math.max(this.maxInFlight, this.inFlight);
         try {
-            const { status, delayMs } = this.settings.get(path) ?? { status: 200, delayMs: 0 };
+            const { status, delayMs, hold } = this.settings.get(path) ?? { status: 200, delayMs: 0, hold: null };
+            if (hold)
+                await this.faults.hold(hold);
             if (delayMs > 0)
                 await sleep(delayMs);
             if (req.method !== 'GET' && req.method !== 'HEAD')

@@ -23,7 +23,7 @@ class FakeStore {
         this.clock = new TestClock();
         this.throttle = new Throttle(this.clock);
         this.faults = new FaultScript();
-        this.files = new FileEndpoint();
+        this.files = new FileEndpoint(this.faults);
         this.uploads = new StagedUploads(store, this.files);
         this.userErrors = new UserErrorScript();
         this.updateCheck = new UpdateCheck();

@@ -56,3 +56,29 @@ test('a flood answers 200 with that many bytes and no length', async () => {
     assert.equal(answer.body.length, 200000);
     assert.ok(answer.body.toString().startsWith('{"data":"x'));
 });
+
+test('a held file answers once its hold is released, and a reset releases it too', async () => {
+    await store.control('POST', 'files', { path: 'held/1.png', hold: 'file' });
+    let answered = false;
+    const first = store.request({ path: '/cdn/held/1.png' }).then((answer) => {
+        answered = true;
+        return answer;
+    });
+    while ((await store.control('GET', 'faults')).held.length === 0)
+        await new Promise((resolve) => setTimeout(resolve, 10));
+    assert.equal(answered, false);
+    assert.deepEqual(await store.control('POST', 'release', { id: 'file' }), { released: 1 });
+    assert.equal((await first).status, 200);
+
+    await store.control('POST', 'files', { path: 'held/2.png', hold: 'file' });
+    const second = store.request({ path: '/cdn/held/2.png' });
+    while ((await store.control('GET', 'faults')).held.length === 0)
+        await new Promise((resolve) => setTimeout(resolve, 10));
+    await store.control('POST', 'reset');
+    assert.equal((await second).status, 200);
+});
+
+test('refuses a file hold that is no id', async () => {
+    const answer = await store.request({ method: 'POST', path: '/__control/files', body: JSON.stringify({ path: 'x.png', hold: 3 }) });
+    assert.equal(answer.status, 400);
+});
