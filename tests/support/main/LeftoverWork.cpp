@@ -14,7 +14,8 @@
 
 namespace {
 
-// Far above any store answer's time limit: a wait this long means the work hangs.
+// A store request's whole time limit: work still running after it is stuck,
+// and the binary ends without waiting longer.
 constexpr int CLeftoverWorkBoundMs = 60000;
 
 class TLeftoverWorkEnvironment : public ::testing::Environment
