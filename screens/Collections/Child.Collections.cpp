@@ -3,7 +3,6 @@
 #include "Frame.Filter.Collections.h"
 #include "Qz.Data.Bind.h"
 #include "Qz.Data.Model.h"
-#include "Shopify.Grid.Styles.Thumb.h"
 #include "Shopify.ViewModel.Collections.h"
 #include "Shopify.ViewModel.h"
 
@@ -45,12 +44,7 @@ TFrameFilter* TChildCollections::CreateFilter(QWidget* ADrawer) const
 
 void TChildCollections::DeclareColumns()
 {
-    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
-                                                 TColumnParams::Create(u"image"_s)
-                                                     .SetCaption(QString())
-                                                     .SetFixedWidth(50)
-                                                     .SetColumnStyle(TColumnThumb::CStyleName)
-                                                     .SetReadOnly(true));
+    DeclareThumbnailColumn();
     TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
                                                  TColumnParams::Create(u"title"_s)
                                                      .SetCaption(u"title"_s.toUpper())

@@ -6,6 +6,7 @@
 #include "Qz.Data.Model.h"
 #include "Qz.FMX.Controls.h"
 #include "Shopify.FMX.MultiView.h"
+#include "Shopify.Grid.Styles.Thumb.h"
 #include "Shopify.ViewModel.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -142,6 +143,16 @@ void TChildListView::ViewDataChange()
 void TChildListView::GridApplyStyleLookup()
 {
     TStoreScreenHelper::HSetColumnResizeHandler(FGrid, LinkGridToDataSource);
+}
+
+void TChildListView::DeclareThumbnailColumn()
+{
+    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
+                                                 TColumnParams::Create(u"image"_s)
+                                                     .SetCaption(QString())
+                                                     .SetFixedWidth(50)
+                                                     .SetColumnStyle(TColumnThumb::CStyleName)
+                                                     .SetReadOnly(true));
 }
 
 void TChildListView::AddDetailFrames(const QStringList& AClassNames)

@@ -111,6 +111,8 @@ protected:
     // AGrid's look applied: a dragged width goes through its column's limits.
     virtual void GridApplyStyleLookup();
 
+    // The thumbnail column of the "image" field: 50 wide, without a title.
+    void DeclareThumbnailColumn();
     // A tab for each detail frame registered under one of AClassNames, in
     // their order; from then on a tab that becomes active is updated.
     void AddDetailFrames(const QStringList& AClassNames);

@@ -127,12 +127,7 @@ TFrameFilter* TChildProducts::CreateFilter(QWidget* ADrawer) const
 
 void TChildProducts::DeclareColumns()
 {
-    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
-                                                 TColumnParams::Create(u"image"_s)
-                                                     .SetCaption(QString())
-                                                     .SetFixedWidth(50)
-                                                     .SetColumnStyle(u"ColumnThumb"_s)
-                                                     .SetReadOnly(true));
+    DeclareThumbnailColumn();
     TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
                                                  TColumnParams::Create(u"title"_s)
                                                      .SetCaption(tr("Product title").toUpper())
