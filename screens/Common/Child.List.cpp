@@ -54,6 +54,11 @@ TChildListView::TChildListView(QWidget* AOwner, const QString& APanelName, const
 
 TChildListView::~TChildListView()
 {
+    // The detail frames follow this screen's row and its view model: they go
+    // first, so that nothing the view model's end sets off can reach them;
+    // the tabs they leave are no change of the active tab.
+    tcDetails->disconnect(this);
+    delete lDetails;
     FDetailsTabs.reset();
     delete FFilter.data();
     delete FMultiView.data();

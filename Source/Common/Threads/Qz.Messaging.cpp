@@ -159,11 +159,16 @@ void TMessageManager::Unsubscribe(std::type_index AMessageClass, TSubscriptionID
     // this call) and must not be waited for: a subscription with an owner
     // holds that owner until such a delivery has ended.
     const Qt::HANDLE self = QThread::currentThreadId();
-    TMainThread::WaitFor([this, &subscription, self] {
+    const auto endedElsewhere = [this, &subscription, self] {
         const std::lock_guard lock(FMutex);
         return std::all_of(subscription->RunningIn.cbegin(), subscription->RunningIn.cend(),
                            [self](Qt::HANDLE AThread) { return AThread == self; });
-    });
+    };
+    // The main thread's wait runs its pending calls: only when there is
+    // something to wait for, since an unsubscription usually comes from a
+    // destructor, in whose middle no other code may run.
+    if (!endedElsewhere())
+        TMainThread::WaitFor(endedElsewhere);
 }
 
 void TMessageManager::SendMessage(const TMessageBase& AMessage)

@@ -256,6 +256,18 @@ TEST(MessageManagerTest, UnsubscribeWaitsForARunningDeliveryWhileServingTheMainT
     EXPECT_TRUE(synchronized);
 }
 
+TEST(MessageManagerTest, UnsubscribeWithNoDeliveryRunningRunsNoPendingCall)
+{
+    TMessageManager manager;
+    const auto id = manager.SubscribeToMessage<TOtherMessage>([](const TOtherMessage&) {});
+    bool ran = false;
+    TMainThread::Queue([&] { ran = true; });
+    manager.Unsubscribe<TOtherMessage>(id);
+    EXPECT_FALSE(ran);
+    TMainThread::ProcessPendingCalls();
+    EXPECT_TRUE(ran);
+}
+
 TEST(MessageManagerTest, SubscriberMayUnsubscribeItselfAndARaisingOneReachesTheSender)
 {
     TMessageManager manager;

@@ -10,6 +10,7 @@
 #include "TestGridDrag.h"
 #include "TestShots.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -158,6 +159,28 @@ TEST_F(ChildCollectionsTest, EveryDataChangeClearsTheShownMarksAndUpdatesTheActi
     ASSERT_TRUE(Filtered(u"no such collection"_s));
     EXPECT_TRUE(Titles().isEmpty());
     EXPECT_FALSE(Shown(details));
+}
+
+// The store's answer for a tab can wait in the main thread's queue when the
+// window closes: it finds the tab gone afterwards, rather than building rows
+// inside a window that is being torn down.
+TEST_F(ChildCollectionsTest, AnAnswerQueuedAsTheWindowClosesFindsTheTabGone)
+{
+    Open();
+    ShowTab(u"TFrameCollectionConditions"_s);
+    bool ran = false;
+    bool tabAlive = false;
+    TMainThread::Queue(
+        [tab = QPointer<TFrameBase>(Frame<TFrameCollectionConditions>()), &ran, &tabAlive] {
+            ran = true;
+            tabAlive = !tab.isNull();
+            if (tab)
+                tab->OnViewModelMessaging(TViewModelMessages::CCollectionProductsLoaded, nullptr);
+        });
+    CloseWindow();
+    TMainThread::ProcessPendingCalls();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(tabAlive);
 }
 
 TEST_F(ChildCollectionsTest, TheSortOrderListsItsTitlesAndWritesTheKeyIntoTheRow)

@@ -131,6 +131,13 @@ protected:
     // The window the screen lies in.
     QWidget& Window() const { return *FWindow; }
 
+    // Closes the window, and the screen with it.
+    void CloseWindow()
+    {
+        FWindow.reset();
+        Screen = nullptr;
+    }
+
     TScreen* Screen = nullptr;
 
 private:

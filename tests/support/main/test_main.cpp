@@ -8,7 +8,8 @@
 // application object themselves (CRATELINE_TEST_OWN_APPLICATION) gets none.
 // Every test runs under a watchdog that, shortly before ctest's time-out
 // would end a hung test silently, writes every thread's stack and ends the
-// binary.
+// binary; a test that crashes writes them too before it ends as it would
+// have (where no sanitizer writes its own report).
 #ifdef CRATELINE_TEST_GUI
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyleFactory>
@@ -23,9 +24,48 @@ using TestApplication = QCoreApplication;
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <memory>
 
+#ifdef __linux__
+#include <unistd.h>
+#endif
+
 namespace {
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define CRATELINE_TEST_CRASH_STACKS
+
+// The running test's name, kept where the crash handler can read it without
+// making anything.
+char GRunningTest[512];
+
+void WriteStacksOfACrash(int ASignal)
+{
+    static constexpr char CHeading[] = "Crash: a fatal signal in the test ";
+    [[maybe_unused]] auto written = write(STDERR_FILENO, CHeading, sizeof(CHeading) - 1);
+    written = write(STDERR_FILENO, GRunningTest, std::strlen(GRunningTest));
+    written = write(STDERR_FILENO, "\n", 1);
+    TTestWatchdog::PrintThreadStacks();
+    // The handler was reset on entry: the signal now ends the binary as it
+    // would have, so that ctest reports it as before.
+    std::raise(ASignal);
+}
+
+void WriteStacksOnCrash()
+{
+    TTestWatchdog::PrepareThreadStacks();
+    struct sigaction action
+    {
+    };
+    action.sa_handler = WriteStacksOfACrash;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (const int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigaction(fatal, &action, nullptr);
+}
+#endif
 
 // Below ctest's time-out of 300 s by enough for gdb to write the stacks.
 constexpr std::chrono::seconds CTestHangBound {255};
@@ -35,11 +75,16 @@ class TestHangWatch : public ::testing::EmptyTestEventListener
 public:
     void OnTestStart(const ::testing::TestInfo& ATest) override
     {
-        FWatchdog = std::make_unique<TTestWatchdog>(
-            std::string("the test ") + ATest.test_suite_name() + "." + ATest.name(),
-            CTestHangBound);
+        const std::string name = std::string(ATest.test_suite_name()) + "." + ATest.name();
+#ifdef CRATELINE_TEST_CRASH_STACKS
+        std::strncpy(GRunningTest, name.c_str(), sizeof(GRunningTest) - 1);
+#endif
+        FWatchdog = std::make_unique<TTestWatchdog>("the test " + name, CTestHangBound);
     }
-    void OnTestEnd(const ::testing::TestInfo&) override { FWatchdog.reset(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        FWatchdog.reset();
+    }
 
 private:
     std::unique_ptr<TTestWatchdog> FWatchdog;
@@ -51,6 +96,9 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestHangWatch);
+#ifdef CRATELINE_TEST_CRASH_STACKS
+    WriteStacksOnCrash();
+#endif
     // Tests move HOME to folders of their own; the application's folder
     // follows it only while the user's data folder is not set elsewhere, and
     // a test never touches the person's own data.
