@@ -37,15 +37,15 @@ namespace {
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define CRATELINE_TEST_CRASH_STACKS
 
-// The running test's name, kept where the crash handler can read it without
-// making anything.
-char GRunningTest[512];
+// The name of the last test to start, kept where the crash handler can read
+// it without making anything.
+char GLastTestStarted[512];
 
 void WriteStacksOfACrash(int ASignal)
 {
-    static constexpr char CHeading[] = "Crash: a fatal signal in the test ";
+    static constexpr char CHeading[] = "Crash: a fatal signal; the last test to start was ";
     [[maybe_unused]] auto written = write(STDERR_FILENO, CHeading, sizeof(CHeading) - 1);
-    written = write(STDERR_FILENO, GRunningTest, std::strlen(GRunningTest));
+    written = write(STDERR_FILENO, GLastTestStarted, std::strlen(GLastTestStarted));
     written = write(STDERR_FILENO, "\n", 1);
     TTestWatchdog::PrintThreadStacks();
     // The handler was reset on entry: the signal now ends the binary as it
@@ -56,9 +56,7 @@ void WriteStacksOfACrash(int ASignal)
 void WriteStacksOnCrash()
 {
     TTestWatchdog::PrepareThreadStacks();
-    struct sigaction action
-    {
-    };
+    struct sigaction action = {};
     action.sa_handler = WriteStacksOfACrash;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigemptyset(&action.sa_mask);
@@ -77,7 +75,7 @@ public:
     {
         const std::string name = std::string(ATest.test_suite_name()) + "." + ATest.name();
 #ifdef CRATELINE_TEST_CRASH_STACKS
-        std::strncpy(GRunningTest, name.c_str(), sizeof(GRunningTest) - 1);
+        std::strncpy(GLastTestStarted, name.c_str(), sizeof(GLastTestStarted) - 1);
 #endif
         FWatchdog = std::make_unique<TTestWatchdog>("the test " + name, CTestHangBound);
     }
