@@ -354,8 +354,11 @@ TQzThreadPool::TQzThreadPool(int AMaxThreadCount)
 
 TQzThreadPool::~TQzThreadPool()
 {
-    // Work may wait for the main thread: wait as every main-thread wait does.
-    WaitForDone();
+    // Work may wait for the main thread: wait as every main-thread wait does,
+    // but only when there is work, since a pool usually goes with its owner's
+    // destructor, in whose middle no other code may run.
+    if (!IsDone())
+        WaitForDone();
     {
         const std::lock_guard lock(FLock);
         FStopping = true;

@@ -570,6 +570,22 @@ TEST(ThreadPoolTest, RunsWorkInOrderOnAtMostItsThreadsAndWaitsServingTheMainThre
     }
 }
 
+// A pool goes with its owner's destructor, in whose middle no other code may
+// run while there is nothing to wait for.
+TEST(ThreadPoolTest, AnIdlePoolGoesWithoutRunningPendingCalls)
+{
+    bool ran = false;
+    {
+        TQzThreadPool pool(1);
+        pool.Start([] {});
+        ASSERT_TRUE(pool.WaitForDone(CLongWaitMs));
+        TMainThread::Queue([&] { ran = true; });
+    }
+    EXPECT_FALSE(ran);
+    RunPendingCalls();
+    EXPECT_TRUE(ran);
+}
+
 TEST(CallbackGateTest, OperationsCalledFromItsCallbacksRunOnceTheOutermostHasReturned)
 {
     auto gate = std::make_unique<TQzCallbackGate>();
