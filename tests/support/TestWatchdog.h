@@ -53,9 +53,9 @@ public:
 
     // Writes the stack of every thread of this process to standard error,
     // through gdb attached for the moment; does nothing where gdb is missing.
-    // Bounded: a gdb that cannot attach or read gives up within 40 s. Needs
-    // no memory of its own once PrepareThreadStacks has run, so that a
-    // crash's signal handler may call it.
+    // Bounded: a gdb that cannot attach or read gives up within 40 s. Makes
+    // nothing in memory (the shell that runs gdb is this process's child and
+    // names it as its parent), so that a crash's signal handler may call it.
     static void PrintThreadStacks()
     {
 #ifdef __linux__
@@ -63,33 +63,16 @@ public:
         prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
         static constexpr char CHeading[] = "The stacks of every thread:\n";
         [[maybe_unused]] const auto written = write(STDERR_FILENO, CHeading, sizeof(CHeading) - 1);
-        if (std::system(StacksCommand().c_str()) != 0) {
+        if (std::system("command -v gdb >/dev/null 2>&1 && timeout 40 gdb -nx -batch -p $PPID"
+                        " -ex 'set pagination off' -ex 'thread apply all bt' </dev/null 1>&2")
+            != 0) {
             static constexpr char CNone[] = "(no stacks: gdb is missing or could not attach)\n";
             [[maybe_unused]] const auto none = write(STDERR_FILENO, CNone, sizeof(CNone) - 1);
         }
 #endif
     }
 
-    // Makes what PrintThreadStacks needs, ahead of any crash.
-    static void PrepareThreadStacks()
-    {
-#ifdef __linux__
-        StacksCommand();
-#endif
-    }
-
 private:
-#ifdef __linux__
-    static const std::string& StacksCommand()
-    {
-        static const std::string command
-            = "command -v gdb >/dev/null 2>&1 && timeout 40 gdb -nx -batch -p "
-            + std::to_string(getpid())
-            + " -ex 'set pagination off' -ex 'thread apply all bt' </dev/null 1>&2";
-        return command;
-    }
-#endif
-
     std::mutex FLock;
     std::condition_variable FLeft;
     bool FDone = false;

@@ -55,7 +55,6 @@ void WriteStacksOfACrash(int ASignal)
 
 void WriteStacksOnCrash()
 {
-    TTestWatchdog::PrepareThreadStacks();
     struct sigaction action = {};
     action.sa_handler = WriteStacksOfACrash;
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
