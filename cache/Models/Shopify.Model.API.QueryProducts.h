@@ -5,12 +5,12 @@
 // whether it belongs to the collection "ColID" when one is given. Owned by
 // its view model.
 //
-// A refresh with a search text that is not blank empties the results and
-// asks the store on the thread pool; the results are kept on the main thread,
-// and then listener message 1002 (product search finished) is posted to the
-// main thread, also when the request failed. A blank text asks nothing and
-// keeps the results. The answer to an earlier search that arrives after a
-// later one was started is dropped. Main thread only.
+// A refresh with a search text that is not blank empties the results and asks
+// the store on the thread pool; the results are kept on the main thread, and
+// then CMessageSearchFinished is posted to the main thread, also when the
+// request failed. A blank text asks nothing and keeps the results. The answer
+// to an earlier search that arrives after a later one was started is dropped.
+// Main thread only.
 
 #include "Shopify.API.Types.h"
 #include "Shopify.Model.API.h"

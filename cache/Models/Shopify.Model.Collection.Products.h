@@ -5,10 +5,10 @@
 // image's small picture, empty without one). Owned by its view model.
 //
 // A refresh with a collection id asks the store on the thread pool; the table
-// is filled on the main thread, and then listener message 3 (collection
-// products loaded) is posted to the main thread, also when the request failed
-// (the table then stays as it was). The answer for an earlier collection that
-// arrives after a later refresh is dropped. Main thread only.
+// is filled on the main thread, and then CMessageProductsLoaded is posted to
+// the main thread, also when the request failed (the table then stays as it
+// was). The answer for an earlier collection that arrives after a later
+// refresh is dropped. Main thread only.
 
 #include "Qz.Data.DataSet.h"
 #include "Shopify.Model.StoreQuery.h"

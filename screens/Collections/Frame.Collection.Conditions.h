@@ -23,10 +23,10 @@
 //
 // The screen calls UpdateView with "CollectionID" whenever the tab should
 // show the current row: the old rule rows go at once, the view model reads
-// the rule set from the row (message 2 shows it) and asks the store for the
-// collection's products (message 3 lists them); thumbnails missing from the
-// image cache are downloaded and arrive with message 1001; a search ends with
-// message 1002.
+// the rule set from the row (CRefreshRequested shows it) and asks the store
+// for the collection's products (CCollectionProductsLoaded lists them);
+// thumbnails missing from the image cache are downloaded and arrive with
+// CImageLoaded; a search ends with CProductSearchFinished.
 //
 // Made by TFrameDetail::Create with the screen's bind source. Main thread
 // only; the Qt parent owns the frame, the frame its view model and controls.

@@ -20,8 +20,8 @@
 // is still free at the first UpdateView, the frame takes it (ItemDataChange)
 // and gives it back when it goes.
 //
-// Messages 7 and 8 of the inventory item, and those the quantity frame passes
-// on, go on to the parent view model.
+// CEditBegan and CChangesDone of the inventory item, and those the quantity
+// frame passes on, go on to the parent view model.
 //
 // Main thread only. The Qt parent owns the frame; the frame its view model
 // and controls. The bind source is not owned.

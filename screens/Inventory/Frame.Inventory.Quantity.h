@@ -8,11 +8,11 @@
 //
 // It owns the levels view model (TViewModelInventoryLevels): UpdateView
 // refreshes it with its arguments ("InventoryID", "ReloadData") and shows the
-// location frames anew; so does every load that ends (message 6), and every
-// save or cancel of the levels (message 8), then once that message has been
-// handled. A new showing closes an open popup of the tab as Cancel and
-// releases the old location frames (TFrameInventoryLevelLocation::Release).
-// Messages 7 and 8 go on to the parent view model.
+// location frames anew; so does every load that ends (CViewDataChanged), and
+// every save or cancel of the levels (CChangesDone), then once that message
+// has been handled. A new showing closes an open popup of the tab as Cancel
+// and releases the old location frames (TFrameInventoryLevelLocation::Release).
+// CEditBegan and CChangesDone go on to the parent view model.
 //
 // "Edit locations" opens the edit-locations popup below the button for the
 // levels shown; when it closes with Apply, its changes are sent.

@@ -12,8 +12,8 @@
 // The changes wait in the frame's TViewModelProductCollections until the
 // product is saved or its edits discarded, which reloads the list. The
 // screen adds that view model as a child of its own and makes its view model
-// the frame's parent view model: the frame passes the messages 7 and 8 on to
-// it, so that the screen offers to save.
+// the frame's parent view model: the frame passes CEditBegan and CChangesDone
+// on to it, so that the screen offers to save.
 //
 // A row removed by its own delete button is hidden at once and deleted
 // later, never inside the button's click.

@@ -22,9 +22,9 @@
 // every change of product: the variants are read (from the store when asked
 // to), and the inventory tab is sent the selected variant's inventory item.
 // After that the tab is updated only when the selected variant's inventory
-// item changes, with "ReloadData" = the frame's reload mark (tag bit 2, set
-// by the screen). A user's move to another variant saves the edits of the
-// variant being left first. Messages 7 and 8 of the view model go on to the
+// item changes, with "ReloadData" = the frame's reload mark (tag bit 2, set by
+// the screen). A user's move to another variant saves the edits of the variant
+// being left first. CEditBegan and CChangesDone of the view model go on to the
 // parent view model (the screen's), so that the screen offers to save.
 //
 // Main thread only. Made by TViewFactory (registered by name); the Qt parent
@@ -69,7 +69,7 @@ public:
     TViewModel* GetViewModel() const override;
     // "Variants".
     QString GetTitle() const override;
-    // Then 7 and 8 go on to the parent view model.
+    // Then CEditBegan and CChangesDone go on to the parent view model.
     void OnViewModelMessaging(TQzMessageID AMsgID, const TMessageBase* AData) override;
 
     TStyledGrid* Grid() const { return DataG; }
@@ -91,7 +91,7 @@ protected:
     void BindControls() override;
     // With "ProductID": the view model reads that product's variants and the
     // inventory tab is sent the selected variant's item. Without (the view
-    // model's own message 6): the tab follows a changed item only.
+    // model's own CViewDataChanged): the tab follows a changed item only.
     void DoUpdateView(const TModelArgs& AArgs) override;
 
 private:

@@ -18,8 +18,9 @@
 // "\"<Class>\" <Step>" under the frame's most-derived class name.
 //
 // A frame follows its view model's numbered messages through
-// OnViewModelMessaging: 4 begins an update, 5 ends it, 6 updates the view
-// (with "ReloadData" when the message carries a Boolean).
+// OnViewModelMessaging: CBeginRefresh begins an update, CEndRefresh ends it,
+// CViewDataChanged updates the view (with "ReloadData" when the message
+// carries a Boolean).
 //
 // Descendants place their controls in lClient, which fills the frame and
 // lays them out top to bottom.
@@ -109,9 +110,9 @@ public:
     virtual QString GetTitle() const;
     // The name of the frame's icon; empty here.
     virtual QString GetImageName() const;
-    // The view model's messages: 4 ViewBeginUpdate, 5 ViewEndUpdate, 6
-    // UpdateView (with "ReloadData" when AData is a TValueMessage<bool>);
-    // nothing for the others.
+    // The view model's messages: CBeginRefresh ViewBeginUpdate, CEndRefresh
+    // ViewEndUpdate, CViewDataChanged UpdateView (with "ReloadData" when AData
+    // is a TValueMessage<bool>); nothing for the others.
     virtual void OnViewModelMessaging(TQzMessageID AMsgID, const TMessageBase* AData);
 
 protected:

@@ -6,10 +6,10 @@
 // A screen names its view model's class (GetViewModelClass); the view model
 // is made at the start of AfterConstruction, before InitStyleLookups and
 // InitControls, so that those hooks find it, and the screen follows its
-// messages: while it refreshes (4 to 5) the progress frame covers the screen,
-// a view update (6) also updates the pagination bar, and an edit (7) or a
-// save or cancel (8) shows the apply-or-discard bar exactly while the view
-// model has changes. The bars come from CreatePaginationView and
+// messages: while it refreshes (CBeginRefresh to CEndRefresh) the progress
+// frame covers the screen, a view update (CViewDataChanged) also updates the
+// pagination bar, and an edit (CEditBegan) or a save or cancel (CChangesDone)
+// shows the apply-or-discard bar exactly while the view model has changes. The bars come from CreatePaginationView and
 // CreateApplyChangesView, after InitControls; a screen parents its apply bar
 // to lChanges, a strip anchored to the screen's bottom edge that is there
 // only while something in it is shown, so that it never covers the grid for
@@ -72,8 +72,8 @@ public:
     // empty otherwise. Raises nothing.
     static TChildViewClass GetChildViewClass(const QString& AViewName);
 
-    // The inherited handling, then 7 and 8: the apply bar, when there is one,
-    // is shown exactly while the view model has changes.
+    // The inherited handling, then CEditBegan and CChangesDone: the apply bar,
+    // when there is one, is shown exactly while the view model has changes.
     void OnViewModelMessaging(TQzMessageID AMsgID, const TMessageBase* AData) override;
 
 protected:

@@ -6,19 +6,20 @@
 // products, and the download of product pictures the image cache lacks.
 //
 // It owns the collection-products and product-search models and passes their
-// messages on to its own listeners, with the same number and data: 3 when a
-// collection's products are loaded, 1002 when a search is done. It sends
-// 1001, carrying a TValueMessage<TImageLoadInfo>, when RefreshImage has
-// stored a picture. No view table, no saving.
+// messages on to its own listeners, with the same number and data:
+// CCollectionProductsLoaded when a collection's products are loaded,
+// CProductSearchFinished when a search is done. It sends CImageLoaded,
+// carrying a TValueMessage<TImageLoadInfo>, when RefreshImage has stored a
+// picture. No view table, no saving.
 //
 // Refresh(Args) reads the rule set from the current row of the parent bind
 // source (the collections list) and asks for the products of the argument
-// "CollectionID", then sends message 2.
+// "CollectionID", then sends CRefreshRequested.
 //
 // Main thread only, except the downloads, which run on the thread pool and
-// send 1001 on the main thread; one that ends after the view model is gone
-// sends nothing. Created and freed by the conditions frame; the parent bind
-// source is not owned and may go before the view model.
+// send CImageLoaded on the main thread; one that ends after the view model is
+// gone sends nothing. Created and freed by the conditions frame; the parent
+// bind source is not owned and may go before the view model.
 
 #include "Shopify.API.Types.h"
 #include "Shopify.Classes.h"
@@ -57,12 +58,12 @@ public:
     TModelCollectionSortOrder* GetSortOrderModel() const;
     // Their data source for list controls; null without the model.
     TDataSource* GetSortOrderBindSource() const;
-    // The products the latest search found, valid after message 1002.
+    // The products the latest search found, valid after CProductSearchFinished.
     const std::vector<std::unique_ptr<TShopifyProduct>>& GetQueryProducts() const;
 
     // Searches the store's products for ASearchText, asking for each whether
-    // it belongs to the collection AID; message 1002 when done. A blank text
-    // asks nothing (the search model keeps its results).
+    // it belongs to the collection AID; CProductSearchFinished when done. A
+    // blank text asks nothing (the search model keeps its results).
     void SearchProducts(const QString& AID, const QString& ASearchText);
 
     // Downloads AInfo's URL into the image cache under its file name, unless

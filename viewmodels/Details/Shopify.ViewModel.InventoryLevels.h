@@ -11,7 +11,7 @@
 // then shown (TViewModelCachedDetail). A level the store gives without a
 // location is stored with a null location_id and location_name. An answer for
 // an item that is no longer shown is dropped, its id logged at the debug
-// level. Every load that ends sends message 6.
+// level. Every load that ends sends CViewDataChanged.
 //
 // A saved row is written to the cache; the mutation model queues nothing
 // (the frames send quantity changes as adjustments of their own).
@@ -42,7 +42,7 @@ protected:
     QString GetCacheArgName() const override;
     void StartStoreQuery(const TShopifyID& ARecordID) override;
     QString GetDroppedAnswerLog() const override;
-    // Also sends message 6.
+    // Also sends CViewDataChanged.
     void EndLoad() override;
 
 private:

@@ -123,7 +123,7 @@ void TViewModelProductCollections::AddPendingChange(const QString& AFieldName,
     change->CreateField(AFieldName).SetValue(ACollectionID);
     FPendingChanges.push_back(std::move(change));
 
-    // An edit of the current row takes its snapshot and sends message 7. An
+    // An edit of the current row takes its snapshot and sends CEditBegan. An
     // empty table has no row to edit (editing would append a blank one), so
     // the message goes out directly.
     TFDMemTable& view = GetViewData();

@@ -7,7 +7,7 @@
 // Every refresh asks the store (there is no cache of a product's
 // collections); a refresh without "ProductID" reloads the product shown.
 // AddCollection and RemoveCollection record a change and put the view model
-// into the changed state (message 7), so that the products screen offers to
+// into the changed state (CEditBegan), so that the products screen offers to
 // save; Save sends each change as a productUpdate, in the order recorded;
 // Cancel drops them and reloads.
 //
@@ -58,7 +58,7 @@ protected:
 
     // Empties the view table.
     virtual void ClearViewData();
-    // Opens the view table, moves to the first row and sends message 6.
+    // Opens the view table, moves to the first row and sends CViewDataChanged.
     virtual void EndLoad();
 
 private:

@@ -10,8 +10,9 @@
 // The view table is shown, never saved: ApplyChanges does nothing.
 //
 // Refresh with "ProductID" (and "ReloadData"): the view table empties at once;
-// message 6 follows when the rows are in (also when the store query failed).
-// An answer for a product that is no longer the current one is dropped.
+// CViewDataChanged follows when the rows are in (also when the store query
+// failed). An answer for a product that is no longer the current one is
+// dropped.
 // Main thread only; owned by its frame.
 
 #include "Qz.Data.DataSet.h"
@@ -60,7 +61,7 @@ protected:
 
     // Empties the view table.
     virtual void ClearViewData();
-    // Opens the view table, moves to the first row and sends message 6.
+    // Opens the view table, moves to the first row and sends CViewDataChanged.
     virtual void EndLoad();
 
 private:

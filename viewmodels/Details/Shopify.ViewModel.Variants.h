@@ -12,7 +12,7 @@
 // the debug level. With the answer, the pairs of image and variant go into
 // table variant_image, from which the thumbnails of the variants grid
 // ("DataG") are read. Every load that ends refreshes those thumbnails and
-// sends message 6.
+// sends CViewDataChanged.
 //
 // A saved variant is written to the cache and sent to the store as
 // productVariantUpdate (with inventoryItemUpdate for a changed country of
@@ -68,7 +68,8 @@ protected:
     QString GetCacheArgName() const override;
     void StartStoreQuery(const TShopifyID& ARecordID) override;
     QString GetDroppedAnswerLog() const override;
-    // Also refreshes the thumbnails of the product and sends message 6.
+    // Also refreshes the thumbnails of the product and sends
+    // CViewDataChanged.
     void EndLoad() override;
 
 private:

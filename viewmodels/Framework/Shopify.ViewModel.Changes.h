@@ -7,11 +7,11 @@
 // TQzDataSetHelper::HCreateField on a new TFDMemTable) and says in
 // ApplyChanges where a saved row goes. The view model watches the table:
 // when a row enters edit mode it takes a copy of the unedited row (the active
-// entity) and sends message 7; moving to another row drops that copy. Save
+// entity) and sends CEditBegan; moving to another row drops that copy. Save
 // posts the row, assigns it to the copy, so that exactly the changed fields
-// are marked, and hands the copy to ApplyChanges; then message 8. Save and
-// Cancel do nothing when entered again while one of them runs (from a
-// handler of message 8, say), and an error raised while saving reaches the
+// are marked, and hands the copy to ApplyChanges; then CChangesDone. Save
+// and Cancel do nothing when entered again while one of them runs (from a
+// handler of CChangesDone, say), and an error raised while saving reaches the
 // caller without leaving them blocked.
 //
 // The view table's BeforeEdit, AfterEdit and AfterScroll events belong to

@@ -9,8 +9,8 @@
 // and a new filter), declares its view table (TViewModelChanges) and writes
 // the rows of a store answer in PopulateFromResponse.
 //
-// A refresh (DoRefresh): pending edits are saved; message 4; the view table
-// empties and its bound controls stop repainting; then
+// A refresh (DoRefresh): pending edits are saved; CBeginRefresh; the view
+// table empties and its bound controls stop repainting; then
 //   - the page (PageIndex, RecCount) comes from the cache model when the
 //     filter allows the cache, the cache holds that page and "ReloadData" is
 //     not asked: the rows are copied into the view table, and the refresh
@@ -23,17 +23,17 @@
 //     that page's rows by id. Back on the main thread the answer's rows go
 //     into the cache table (then into the view table) for an unfiltered list,
 //     straight into the view table for a filtered one.
-// Every refresh ends with EndRefresh: controls repaint, message 5, message 6
-// with whether the store was asked; the first one to end asks for the cache
+// Every refresh ends with EndRefresh: controls repaint, CEndRefresh,
+// CViewDataChanged with whether the store was asked; the first one to end asks for the cache
 // task (InitCacheTask).
 //
 // One store query runs at a time (TViewModelStoreQuery keeps the rule). A
 // refresh asked for while it runs (another page, another filter, a reload)
-// waits, and the latest of them runs when the query ends, for the page and
-// the filter of then, as part of the same refresh (no second message 4). The
-// answer of the query it supersedes is not shown; what that answer says
-// about its own page (flags, last cursor) is still recorded for the page the
-// query asked for, unless the list was reset to another filter meanwhile.
+// waits, and the latest of them runs when the query ends, for the page and the
+// filter of then, as part of the same refresh (no second CBeginRefresh). The
+// answer of the query it supersedes is not shown; what that answer says about
+// its own page (flags, last cursor) is still recorded for the page the query
+// asked for, unless the list was reset to another filter meanwhile.
 //
 // Threads: everything runs on the main thread except the store request. The
 // filter's document and variables are read on the main thread before the
@@ -122,10 +122,10 @@ protected:
     // Asks for the background task that fills the cache table; here only
     // notes that it was asked for. An override calls the inherited one.
     virtual void InitCacheTask();
-    // Message 4; bound controls stop repainting; the view table empties.
+    // CBeginRefresh; bound controls stop repainting; the view table empties.
     virtual void BeginRefresh();
-    // The view table opened on its first row; controls repaint; message 5,
-    // message 6 with the store flag; the first time, InitCacheTask.
+    // The view table opened on its first row; controls repaint; CEndRefresh,
+    // CViewDataChanged with the store flag; the first time, InitCacheTask.
     virtual void EndRefresh();
     // Main thread: writes the rows of a store answer's data into ATarget (the
     // cache model's query of an unfiltered list, the view table of a filtered

@@ -29,8 +29,8 @@ class IViewModel : public virtual IInterface
 public:
     // Reloads without arguments and tells nobody that it was asked to.
     virtual void Refresh() = 0;
-    // Reloads with the arguments, then sends message 2 with the "ReloadData"
-    // flag of the arguments (false when they hold none).
+    // Reloads with the arguments, then sends CRefreshRequested with the
+    // "ReloadData" flag of the arguments (false when they hold none).
     virtual void Refresh(const TModelArgs& AArgs) = 0;
 };
 
@@ -50,11 +50,11 @@ public:
     // Save when there are changes.
     virtual void AutoProcessChanges() = 0;
     // Posts the row being edited and sends what changed to the cache and the
-    // store (queued); message 8. An error raised while saving reaches the
-    // caller, without message 8; the view model saves and cancels as before
+    // store (queued); CChangesDone. An error raised while saving reaches the
+    // caller, without CChangesDone; the view model saves and cancels as before
     // afterwards, and a later save of the same row sends its changes again.
     virtual void Save() = 0;
-    // Drops the pending edits; message 8.
+    // Drops the pending edits; CChangesDone.
     virtual void Cancel() = 0;
 };
 

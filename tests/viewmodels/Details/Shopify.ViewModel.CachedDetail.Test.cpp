@@ -33,7 +33,7 @@ struct TDetailCase
     QStringList IdsOfB;
     // The line that reports an answer dropped, without the id.
     QString Dropped;
-    // The end of every load sends message 6.
+    // The end of every load sends CViewDataChanged.
     bool EndMessage;
     // A mutation that changes what the store answers for record A.
     QString StoreChange;

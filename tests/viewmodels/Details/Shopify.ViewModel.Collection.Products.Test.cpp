@@ -20,7 +20,7 @@ const QString SaleRules
                      R"({"column":"TAG","relation":"EQUALS","condition":"sale"},)"
                      R"({"column":"TAG","relation":"EQUALS","condition":"limited"}]})");
 
-// The pictures that message 1001 announced.
+// The pictures that CImageLoaded announced.
 class TImageLog
 {
 public:

@@ -31,7 +31,7 @@ protected:
         EXPECT_TRUE(WaitForPoolIdle());
     }
 
-    // Refreshes and waits for the rows (message 6).
+    // Refreshes and waits for the rows (CViewDataChanged).
     void Load(const TModelArgs& AArgs)
     {
         const qsizetype before = Count(TViewModelMessages::CViewDataChanged);

@@ -41,7 +41,7 @@ protected:
         EXPECT_TRUE(WaitForPoolIdle());
     }
 
-    // Refreshes and waits for the rows (message 6).
+    // Refreshes and waits for the rows (CViewDataChanged).
     void Load(const QString& AProductID, bool AReloadData = false)
     {
         const qsizetype before = Loads();

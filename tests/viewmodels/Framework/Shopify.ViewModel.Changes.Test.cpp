@@ -111,7 +111,7 @@ TEST_F(ViewModelChangesTest, AFailedSaveLeavesSaveAndCancelWorking)
     FLog.Take();
 
     EXPECT_THROW(FViewModel->Save(), std::runtime_error);
-    EXPECT_TRUE(FLog.Messages().isEmpty()) << "no message 8 for a save that failed";
+    EXPECT_TRUE(FLog.Messages().isEmpty()) << "no CChangesDone for a save that failed";
 
     FViewModel->Cancel();
     EXPECT_EQ(FLog.Take(), QStringList {"8"});

@@ -358,7 +358,7 @@ TEST_F(ViewModelChildTest, ACachedPageIsShownAtOnceWithoutTheStore)
     EXPECT_EQ(FViewModel->CacheTaskRequests, 1);
 
     // The next page comes from the cache as well; a page change asks for no
-    // message 2 and the cache task is asked for once only.
+    // CRefreshRequested and the cache task is asked for once only.
     FViewModel->GetPagination().NextPage();
     EXPECT_EQ(FLog->Take(), (QStringList {"4", "5", "6 false"}));
     EXPECT_EQ(ViewColumn("id").first(), ChildProductId(1051));

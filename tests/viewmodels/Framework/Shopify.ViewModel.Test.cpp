@@ -8,7 +8,7 @@
 namespace {
 
 // Records the arguments of each refresh and sends message 99 from inside it,
-// so that the order of message 2 shows.
+// so that the order of CRefreshRequested shows.
 class TRecordingViewModel : public TViewModel
 {
 public:
