@@ -80,9 +80,9 @@ private:
     void NumberBoxAdjQtyChange();
     void NumberBoxNewQtyChange();
 
-    QWidget* Layout1 = nullptr;
-    QWidget* Layout2 = nullptr;
-    QWidget* Layout3 = nullptr;
+    QWidget* Layout1 = nullptr; // the row "Adjust by"
+    QWidget* Layout2 = nullptr; // the row "New"
+    QWidget* Layout3 = nullptr; // the row "Reason", hidden
     TNumberBoxModelFix* NumberBoxAdjQty = nullptr;
     TNumberBoxModelFix* NumberBoxNewQty = nullptr;
     TQzComboBox* cbReason = nullptr;

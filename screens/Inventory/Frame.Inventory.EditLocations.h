@@ -72,7 +72,7 @@ private:
     // frame is gone.
     TMutationFinishEvent FinishEvent();
 
-    QListWidget* ListBox1 = nullptr;
+    QListWidget* ListBox1 = nullptr; // the active locations, each with its check box
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
     TViewModelLocations* FModelLocations = nullptr;

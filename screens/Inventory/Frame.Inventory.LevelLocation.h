@@ -93,7 +93,7 @@ private:
     void AvailableChangeTracking();
     void AdjustPopupClosed();
 
-    QLabel* Label1 = nullptr;
+    QLabel* Label1 = nullptr; // the location's name
     TQzKeyVerticalGrid* vgData = nullptr;
     TViewModelInventoryLevels* FViewModel = nullptr;
     QPointer<TQzVerticalGridRow> FRowAvailable;

@@ -69,7 +69,7 @@ private:
     // The quantity frame follows the inventory item shown, when it is another.
     void ItemDataChange();
 
-    QScrollArea* ScrollBox1 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr; // scrolls the item's grid and the quantity frame
     TQzKeyVerticalGrid* vgData = nullptr;
     TBindingsList* BindingsList = nullptr;
     std::unique_ptr<TViewModelInventoryItem> FViewModel;

@@ -80,6 +80,6 @@ private:
     std::unique_ptr<TViewModelInventoryLevels> FViewModel;
     QList<QPointer<TFrameInventoryLevelLocation>> FLocationFrames;
     TFrameInventoryEditLocationsPopup* FFrameEditLocations = nullptr;
-    QWidget* Layout1 = nullptr;
-    QToolButton* Button1 = nullptr;
+    QWidget* Layout1 = nullptr; // the row of the "Edit locations" button
+    QToolButton* Button1 = nullptr; // "Edit locations"
 };

@@ -103,9 +103,9 @@ private:
     // The local files a drag carries.
     static QStringList DraggedFiles(const QEvent* AEvent);
 
-    QWidget* ToolBar1 = nullptr;
+    QWidget* ToolBar1 = nullptr; // the strip of the add and delete buttons
     QPushButton* btnAdd = nullptr;
-    QPushButton* Button2 = nullptr;
+    QPushButton* Button2 = nullptr; // "Delete selected"
     QListWidget* lbData = nullptr;
     const std::unique_ptr<TViewModelProductImages> FViewModel;
     // The names of the files being downloaded.
