@@ -7,23 +7,29 @@
 //
 // Made here: in the header, at its right end, "Refresh" (80 x 32, the green
 // button) and "Filter" (70 x 32), 5 apart; the grid in a bordered panel with
-// the pagination strip under it (45 high, shown while there are pages to move
-// between); the details holder lDetails with the tabs tcDetails (tabs 33 high
-// with their icons); the bind source that shows the view model's table and
-// the grid's link to it. The screen places the panel and lDetails (usually
-// with NewDetailsSplitter), names its view model, declares its columns and
-// adds its tabs.
+// the pagination strip under it (45 high, a one-pixel line on top, shown
+// while there are pages to move between); the details holder lDetails with
+// the tabs tcDetails (tabs 33 high with their icons); the bind source that
+// shows the view model's table and the grid's link to it. The screen places
+// the panel and lDetails (usually with NewDetailsSplitter: no pane below
+// 200, the tabs keeping their height), names its view model, declares its
+// columns and adds its tabs.
 //
-// Behaviour: the grid's columns are declared again on every show, padded 8 on
-// both sides, a dragged width kept within its column's limits and (unless the
-// screen says otherwise) no column narrower than its title needs; each show
-// reads the page again, and "Refresh" reads it from the store; "Filter" opens
-// the screen's filter panel in a drawer from the right. A detail frame made
-// by name gets a tab (a name without a registered class adds none); the
-// active tab's frame is updated with the screen's arguments for the current
-// record once per change of it (the shown mark, tag bit 1), also when it
-// becomes active, and never while no record is current. While the view model
-// updates, the grid does not repaint.
+// Behaviour: the grid's columns are declared again on every show, padded 8
+// on both sides, none editable; a dragged width is kept within its column's
+// limits (20 to 800 unless the screen declares others) and (unless the
+// screen says otherwise) no column is narrower than its title needs in the
+// header's font. Each show reads the page again, and "Refresh" reads it from
+// the store; "Filter" opens the screen's filter panel in a drawer from the
+// right. A detail frame made by name gets a tab (a name without a registered
+// class adds none) and is bound to the screen's bind source, so that it
+// follows the current record. Once the screen follows the view table's data
+// (FollowViewData), every change of it (another row, the rows read again, an
+// edit within the row) clears the frames' shown marks (tag bit 1) and
+// updates the active tab's frame with the screen's arguments for the current
+// record (DetailArgs); a tab that becomes active is updated the same way,
+// once per change; nothing is updated while no record is current. While the
+// view model updates, the grid does not repaint.
 //
 // Main thread only. The screen owns its view model (through TChildView), the
 // bind source and grid link, the drawer and its filter panel, and the tabs'

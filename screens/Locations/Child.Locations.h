@@ -2,39 +2,20 @@
 
 // TChildLocations, the store screen "Locations": the places where the shop
 // stocks inventory, fulfils orders and sells, one page at a time, with the
-// current location's details and address below the list. Nothing on it
-// changes a location: the list and both tabs only show.
+// current location's tabs "Details" and "Address" below the list (375 high
+// at first). Nothing on it changes a location: the list and both tabs only
+// show. What every list screen builds and does is TChildListView's; here is
+// what this one adds.
 //
-// Layout, top to bottom: the header with the title "Locations" and, at its
-// right end, "Refresh" (80 x 32, the green button) and "Filter" (70 x 32);
-// the line "Manage the places you stock inventory, fulfill orders, and sell
-// products", 8 above the list; then, split by a horizontal splitter (no pane
-// below 200), the list in a bordered panel (the grid DataG with, below it, the
-// pagination strip lPagination, 45 high and shown only while there are pages
-// to move between) and the tabs tcDetails (375 high at first, tabs 33 high
-// with their icons): "Details" and "Address".
-//
-// The grid shows the view model's table through LinkGridToDataSource, its
-// columns declared again on every show: "NAME" (250 wide; the user drags it
-// between 20 and 800), "IS ACTIVE" (a check box, 80, fixed) and "ADDRESS"
-// (the address on one line, 250, fixed), each padded 8 on both sides and none
-// editable; a fixed column whose title needs more room in the header's font
-// is as wide as its title. "Refresh" reads the page again from the store; "Filter" slides in
-// the locations filter drawer from the right, which asks the view model for
-// the list it describes.
-//
-// The tabs are detail frames made by name (a name without a registered class
-// adds no tab) and bound to the screen's bind source, so they follow the
-// current row. Every change of the view table's data (another row, the rows
-// read again) clears the frames' shown mark (tag bit 1) and updates the
-// active tab with "ID" = the current location's id; a tab that becomes
-// active is updated once per change the same way. Nothing is updated while no
-// row is current.
+// Under the header, the line "Manage the places you stock inventory, fulfill
+// orders, and sell products", 8 above the list. The grid (DataG) shows
+// "NAME" (250), "IS ACTIVE" (a check box, 80, fixed) and "ADDRESS" (the
+// address on one line, 250, fixed), without thumbnails. The tabs are updated
+// with "ID" = the current location's id, following every change of the view
+// table's data.
 //
 // Main thread only. Made by TViewFactory (registered by name); the main
-// window owns it. The screen owns its view model (through TChildView), the
-// bind source and grid link, the drawer and its filter panel, and the tabs'
-// frames (Qt children); the frames' dictionary does not own them.
+// window owns it; what it owns is TChildListView's.
 
 #include "Child.List.h"
 

@@ -1,43 +1,36 @@
 #pragma once
 
 // TChildProducts, the store screen "Products": one page of the shop's
-// products in a grid, the current product's detail tabs below it and its
-// variants on the right, with a filter drawer, a pagination strip and a bar
-// that offers to save or discard pending edits.
+// products, the current product's detail tabs below the list and its
+// variants on the right, and the bar that offers to save or discard pending
+// edits. What every list screen builds and does is TChildListView's; here is
+// what this one adds.
 //
-// Layout: the header with the title "Products" and, at its right end,
-// "Refresh" (80 x 32, the green button) and "Filter" (70 x 32), 5 apart.
-// Below, split by a vertical splitter (neither side below 350), the left
-// side and the right side (400 wide at first) with the variants frame
-// (TFrameProductVariants, made by name). The left side is split by a
-// horizontal splitter (no pane below 200): the grid in a bordered panel with
-// the pagination strip under it (45 high, a light line on top, shown while
-// there are pages to move between), and the detail tabs (300 high, tabs 33
-// high with icons) in the order Details, Options, Collections, Media, SEO &
-// Tags, each a frame made by name (a name without a registered class adds no
-// tab) with the screen's bind source.
+// Layout: below the header, a vertical splitter (neither side below 350)
+// between the left side and the right side (400 wide at first), which holds
+// the variants frame (TFrameProductVariants, made by name). On the left, the
+// list above the detail tabs (300 high at first, 8 below the tab bar):
+// Details, Options, Collections, Media, SEO & Tags.
 //
-// The grid's columns are declared again on every show: the thumbnail (50,
-// fixed), "PRODUCT TITLE" (230; 100 to 800), "STATUS" (68, fixed), "PRODUCT
-// TYPE" and "VENDOR" (120; 90 to 300), each padded 8 on both sides, kept in
-// proportion to the grid's width by the grid auto-width service; a dragged
-// width stays within its column's limits, and a dragged column keeps the
-// declarations in the grid's order. Nothing is edited in the grid.
+// The grid's columns: the thumbnail, "PRODUCT TITLE" (230; 100 to 800),
+// "STATUS" (68, fixed) and "PRODUCT TYPE" and "VENDOR" (120; 90 to 300), kept
+// in proportion to the grid's width by the grid auto-width service rather
+// than widened to their titles; a dragged column keeps the declarations in
+// the grid's order.
 //
 // Rows and tabs. A user's move to another row saves the pending edits of the
-// row being left first, while it is still the current one. Every change of
-// the current product sends the variants frame "ProductID" and clears the
-// tabs' shown marks (tag bit 1); the active tab is then updated once per
-// product, and so is any other tab when it becomes active. Refresh reads the
-// page again from the store, and sets the reload mark (tag bit 2) on every
-// tab and on the variants frame, as does any page read from the store: from
-// then on, while the screen lives, each of their updates asks the store.
+// row being left first, while it is still the current one. The tabs follow
+// the current product, not every change of the view table's data: a change
+// of product sends the variants frame "ProductID" and updates the active tab
+// as the base does. Refresh, and any page read from the store, sets the
+// reload mark (tag bit 2) on every tab and on the variants frame: from then
+// on, while the screen lives, each of their updates asks the store. The
+// variants' and the collections tab's view models are saved and cancelled
+// with the screen's.
 //
 // Main thread only. Made by TViewFactory (registered by name); the main
-// window owns it. The screen owns its view model (through TChildView), the
-// bind source and grid link, the drawer and its filter panel, the variants
-// frame and the tabs' frames (Qt children); the frames' dictionary does not
-// own them.
+// window owns it. Besides what TChildListView owns, the screen owns the
+// variants frame (a Qt child).
 
 #include "Child.List.h"
 
