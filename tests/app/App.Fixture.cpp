@@ -36,6 +36,11 @@ constexpr qint64 CCacheWriterBoundMs = 150000;
 // this name).
 int cratelineMain(int argc, char** argv);
 
+const QStringList AppTest::CStoreScreens {QStringLiteral("TChildProducts"),
+                                          QStringLiteral("TChildCollections"),
+                                          QStringLiteral("TChildLocations"),
+                                          QStringLiteral("TChildGraphQL")};
+
 void AppTest::SetUp()
 {
     ASSERT_TRUE(QDir(FHome.path()).exists());
@@ -122,7 +127,7 @@ QString AppTest::CacheFile(const QString& AStoreName) const
     return AppFile(QStringLiteral("Data/") + AStoreName + QStringLiteral(".db"));
 }
 
-int AppTest::RunApplication(TAppScript& AScript, const QStringList& AScreens)
+int AppTest::RunApplication(TAppScript& AScript)
 {
     // The log facade keeps the first run's logger, and with it that run's
     // log file, for the life of the process; ctest runs each test alone.
@@ -135,22 +140,28 @@ int AppTest::RunApplication(TAppScript& AScript, const QStringList& AScreens)
 
     TMessageManager& messages = TMessageManager::DefaultManager();
     const TMessageManager::TSubscriptionID runAppID = messages.SubscribeToMessage<TMessageRunApp>(
-        [this, &AScript, &AScreens](const TMessageRunApp& AMessage) {
+        [this, &AScript](const TMessageRunApp& AMessage) {
             FRunMode = AMessage.Value();
             if (FOnRunMode)
                 FOnRunMode();
-            // A program without its main window ends once start-up is done;
-            // a script needs the windows it drives.
+            // The program's main registers every layer; one that has lost a
+            // registration must not pass for whole. A script would only wait
+            // out its bounds for windows that never come.
             QWidget* window = TShopifyApplication::Instance().MainForm();
+            QStringList missing;
             if (!window)
-                FMissingForScript.append(QStringLiteral("main window"));
-            for (const QString& screen : AScreens) {
+                missing.append(QStringLiteral("the main window"));
+            for (const QString& screen : CStoreScreens) {
                 if (TViewFactory::FindClass(screen).IsEmpty())
-                    FMissingForScript.append(screen);
+                    missing.append(screen);
             }
-            if (FMissingForScript.isEmpty())
+            if (missing.isEmpty()) {
                 AScript.Start();
-            else if (window)
+                return;
+            }
+            ADD_FAILURE() << "The program does not register "
+                          << missing.join(QStringLiteral(", ")).toStdString();
+            if (window)
                 QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
         });
 

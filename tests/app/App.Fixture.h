@@ -8,7 +8,8 @@
 // fake store. RunApplication runs the program's own main in this process:
 // the registrations of every layer, then TCore::Run, which makes the
 // application object; the test's script drives the real windows from the
-// moment the run mode is broadcast until the application ends.
+// moment the run mode is broadcast until the application ends. A program
+// that lacks its main window or one of the store screens fails the test.
 //
 // Main thread only. The fake store and the temporary folder live as long as
 // the test.
@@ -62,20 +63,20 @@ public:
     // The cache database file of the store AStoreName.
     QString CacheFile(const QString& AStoreName) const;
 
-    // Runs the program; AScript starts when the run mode is broadcast, when
-    // the program has a main window and registers the screens named in
-    // AScreens. Without them the script does not start and the main window,
-    // if any, is closed at once. Returns the exit code. Once per process:
-    // the log facade keeps the first run's logger.
-    int RunApplication(TAppScript& AScript, const QStringList& AScreens = {});
+    // The store screens the program registers, by class name.
+    static const QStringList CStoreScreens;
+
+    // Runs the program; AScript starts when the run mode is broadcast. A
+    // program without its main window or one of CStoreScreens is a failure:
+    // the script does not start and the main window, if any, is closed at
+    // once. Returns the exit code. Once per process: the log facade keeps
+    // the first run's logger.
+    int RunApplication(TAppScript& AScript);
     // AHandler runs when the run mode is broadcast, before the main window
     // has handled it.
     void SetOnRunMode(std::function<void()> AHandler) { FOnRunMode = std::move(AHandler); }
     // The run mode the last run broadcast; none when it broadcast none.
     std::optional<TAppRunMode> RunMode() const { return FRunMode; }
-    // What the last run lacked for its script ("a main window", screen class
-    // names); empty when its script started.
-    const QStringList& MissingForScript() const { return FMissingForScript; }
 
     // The lines of the application's log files, oldest file first.
     QStringList LogLines() const;
@@ -91,7 +92,6 @@ private:
     TestTempDir FHome;
     std::unique_ptr<FakeStore> FStore;
     std::optional<TAppRunMode> FRunMode;
-    QStringList FMissingForScript;
     std::function<void()> FOnRunMode;
     QByteArray FSavedHome;
 };

@@ -514,10 +514,7 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
     AppNewVersionNotesAndAbout(script);
     script.Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
 
-    const int exitCode = RunApplication(
-        script, {u"TChildProducts"_s, u"TChildCollections"_s, u"TChildLocations"_s});
-    if (!MissingForScript().isEmpty())
-        GTEST_SKIP() << "this build lacks: " << MissingForScript().join(u", ").toStdString();
+    const int exitCode = RunApplication(script);
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
@@ -557,8 +554,6 @@ TEST_F(AppScenarioTest, ANewerVersionIsAnnouncedWithItsNotes)
     script.Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
 
     const int exitCode = RunApplication(script);
-    if (!MissingForScript().isEmpty())
-        GTEST_SKIP() << "this build lacks: " << MissingForScript().join(u", ").toStdString();
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
@@ -588,9 +583,7 @@ TEST_F(AppScenarioTest, RefusedTokenGivesTheSettingsAndCancelShowsTheCachedProdu
                  })
         .Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
 
-    const int exitCode = RunApplication(script, {u"TChildProducts"_s});
-    if (!MissingForScript().isEmpty())
-        GTEST_SKIP() << "this build lacks: " << MissingForScript().join(u", ").toStdString();
+    const int exitCode = RunApplication(script);
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(RunMode(), TAppRunMode::Settings);
@@ -611,9 +604,7 @@ TEST_F(AppScenarioTest, TerminatedRightAfterApplyStillSendsTheEdit)
         ::kill(::getpid(), SIGTERM);
     });
 
-    const int exitCode = RunApplication(script, {u"TChildProducts"_s});
-    if (!MissingForScript().isEmpty())
-        GTEST_SKIP() << "this build lacks: " << MissingForScript().join(u", ").toStdString();
+    const int exitCode = RunApplication(script);
 
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(RunMode(), TAppRunMode::Data);

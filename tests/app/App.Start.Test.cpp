@@ -63,8 +63,7 @@ TEST_F(AppTest, FirstStartAsksForAStoreAndAsksTheStoreNothing)
     SeeSettingsAndClose(script, QSize(600, 400), false, QStringLiteral("app-first-run"));
 
     EXPECT_EQ(RunApplication(script), 0);
-    EXPECT_TRUE(!MissingForScript().isEmpty() || script.Finished())
-        << script.Failure().toStdString();
+    EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
 
     EXPECT_EQ(RunMode(), TAppRunMode::FirstRun);
     EXPECT_TRUE(Store().requestLog().isEmpty());
@@ -116,8 +115,7 @@ TEST_P(AppStartTest, AStoreThatCannotBeUsedAtStartGivesTheSettings)
     TAppScript script;
     SeeSettingsAndClose(script, QSize(900, 600), true);
     EXPECT_EQ(RunApplication(script), 0);
-    EXPECT_TRUE(!MissingForScript().isEmpty() || script.Finished())
-        << script.Failure().toStdString();
+    EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
 
     EXPECT_EQ(RunMode(), TAppRunMode::Settings);
     const QStringList log = LogLines();
