@@ -3,18 +3,18 @@
 // TChildView, the base of the store screens (products, collections,
 // locations, GraphQL console).
 //
-// A screen names its view model's class (GetViewModelClass); the view model
-// is made at the start of AfterConstruction, before InitStyleLookups and
+// A screen names its view model's class (GetViewModelClass); the view model is
+// made at the start of AfterConstruction, before InitStyleLookups and
 // InitControls, so that those hooks find it, and the screen follows its
 // messages: while it refreshes (CBeginRefresh to CEndRefresh) the progress
 // frame covers the screen, a view update (CViewDataChanged) also updates the
 // pagination bar, and an edit (CEditBegan) or a save or cancel (CChangesDone)
-// shows the apply-or-discard bar exactly while the view model has changes. The bars come from CreatePaginationView and
-// CreateApplyChangesView, after InitControls; a screen parents its apply bar
-// to lChanges, a strip anchored to the screen's bottom edge that is there
-// only while something in it is shown, so that it never covers the grid for
-// nothing. Each show activates the view model and sends a statistics screen
-// view under the screen's class name.
+// shows the apply-or-discard bar exactly while the view model has changes. The
+// bars come from CreatePaginationView and CreateApplyChangesView, after
+// InitControls; a screen parents its apply bar to lChanges, a strip anchored
+// to the screen's bottom edge that is there only while something in it is
+// shown, so that it never covers the grid for nothing. Each show activates the
+// view model and sends a statistics screen view under the screen's class name.
 //
 // Layout: inner margins 16 on the left, top and right; lHeader (32 high, 16
 // above lClient) holds LabelTitle, the screen's title (22 px, no wrap), shown
