@@ -24,8 +24,8 @@
 //     into the cache table (then into the view table) for an unfiltered list,
 //     straight into the view table for a filtered one.
 // Every refresh ends with EndRefresh: controls repaint, CEndRefresh,
-// CViewDataChanged with whether the store was asked; the first one to end asks for the cache
-// task (InitCacheTask).
+// CViewDataChanged with whether the store was asked; the first one to end asks
+// for the cache task (InitCacheTask).
 //
 // One store query runs at a time (TViewModelStoreQuery keeps the rule). A
 // refresh asked for while it runs (another page, another filter, a reload)

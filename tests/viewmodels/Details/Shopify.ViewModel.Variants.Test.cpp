@@ -246,7 +246,8 @@ TEST_F(VariantsTest, AVariantThatCannotBeStoredLeavesTheCachedRowsWhole)
     Load(1001, true);
     ASSERT_TRUE(WaitForPoolIdle());
     EXPECT_TRUE(Logged(TTestLogRecorder::Exception, "(in TViewModelVariants.PopulateData)"));
-    EXPECT_EQ(FLog->Messages(), QList<TQzMessageID> {2}) << "the load ends without CViewDataChanged";
+    EXPECT_EQ(FLog->Messages(), QList<TQzMessageID> {2})
+        << "the load ends without CViewDataChanged";
     EXPECT_EQ(View().RecordCount(), 0);
     EXPECT_EQ(CachedVariants(1001),
               (QStringList {VariantId(200101) + " | Cached S", VariantId(200102) + " | Cached M"}));
