@@ -36,10 +36,9 @@ constexpr qint64 CCacheWriterBoundMs = 150000;
 // this name).
 int cratelineMain(int argc, char** argv);
 
-const QStringList AppTest::CStoreScreens {QStringLiteral("TChildProducts"),
-                                          QStringLiteral("TChildCollections"),
-                                          QStringLiteral("TChildLocations"),
-                                          QStringLiteral("TChildGraphQL")};
+const QStringList AppTest::CStoreScreens {
+    QStringLiteral("TChildProducts"), QStringLiteral("TChildCollections"),
+    QStringLiteral("TChildLocations"), QStringLiteral("TChildGraphQL")};
 
 void AppTest::SetUp()
 {
