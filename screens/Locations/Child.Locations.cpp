@@ -19,16 +19,16 @@ TChildLocations::TChildLocations(QWidget* AOwner)
     LabelTitle->setText(u"Locations"_s);
 
     auto* clientLayout = static_cast<QBoxLayout*>(lClient->layout());
-    auto* Label1 = new QLabel(
+    auto* description = new QLabel(
         u"Manage the places you stock inventory, fulfill orders, and sell products"_s, lClient);
-    Label1->setObjectName(u"Label1"_s);
-    TControlHelper::HSetStyleLookup(Label1, u"listboxitemdetaillabel"_s);
-    clientLayout->addWidget(Label1);
+    description->setObjectName(u"Label1"_s);
+    TControlHelper::HSetStyleLookup(description, u"listboxitemdetaillabel"_s);
+    clientLayout->addWidget(description);
     clientLayout->addSpacing(CDescriptionSpacing);
 
-    QWidget* LLeftSide = TStoreScreenHelper::HNewLayout(u"LLeftSide"_s);
-    LLeftSide->layout()->addWidget(pnlGrid);
-    splDetails = NewDetailsSplitter(u"splDetails"_s, LLeftSide, CDetailsHeight, lClient);
+    QWidget* leftSide = TStoreScreenHelper::HNewLayout(u"LLeftSide"_s);
+    leftSide->layout()->addWidget(pnlGrid);
+    splDetails = NewDetailsSplitter(u"splDetails"_s, leftSide, CDetailsHeight, lClient);
     clientLayout->addWidget(splDetails, 1);
 }
 
