@@ -9,6 +9,8 @@
 //
 //     registerPayloads();
 //     registerShellClasses();
+//     registerStoreScreens();
+//     registerMainView();
 //     return TCore::Run(argc, argv);
 //
 // The windows (main window, splash, styles module, window chrome), the toast
