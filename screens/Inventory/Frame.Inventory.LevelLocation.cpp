@@ -6,7 +6,8 @@
 #include "Qz.FMX.VerticalGrid.Properties.h"
 #include "Qz.FMX.VerticalGrid.h"
 #include "Qz.Logs.h"
-#include "Shopify.Inventory.Mutations.h"
+#include "Shopify.Model.API.Inventory.h"
+#include "Shopify.Model.API.h"
 #include "Shopify.Settings.h"
 #include "Shopify.VerticalGrid.Properties.h"
 #include "Shopify.ViewModel.InventoryLevels.h"
@@ -184,7 +185,7 @@ void TFrameInventoryLevelLocation::AdjustPopupClosed()
         // Queuing may wait for room, running main-thread calls that show the
         // levels anew and so release this frame.
         const QPointer<TFrameInventoryLevelLocation> alive(this);
-        const bool queued = TInventoryMutations::Queue(
+        const bool queued = TModelApiMutation::Queue(
             TInventoryMutations::CAdjustQuantity, levelID,
             TInventoryMutations::AdjustQuantityDocument(),
             TInventoryMutations::AdjustQuantityVariables(delta, levelID));

@@ -6,7 +6,8 @@
 #include "Frame.Inventory.EditLocations.h"
 #include "InventoryTestSupport.h"
 #include "Qz.Threading.h"
-#include "Shopify.Inventory.Mutations.h"
+#include "Shopify.Model.API.Inventory.h"
+#include "Shopify.Model.API.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
@@ -147,10 +148,10 @@ TEST_F(InventoryQuantityTest, AnAdjustmentWaitingForTheQueueOutlivesItsFrameBein
     ASSERT_TRUE(FHost.Load(1001));
     const QString filler = Level(7004, 400101);
     const auto queueFiller = [&filler](TMutationFinishEvent AOnFinish = {}) {
-        return TInventoryMutations::Queue(TInventoryMutations::CAdjustQuantity, filler,
-                                          TInventoryMutations::AdjustQuantityDocument(),
-                                          TInventoryMutations::AdjustQuantityVariables(0, filler),
-                                          std::move(AOnFinish));
+        return TModelApiMutation::Queue(TInventoryMutations::CAdjustQuantity, filler,
+                                        TInventoryMutations::AdjustQuantityDocument(),
+                                        TInventoryMutations::AdjustQuantityVariables(0, filler),
+                                        std::move(AOnFinish));
     };
     // The first filler is held by the store; when it comes back, its finish
     // event shows the levels anew from the cache.
