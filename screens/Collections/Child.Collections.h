@@ -28,7 +28,9 @@
 // same way. Nothing is updated while no row is current.
 //
 // The screen has no apply-or-discard bar, and leaving a row saves nothing:
-// collections are shown, not changed in the store.
+// collections are shown, not changed in the store. What was typed into a row
+// is dropped when the grid leaves it, and the row shows the cached values
+// again.
 //
 // Main thread only. Made by TViewFactory (registered by name); the main
 // window owns it. The screen owns its view model (through TChildView), the
