@@ -8,6 +8,7 @@
 #include "Qz.Threading.h"
 #include "Shopify.Model.API.Inventory.h"
 #include "Shopify.Model.API.h"
+#include "TestShots.h"
 #include "TestWaits.h"
 
 #include <QtCore/QPointer>
@@ -150,6 +151,7 @@ TEST_F(InventoryQuantityTest, AnAdjustmentAnsweredAfterAReloadLeavesTheStoresQua
     ASSERT_TRUE(QTest::qWaitFor([this] { return Warehouse() && Warehouse()->AdjustButton(); }));
     EXPECT_FALSE(Warehouse()->AdjustButton()->isEnabled())
         << "no adjustment starts from a quantity the store has not confirmed";
+    TestShots::Write(FHost.Window, u"inventory-adjustment-waiting"_s);
 
     store().release(u"adjust"_s);
     ASSERT_TRUE(WarehouseSettlesAt(u"5"_s));
