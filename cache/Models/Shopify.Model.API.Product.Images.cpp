@@ -76,28 +76,18 @@ void TModelProductImagesApiData::RemoveImage(const TShopifyID& AProdID,
 {
     if (AProdID.IsEmpty() || AImageIDs.isEmpty())
         return;
-    const std::shared_ptr<IMutationController> controller
-        = MutationController(CDeleteMutationName, AProdID);
-    if (!controller)
-        return;
     TJsonValue imageIds = TJsonValue::Array();
     for (const TShopifyID& id : AImageIDs)
         imageIds.Append(QString(id));
     TJsonValue variables = TJsonValue::Object();
     variables.Add(QStringLiteral("id"), QString(AProdID));
     variables.Add(QStringLiteral("imageIds"), std::move(imageIds));
-
-    std::unique_ptr<TMutationItem> item = controller->CreateMutation();
-    item->SetMutationName(CDeleteMutationName);
-    item->SetID(AProdID);
-    item->SetInputQuery(GetDeleteDocument());
-    item->SetInputVariable(variables.ToJsonString());
-    item->SetOnFinish([this, alive = std::weak_ptr<char>(FAlive)](TShopifyMutation& ASender,
-                                                                  TShopifyPayload& APayload) {
-        if (!alive.expired())
-            DoImagesDeleted(ASender, APayload);
-    });
-    controller->AddMutation(std::move(item));
+    Queue(CDeleteMutationName, AProdID, GetDeleteDocument(), variables.ToJsonString(),
+          [this, alive = std::weak_ptr<char>(FAlive)](TShopifyMutation& ASender,
+                                                      TShopifyPayload& APayload) {
+              if (!alive.expired())
+                  DoImagesDeleted(ASender, APayload);
+          });
 }
 
 QString TModelProductImagesApiData::GetDeleteDocument()

@@ -5,6 +5,8 @@
 #include "Shopify.MutationController.h"
 #include "Shopify.Services.h"
 
+#include <utility>
+
 bool TModelApiMutation::Update(const TEntityBase* AEntity)
 {
     return DoUpdate(AEntity);
@@ -32,8 +34,9 @@ bool TModelApiMutation::DoUpdate(const TEntityBase* /*AEntity*/)
     return false;
 }
 
-bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopifyID& AID,
-                                      const QString& ADocument, const QString& AVariables) const
+bool TModelApiMutation::Queue(const TMutationName& AName, const TShopifyID& AID,
+                              const QString& ADocument, const QString& AVariables,
+                              TMutationFinishEvent AOnFinish, TMutationErrorEvent AOnError)
 {
     const std::shared_ptr<IMutationController> controller
         = Core ? Core->GetMutationController() : nullptr;
@@ -47,11 +50,20 @@ bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopify
     item->SetID(AID);
     item->SetInputQuery(ADocument);
     item->SetInputVariable(AVariables);
-    if (FOnFailure)
-        item->SetOnError([onFailure = FOnFailure](TShopifyMutation& ASender, const QString&) {
-            onFailure(ASender.ID());
-        });
+    item->SetOnFinish(std::move(AOnFinish));
+    item->SetOnError(std::move(AOnError));
     return controller->AddMutation(std::move(item));
+}
+
+bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopifyID& AID,
+                                      const QString& ADocument, const QString& AVariables) const
+{
+    TMutationErrorEvent onError;
+    if (FOnFailure)
+        onError = [onFailure = FOnFailure](TShopifyMutation& ASender, const QString&) {
+            onFailure(ASender.ID());
+        };
+    return Queue(AName, AID, ADocument, AVariables, {}, std::move(onError));
 }
 
 TShopifyID TModelApiMutation::EntityID(const TEntityBase& AEntity)

@@ -4,7 +4,8 @@
 // into a store mutation. A descendant builds the mutation's document and
 // variables from the row's changed fields and queues it with the core's
 // mutation controller, which sends it later in the background and reports
-// its errors itself.
+// its errors itself. Queue is the one way every mutation of the program that
+// is not an item class of its own reaches that controller.
 //
 // TModelApiData: the base of the models that ask the store a question built
 // from their refresh arguments and keep the answer.
@@ -15,6 +16,7 @@
 #include "Qz.Entity.h"
 #include "Qz.GraphQL.h"
 #include "Shopify.Model.h"
+#include "Shopify.Mutations.h"
 #include "Shopify.Types.h"
 
 #include <QtCore/QString>
@@ -48,15 +50,22 @@ public:
     static std::function<void(TGraphQLObject&)> PayloadSelection(const QString& AResultField,
                                                                  const QString& AFragment);
 
+    // Hands a new item of the core's mutation controller the name, id,
+    // document, variables and handlers, and queues it; the call waits while
+    // the controller's queue is full, running main-thread calls meanwhile.
+    // False, with a warning in the log, when there is no controller, and
+    // false when the controller refused the item.
+    static bool Queue(const TMutationName& AName, const TShopifyID& AID, const QString& ADocument,
+                      const QString& AVariables, TMutationFinishEvent AOnFinish = {},
+                      TMutationErrorEvent AOnError = {});
+
 protected:
     // A mutation model loads nothing.
     void DoRefresh(const TModelArgs& AArgs) override;
     // Queues the row's mutation; nothing here.
     virtual bool DoUpdate(const TEntityBase* AEntity);
 
-    // Hands a new item of the core's mutation controller the name, id,
-    // document, variables and the failure handler, and queues it. False, with
-    // a warning in the log, when there is no controller.
+    // Queue with the failure handler.
     bool QueueMutation(const TMutationName& AName, const TShopifyID& AID, const QString& ADocument,
                        const QString& AVariables) const;
     // The id of the row; empty when the row has none.

@@ -20,3 +20,22 @@ bool TModelCacheDataInventoryLevel::DoUpdate(const TEntityBase* AEntity)
                                      QStringLiteral("available"), QStringLiteral("incoming")};
     return UpdateChangedFields(AEntity, Ttn::InventoryLevels, fields, TUpdateBinding::ByKind);
 }
+
+bool TModelCacheDataInventoryLevel::StoreAvailable(const TShopifyID& ALevelID, int AAvailable)
+{
+    TFDParams params;
+    params.Add(QStringLiteral("available")).SetValue(AAvailable);
+    params.Add(QStringLiteral("id")).SetValue(QString(ALevelID));
+    return ExecSQL(
+        QStringLiteral("UPDATE inventory_levels SET available = :available WHERE id = :id"),
+        params);
+}
+
+bool TModelCacheDataInventoryLevel::DropLevels(const TShopifyID& AInventoryItemID)
+{
+    TFDParams params;
+    params.Add(QStringLiteral("inventory_item_id")).SetValue(QString(AInventoryItemID));
+    return ExecSQL(
+        QStringLiteral("DELETE FROM inventory_levels WHERE inventory_item_id = :inventory_item_id"),
+        params);
+}

@@ -3,6 +3,7 @@
 #include "Frame.Filter.Collections.h"
 #include "Qz.Data.Bind.h"
 #include "Qz.Data.Model.h"
+#include "Qz.FMX.GridLink.h"
 #include "Shopify.ViewModel.Collections.h"
 #include "Shopify.ViewModel.h"
 
@@ -30,6 +31,13 @@ void TChildCollections::InitControls()
     AddDetailFrames(
         {u"TFrameCollectionDetails"_s, u"TFrameCollectionConditions"_s, u"TFrameCollectionMeta"_s});
     FollowViewData();
+    // Nothing saves a collection: what was typed into the row being left is
+    // dropped before the grid moves on, rather than posted into the list as
+    // if it had been sent.
+    LinkGridToDataSource->OnSelectCell = [this](TStyledGrid&, int, int, bool&) {
+        if (ViewModelIntf()->HasChanges())
+            ViewModelIntf()->Cancel();
+    };
 }
 
 TViewModelChildClass TChildCollections::GetViewModelClass() const

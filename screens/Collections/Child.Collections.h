@@ -12,7 +12,9 @@
 // the view table's data.
 //
 // Collections are shown, not changed in the store: the screen has no
-// apply-or-discard bar, and leaving a row saves nothing.
+// apply-or-discard bar, and leaving a row saves nothing. What was typed into
+// a row is dropped when the grid leaves it, and the row shows the cached
+// values again.
 //
 // Main thread only. Made by TViewFactory (registered by name); the main
 // window owns it; what it owns is TChildListView's.

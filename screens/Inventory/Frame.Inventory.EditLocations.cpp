@@ -4,7 +4,8 @@
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.ListItems.h"
 #include "Qz.Variants.h"
-#include "Shopify.Inventory.Mutations.h"
+#include "Shopify.Model.API.Inventory.h"
+#include "Shopify.Model.API.h"
 #include "Shopify.Model.h"
 #include "Shopify.ViewModel.InventoryLevels.h"
 #include "Shopify.ViewModel.Locations.h"
@@ -123,14 +124,14 @@ void TFrameInventoryEditLocations::ApplyChanges()
     const QPointer<TFrameInventoryEditLocations> alive(this);
     for (const TChange& change : std::as_const(changes)) {
         if (change.Activate)
-            TInventoryMutations::Queue(
+            TModelApiMutation::Queue(
                 TInventoryMutations::CActivate, itemID, TInventoryMutations::ActivateDocument(),
                 TInventoryMutations::ActivateVariables(itemID, change.LocationID), FinishEvent());
         else
-            TInventoryMutations::Queue(TInventoryMutations::CDeactivate, TShopifyID(),
-                                       TInventoryMutations::DeactivateDocument(),
-                                       TInventoryMutations::DeactivateVariables(change.LevelID),
-                                       FinishEvent());
+            TModelApiMutation::Queue(TInventoryMutations::CDeactivate, TShopifyID(),
+                                     TInventoryMutations::DeactivateDocument(),
+                                     TInventoryMutations::DeactivateVariables(change.LevelID),
+                                     FinishEvent());
         if (!alive)
             return;
     }

@@ -6,7 +6,6 @@
 #include "Qz.FMX.VerticalGrid.Properties.h"
 #include "Qz.FMX.VerticalGrid.h"
 #include "Qz.Logs.h"
-#include "Shopify.Inventory.Mutations.h"
 #include "Shopify.Settings.h"
 #include "Shopify.VerticalGrid.Properties.h"
 #include "Shopify.ViewModel.InventoryLevels.h"
@@ -137,10 +136,11 @@ void TFrameInventoryLevelLocation::RefreshLocationsControls()
     buttonLayout->addStretch();
     buttonLayout->addWidget(FAdjustButton);
     available->setTextMargins(0, 0, CAdjustButtonWidth, 0);
+    // A level whose adjustment waits for the store has no confirmed
+    // quantity to go from.
+    FAdjustButton->setEnabled(!FViewModel->IsAdjusting(TagString()));
     connect(FAdjustButton, &QToolButton::clicked, this,
             &TFrameInventoryLevelLocation::ShowAdjustPopup);
-    connect(available, &QLineEdit::textChanged, this,
-            &TFrameInventoryLevelLocation::AvailableChangeTracking);
 }
 
 void TFrameInventoryLevelLocation::Release()
@@ -174,43 +174,18 @@ void TFrameInventoryLevelLocation::AdjustPopupClosed()
         || !TModalResultHelper::IsPositive(FAdjustQty->ModalResult()))
         return;
     try {
-        TFDMemTable& levels = FViewModel->GetViewData();
-        if (!levels.Active() || !levels.Locate(CLocationID, TagString()))
-            return;
-        const TShopifyID levelID = levels.FieldByName(u"id"_s).AsString();
         const TFrameInventoryAdjustQuantity* frame = FAdjustQty->Frame();
         const int delta = int(std::trunc(frame->AdjustBy()->value()));
         const int newValue = int(std::trunc(frame->NewQuantity()->value()));
         // Queuing may wait for room, running main-thread calls that show the
         // levels anew and so release this frame.
         const QPointer<TFrameInventoryLevelLocation> alive(this);
-        const bool queued = TInventoryMutations::Queue(
-            TInventoryMutations::CAdjustQuantity, levelID,
-            TInventoryMutations::AdjustQuantityDocument(),
-            TInventoryMutations::AdjustQuantityVariables(delta, levelID));
-        if (queued && alive && FRowAvailable)
-            vgData->SetRowValue(RowKey(CAvailable), newValue);
+        if (!FViewModel->AdjustAvailable(TagString(), delta) || !alive || !FRowAvailable)
+            return;
+        vgData->SetRowValue(RowKey(CAvailable), newValue);
+        if (FAdjustButton)
+            FAdjustButton->setEnabled(false);
     } catch (const std::exception& E) {
         Log::Exception(E, u"TFrameInventoryLevelLocation.AdjustPopupClosed"_s);
-    }
-}
-
-void TFrameInventoryLevelLocation::AvailableChangeTracking()
-{
-    if (!FViewModel || !FRowAvailable)
-        return;
-    TFDMemTable& levels = FViewModel->GetViewData();
-    try {
-        if (!levels.Active() || !levels.Locate(CLocationID, TagString()))
-            return;
-        levels.Edit();
-        levels.FieldByName(CAvailable).SetValue(FRowAvailable->GetValue());
-        // Saved rather than only posted: the cache keeps the quantity the
-        // store now has, and the levels' mutation model sends nothing.
-        FViewModel->Save();
-    } catch (const std::exception& E) {
-        Log::Exception(E, u"TFrameInventoryLevelLocation.AvailableChangeTracking"_s);
-        if (TQzDataSetHelper::IsEditMode(levels))
-            levels.Cancel();
     }
 }

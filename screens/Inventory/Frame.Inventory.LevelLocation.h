@@ -13,14 +13,14 @@
 // row of the levels view table of the quantity frame that owns it.
 //
 // The arrow button in "Available" opens the adjust popup, left of the button,
-// at the quantity shown. When it closes with Apply, and the levels still
-// have a row of the frame's location, an inventoryAdjustQuantity of that
-// level by the whole part of "Adjust by" is queued at once; once the queue
-// has taken it, "Available" shows the whole part of "New", which goes into
-// the levels row and, through the levels view model's save, into the cache
-// (no mutation of its own: the adjustment is the only one sent). The store's
-// answer is not awaited; a failure is reported by the mutation controller.
-// Any other close sends nothing.
+// at the quantity shown. When it closes with Apply, the levels view model
+// queues the adjustment of its level of the frame's location by the whole
+// part of "Adjust by" (TViewModelInventoryLevels::AdjustAvailable); once the
+// queue has taken it, "Available" shows the whole part of "New" and the
+// button is disabled. The levels and the cache keep the store's quantity
+// until it answers, which shows the levels anew; a frame made for a level
+// whose adjustment still waits has its button disabled too. Any other close
+// sends nothing.
 //
 // Release takes the frame out of the tab when the levels are shown anew: an
 // open popup closes as Cancel, the frame hides and is freed from the event
@@ -89,8 +89,6 @@ public:
     void ShowAdjustPopup();
 
 private:
-    // "Available" has changed: the levels row of the frame's location takes it.
-    void AvailableChangeTracking();
     void AdjustPopupClosed();
 
     QLabel* Label1 = nullptr; // the location's name

@@ -2,13 +2,50 @@
 
 #include "Qz.DB.h"
 #include "Qz.GraphQL.h"
+#include "Qz.Logs.h"
+#include "Qz.Variants.h"
+#include "Shopify.API.Payload.Types.h"
 #include "Shopify.API.Types.h"
+#include "Shopify.Model.API.Inventory.h"
 #include "Shopify.Model.API.InventoryLevels.h"
 #include "Shopify.Model.CacheData.InventoryLevels.h"
+#include "Shopify.Mutations.h"
+
+#include <exception>
 
 namespace {
 
 constexpr int FirstLevels = 100;
+
+const QString LevelIDField = QStringLiteral("id");
+const QString LevelLocationField = QStringLiteral("location_id");
+const QString LevelAvailableField = QStringLiteral("available");
+
+// The available quantity the store answered for the level ALevelID; none when
+// the answer carries no such level or objects to the adjustment.
+std::optional<int> AnsweredAvailable(TShopifyPayload& APayload, const QString& ALevelID)
+{
+    const auto* payload = dynamic_cast<const TShopifyInventoryAdjustQuantityPayload*>(&APayload);
+    if (!payload || payload->HasUserErrors() || !payload->FInventoryLevel
+        || payload->FInventoryLevel->FID != ALevelID)
+        return std::nullopt;
+    return payload->FInventoryLevel->FAvailable;
+}
+
+// What the cache keeps of an answered adjustment: the quantity the store
+// confirmed, or, without one, none of the item's levels.
+void StoreAnswer(const QString& ALevelID, const TShopifyID& AInventoryID,
+                 std::optional<int> AAvailable)
+{
+    try {
+        if (AAvailable)
+            TModelCacheDataInventoryLevel::StoreAvailable(ALevelID, *AAvailable);
+        else
+            TModelCacheDataInventoryLevel::DropLevels(AInventoryID);
+    } catch (const std::exception& E) {
+        Log::Exception(E, QStringLiteral("TViewModelInventoryLevels.StoreAnswer"));
+    }
+}
 
 } // namespace
 
@@ -32,6 +69,72 @@ QString TViewModelInventoryLevels::BuildQuery(const TShopifyID& AInventoryID)
         .ExitField()
         .ExitField()
         .ToString();
+}
+
+bool TViewModelInventoryLevels::AdjustAvailable(const QString& ALocationID, int ADelta)
+{
+    const QString levelID = LevelOf(ALocationID);
+    if (levelID.isEmpty() || FAdjusting.contains(levelID))
+        return false;
+    const TShopifyID inventoryID = GetInventoryID();
+    const std::weak_ptr<char> alive = FAlive;
+    FAdjusting.insert(levelID);
+    // Queuing may wait for room, running main-thread calls meanwhile.
+    const bool queued = TModelApiMutation::Queue(
+        TInventoryMutations::CAdjustQuantity, levelID,
+        TInventoryMutations::AdjustQuantityDocument(),
+        TInventoryMutations::AdjustQuantityVariables(ADelta, levelID),
+        [this, alive, levelID, inventoryID](TShopifyMutation&, TShopifyPayload& APayload) {
+            const std::optional<int> available = AnsweredAvailable(APayload, levelID);
+            if (alive.expired())
+                StoreAnswer(levelID, inventoryID, available);
+            else
+                AdjustmentAnswered(levelID, inventoryID, available);
+        });
+    if (!queued && !alive.expired())
+        FAdjusting.remove(levelID);
+    return queued;
+}
+
+bool TViewModelInventoryLevels::IsAdjusting(const QString& ALocationID) const
+{
+    const QString levelID = LevelOf(ALocationID);
+    return !levelID.isEmpty() && FAdjusting.contains(levelID);
+}
+
+QString TViewModelInventoryLevels::LevelOf(const QString& ALocationID) const
+{
+    const TFDMemTable& levels = GetViewData();
+    if (ALocationID.isEmpty() || !levels.Active())
+        return QString();
+    const QVariant levelID = levels.Lookup(LevelLocationField, ALocationID, LevelIDField);
+    return VarIsNull(levelID) || VarIsEmpty(levelID) ? QString() : levelID.toString();
+}
+
+void TViewModelInventoryLevels::AdjustmentAnswered(const QString& ALevelID,
+                                                   const TShopifyID& AInventoryID,
+                                                   std::optional<int> AAvailable)
+{
+    FAdjusting.remove(ALevelID);
+    const bool shown = GetInventoryID() == AInventoryID;
+    if (!AAvailable) {
+        StoreAnswer(ALevelID, AInventoryID, AAvailable);
+        if (shown)
+            Refresh({{TModelArgNames::InventoryID, QString(AInventoryID)},
+                     TModelParamsHelper::ReloadData(true)});
+        return;
+    }
+    FAnswered.insert(ALevelID, *AAvailable);
+    TFDMemTable& levels = GetViewData();
+    if (!shown || !levels.Active() || !levels.Locate(LevelIDField, ALevelID)) {
+        StoreAnswer(ALevelID, AInventoryID, AAvailable);
+        return;
+    }
+    // Saved as an edit of the level: the cache, which held the same quantity
+    // as the row, takes the answered one with it.
+    levels.Edit();
+    levels.FieldByName(LevelAvailableField).SetValue(*AAvailable);
+    Save();
 }
 
 std::unique_ptr<TFDMemTable> TViewModelInventoryLevels::CreateViewData() const
@@ -71,6 +174,7 @@ QString TViewModelInventoryLevels::GetCacheArgName() const
 
 void TViewModelInventoryLevels::StartStoreQuery(const TShopifyID& ARecordID)
 {
+    FAnswered.clear();
     RunStoreQuery<TShopifyInventoryItem>(
         BuildQuery(ARecordID), QStringLiteral("inventoryItem"),
         [this](const TShopifyID& AInventoryID, const TShopifyInventoryItem& AItem) {
@@ -92,23 +196,25 @@ void TViewModelInventoryLevels::EndLoad()
 void TViewModelInventoryLevels::PopulateData(const TShopifyID& AInventoryID,
                                              const TShopifyInventoryItem& AItem)
 {
-    const auto appendLevels = [&AItem, &AInventoryID](TDataSet& ARows) {
+    const auto appendLevels = [this, &AItem, &AInventoryID](TDataSet& ARows) {
         if (!AItem.FInventoryLevels)
             return;
-        const QString idField = QStringLiteral("id");
-        TField& locationID = ARows.FieldByName(QStringLiteral("location_id"));
+        TField& locationID = ARows.FieldByName(LevelLocationField);
         TField& locationName = ARows.FieldByName(QStringLiteral("location_name"));
         for (const auto& edge : AItem.FInventoryLevels->Edges()) {
             const TShopifyInventoryLevel* level = edge ? edge->FNode.get() : nullptr;
             if (!level)
                 continue;
-            if (ARows.Locate(idField, QString(level->FID)))
+            if (ARows.Locate(LevelIDField, QString(level->FID)))
                 ARows.Edit();
             else
                 ARows.Append();
             ARows.FieldByName(QStringLiteral("inventory_item_id")).SetValue(QString(AInventoryID));
-            ARows.FieldByName(idField).SetValue(QString(level->FID));
-            ARows.FieldByName(QStringLiteral("available")).SetValue(level->FAvailable);
+            ARows.FieldByName(LevelIDField).SetValue(QString(level->FID));
+            // An adjustment answered after these levels were asked for is
+            // newer than what they found.
+            ARows.FieldByName(LevelAvailableField)
+                .SetValue(FAnswered.value(level->FID, level->FAvailable));
             ARows.FieldByName(QStringLiteral("incoming")).SetValue(level->FIncoming);
             if (level->FLocation) {
                 locationID.SetValue(QString(level->FLocation->FID));

@@ -1,8 +1,11 @@
 #include "FakeStore.h"
 #include "QtPrinters.h"
 #include "Qz.Variants.h"
+#include "Shopify.API.Payload.Types.h"
+#include "Shopify.Model.API.Inventory.h"
 #include "Shopify.Model.API.InventoryItem.h"
 #include "Shopify.Model.API.InventoryLevels.h"
+#include "Shopify.Model.API.Product.Images.h"
 #include "Shopify.Model.API.Product.h"
 #include "Shopify.Model.API.Variant.h"
 #include "TestCore.h"
@@ -12,6 +15,8 @@
 #include <QtCore/QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <typeinfo>
 
 namespace {
 
@@ -260,4 +265,35 @@ TEST_F(ApiMutationModelTest, NothingIsQueuedWithoutAnIdOrForInventoryLevels)
     const QList<QJsonObject> mutations = SentMutations();
     ASSERT_EQ(mutations.size(), 1);
     EXPECT_EQ(mutations[0]["rootFields"].toArray(), QJsonArray({"productVariantUpdate"}));
+}
+
+// The controller reads each answer into the class registered under the
+// mutation's name; a name without one would be sent and its answer dropped.
+TEST(MutationPayloadsTest, EveryMutationTheProgramSendsHasItsPayloadClass)
+{
+    registerPayloads();
+    const struct
+    {
+        TMutationName Name;
+        const std::type_info& Payload;
+    } sent[] = {
+        {TModelProductApiData::CMutationName, typeid(TShopifyProductUpdatePayload)},
+        {TModelVariantApiData::CMutationName, typeid(TShopifyProductVariantUpdatePayload)},
+        {TModelInventoryItemApiData::CMutationName, typeid(TShopifyPayload)},
+        {TModelProductImagesApiData::CDeleteMutationName,
+         typeid(TShopifyProductDeleteImagesPayload)},
+        {TProductAppendImagesMutation::CStagedUploadsName,
+         typeid(TShopifyStagedUploadsCreatePayload)},
+        {TProductAppendImagesMutation::CAppendImagesName,
+         typeid(TShopifyProductAppendImagesPayload)},
+        {TInventoryMutations::CAdjustQuantity, typeid(TShopifyInventoryAdjustQuantityPayload)},
+        {TInventoryMutations::CActivate, typeid(TShopifyInventoryActivatePayload)},
+        {TInventoryMutations::CDeactivate, typeid(TShopifyPayload)},
+    };
+    for (const auto& mutation : sent) {
+        SCOPED_TRACE(mutation.Name.toStdString());
+        const TShopifyPayloadClass payload = TShopifyPayload::GetPayloadClass(mutation.Name);
+        ASSERT_FALSE(payload.IsEmpty());
+        EXPECT_EQ(payload.ClassInfo(), mutation.Payload);
+    }
 }

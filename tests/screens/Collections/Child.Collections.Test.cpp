@@ -14,8 +14,11 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,15 @@ protected:
     static bool Shown(const TFrameBase* AFrame)
     {
         return (AFrame->Tag() & int(TChildCollections::CShownFlag)) != 0;
+    }
+
+    // Types AText at the end of the line edit of the row AKey of AGrid.
+    static void TypeInto(TQzKeyVerticalGrid& AGrid, const QString& AKey, const QString& AText)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(AGrid.GetRow(AKey)->GetInlineEditor());
+        ASSERT_NE(edit, nullptr) << AKey.toStdString();
+        edit->end(false);
+        QTest::keyClicks(edit, AText);
     }
 };
 
@@ -159,6 +171,67 @@ TEST_F(ChildCollectionsTest, EveryDataChangeClearsTheShownMarksAndUpdatesTheActi
     ASSERT_TRUE(Filtered(u"no such collection"_s));
     EXPECT_TRUE(Titles().isEmpty());
     EXPECT_FALSE(Shown(details));
+}
+
+// Nothing saves a collection: an edit made in a row is dropped when the row
+// is left, which shows again what the cache holds.
+TEST_F(ChildCollectionsTest, LeavingARowDropsItsEdits)
+{
+    Open();
+    struct TEdit
+    {
+        QString Field;
+        QString Tab;
+        std::function<void()> Make;
+    };
+    const QList<TEdit> edits {
+        {u"title"_s, u"TFrameCollectionDetails"_s,
+         [this] {
+             TypeInto(*Frame<TFrameCollectionDetails>()->Grid(), u"title"_s, u" XL"_s);
+         }},
+        {u"seo_title"_s, u"TFrameCollectionMeta"_s,
+         [this] {
+             TypeInto(*Frame<TFrameCollectionMeta>()->Grid(), u"seo_title"_s, u" XL"_s);
+         }},
+        {u"sortOrder"_s, u"TFrameCollectionDetails"_s,
+         [this] {
+             QComboBox& combo = *Frame<TFrameCollectionDetails>()->SortOrderCombo();
+             combo.setCurrentIndex(combo.currentIndex() == 0 ? 1 : 0);
+             emit combo.activated(combo.currentIndex());
+         }},
+    };
+    struct TGesture
+    {
+        const char* Name;
+        std::function<void()> Leave;
+    };
+    const QList<TGesture> gestures {
+        {"a click on another row",
+         [this] {
+             Select(u"Kitchen Corner"_s);
+         }},
+        {"the down arrow",
+         [this] {
+             QTest::keyClick(Screen->Grid(), Qt::Key_Down);
+         }},
+    };
+    for (const TGesture& gesture : gestures) {
+        for (const TEdit& edit : edits) {
+            SCOPED_TRACE(testing::Message() << edit.Field.toStdString() << ", " << gesture.Name);
+            Select(u"Summer Sale"_s);
+            ShowTab(edit.Tab);
+            const QString id = View().FieldByName(u"id"_s).AsString();
+            const QString cached = View().FieldByName(edit.Field).AsString();
+            edit.Make();
+            ASSERT_NE(View().FieldByName(edit.Field).AsString(), cached);
+
+            gesture.Leave();
+            ASSERT_NE(View().FieldByName(u"id"_s).AsString(), id);
+            EXPECT_EQ(View().State(), TDataSetState::Browse);
+            EXPECT_EQ(View().Lookup(u"id"_s, id, edit.Field).toString(), cached);
+            EXPECT_TRUE(Titles().contains(u"Summer Sale"_s));
+        }
+    }
 }
 
 // The store's answer for a tab can wait in the main thread's queue when the

@@ -6,7 +6,10 @@
 #include "Frame.Inventory.EditLocations.h"
 #include "InventoryTestSupport.h"
 #include "Qz.Threading.h"
-#include "Shopify.Inventory.Mutations.h"
+#include "Shopify.Model.API.Inventory.h"
+#include "Shopify.Model.API.h"
+#include "TestShots.h"
+#include "TestWaits.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
@@ -35,6 +38,40 @@ protected:
         adjustBy->selectAll();
         QTest::keyClicks(adjustBy, AText);
         return *popup;
+    }
+
+    // Apply in AFrame's open adjust popup, and the close that it queues.
+    static void Apply(TFrameInventoryLevelLocation& AFrame)
+    {
+        QTest::mouseClick(AFrame.AdjustPopup()->Frame()->ApplyButton(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(&AFrame, QEvent::MetaCall);
+    }
+
+    // The frame of the first location, the Main Warehouse; null while the
+    // frames are shown anew.
+    TFrameInventoryLevelLocation* Warehouse() const
+    {
+        const QList<TFrameInventoryLevelLocation*> frames = FHost.LocationFrames();
+        return frames.isEmpty() ? nullptr : frames.first();
+    }
+    // Waits until the warehouse shows AText and can be adjusted again.
+    bool WarehouseSettlesAt(const QString& AText) const
+    {
+        return QTest::qWaitFor(
+            [this, &AText] {
+                const TFrameInventoryLevelLocation* frame = Warehouse();
+                return frame && RowText(*frame, u"available"_s) == AText && frame->AdjustButton()
+                    && frame->AdjustButton()->isEnabled();
+            },
+            CTestSettleMs);
+    }
+    // The warehouse's available quantity of item 400101 in the cache.
+    int CachedWarehouse()
+    {
+        return FDatabase
+            .Value(u"SELECT available FROM inventory_levels WHERE id = '"_s + Level(7001, 400101)
+                   + u"'"_s)
+            .toInt();
     }
 
     TestVariantsHost FHost;
@@ -72,12 +109,9 @@ TEST_F(InventoryQuantityTest, AnAdjustmentIsSentOnceAndTheRowTheLevelsAndTheCach
         uR"(mutation inventoryAdjustQuantity($input: InventoryAdjustQuantityInput!) { inventoryAdjustQuantity(input: $input) { inventoryLevel { id available } userErrors { field message } } })"_s))
         << body.toStdString();
 
-    // The row shows the new quantity, also once the frames are shown anew
-    // from the levels, whose cached row keeps it.
-    ASSERT_TRUE(QTest::qWaitFor([this] {
-        return !FHost.LocationFrames().isEmpty()
-            && RowText(*FHost.LocationFrames().first(), u"available"_s) == u"-2"_s;
-    }));
+    // The row shows the new quantity, also once the store's answer has shown
+    // the frames anew from the levels, whose cached row keeps it.
+    ASSERT_TRUE(WarehouseSettlesAt(u"-2"_s));
     EXPECT_EQ(StoreLevels(400101).value(Location(7001)), -2);
     EXPECT_EQ(FDatabase
                   .Value(u"SELECT available FROM inventory_levels WHERE id = '"_s
@@ -97,6 +131,83 @@ TEST_F(InventoryQuantityTest, AnAdjustmentIsSentOnceAndTheRowTheLevelsAndTheCach
     FHost.Levels().Save();
     EXPECT_EQ(AllMutationsSent().size(), 1);
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join(u"; "_s).toStdString();
+}
+
+// The store holds an adjustment while the levels are read again (what
+// Refresh does): its answer, not the quantity read before it was applied, is
+// what the row, the cache and the next popup go by.
+TEST_F(InventoryQuantityTest, AnAdjustmentAnsweredAfterAReloadLeavesTheStoresQuantity)
+{
+    ASSERT_TRUE(FHost.Load(1001));
+    store().queueFault(FakeFault::hold(u"adjust"_s));
+    OpenAdjust(*Warehouse(), u"5"_s);
+    Apply(*Warehouse());
+    ASSERT_TRUE(store().waitForHold(u"adjust"_s));
+
+    TestListenerLog levels(FHost.Levels());
+    FHost.Quantity().UpdateView(
+        {{TModelArgNames::InventoryID, Item(400101)}, TModelParamsHelper::ReloadData(true)});
+    ASSERT_TRUE(levels.WaitFor(TViewModelMessages::CViewDataChanged));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Warehouse() && Warehouse()->AdjustButton(); }));
+    EXPECT_FALSE(Warehouse()->AdjustButton()->isEnabled())
+        << "no adjustment starts from a quantity the store has not confirmed";
+    TestShots::Write(FHost.Window, u"inventory-adjustment-waiting"_s);
+
+    store().release(u"adjust"_s);
+    ASSERT_TRUE(WarehouseSettlesAt(u"5"_s));
+    EXPECT_EQ(CachedWarehouse(), 5);
+
+    // "New" 10 is 5 more than the store's 5.
+    TFrameInventoryAdjustQuantityPopup& next = OpenAdjust(*Warehouse(), QString());
+    EXPECT_EQ(next.Frame()->OldValue(), 5);
+    next.Frame()->NewQuantity()->selectAll();
+    QTest::keyClicks(next.Frame()->NewQuantity(), u"10"_s);
+    EXPECT_EQ(next.Frame()->AdjustBy()->value(), 5);
+    Apply(*Warehouse());
+    ASSERT_TRUE(WarehouseSettlesAt(u"10"_s));
+    EXPECT_EQ(StoreLevels(400101).value(Location(7001)), 10);
+    EXPECT_EQ(CachedWarehouse(), 10);
+}
+
+// An adjustment that did not change the store leaves the row and the cache at
+// the store's quantity, and the user is told.
+TEST_F(InventoryQuantityTest, AnAdjustmentTheStoreDidNotTakeLeavesTheStoresQuantity)
+{
+    ASSERT_TRUE(FHost.Load(1001));
+    struct TCase
+    {
+        const char* Failure;
+        std::function<void()> Script;
+    };
+    const QList<TCase> cases {
+        {"refused",
+         [] {
+             store().scriptUserErrors(
+                 u"inventoryAdjustQuantity"_s,
+                 QJsonArray {QJsonObject {{u"field"_s, QJsonArray {u"input"_s}},
+                                          {u"message"_s, u"Quantity cannot be adjusted"_s}}});
+         }},
+        {"answered 500",
+         [] {
+             store().queueFault(FakeFault::status(500));
+         }},
+        {"dropped",
+         [] {
+             store().queueFault(FakeFault::drop());
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Failure);
+        const qsizetype errors = Errors().size();
+        c.Script();
+        OpenAdjust(*Warehouse(), u"-2"_s);
+        Apply(*Warehouse());
+        ASSERT_TRUE(
+            QTest::qWaitFor([this, errors] { return Errors().size() > errors; }, CTestSettleMs));
+        ASSERT_TRUE(WarehouseSettlesAt(u"0"_s));
+        EXPECT_EQ(CachedWarehouse(), 0);
+    }
+    EXPECT_EQ(StoreLevels(400101).value(Location(7001)), 0);
 }
 
 TEST_F(InventoryQuantityTest, ShowingTheLevelsAnewClosesAnOpenPopupAsCancel)
@@ -147,10 +258,10 @@ TEST_F(InventoryQuantityTest, AnAdjustmentWaitingForTheQueueOutlivesItsFrameBein
     ASSERT_TRUE(FHost.Load(1001));
     const QString filler = Level(7004, 400101);
     const auto queueFiller = [&filler](TMutationFinishEvent AOnFinish = {}) {
-        return TInventoryMutations::Queue(TInventoryMutations::CAdjustQuantity, filler,
-                                          TInventoryMutations::AdjustQuantityDocument(),
-                                          TInventoryMutations::AdjustQuantityVariables(0, filler),
-                                          std::move(AOnFinish));
+        return TModelApiMutation::Queue(TInventoryMutations::CAdjustQuantity, filler,
+                                        TInventoryMutations::AdjustQuantityDocument(),
+                                        TInventoryMutations::AdjustQuantityVariables(0, filler),
+                                        std::move(AOnFinish));
     };
     // The first filler is held by the store; when it comes back, its finish
     // event shows the levels anew from the cache.

@@ -26,6 +26,13 @@ protected:
         FViewModel->Refresh(
             {{"InventoryID", LevelsItem}, TModelParamsHelper::ReloadData(AReloadData)});
     }
+    // Shows the levels of AItem and waits until they are.
+    bool Shown(const QString& AItem, bool AReloadData)
+    {
+        TestListenerLog log(*FViewModel);
+        FViewModel->Refresh({{"InventoryID", AItem}, TModelParamsHelper::ReloadData(AReloadData)});
+        return log.WaitFor(TViewModelMessages::CViewDataChanged);
+    }
 
     QStringList CachedLevels(const QString& AItem = LevelsItem)
     {
@@ -118,4 +125,50 @@ TEST_F(InventoryLevelsTest, ASavedLevelGoesToTheCacheOnly)
               Level(7002) + " | " + Location(7002) + " | Shop Kreuzberg | 8 | 0");
     EXPECT_TRUE(SentMutations().isEmpty())
         << "the frames send quantity changes as adjustments of their own";
+}
+
+// The store answers an adjustment while another item is shown: the cache
+// keeps of the adjusted item what the store holds, the answered quantity, or,
+// after a refusal, nothing, so that its levels are read again.
+TEST_F(InventoryLevelsTest, AnAdjustmentAnsweredWhileAnotherItemIsShownReachesTheCache)
+{
+    const struct
+    {
+        const char* Answer;
+        bool Refused;
+        int Shown;
+        qsizetype StoreReads;
+    } cases[] = {{"answered", false, 8, 0}, {"refused", true, 5, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        store().reset();
+        ASSERT_TRUE(Shown(LevelsItem, true));
+        store().queueFault(FakeFault::hold("adjust"));
+        if (c.Refused)
+            store().scriptUserErrors(
+                "inventoryAdjustQuantity",
+                QJsonArray {QJsonObject {{"field", QJsonArray {"input"}}, {"message", "No"}}});
+        ASSERT_TRUE(FViewModel->AdjustAvailable(Location(7002), 3));
+        EXPECT_TRUE(FViewModel->IsAdjusting(Location(7002)));
+        EXPECT_FALSE(FViewModel->AdjustAvailable(Location(7002), 1))
+            << "an adjustment goes from a quantity the store confirmed";
+        ASSERT_TRUE(store().waitForHold("adjust"));
+        ASSERT_TRUE(Shown(FakeCatalogue::inventoryItemId(400201), false));
+
+        store().release("adjust");
+        ASSERT_TRUE(TMainThread::WaitFor(
+            [this, &c] {
+                const QStringList cached = CachedLevels();
+                return c.Refused
+                    ? cached.isEmpty()
+                    : cached.value(1).endsWith(" | " + QString::number(c.Shown) + " | 0");
+            },
+            CTestSettleMs));
+        const qsizetype requests = store().requestLog().size();
+        ASSERT_TRUE(Shown(LevelsItem, false));
+        EXPECT_EQ(store().requestLog().size() - requests, c.StoreReads);
+        ASSERT_TRUE(View().Locate("location_id", Location(7002)));
+        EXPECT_EQ(View().FieldByName("available").AsInteger(), c.Shown);
+        EXPECT_FALSE(FViewModel->IsAdjusting(Location(7002)));
+    }
 }

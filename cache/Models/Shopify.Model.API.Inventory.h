@@ -8,12 +8,13 @@
 //   inventoryAdjustQuantity  {"input":{"availableDelta":n,"inventoryLevelId":"<level>"}}
 //   inventoryActivate        {"inventoryItemId":"<item>","locationId":"<location>"}
 //   inventoryDeactivate      {"inventoryLevelId":"<level>"}
-// Queue hands such a mutation to the core's mutation controller, which sends
-// it in the background and reports its errors (an error toast) itself.
+// TModelApiMutation::Queue hands such a mutation to the core's mutation
+// controller, which sends it in the background and reports its errors (an
+// error toast) itself.
 //
 // Main thread only.
 
-#include "Shopify.Mutations.h"
+#include "Qz.GraphQL.h"
 #include "Shopify.Types.h"
 
 #include <QtCore/QString>
@@ -34,11 +35,4 @@ struct TInventoryMutations
                                      const TShopifyID& ALocationId);
     static QString DeactivateDocument();
     static QString DeactivateVariables(const TShopifyID& AInventoryLevelId);
-
-    // A new item of the core's mutation controller with these values and
-    // finish event, queued (the call waits while the controller's queue is
-    // full, running main-thread calls meanwhile). False when there is no
-    // controller (logged) or it refused the item.
-    static bool Queue(const TMutationName& AName, const TShopifyID& AID, const QString& ADocument,
-                      const QString& AVariables, TMutationFinishEvent AOnFinish = {});
 };

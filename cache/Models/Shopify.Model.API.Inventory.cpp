@@ -1,13 +1,10 @@
-#include "Shopify.Inventory.Mutations.h"
+#include "Shopify.Model.API.Inventory.h"
 
 #include "Qz.GraphQL.h"
 #include "Qz.JSON.h"
-#include "Qz.Logs.h"
 #include "Qz.Rest.JSON.h"
 #include "Shopify.API.Input.Types.h"
 #include "Shopify.Model.API.h"
-#include "Shopify.MutationController.h"
-#include "Shopify.Services.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,23 +77,4 @@ QString TInventoryMutations::DeactivateVariables(const TShopifyID& AInventoryLev
     TJsonValue variables = TJsonValue::Object();
     variables.Add(u"inventoryLevelId"_s, QString(AInventoryLevelId));
     return variables.ToJsonString();
-}
-
-bool TInventoryMutations::Queue(const TMutationName& AName, const TShopifyID& AID,
-                                const QString& ADocument, const QString& AVariables,
-                                TMutationFinishEvent AOnFinish)
-{
-    const std::shared_ptr<IMutationController> controller
-        = Core ? Core->GetMutationController() : nullptr;
-    if (!controller) {
-        Log::w(u"TInventoryMutations: no mutation controller, %1 of %2 not sent"_s.arg(AName, AID));
-        return false;
-    }
-    std::unique_ptr<TMutationItem> item = controller->CreateMutation();
-    item->SetMutationName(AName);
-    item->SetID(AID);
-    item->SetInputQuery(ADocument);
-    item->SetInputVariable(AVariables);
-    item->SetOnFinish(std::move(AOnFinish));
-    return controller->AddMutation(std::move(item));
 }
