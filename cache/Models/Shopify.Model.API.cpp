@@ -1,6 +1,7 @@
 #include "Shopify.Model.API.h"
 
 #include "Qz.Logs.h"
+#include "Shopify.API.Payload.Types.h"
 #include "Shopify.Constants.h"
 #include "Shopify.MutationController.h"
 #include "Shopify.Services.h"
@@ -32,6 +33,11 @@ bool TModelApiMutation::DoUpdate(const TEntityBase* /*AEntity*/)
     return false;
 }
 
+QDateTime TModelApiMutation::AnsweredUpdatedAt(const TShopifyPayload& /*APayload*/) const
+{
+    return QDateTime();
+}
+
 bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopifyID& AID,
                                       const QString& ADocument, const QString& AVariables) const
 {
@@ -47,9 +53,15 @@ bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopify
     item->SetID(AID);
     item->SetInputQuery(ADocument);
     item->SetInputVariable(AVariables);
-    if (FOnFailure)
-        item->SetOnError([onFailure = FOnFailure](TShopifyMutation& ASender, const QString&) {
-            onFailure(ASender.ID());
+    if (FOnEnd)
+        // Every way a sent mutation ends (answered, refused, failed) runs the
+        // finish event, on the main thread.
+        item->SetOnFinish([this, alive = std::weak_ptr<char>(FAlive)](TShopifyMutation& ASender,
+                                                                      TShopifyPayload& APayload) {
+            if (alive.expired())
+                return;
+            FOnEnd(ASender.ID(),
+                   APayload.HasUserErrors() ? QDateTime() : AnsweredUpdatedAt(APayload));
         });
     return controller->AddMutation(std::move(item));
 }
