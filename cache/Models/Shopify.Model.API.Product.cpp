@@ -1,6 +1,7 @@
 #include "Shopify.Model.API.Product.h"
 
 #include "Qz.JSON.h"
+#include "Shopify.API.Payload.Types.h"
 
 QString TModelProductApiData::GetDocument(const TShopifySEOInput& ASeo)
 {
@@ -42,4 +43,10 @@ bool TModelProductApiData::DoUpdate(const TEntityBase* AEntity)
     variables.Add(QStringLiteral("input"), TQzJsonConverter::CreateJSON(&input));
     return QueueMutation(CMutationName, EntityID(*AEntity), GetDocument(*input.FSeo),
                          variables.ToJsonString());
+}
+
+QDateTime TModelProductApiData::AnsweredUpdatedAt(const TShopifyPayload& APayload) const
+{
+    const auto* answer = dynamic_cast<const TShopifyProductUpdatePayload*>(&APayload);
+    return answer && answer->FProduct ? answer->FProduct->FUpdatedAt.ToLocal() : QDateTime();
 }

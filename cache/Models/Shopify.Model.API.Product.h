@@ -18,4 +18,6 @@ public:
 
 protected:
     bool DoUpdate(const TEntityBase* AEntity) override;
+    // The updated product's updatedAt.
+    QDateTime AnsweredUpdatedAt(const TShopifyPayload& APayload) const override;
 };

@@ -1,6 +1,7 @@
 #include "Shopify.Model.API.h"
 
 #include "Qz.Logs.h"
+#include "Shopify.API.Payload.Types.h"
 #include "Shopify.Constants.h"
 #include "Shopify.MutationController.h"
 #include "Shopify.Services.h"
@@ -34,6 +35,11 @@ bool TModelApiMutation::DoUpdate(const TEntityBase* /*AEntity*/)
     return false;
 }
 
+QDateTime TModelApiMutation::AnsweredUpdatedAt(const TShopifyPayload& /*APayload*/) const
+{
+    return QDateTime();
+}
+
 bool TModelApiMutation::Queue(const TMutationName& AName, const TShopifyID& AID,
                               const QString& ADocument, const QString& AVariables,
                               TMutationFinishEvent AOnFinish, TMutationErrorEvent AOnError)
@@ -58,12 +64,18 @@ bool TModelApiMutation::Queue(const TMutationName& AName, const TShopifyID& AID,
 bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopifyID& AID,
                                       const QString& ADocument, const QString& AVariables) const
 {
-    TMutationErrorEvent onError;
-    if (FOnFailure)
-        onError = [onFailure = FOnFailure](TShopifyMutation& ASender, const QString&) {
-            onFailure(ASender.ID());
+    TMutationFinishEvent onFinish;
+    if (FOnEnd)
+        // Every way a sent mutation ends (answered, refused, failed) runs the
+        // finish event, on the main thread.
+        onFinish = [this, alive = std::weak_ptr<char>(FAlive)](TShopifyMutation& ASender,
+                                                               TShopifyPayload& APayload) {
+            if (alive.expired())
+                return;
+            FOnEnd(ASender.ID(),
+                   APayload.HasUserErrors() ? QDateTime() : AnsweredUpdatedAt(APayload));
         };
-    return Queue(AName, AID, ADocument, AVariables, {}, std::move(onError));
+    return Queue(AName, AID, ADocument, AVariables, std::move(onFinish));
 }
 
 TShopifyID TModelApiMutation::EntityID(const TEntityBase& AEntity)

@@ -19,27 +19,33 @@
 #include "Shopify.Mutations.h"
 #include "Shopify.Types.h"
 
+class TShopifyPayload;
+
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class TModelApiMutation : public TModelBase
 {
 public:
-    // Told the id of a row whose mutation did not change the store: the store
-    // refused it or never received it. Called on the thread that reports the
-    // failure, a pool thread of the mutation controller.
-    using TFailureEvent = std::function<void(const TShopifyID& AID)>;
+    // How a mutation this model queued ended, told on the main thread: the
+    // id of its row and, when the store took the change, the changed
+    // object's updatedAt in the store's answer (local time); an invalid
+    // date-time when the store refused it or no answer could be read.
+    using TEndEvent = std::function<void(const TShopifyID& AID, const QDateTime& AUpdatedAt)>;
 
     // DoUpdate: queues the mutation of an edited row; false when nothing was
     // queued. Returns without waiting for the store (it may wait while the
     // controller's queue is full).
     bool Update(const TEntityBase* AEntity);
 
-    // Every mutation queued from now on reports its failure to a copy of
-    // AValue, also after this model is gone.
-    void SetOnFailure(TFailureEvent AValue) { FOnFailure = std::move(AValue); }
+    // Every mutation queued from now on tells AValue how it ended, while
+    // this model lives. A mutation the controller drops unsent at shutdown
+    // tells nothing.
+    void SetOnEnd(TEndEvent AValue) { FOnEnd = std::move(AValue); }
 
     // Pieces of mutation documents, for Add on the mutation's field.
     // userErrors { field message }: the store's objections to the input.
@@ -64,15 +70,21 @@ protected:
     void DoRefresh(const TModelArgs& AArgs) override;
     // Queues the row's mutation; nothing here.
     virtual bool DoUpdate(const TEntityBase* AEntity);
+    // The changed object's updatedAt in APayload, the answer to a mutation
+    // of this model without user errors; invalid here and when the answer
+    // holds none.
+    virtual QDateTime AnsweredUpdatedAt(const TShopifyPayload& APayload) const;
 
-    // Queue with the failure handler.
+    // Queue with the end handler, when one is set.
     bool QueueMutation(const TMutationName& AName, const TShopifyID& AID, const QString& ADocument,
                        const QString& AVariables) const;
     // The id of the row; empty when the row has none.
     static TShopifyID EntityID(const TEntityBase& AEntity);
 
 private:
-    TFailureEvent FOnFailure;
+    TEndEvent FOnEnd;
+    // Gone with the model: a mutation that ends later tells nothing.
+    std::shared_ptr<char> FAlive = std::make_shared<char>();
 };
 
 class TModelApiData : public TModelBase

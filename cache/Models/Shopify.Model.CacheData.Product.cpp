@@ -16,10 +16,20 @@ bool TModelCacheDataProducts::DoUpdate(const TEntityBase* AEntity)
         QStringLiteral("seo_description"), QStringLiteral("tags"),
         QStringLiteral("descriptionHtml"),
     };
-    return UpdateChangedFields(AEntity, Ttn::Products, fields, TUpdateBinding::AsText);
+    return UpdateChangedFields(AEntity, GetUpdateTable(), fields, TUpdateBinding::AsText);
 }
 
 bool TModelCacheDataProducts::KeysThumbnails() const
 {
     return true;
+}
+
+QString TModelCacheDataProducts::GetUpdateTable() const
+{
+    return Ttn::Products;
+}
+
+QString TModelCacheDataProducts::GetStaleField() const
+{
+    return QStringLiteral("updatedAt");
 }

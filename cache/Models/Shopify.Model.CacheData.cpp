@@ -21,6 +21,8 @@ const QString ImageField = QStringLiteral("image");
 // The parameter of the row's id; id itself is never assigned, so no column
 // parameter takes this name.
 const QString KeyParam = Tfn::Id;
+// The store's stamp of a row whose stale mark goes.
+const QString StampParam = QStringLiteral("stamp");
 
 // A changed value bound by its kind. Null (and Empty) stay NULL: a cleared
 // price or weight has no text in a numeric column.
@@ -67,6 +69,58 @@ TModelCacheData::~TModelCacheData() = default;
 bool TModelCacheData::Update(const TEntityBase* AEntity)
 {
     return DoUpdate(AEntity);
+}
+
+bool TModelCacheData::UpdateUnsent(const TEntityBase* AEntity)
+{
+    const QString staleField = GetStaleField();
+    const std::shared_ptr<IDataConnection> connection = Core ? Core->GetDataConnection() : nullptr;
+    if (staleField.isEmpty() || !AEntity || !connection)
+        return Update(AEntity);
+    TDataTransaction transaction(*connection);
+    const bool written = Update(AEntity);
+    if (written) {
+        TFDParams params;
+        params.Add(KeyParam).SetValue(AEntity->GetValueAsString(Tfn::Id));
+        connection->ExecSQL(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3 = :%4")
+                                .arg(SQLiteQuoteIdentifier(GetUpdateTable()),
+                                     SQLiteQuoteIdentifier(staleField),
+                                     SQLiteQuoteIdentifier(Tfn::Id), KeyParam),
+                            params);
+    }
+    transaction.Commit();
+    return written;
+}
+
+void TModelCacheData::ClearStale(const QString& AID, const QDateTime& AUpdatedAt)
+{
+    const QString staleField = GetStaleField();
+    if (staleField.isEmpty() || !AUpdatedAt.isValid())
+        return;
+    TFDParams params;
+    params.Add(KeyParam).SetValue(AID);
+    params.Add(StampParam).SetValue(AUpdatedAt);
+    ExecSQL(QStringLiteral("UPDATE %1 SET %2 = :%3 WHERE %4 = :%5 AND %2 IS NULL")
+                .arg(SQLiteQuoteIdentifier(GetUpdateTable()), SQLiteQuoteIdentifier(staleField),
+                     StampParam, SQLiteQuoteIdentifier(Tfn::Id), KeyParam),
+            params);
+}
+
+QStringList TModelCacheData::StaleIDs() const
+{
+    const QString staleField = GetStaleField();
+    const TField* mark
+        = HasData() && !staleField.isEmpty() ? FCachedData->FindField(staleField) : nullptr;
+    const TField* id = mark ? FCachedData->FindField(Tfn::Id) : nullptr;
+    QStringList ids;
+    if (!id)
+        return ids;
+    for (int row = 0; row < FCachedData->RecordCount(); ++row) {
+        const QVariant& stamp = FCachedData->RecordValue(row, mark->Index());
+        if (VarIsNull(stamp) || VarIsEmpty(stamp))
+            ids.append(TField::ValueToText(FCachedData->RecordValue(row, id->Index())));
+    }
+    return ids;
 }
 
 void TModelCacheData::CopyDataSetTo(TFDMemTable& ADataSet)
@@ -155,6 +209,16 @@ bool TModelCacheData::DoUpdate(const TEntityBase* /*AEntity*/)
 bool TModelCacheData::KeysThumbnails() const
 {
     return false;
+}
+
+QString TModelCacheData::GetUpdateTable() const
+{
+    return QString();
+}
+
+QString TModelCacheData::GetStaleField() const
+{
+    return QString();
 }
 
 void TModelCacheData::RefreshByKey(const TModelArgs& AArgs, const QString& AArgName)

@@ -12,6 +12,12 @@
 // Writes of edited rows go through the core's data connection with every
 // value bound as a parameter; database errors reach the caller.
 //
+// A model whose table is edited for the store may mark a row stale: its
+// cached values may not be what the store holds (an edit on its way, refused,
+// or lost with the program), and the next answer of the store with that row
+// writes it again. UpdateUnsent writes an edit together with the mark, so
+// that no state of the file holds the edit without it.
+//
 // Main thread only. Owned by its view model.
 
 #include "Qz.Data.DataSet.h"
@@ -20,6 +26,7 @@
 #include "Qz.Entity.h"
 #include "Shopify.Model.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -36,6 +43,17 @@ public:
     // DoUpdate: writes the changed columns of an edited row; false when
     // nothing was written.
     bool Update(const TEntityBase* AEntity);
+    // Update and, in the same transaction, the stale mark of the row: the
+    // change has yet to reach the store. Without a mark (GetStaleField
+    // empty) the same as Update.
+    bool UpdateUnsent(const TEntityBase* AEntity);
+    // The store has taken every change of the row AID and stamped it
+    // AUpdatedAt: its mark goes, unless an answer of the store has written
+    // the row since.
+    void ClearStale(const QString& AID, const QDateTime& AUpdatedAt);
+    // The ids of the rows of the page read that carry the stale mark, in
+    // row order; none for a closed query or a model without a mark.
+    QStringList StaleIDs() const;
 
     // Appends a copy of every row of the query to ADataSet in one step (rows
     // it holds already stay): each field ADataSet shares with the query (same
@@ -77,6 +95,10 @@ protected:
     // a row's thumbnail by the row's id, kept in the view's field image.
     // False here.
     virtual bool KeysThumbnails() const;
+    // The table edited rows are written to, and its column whose Null marks
+    // a row stale; both empty here (no row is ever marked).
+    virtual QString GetUpdateTable() const;
+    virtual QString GetStaleField() const;
 
     // The refresh of the models that show the rows of one record: closes the
     // query, then opens it with the statement's one parameter set to the

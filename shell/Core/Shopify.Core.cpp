@@ -321,6 +321,8 @@ void TCore::OnFormsCreated()
 
 void TCore::RunApp()
 {
+    // After the main window, made in Initialize: its screens save their
+    // pending edits for the store used so far before the new one is applied.
     FConfigActivateID
         = TMessageManager::DefaultManager().SubscribeToMessage<TMessageConfigActivate>(
             [this](const TMessageConfigActivate&) { ApplyConfig(false); });

@@ -7,6 +7,8 @@
 #include "Qz.FMX.Forms.h"
 #include "Qz.FMX.Labels.h"
 #include "Qz.FMX.Platform.h"
+#include "Qz.Logs.h"
+#include "Qz.Notification.h"
 #include "Qz.Screen.h"
 #include "Qz.SysUtils.Values.h"
 #include "Qz.System.h"
@@ -351,6 +353,9 @@ void TMainView::FormClose()
 {
     const QString className = QString::fromLatin1(metaObject()->className());
     TViewFactory::LogStep(className, u"FormClose"_s);
+    // A pending edit joins the mutation queue, which sends it before the
+    // application ends.
+    SavePendingEdits();
     SendAppState(false);
     // The close may come from within one of them (the settings view's "Exit",
     // a menu item's action): each goes once the call it is in has returned.
@@ -396,9 +401,30 @@ void TMainView::RunApp(TAppRunMode AMode)
 
 void TMainView::ConfigActivate(const QString& AConfigName)
 {
+    // The store connection used so far is still in force here: the core
+    // subscribed after this window, and applies the new one afterwards.
+    SavePendingEdits();
     FActiveView = nullptr;
     FChildViews.Clear();
     LabelConfig->setText(AConfigName);
+}
+
+void TMainView::SavePendingEdits()
+{
+    for (const TFrameBase* view : FChildViews.Values()) {
+        auto* viewModel = view->CastViewModelAs<IViewModelChanges>();
+        if (!viewModel)
+            continue;
+        try {
+            viewModel->AutoProcessChanges();
+        } catch (const std::exception& E) {
+            Log::Exception(E, u"TMainView.SavePendingEdits"_s);
+            if (const std::shared_ptr<IQzNotificationCenter> centre
+                = TFrameBase::NotificationCenter())
+                centre->ShowError(u"The changes could not be saved: "_s
+                                  + QString::fromUtf8(E.what()));
+        }
+    }
 }
 
 void TMainView::SetThrottlePoints(int APoints)

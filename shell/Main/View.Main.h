@@ -14,7 +14,11 @@
 //
 // Store screens are made by class name (TViewFactory) on first use, kept by
 // name and shown one at a time; they live until a store connection is
-// activated (TMessageConfigActivate), which frees them all. The window reacts
+// activated (TMessageConfigActivate), which frees them all. An edit typed in
+// a screen is never dropped: when a store connection is activated, and when
+// the window closes, every screen saves its pending edits first, as a row
+// change does, so that they go to the store they were made for (the core
+// applies the new connection after this window has handled its activation). The window reacts
 // to the run mode the composition root broadcasts (TMessageRunApp): the
 // first-run or the full settings view, or the products screen. The throttle
 // points (TMessageThrottleChanged, from worker threads) are queued to the
@@ -111,6 +115,9 @@ private:
 
     void RunApp(TAppRunMode AMode);
     void ConfigActivate(const QString& AConfigName);
+    // Every screen saves the edits it holds. A save that fails is logged and
+    // shown, and the others go on.
+    void SavePendingEdits();
     void SetThrottlePoints(int APoints);
     // Parents a content view to lContent, filling it, on first use.
     void AddContentView(TViewContent* AView);

@@ -614,3 +614,94 @@ TEST_F(AppScenarioTest, TerminatedRightAfterApplyStillSendsTheEdit)
     EXPECT_EQ(updates.first().value(u"status"_s).toInt(), 200);
     ExpectWholeRunLogged();
 }
+
+namespace {
+
+// What frees the products screen while a typed title waits to be applied.
+struct TPendingEditGesture
+{
+    const char* Name;
+    void (*Add)(TAppScript& AScript);
+};
+
+void PrintTo(const TPendingEditGesture& AGesture, std::ostream* AStream)
+{
+    *AStream << AGesture.Name;
+}
+
+const TPendingEditGesture PendingEditGestures[] = {
+    {"StoreSwitch",
+     [](TAppScript& AScript) {
+         AScript.Do(u"open the settings"_s, [] { AppTrigger(u"aSettings"_s); })
+             .WaitFor(u"the settings"_s,
+                      [] { return AppFindShownClass("TViewSettings") != nullptr; })
+             .Do(u"the other connection, Save & Connect"_s,
+                 [] {
+                     auto* names = AppFind<QComboBox>(u"cbConfigName"_s);
+                     ASSERT_TRUE(names);
+                     names->setCurrentIndex(names->findText(u"Other"_s));
+                     QWidget* settings = AppFindShownClass("TViewSettings");
+                     ASSERT_TRUE(settings);
+                     AppClick(settings->findChild<QAbstractButton*>(u"btnApply"_s), u"btnApply"_s);
+                 })
+             .WaitFor(u"the other store's products"_s,
+                      [] {
+                          const QTableView* grid = AppProductsGrid();
+                          return grid && grid->model()->rowCount() == 50
+                              && !AppFindShownClass("TViewSettings");
+                      })
+             .Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
+     }},
+    {"WindowClosed",
+     [](TAppScript& AScript) {
+         AScript.Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
+     }},
+};
+
+class AppPendingEditTest : public AppScenarioTest,
+                           public ::testing::WithParamInterface<TPendingEditGesture>
+{
+};
+
+} // namespace
+
+// A title typed, not applied, and then the products screen goes: the title
+// is saved to the store it was typed for, as a change of row saves it.
+TEST_P(AppPendingEditTest, ATypedTitleReachesTheStoreItWasTypedFor)
+{
+    // The other connection reaches the same fake store under its store name
+    // in capitals: its cache is a file of its own.
+    WriteSettings({{u"Shop"_s, Store().storeName(), Store().token()},
+                   {u"Other"_s, Store().storeName().toUpper(), Store().token()}},
+                  u"Shop"_s);
+    TAppScript script;
+    script.WaitFor(u"the products screen with 50 rows"_s, [] {
+        const QTableView* grid = AppProductsGrid();
+        return grid && grid->model()->rowCount() == 50;
+    });
+    AppEditTitle(script);
+    GetParam().Add(script);
+
+    const int exitCode = RunApplication(script);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
+    const QList<QJsonObject> updates = RequestsOf(u"productUpdate"_s);
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates.first().value(u"status"_s).toInt(), 200);
+    EXPECT_EQ(updates.first()[u"variables"_s][u"input"_s][u"title"_s].toString(), CAppNewTitle);
+    EXPECT_EQ(Store()
+                  .postGraphQL(u"{ product(id: \"%1\") { title } }"_s.arg(CAppProductId))
+                  .json()[u"data"_s][u"product"_s][u"title"_s]
+                  .toString(),
+              CAppNewTitle);
+    EXPECT_EQ(
+        CacheValue(u"SELECT title FROM products WHERE id = '%1'"_s.arg(CAppProductId)).toString(),
+        CAppNewTitle);
+    ExpectWholeRunLogged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, AppPendingEditTest, ::testing::ValuesIn(PendingEditGestures),
+                         [](const ::testing::TestParamInfo<TPendingEditGesture>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });

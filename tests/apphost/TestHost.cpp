@@ -20,13 +20,16 @@
 //     TOAST up                                a toast of the real toast display shows
 //
 //     SCREEN <class name>                     a stand-in store screen is shown
+//     READY | SAVED                           the products screen is idle; its edit is saved
+//     TITLE <title>                           the products screen's first product, once loaded
 //
-// Usage: crateline_test_host [--no-main-view | --real-main-view] [--real-toasts]
-// [--script=<name>]; the scripts, run once the run mode is known, are listed
-// at RunScript, and those of the real main window at RunRealMainViewScript.
-// With --real-toasts the notices go to the real toast display (no NOTICE
-// lines). With --real-main-view the application's main window runs over
-// stand-in store screens.
+// Usage: crateline_test_host [--no-main-view | --real-main-view [--real-screens]]
+// [--real-toasts] [--script=<name>]; the scripts, run once the run mode is
+// known, are listed at RunScript, and those of the real main window at
+// RunRealMainViewScript. With --real-toasts the notices go to the real toast
+// display (no NOTICE lines). With --real-main-view the application's main
+// window runs over stand-in store screens, or over the real ones with
+// --real-screens.
 
 #include "Qz.FMX.Form.Notification.h"
 #include "Qz.FMX.Platform.h"
@@ -468,8 +471,67 @@ protected:
     }
 };
 
+// The real products screen of the main window, once made.
+TChildView* ProductsScreen(const QWidget& AMainView)
+{
+    for (TChildView* screen : AMainView.findChildren<TChildView*>()) {
+        if (QLatin1StringView(screen->metaObject()->className()) == "TChildProducts")
+            return screen;
+    }
+    return nullptr;
+}
+
+// Runs AStep every 50 ms until it returns true.
+void Poll(QObject* AContext, std::function<bool()> AStep)
+{
+    auto* timer = new QTimer(AContext);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, AStep = std::move(AStep)] {
+        if (AStep())
+            timer->deleteLater();
+    });
+    timer->start(50);
+}
+
+// edit-title: once the products screen has loaded and nothing of the program
+// asks the store any more (the cache tasks are stopped), "READY"; on "edit"
+// from standard input the first product's title becomes "Killed on its way"
+// and is saved ("SAVED"); the program then waits to be killed.
+void EditTitleOnRequest(QWidget* AMainView)
+{
+    Poll(AMainView, [AMainView] {
+        TChildView* screen = ProductsScreen(*AMainView);
+        IViewModelChild* viewModel = screen ? screen->ViewModelIntf() : nullptr;
+        if (!viewModel || viewModel->GetViewData().IsEmpty()
+            || !dynamic_cast<QWidget*>(screen->Progress())->isHidden())
+            return false;
+        viewModel->GetViewData().First();
+        Core->GetTaskManager()->Clear();
+        std::shared_ptr<ICacheManager> cacheManager;
+        TPlatformServicesHelper::HSupportsPlatformService(ICacheManager::IID(), cacheManager);
+        cacheManager->Clear();
+        TQzThreadPool::Global().WaitForDone();
+        Print(QStringLiteral("READY"));
+        auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, AMainView);
+        QObject::connect(input, &QSocketNotifier::activated, AMainView, [viewModel, input] {
+            char buffer[64];
+            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+                return;
+            input->setEnabled(false);
+            viewModel->GetViewData().Edit();
+            viewModel->GetViewData()
+                .FieldByName(QStringLiteral("title"))
+                .SetValue(QStringLiteral("Killed on its way"));
+            viewModel->Save();
+            Print(QStringLiteral("SAVED"));
+        });
+        return true;
+    });
+}
+
 // Scripts of the real main window, run once it has handled the run mode:
-// cancel-settings: Cancel in the settings view, then close.
+// cancel-settings: Cancel in the settings view, then close; edit-title: see
+// EditTitleOnRequest; show-title: once the products screen has loaded, the
+// title of its first product ("TITLE"), then close.
 void RunRealMainViewScript(TAppRunMode AMode)
 {
     Print(QStringLiteral("RUNMODE ") + RunModeName(AMode));
@@ -477,6 +539,26 @@ void RunRealMainViewScript(TAppRunMode AMode)
         QWidget* mainView = TShopifyApplication::Instance().MainForm();
         if (!mainView)
             return;
+        if (GScript == u"edit-title") {
+            EditTitleOnRequest(mainView);
+            return;
+        }
+        if (GScript == u"show-title") {
+            Poll(mainView, [mainView] {
+                TChildView* screen = ProductsScreen(*mainView);
+                IViewModelChild* viewModel = screen ? screen->ViewModelIntf() : nullptr;
+                if (!viewModel || viewModel->GetViewData().IsEmpty()
+                    || !dynamic_cast<QWidget*>(screen->Progress())->isHidden())
+                    return false;
+                TFDMemTable& view = viewModel->GetViewData();
+                view.First();
+                Print(QStringLiteral("TITLE ")
+                      + view.FieldByName(QStringLiteral("title")).AsString());
+                mainView->close();
+                return true;
+            });
+            return;
+        }
         if (GScript == u"cancel-settings") {
             if (auto* settings = mainView->findChild<TViewSettings*>();
                 settings && !settings->isHidden())
@@ -492,12 +574,15 @@ int main(int argc, char** argv)
 {
     bool mainView = true;
     bool realMainView = false;
+    bool realScreens = false;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == u"--no-main-view")
             mainView = false;
         else if (argument == u"--real-main-view")
             realMainView = true;
+        else if (argument == u"--real-screens")
+            realScreens = true;
         else if (argument == u"--real-toasts")
             GRealToasts = true;
         else if (argument.startsWith(u"--script="))
@@ -515,7 +600,8 @@ int main(int argc, char** argv)
                     : TServiceClass<IQzNotificationCenter>::Of<TStandInNotificationCenter>());
     if (realMainView) {
         registerMainView();
-        TViewFactory::Register<TChildProducts>();
+        if (!realScreens)
+            TViewFactory::Register<TChildProducts>();
         TMessageManager::DefaultManager().SubscribeToMessage<TMessageRunApp>(
             [](const TMessageRunApp& AMessage) { RunRealMainViewScript(AMessage.Value()); });
     } else if (mainView) {

@@ -4,35 +4,12 @@
 #include "Qz.Logs.h"
 #include "Qz.SysUtils.h"
 #include "Shopify.API.GraphQL.Client.h"
-#include "Shopify.Data.Connection.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
 
 #include <exception>
 #include <utility>
-
-namespace {
-
-// Marks the row stale on the main thread, whether the view model that asked
-// still lives or not: the mark belongs to the cache.
-void MarkRowStale(const QString& ASQL, const TShopifyID& AID)
-{
-    TMainThread::Queue([ASQL, AID] {
-        std::shared_ptr<IDataConnection> connection;
-        if (!TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), connection))
-            return;
-        TFDParams params;
-        params.Add(QStringLiteral("id")).SetValue(QString(AID));
-        try {
-            connection->ExecSQL(ASQL, params);
-        } catch (const std::exception& E) {
-            Log::Exception(E, QStringLiteral("TViewModelChild.MarkRowStale"));
-        }
-    });
-}
-
-} // namespace
 
 TViewModelChild::~TViewModelChild()
 {
@@ -55,9 +32,11 @@ void TViewModelChild::AfterConstruction()
         !cacheDataClass.IsEmpty())
         FCacheData = cacheDataClass.Create();
     FApiMutation = GetApiMutationClass().Create();
-    if (const QString staleRowSQL = GetStaleRowSQL(); !staleRowSQL.isEmpty())
-        FApiMutation->SetOnFailure(
-            [staleRowSQL](const TShopifyID& AID) { MarkRowStale(staleRowSQL, AID); });
+    FApiMutation->SetOnEnd(
+        [this, alive = FAlive](const TShopifyID& AID, const QDateTime& AUpdatedAt) {
+            if (alive->load())
+                MutationEnded(AID, AUpdatedAt);
+        });
     FFilterCriteria = GetFilterCriteriaClass().Create();
     FPagination = std::make_unique<TPaginations>();
     FPagination->SetOnChangePage([this] { DoChangePage(); });
@@ -122,9 +101,17 @@ void TViewModelChild::LoadPage(const TModelArgs& AArgs)
         storeQuery = !FCacheData || !FCacheData->HasData();
         bool reloadData = false;
         TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData);
-        if (!storeQuery && reloadData) {
-            storeQuery = true;
-            for (const QString& id : GetFieldValues(FCacheData->GetCachedData(), GetKeyFieldName()))
+        if (!storeQuery) {
+            // A cached page is asked again by id: all its rows on a reload,
+            // otherwise its stale rows but those whose change is on its way
+            // (the cache holds what the store is about to take).
+            QStringList ids = reloadData
+                ? GetFieldValues(FCacheData->GetCachedData(), GetKeyFieldName())
+                : FCacheData->StaleIDs();
+            if (!reloadData)
+                ids.removeIf([this](const QString& AID) { return FRowMutations.contains(AID); });
+            storeQuery = !ids.isEmpty();
+            for (const QString& id : std::as_const(ids))
                 FFilterCriteria->GetNodeIDs().append(id);
         }
         if (!storeQuery)
@@ -158,8 +145,20 @@ void TViewModelChild::ApplyChanges(TEntityBase& AEntity)
 {
     if (AEntity.IsModified()) {
         if (FCacheData)
-            FCacheData->Update(&AEntity);
-        FApiMutation->Update(&AEntity);
+            FCacheData->UpdateUnsent(&AEntity);
+        // Counted before it is queued: a wait for room in the queue (a
+        // child's save below, say) lets ended mutations report.
+        const QString id = AEntity.GetValueAsString(GetKeyFieldName());
+        ++FRowMutations[id].Waiting;
+        bool queued = false;
+        try {
+            queued = FApiMutation->Update(&AEntity);
+        } catch (...) {
+            MutationEnded(id, QDateTime());
+            throw;
+        }
+        if (!queued)
+            MutationEnded(id, QDateTime());
     }
     // A child's save may reach back here (a frame removing its view model);
     // go by the children of now.
@@ -226,11 +225,6 @@ std::type_index TViewModelChild::GetDataRefreshMessageClass() const
 TClassOf<TShopifyFilterCriteria> TViewModelChild::GetFilterCriteriaClass() const
 {
     return TClassOf<TShopifyFilterCriteria>::Of<TShopifyFilterCriteria>();
-}
-
-QString TViewModelChild::GetStaleRowSQL() const
-{
-    return QString();
 }
 
 void TViewModelChild::AddPageRecord(const TPaginationPage& APage)
@@ -360,8 +354,8 @@ void TViewModelChild::StartStoreQuery(bool AReloadData)
     FRunningQuery = TRunningQuery {FStoreQuery.Latest(), FPagination->GetPageIndex(),
                                    FPagination->GetGeneration(), ReadsFromCache(), AReloadData};
 
-    FStoreQuery.Start([this, connection, query,
-                       variables](const TViewModelStoreQuery::TSynchronize& ASynchronize) {
+    TViewModelStoreQuery::TWork work = [this, connection, query, variables](
+                                           const TViewModelStoreQuery::TSynchronize& ASynchronize) {
         try {
             GetData(connection, query, variables, [this, &ASynchronize](const QJsonObject& AData) {
                 ASynchronize([this, &AData] { PopulateData(AData); });
@@ -379,7 +373,13 @@ void TViewModelChild::StartStoreQuery(bool AReloadData)
             Log::e(
                 QStringLiteral("TViewModelChild.EndRefresh: an unknown error ended the refresh"));
         }
-    });
+    };
+    // While a change of the list is on its way, the store would answer with
+    // the values of before it, over the change.
+    if (FRowMutations.isEmpty())
+        FStoreQuery.Start(std::move(work));
+    else
+        FQueryAfterMutations = std::move(work);
 }
 
 void TViewModelChild::GetData(const std::shared_ptr<IShopifyConnection>& AConnection,
@@ -424,6 +424,28 @@ void TViewModelChild::EndStoreQuery()
         throw;
     }
     LoadPage(args);
+}
+
+void TViewModelChild::MutationEnded(const TShopifyID& AID, const QDateTime& AUpdatedAt)
+{
+    const auto row = FRowMutations.find(AID);
+    if (row == FRowMutations.end())
+        return;
+    row->Failed = row->Failed || !AUpdatedAt.isValid();
+    if (--row->Waiting == 0) {
+        const bool taken = !row->Failed;
+        FRowMutations.erase(row);
+        // A row with a change the store did not take keeps its mark.
+        if (taken && FCacheData) {
+            try {
+                FCacheData->ClearStale(AID, AUpdatedAt);
+            } catch (const std::exception& E) {
+                Log::Exception(E, QStringLiteral("TViewModelChild.MutationEnded"));
+            }
+        }
+    }
+    if (FRowMutations.isEmpty() && FQueryAfterMutations)
+        FStoreQuery.Start(*std::exchange(FQueryAfterMutations, std::nullopt));
 }
 
 QString TViewModelChild::ResumeCursorOf(const QString& ALastID)

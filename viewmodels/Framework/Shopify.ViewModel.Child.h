@@ -12,20 +12,28 @@
 // A refresh (DoRefresh): pending edits are saved; CBeginRefresh; the view
 // table empties and its bound controls stop repainting; then
 //   - the page (PageIndex, RecCount) comes from the cache model when the
-//     filter allows the cache, the cache holds that page and "ReloadData" is
-//     not asked: the rows are copied into the view table, and the refresh
-//     ends before DoRefresh returns. A page is read by key (from the rowid it
-//     starts at) when that is known: for a page seen before, and for the
-//     page after or before the one at hand; only a jump to a page not seen
-//     yet skips the rows before it, which costs more the deeper it goes;
+//     filter allows the cache, the cache holds that page, "ReloadData" is
+//     not asked and no row of it is stale: the rows are copied into the
+//     view table, and the refresh ends before DoRefresh returns. A page is read by key (from the
+//     rowid it starts at) when that is known: for a page seen before, and for the page after or
+//     before the one at hand; only a jump to a page not seen yet skips the rows before it, which
+//     costs more the deeper it goes;
 //   - otherwise the store is asked, on a pool thread: for the page after the
 //     filter's cursor, or, with "ReloadData" over a cached page, for exactly
-//     that page's rows by id. Back on the main thread the answer's rows go
+//     that page's rows by id, or, for a cached page with stale rows, for
+//     those rows by id. Back on the main thread the answer's rows go
 //     into the cache table (then into the view table) for an unfiltered list,
 //     straight into the view table for a filtered one.
 // Every refresh ends with EndRefresh: controls repaint, CEndRefresh,
 // CViewDataChanged with whether the store was asked; the first one to end asks
 // for the cache task (InitCacheTask).
+//
+// A saved row is written to the cache marked stale until the store has
+// taken its mutation (TModelCacheData::UpdateUnsent), so that a row whose
+// change never reached the store (refused, or the program ended first) is
+// asked from the store again when its page is read. While a mutation of
+// this list is on its way, a store query of the list waits for it: the rows
+// it reads are then those the store holds after the change.
 //
 // One store query runs at a time (TViewModelStoreQuery keeps the rule). A
 // refresh asked for while it runs (another page, another filter, a reload)
@@ -53,6 +61,7 @@
 #include "Shopify.ViewModel.Changes.h"
 #include "Shopify.ViewModel.StoreQuery.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
@@ -150,12 +159,6 @@ protected:
     // after a change of its filter.
     virtual std::type_index GetDataRefreshMessageClass() const;
     virtual TClassOf<TShopifyFilterCriteria> GetFilterCriteriaClass() const;
-    // The statement that marks a row of the cache table stale, its id bound
-    // as ":id", so that the next load from the store writes the row again
-    // whatever it holds. It runs when a row's mutation did not change the
-    // store (refused, or never received), on the main thread, also once this
-    // view model is gone. Empty here: no row is marked.
-    virtual QString GetStaleRowSQL() const;
 
     // The number of rows of the list's cache table. It gives the pagination
     // its pages only while the list is read from the cache (its filter allows
@@ -216,6 +219,19 @@ private:
     // Main thread: the end of a store query: the refresh that waited for it
     // runs, or the refresh ends.
     void EndStoreQuery();
+    // Main thread: a mutation of the row AID has ended (see
+    // TModelApiMutation::TEndEvent). Once every mutation of the row has
+    // ended, each taken by the store, the row's stale mark goes; once none
+    // of the list is on its way, the store query that waited is sent.
+    void MutationEnded(const TShopifyID& AID, const QDateTime& AUpdatedAt);
+
+    // The mutations of a row that have not ended.
+    struct TRowMutations
+    {
+        int Waiting = 0;
+        // One of them was not taken by the store.
+        bool Failed = false;
+    };
 
     bool FInitCacheTask = false;
     // Not owned; saved and cancelled with this view model.
@@ -225,6 +241,10 @@ private:
     std::optional<TRunningQuery> FRunningQuery;
     // The arguments of the latest refresh asked for while a query ran.
     std::optional<TModelArgs> FPendingRefresh;
+    // The rows whose mutations have not ended, by id.
+    QHash<QString, TRowMutations> FRowMutations;
+    // The store query that waits until no mutation of the list is on its way.
+    std::optional<TViewModelStoreQuery::TWork> FQueryAfterMutations;
     std::unique_ptr<TModelCacheData> FCacheData;
     std::unique_ptr<TModelApiMutation> FApiMutation;
     std::unique_ptr<TShopifyFilterCriteria> FFilterCriteria;

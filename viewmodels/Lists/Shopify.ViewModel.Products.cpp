@@ -174,11 +174,6 @@ TClassOf<TShopifyFilterCriteria> TViewModelProducts::GetFilterCriteriaClass() co
     return TClassOf<TShopifyFilterCriteria>::Of<TFilterCriteriaProduct>();
 }
 
-QString TViewModelProducts::GetStaleRowSQL() const
-{
-    return QStringLiteral("UPDATE products SET updatedAt = NULL WHERE id = :id");
-}
-
 QString TViewModelProducts::ResumeCursor() const
 {
     const std::shared_ptr<IDataConnection> database = CacheDatabase();

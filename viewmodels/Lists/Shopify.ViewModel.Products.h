@@ -20,9 +20,9 @@
 // removed: a product whose updatedAt is the one its row holds already is not
 // written again, unless the answer is an explicit reload ("ReloadData"), and
 // a product that cannot be written is logged and dropped while the others go
-// on. When the store refuses a product's edit (or never receives it), the
-// cached row is marked stale (updatedAt cleared), so that the next answer
-// with that product writes it again.
+// on. A product's edit leaves its cached row marked stale (updatedAt cleared)
+// until the store has taken it, so that the next answer with that product
+// writes it again when the store refuses the edit or never receives it.
 //
 // Main thread only, like its base; made with TViewModel::Create or
 // TViewModelClass::Of<TViewModelProducts>().Create().
@@ -71,8 +71,6 @@ protected:
     std::type_index GetCountChangeMessageClass() const override;
     std::type_index GetDataRefreshMessageClass() const override;
     TClassOf<TShopifyFilterCriteria> GetFilterCriteriaClass() const override;
-    // Clears the row's updatedAt, which no answer of the store equals.
-    QString GetStaleRowSQL() const override;
 
     // The store's cursor of the row after the last one inserted into the
     // products table: Base64 (one line) of {"last_id":N,"last_value":N}, N

@@ -545,6 +545,56 @@ TEST_F(CoreStartTest, WorkUnderWayAtAStoreSwitchStaysWithItsStore)
     EXPECT_FALSE(QFileInfo::exists(AppFile("Cache/" + OtherStore + "/Images/thumb.png")));
 }
 
+// A title is applied while the store holds its mutation, and the program is
+// killed (SIGKILL) before the store has answered: the store never took the
+// title. The cached row carries the mark of a change the store may not hold,
+// and the next run shows the store's title, in the grid and the cache,
+// without a Refresh.
+TEST_F(CoreStartTest, AnEditKilledOnItsWayIsNotShownAsSavedByTheNextRun)
+{
+    WriteActiveStore();
+    const QString id = QStringLiteral("gid://shopify/Product/1001");
+    const QString storeTitle
+        = store()
+              .postGraphQL(QStringLiteral("{ product(id: \"%1\") { title } }").arg(id))
+              .json()["data"]["product"]["title"]
+              .toString();
+    const QStringList realScreens {QStringLiteral("--real-main-view"),
+                                   QStringLiteral("--real-screens")};
+    {
+        THostProcess killed(FHome.path(), realScreens + QStringList {"--script=edit-title"});
+        ASSERT_TRUE(killed.WaitForLine(QStringLiteral("READY")));
+        // Held, and never run: the program is gone before the store answers.
+        QJsonObject neverRun = FakeFault::hold(QStringLiteral("edit"));
+        neverRun.insert("drop", true);
+        store().queueFault(neverRun);
+        killed.Write("edit\n");
+        ASSERT_TRUE(killed.WaitForLine(QStringLiteral("SAVED")));
+        ASSERT_TRUE(store().waitForHold(QStringLiteral("edit"), RunTimeoutMs));
+        ASSERT_EQ(ApiRequests().last()["rootFields"].toArray(), QJsonArray({"productUpdate"}));
+    } // The process goes with SIGKILL.
+    store().release();
+
+    TSQLiteConnection cache;
+    cache.Open(DatabaseFile(store().storeName()));
+    const auto cached = [&cache, &id](const char* AColumn) {
+        return cache
+            .Query(QStringLiteral("SELECT %1 FROM products WHERE id = '%2'")
+                       .arg(QLatin1StringView(AColumn), id))
+            .Rows.value(0)
+            .value(0);
+    };
+    EXPECT_EQ(cached("title").toString(), "Killed on its way");
+    EXPECT_TRUE(cached("updatedAt").isNull()) << "the row is marked stale";
+
+    const THostRun run = Run(realScreens + QStringList {"--script=show-title"});
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Lines("TITLE "), QStringList {storeTitle});
+    EXPECT_EQ(cached("title").toString(), storeTitle);
+    EXPECT_FALSE(cached("updatedAt").isNull());
+}
+
 TEST_F(CoreStartTest, TerminationSignalClosesTheMainWindowAndShutsDownInOrder)
 {
     WriteActiveStore();

@@ -17,6 +17,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -449,19 +450,22 @@ TEST_F(ViewModelChildTest, AnEditIsWrittenToTheCacheAndQueuedForTheStore)
     EXPECT_EQ(FLog->Take(), QStringList {"7"});
     FViewModel->Save();
     EXPECT_EQ(FLog->Take(), QStringList {"8"});
-    EXPECT_EQ(Written(), QStringList {"title"});
+    // The row is marked stale until the store has taken the edit.
+    EXPECT_EQ(Written(), (QStringList {"title", "updatedAt"}));
     EXPECT_EQ(CachedTitle(1001), "Oak Crate XL");
 
     FViewModel->Save();
     EXPECT_EQ(FLog->Take(), QStringList {"8"}) << "a save without an edit";
-    EXPECT_EQ(Written(), QStringList {"title"});
+    EXPECT_EQ(Written(), (QStringList {"title", "updatedAt"}));
 
     // A refresh saves the pending edit first, then shows the page with it.
     View().Next();
     EditTitle("Pine Crate XL");
     FViewModel->Refresh();
     EXPECT_EQ(FLog->Take(), (QStringList {"7", "8", "4", "5", "6 false"}));
-    EXPECT_EQ(Written(), (QStringList {"title", "title"}));
+    // The marks, set and cleared as the store takes the edits, aside.
+    EXPECT_EQ(Written().filter(QRegularExpression("^(?!updatedAt$)")),
+              (QStringList {"title", "title"}));
     EXPECT_EQ(ViewColumn("title").mid(0, 2), (QStringList {"Oak Crate XL", "Pine Crate XL"}));
 
     const QList<QJsonObject> mutations = SentMutations();

@@ -417,6 +417,95 @@ TEST_F(ViewModelProductsTest, AnEditTheStoreRefusesIsWrittenAgainByTheNextAnswer
     }
 }
 
+// A title is saved while the list is read again from the store, and the
+// store answers in the worst order it can: whatever read went out beside the
+// edit is answered first (with the title of before), then the edit. The
+// view, which the editor shows, and the cache end with the title the store
+// holds.
+TEST_F(ViewModelProductsTest, AReadBesideAnEditEndsWithTheTitleTheStoreTook)
+{
+    const TModelArgs reload {TModelParamsHelper::ReloadData(true)};
+    const struct
+    {
+        const char* Name;
+        std::function<void(TTestProductsList&)> Gesture;
+    } cases[] = {
+        {"Refresh",
+         [&reload](TTestProductsList& AList) {
+             AList.Refresh(reload);
+         }},
+        {"a filter",
+         [](TTestProductsList& AList) {
+             // Product 1001 is one of the vendor's.
+             dynamic_cast<TFilterCriteriaProduct&>(AList.GetFilterCriteria())
+                 .SetVendor("Crateline");
+             TMessageManager::DefaultManager().SendMessage(TMessageProductsRefresh());
+         }},
+        {"Apply, then Refresh at once",
+         [&reload](TTestProductsList& AList) {
+             AList.Save();
+             AList.Refresh(reload);
+         }},
+    };
+    // The requests the store holds now, by hold id: whether each is the edit.
+    const auto held = [] {
+        QHash<QString, bool> requests;
+        for (const QJsonObject& entry : store().requestLog()) {
+            const QString hold = entry["fault"]["hold"].toString();
+            if (!hold.isEmpty() && entry["status"].isNull())
+                requests.insert(
+                    hold, entry["rootFields"].toArray().contains(QJsonValue("productUpdate")));
+        }
+        return requests;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        FDatabase.Exec("DELETE FROM products");
+        RefreshAndWait();
+        ASSERT_TRUE(WaitForPoolIdle());
+        ASSERT_TRUE(View().Locate("id", ProductId(1001)));
+        View().Edit();
+        View().FieldByName("title").SetValue("Taken");
+        for (const char* hold : {"first", "second"})
+            store().queueFault(FakeFault::hold(hold));
+        TestListenerLog messages(*FViewModel);
+
+        c.Gesture(*FViewModel);
+
+        // The edit is at the store, and so is every read sent beside it:
+        // each is held, or none runs.
+        QString edit;
+        ASSERT_TRUE(TMainThread::WaitFor(
+            [&] {
+                const QHash<QString, bool> requests = held();
+                edit = requests.key(true);
+                return !edit.isEmpty()
+                    && (requests.size() == 2 || TQzThreadPool::Global().WaitForDone(0));
+            },
+            CTestSettleMs));
+        for (const QString& read : held().keys(false)) {
+            store().release(read);
+            ASSERT_TRUE(messages.WaitFor(TViewModelMessages::CViewDataChanged));
+        }
+        store().release(edit);
+        // What is sent from now on is answered at once, until the edit has
+        // been answered and the list read.
+        ASSERT_TRUE(TMainThread::WaitFor(
+            [&] {
+                store().release();
+                return messages.Messages().contains(TViewModelMessages::CViewDataChanged)
+                    && RequestsContaining("productUpdate").value(0)["status"].toInt() == 200;
+            },
+            CTestSettleMs));
+        ASSERT_TRUE(WaitForPoolIdle());
+
+        EXPECT_EQ(View().Lookup("id", ProductId(1001), "title").toString(), "Taken");
+        EXPECT_EQ(Cached("title", 1001).toString(), "Taken");
+        EXPECT_FALSE(Cached("updatedAt", 1001).isNull()) << "the store's stamp, the mark gone";
+    }
+}
+
 TEST_F(ViewModelProductsTest, AProductThatCannotBeWrittenIsLoggedAndTheOthersGoOn)
 {
     const struct
@@ -529,8 +618,9 @@ TEST_F(ViewModelProductsTest, TheCacheTaskGoesOnAfterTheCachedRowsAndItsCountsRe
 TEST_F(ViewModelProductsTest, ConstructionSharesTheLookupsRegistersTheThumbnailsAndCountsPages)
 {
     FDatabase.Exec("WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                   "1120) INSERT INTO products (id, title) SELECT 'gid://shopify/Product/' || i, "
-                   "'Cached ' || i FROM n");
+                   "1120) INSERT INTO products (id, title, updatedAt) SELECT "
+                   "'gid://shopify/Product/' || i, 'Cached ' || i, '2022-01-01 00:00:00.000' "
+                   "FROM n");
     for (const int number : {1001, 1051}) {
         FDatabase.Exec(QStringLiteral("INSERT INTO images (id, id_parent, originalSrc, position) "
                                       "VALUES ('%1', '%2', 'http://127.0.0.1:9/p%3.png', 1)")
