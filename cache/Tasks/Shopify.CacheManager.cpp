@@ -284,13 +284,7 @@ void TCacheTask::TRowErrors::Check() const
 bool TCacheTask::IsWritable(const TShopifyObjectID* ANode, qsizetype APosition,
                             const QString& AWhat) const
 {
-    if (ANode && !ANode->FID.IsEmpty())
-        return true;
-    Log::w(QStringLiteral("%1.DoUpdateCacheData: %2 %3 of the answer has %4; it is skipped")
-               .arg(ClassName(), AWhat)
-               .arg(APosition)
-               .arg(ANode ? QStringLiteral("no id") : QStringLiteral("no node")));
-    return false;
+    return IsRowNode(ANode, APosition, AWhat, ClassName() + QStringLiteral(".DoUpdateCacheData"));
 }
 
 int TCacheTask::RetryDelayMs(int AFailed) const
