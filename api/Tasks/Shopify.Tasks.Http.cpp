@@ -9,7 +9,7 @@
 
 namespace {
 
-// Whether the address is one of the active store connection's host.
+// Whether the address is one of those of the active store connection's host.
 bool IsStoreAddress(const QString& AAddress)
 {
     std::shared_ptr<IShopifyConnection> store;

@@ -136,7 +136,7 @@ public:
 
     // "localhost", a name ending in ".localhost", or a loopback address.
     static bool IsLoopbackHost(const QString& AHost);
-    // Whether the address (text, "93.184.216.34", "2001:db8::1") is one of
+    // Whether the address (text, "93.184.216.34", "2606:4700::1111") is one of
     // the public network; false for the kinds RestrictToPublicAddresses
     // refuses, and for a text that is no address.
     static bool IsPublicAddress(const QString& AAddress);
