@@ -1,14 +1,37 @@
 #include "Shopify.Tasks.Http.h"
 
+#include "Qz.FMX.Platform.h"
 #include "Qz.Net.Curl.h"
+#include "Shopify.API.Connection.h"
 #include "Shopify.Config.h"
+
+#include <QtCore/QUrl>
+
+namespace {
+
+// Whether the address is one of those of the active store connection's host.
+bool IsStoreAddress(const QString& AAddress)
+{
+    std::shared_ptr<IShopifyConnection> store;
+    if (!TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), store))
+        return false;
+    QString host;
+    try {
+        host = QUrl(store->GetBaseURL()).host();
+    } catch (const Exception&) {
+        // A connection whose address cannot be formed has none.
+        return false;
+    }
+    return THTTPClient::HostAddresses(host).contains(AAddress);
+}
+
+} // namespace
 
 bool TTaskHttpDownload::Execute()
 {
     THTTPClient client;
-    client.SetFollowRedirects(true);
+    PrepareClient(client);
     client.SetAbortCallback([this] { return IsStopSignaled(); });
-    client.SetMaxResponseSize(TShopifyConfig::MaxImageSize(), QStringLiteral("The image"));
     const std::shared_ptr<THTTPResponse> response = client.Get(FUrl, GetStream());
     return response->GetStatusCode().IsSuccessful();
 }
@@ -21,4 +44,11 @@ TTaskBase& TTaskHttpDownload::SetArg(const QString& AName, const QVariant& AValu
     else if (AName == u"filename")
         FFileName = ArgAsString(AName, AValue);
     return *this;
+}
+
+void TTaskHttpDownload::PrepareClient(THTTPClient& AClient)
+{
+    AClient.SetFollowRedirects(true, CMaxRedirects);
+    AClient.RestrictToPublicAddresses(IsStoreAddress);
+    AClient.SetMaxResponseSize(TShopifyConfig::MaxImageSize(), QStringLiteral("The image"));
 }

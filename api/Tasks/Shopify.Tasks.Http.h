@@ -9,20 +9,36 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+class THTTPClient;
+
 // Succeeds when the server answers 200 to 299; any other status ends in the
 // error handler, as does a transfer that fails (connection refused, a URL
 // that is neither http nor https) and an image larger than
-// TShopifyConfig::MaxImageSize. Redirects are followed. Stopping the task
-// interrupts a transfer in flight within about a second.
+// TShopifyConfig::MaxImageSize. Stopping the task interrupts a transfer in
+// flight within about a second.
+//
+// The URL comes from a store's answer, so it is not followed anywhere: at
+// most three redirects, and connections only to public addresses or to
+// those of the active store connection's own host (a store on this machine
+// or a private network serves its files there too). Any other address, of
+// the URL or of a redirect, ends in the error handler with nothing sent to
+// it.
 class TTaskHttpDownload : public TTaskStream
 {
 public:
+    static constexpr int CMaxRedirects = 3;
+
     bool Execute() override;
     // Besides the base's arguments: "url" and "filename" (text).
     TTaskBase& SetArg(const QString& AName, const QVariant& AValue) override;
 
     QString GetUrl() const { return FUrl; }
     QString GetFileName() const { return FFileName; }
+
+    // Readies a client, as the task readies its own, to download an image
+    // whose URL came in a store's answer: the redirects, addresses and size
+    // above. Any thread.
+    static void PrepareClient(THTTPClient& AClient);
 
 private:
     QString FUrl;

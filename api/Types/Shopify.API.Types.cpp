@@ -1,5 +1,6 @@
 #include "Shopify.API.Types.h"
 
+#include "Qz.Logs.h"
 #include "Qz.SysUtils.h"
 
 // ---------------------------------------------------------------------------
@@ -130,6 +131,18 @@ void TShopifyApiObject::RaiseIndexError(qsizetype AIndex, qsizetype ACount)
 bool TShopifyObjectID::IsEmpty() const
 {
     return TQzStringHelper::Trim(FID).isEmpty();
+}
+
+bool IsRowNode(const TShopifyObjectID* ANode, qsizetype APosition, const QString& AWhat,
+               const QString& AMethodName)
+{
+    if (ANode && !ANode->FID.IsEmpty())
+        return true;
+    Log::w(QStringLiteral("%1: %2 %3 of the answer has %4; it is skipped")
+               .arg(AMethodName, AWhat)
+               .arg(APosition)
+               .arg(ANode ? QStringLiteral("no id") : QStringLiteral("no node")));
+    return false;
 }
 
 QString TShopifyStringConnection::GetEdgeNode(qsizetype AIndex) const

@@ -83,6 +83,13 @@ public:
     void Assign(const TApiObject& ASource) override;
 };
 
+// Whether a node of a store's answer can become a row, of the cache or of a
+// list: a missing node and a node without an id are logged as warnings of
+// AMethodName, with what they are and their position in the answer (from 1),
+// and left out. Any thread.
+bool IsRowNode(const TShopifyObjectID* ANode, qsizetype APosition, const QString& AWhat,
+               const QString& AMethodName);
+
 class TShopifyNode : public TShopifyObjectID
 {
     QZ_JSON_OBJECT(TShopifyObjectID)

@@ -293,11 +293,17 @@ void TDataApp::Reconnect()
 
 void TDataApp::CheckWritable(const QString& AFileName)
 {
-    // SQLite opens a file it may not write read-only without a word; every
-    // write of a fill would then fail, row by row, and the fill seem done.
+    // SQLite opens a file it may not write read-only without a word, and it
+    // makes the journal beside the file only once a page changes: a check
+    // that changes nothing passes in a folder where no file can be created.
+    // Every write of a fill would then fail, row by row. So a page is
+    // changed, which makes the journal, and rolled back, which removes it
+    // and leaves the file as it was.
     try {
+        TSQLiteTransaction transaction(FDataConnection);
         FDataConnection.ExecSQL(QStringLiteral("UPDATE ") + Ttn::Configuration
-                                + QStringLiteral(" SET value = value WHERE 0"));
+                                + QStringLiteral(" SET value = value || ' '"));
+        transaction.Rollback();
     } catch (const Exception& E) {
         throw EDataConnectionError(QStringLiteral("The cache database \"%1\" cannot be written: %2")
                                        .arg(QDir::toNativeSeparators(AFileName), E.Message()));

@@ -12,8 +12,9 @@
 // again, which discards that store's cache, and gets the version row. Tables
 // that are not the module's are left alone. The check runs in one
 // transaction: when it fails, the file stays as it was.
-// A file that opens but cannot be written (a read-only file or folder, which
-// SQLite opens read-only without a word) fails the opening as well.
+// A file that opens but cannot be written fails the opening as well: a
+// read-only file, which SQLite opens read-only without a word, and a file in
+// a folder where its journal cannot be created.
 //
 // Switching stores: Reconnect waits for every statement and transaction
 // still running on the old file (they hold the connection's lock), then

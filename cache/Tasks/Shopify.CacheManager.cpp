@@ -1,9 +1,11 @@
 #include "Shopify.CacheManager.h"
 
+#include "Qz.Data.DataSet.h"
 #include "Qz.FMX.Platform.h"
 #include "Qz.JSON.h"
 #include "Qz.Logs.h"
 #include "Qz.Net.Curl.h"
+#include "Qz.Notification.h"
 #include "Shopify.API.GraphQL.Client.h"
 #include "Shopify.Classes.h"
 
@@ -28,6 +30,24 @@ void LeaveExecute(std::atomic<TQzTaskStatus>& AStatus, TQzTaskStatus ANewStatus)
     TQzTaskStatus executing = TQzTaskStatus::Execute;
     AStatus.compare_exchange_strong(executing, ANewStatus);
 }
+
+// Not one row of an answer could be written: the cache is at fault (a file
+// or folder that cannot be written, a full disk), Cause() says how.
+class ECacheWriteError : public EDatabaseError
+{
+public:
+    ECacheWriteError(int ATried, const QString& ACause)
+        : EDatabaseError(QStringLiteral("Not one row of the answer could be written (%1 tried): %2")
+                             .arg(ATried)
+                             .arg(ACause))
+        , FCause(ACause)
+    {
+    }
+    const QString& Cause() const { return FCause; }
+
+private:
+    QString FCause;
+};
 
 } // namespace
 
@@ -126,6 +146,11 @@ void TCacheTask::DoExecute()
 {
     try {
         RequestPages();
+    } catch (const EDatabaseError& E) {
+        TUtils::ExceptionLog(*this, E, QStringLiteral("DoExecute"));
+        const auto* writing = dynamic_cast<const ECacheWriteError*>(&E);
+        FCacheFailure = writing ? writing->Cause() : E.Message();
+        FStatus.store(TQzTaskStatus::Error);
     } catch (const std::exception& E) {
         // Whatever the descendant raised ends the task, so that the manager
         // goes on with the next one.
@@ -276,21 +301,13 @@ void TCacheTask::TRowErrors::Failed(const std::exception& AError)
 void TCacheTask::TRowErrors::Check() const
 {
     if (FFailed > 0 && FWritten == 0)
-        throw Exception(QStringLiteral("Not one row of the answer could be written (%1 tried): %2")
-                            .arg(FFailed)
-                            .arg(FLastError));
+        throw ECacheWriteError(FFailed, FLastError);
 }
 
 bool TCacheTask::IsWritable(const TShopifyObjectID* ANode, qsizetype APosition,
                             const QString& AWhat) const
 {
-    if (ANode && !ANode->FID.IsEmpty())
-        return true;
-    Log::w(QStringLiteral("%1.DoUpdateCacheData: %2 %3 of the answer has %4; it is skipped")
-               .arg(ClassName(), AWhat)
-               .arg(APosition)
-               .arg(ANode ? QStringLiteral("no id") : QStringLiteral("no node")));
-    return false;
+    return IsRowNode(ANode, APosition, AWhat, ClassName() + QStringLiteral(".DoUpdateCacheData"));
 }
 
 int TCacheTask::RetryDelayMs(int AFailed) const
@@ -382,6 +399,7 @@ void TCacheManager::DoClear()
         FInOperation = nested;
     });
     FActiveTask.reset();
+    FCacheFailureTold = false;
     // Tasks added while the workers are waited for are cleared as well.
     while (!FItems.empty()) {
         const std::vector<TTaskRef> cleared = std::exchange(FItems, {});
@@ -443,8 +461,26 @@ void TCacheManager::DropFinished()
     if (std::find(finished.cbegin(), finished.cend(), FActiveTask) != finished.cend())
         FActiveTask.reset();
     // Their workers are at their very end; Cancel waits for that.
-    for (const TTaskRef& task : finished)
+    for (const TTaskRef& task : finished) {
         task->Cancel();
+        TellCacheFailure(*task);
+    }
+}
+
+void TCacheManager::TellCacheFailure(const TCacheTask& ATask)
+{
+    const QString failure = ATask.GetCacheFailure();
+    if (failure.isEmpty() || std::exchange(FCacheFailureTold, true))
+        return;
+    const std::shared_ptr<IQzNotificationCenter> centre
+        = Core ? Core->GetNotificationCenter() : nullptr;
+    if (!centre)
+        return;
+    try {
+        centre->ShowError(QStringLiteral("The cache database cannot be written: ") + failure);
+    } catch (const std::exception& E) {
+        Log::Exception(E, QStringLiteral("TCacheManager.TellCacheFailure"));
+    }
 }
 
 TCacheManager::TTaskRef TCacheManager::FindTaskRef(const QString& AName) const

@@ -36,9 +36,10 @@
 // (DoRequestRefused), which then does not count. Any other error raised by
 // the descendant ends it with Error as well, logged; so does an answer of
 // which not one row could be written (TRowErrors), as a cache that cannot be
-// written fails every row. A stop ends
-// every wait at once. A stopped task keeps its cursor and its failure count
-// and goes on from there when it is started again.
+// written fails every row. A task that a database error ended keeps the
+// database's word (GetCacheFailure): the cache, not the store, failed. A
+// stop ends every wait at once. A stopped task keeps its cursor and its
+// failure count and goes on from there when it is started again.
 //
 // TCacheManager owns the queued tasks and runs one at a time, on its own
 // thread pool. When a task has ended (Complete or Error) it is dropped and the
@@ -46,8 +47,11 @@
 // Whenever the manager stops a task it waits for the worker while running
 // pending main-thread calls; manager calls that arrive meanwhile (a task
 // ending, a task activated) are carried out after the one in progress, and
-// after Clear no task runs and no handler of a cleared task is called. A
-// manager call made from inside a task's DoComplete (AddTask, ActivateTask,
+// after Clear no task runs and no handler of a cleared task is called. The
+// first task dropped because the cache could not be written tells the user
+// (an error notice of the core's notification centre); later ones are only
+// logged, until Clear (a store switch). A manager call made from inside a
+// task's DoComplete (AddTask, ActivateTask,
 // Clear) is carried out once DoComplete has returned: the task's worker
 // waits for DoComplete, and the call may have to wait for that worker.
 
@@ -125,6 +129,10 @@ public:
     // The wait after the first failed request in a row; each further one
     // doubles it. Set it before the task starts.
     void SetRetryDelay(std::chrono::milliseconds ADelay) { FRetryDelay = ADelay; }
+    // Why the cache could not be written, when a database error ended the
+    // task (the database's message); empty otherwise. Read it once the
+    // worker has ended.
+    QString GetCacheFailure() const { return FCacheFailure; }
     // Paging state; the cursor is where the next page starts. The worker
     // changes it while the task executes.
     const TShopifyFilterCriteria& GetFilter() const { return FFilter; }
@@ -217,6 +225,8 @@ private:
     std::atomic<int> FRetryCount {0};
     std::chrono::milliseconds FRetryDelay {CRetryDelay};
     std::atomic<TQzTaskStatus> FStatus {TQzTaskStatus::Wait};
+    // Written by the worker before it ends.
+    QString FCacheFailure;
     // The stop signal, a manual-reset event.
     mutable std::mutex FWaitLock;
     mutable std::condition_variable FWaitCondition;
@@ -266,6 +276,9 @@ private:
     void DoStartNextTask();
     // Takes the completed and failed tasks out of the list and frees them.
     void DropFinished();
+    // Tells the user that ATask could not write the cache, unless a task
+    // has told it since the last Clear.
+    void TellCacheFailure(const TCacheTask& ATask);
     TTaskRef FindTaskRef(const QString& AName) const;
     // Runs AOperation, or, when another operation is in progress (its wait
     // runs pending main-thread calls), queues it to run after that one.
@@ -279,4 +292,5 @@ private:
     std::vector<TTaskRef> FItems;
     bool FInOperation = false;
     std::deque<std::function<void()>> FDeferred;
+    bool FCacheFailureTold = false;
 };

@@ -23,9 +23,11 @@
 #include "TestCore.h"
 #include "TestLogRecorder.h"
 #include "TestModels.h"
+#include "TestNotificationCenter.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +269,34 @@ TEST_F(CacheFillingFaultTest, WhatCannotMoveTheFillOnEndsTheTaskAsFailed)
                 + c.Report))
                 << warnings[i].toStdString();
     }
+}
+
+TEST_F(CacheFillingFaultTest, ACacheThatCannotBeWrittenIsToldOnceUntilTheManagerIsCleared)
+{
+    const auto notices = std::make_shared<TTestNotificationCenter>();
+    FCore->SetNotificationCenter(notices);
+    FCache.Database().ExecSQL(QStringLiteral("PRAGMA query_only = 1"));
+    const auto writable = qScopeGuard(
+        [this] { FCache.Database().ExecSQL(QStringLiteral("PRAGMA query_only = 0")); });
+    const auto fill = [this](std::unique_ptr<TCacheTask> ATask) {
+        const QString name = ATask->GetName();
+        FManager->AddTask(std::move(ATask), true);
+        return TMainThread::WaitFor([&] { return !FManager->FindTask(name); }, FaultWaitMs);
+    };
+    const TTestNotice told {
+        TMsgDlgType::mtError,
+        "The cache database cannot be written: attempt to write a readonly database", QString()};
+
+    // The products task writes row by row, the collections task stops at the
+    // first row: both fail for the cache's sake, and the user hears it once.
+    ASSERT_TRUE(fill(std::make_unique<TProductCacheTask>()));
+    ASSERT_TRUE(fill(std::make_unique<TCollectionCacheTask>()));
+    EXPECT_EQ(notices->Notices, QList<TTestNotice> {told});
+
+    // A store switch clears the manager; the next failure is told again.
+    FManager->Clear();
+    ASSERT_TRUE(fill(std::make_unique<TProductCacheTask>()));
+    EXPECT_EQ(notices->Notices, (QList<TTestNotice> {told, told}));
 }
 
 TEST_F(CacheFillingFaultTest, ANodeWithoutAnIdIsSkippedAndLoggedWithItsPosition)

@@ -2,10 +2,13 @@
 // empty, while the store misbehaves: the refresh still ends (the screen does
 // not wait for ever), the failure is logged, the view and the cache hold the
 // same rows and nothing half-read, and the next refresh fills both with the
-// page once.
+// page once. A list's answer whose nodes lack an id (or a node) leaves those
+// out of the list and the cache, each one logged.
 
 #include "Qz.FMX.Platform.h"
 #include "Shopify.Model.h"
+#include "Shopify.ViewModel.Collections.h"
+#include "Shopify.ViewModel.Locations.h"
 #include "Shopify.ViewModel.Products.h"
 #include "StoreFaults.h"
 #include "TestCacheStore.h"
@@ -13,8 +16,12 @@
 #include "TestLogRecorder.h"
 #include "TestModels.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -92,5 +99,148 @@ TEST_P(ProductsListStoreFaultTest, TheRefreshEndsLoggedAndTheNextOneFillsThePage
 
 INSTANTIATE_TEST_SUITE_P(StoreFaults, ProductsListStoreFaultTest, ::testing::ValuesIn(StoreFaults),
                          StoreFaultName);
+
+// The lists over an answer some of whose nodes cannot be rows.
+class ListAnswerFaultTest : public FakeStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeStoreTest::SetUp();
+        std::shared_ptr<IDataConnection> database;
+        TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), database);
+        FCore->SetDataConnection(database);
+    }
+
+    void TearDown() override
+    {
+        store().release();
+        EXPECT_TRUE(WaitForPoolIdle());
+        FreeModelFactory();
+    }
+
+    QStringList CachedIds(const QString& ATable)
+    {
+        QStringList ids;
+        for (const QVariantList& row : FCache.Rows("SELECT id FROM " + ATable + " ORDER BY rowid"))
+            ids.append(row.first().toString());
+        return ids;
+    }
+
+    std::shared_ptr<TTestLogRecorder> FLog = TTestLogRecorder::Shared();
+    TTestCacheStore FCache;
+    TTestCoreScope FCore;
+};
+
+TEST_F(ListAnswerFaultTest, NodesWithoutAnIdAreLeftOutOfTheListAndTheCacheAndLogged)
+{
+    const QJsonObject first {{"id", "gid://shopify/X/1"}, {"title", "T"}, {"name", "N"}};
+    const QJsonObject last {{"id", "gid://shopify/X/5"}, {"title", "T"}, {"name", "N"}};
+    const QJsonObject noId {{"title", "T"}, {"name", "N"}};
+    const auto answer = [](const QJsonObject& AData) {
+        return QJsonDocument(QJsonObject {{"data", AData}}).toJson();
+    };
+    // Edges 2 and 3 carry a node without an id (3 none at all), edge 4 a null node.
+    const auto page = [&](const char* AList) {
+        const QJsonArray edges {
+            QJsonObject {{"cursor", "c1"}, {"node", first}},
+            QJsonObject {{"cursor", "c2"}, {"node", noId}},
+            QJsonObject {{"cursor", "c3"}},
+            QJsonObject {{"cursor", "c4"}, {"node", QJsonValue::Null}},
+            QJsonObject {{"cursor", "c5"}, {"node", last}},
+        };
+        const QJsonObject pageInfo {{"hasNextPage", false}, {"hasPreviousPage", false}};
+        return answer({{AList, QJsonObject {{"pageInfo", pageInfo}, {"edges", edges}}}});
+    };
+    const auto pageWarnings = [](const char* AMethod, const char* AWhat) {
+        const QString prefix = QStringLiteral("%1: %2 ").arg(AMethod, AWhat);
+        return QStringList {prefix + "2 of the answer has no id; it is skipped",
+                            prefix + "3 of the answer has no id; it is skipped",
+                            prefix + "4 of the answer has no node; it is skipped"};
+    };
+    // A reload by id: a null node is an id the store no longer knows.
+    const QByteArray nodes = answer({{"nodes", QJsonArray {first, noId, QJsonValue::Null, last}}});
+
+    const struct
+    {
+        const char* Name;
+        std::function<std::unique_ptr<TViewModelChild>()> Make;
+        // The cache table the list writes; locations are written to the view only.
+        QString Table;
+        // Rows the cache holds before the refresh.
+        QStringList Cached;
+        TModelArgs Args;
+        QByteArray Answer;
+        QStringList Warnings;
+    } cases[] = {
+        {"a page of products",
+         [] { return TViewModel::Create<TViewModelProducts>(); },
+         "products",
+         {},
+         {},
+         page("products"),
+         pageWarnings("TViewModelProducts.DoPopulateData", "product")},
+        {"products reloaded by id",
+         [] { return TViewModel::Create<TViewModelProducts>(); },
+         "products",
+         {"gid://shopify/X/1", "gid://shopify/X/5"},
+         {TModelParamsHelper::ReloadData(true)},
+         nodes,
+         {"TViewModelProducts.PopulateNodesData: product 2 of the answer has no id; it is "
+          "skipped"}},
+        {"a page of collections",
+         [] { return TViewModel::Create<TViewModelCollections>(); },
+         "collections",
+         {},
+         {},
+         page("collections"),
+         pageWarnings("TViewModelCollections.PopulateCollectionsData", "collection")},
+        {"collections reloaded by id",
+         [] { return TViewModel::Create<TViewModelCollections>(); },
+         "collections",
+         {"gid://shopify/X/1", "gid://shopify/X/5"},
+         {TModelParamsHelper::ReloadData(true)},
+         nodes,
+         {"TViewModelCollections.PopulateNodesData: collection 2 of the answer has no id; it is "
+          "skipped"}},
+        {"a page of locations",
+         [] { return TViewModel::Create<TViewModelLocations>(); },
+         QString(),
+         {},
+         {},
+         page("locations"),
+         pageWarnings("TViewModelLocations.PopulateLocationsData", "location")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!c.Table.isEmpty())
+            FCache.Exec("DELETE FROM " + c.Table);
+        for (const QString& id : c.Cached)
+            FCache.Exec("INSERT INTO " + c.Table + " (id) VALUES ('" + id + "')");
+        std::unique_ptr<TViewModelChild> list = c.Make();
+        // The lookups that a list asks the store for have come.
+        ASSERT_TRUE(WaitForPoolIdle());
+        store().reset();
+        store().queueFault(FakeFault::status(200, c.Answer, "application/json"));
+        FLog->Take();
+
+        {
+            TestListenerLog messages(*list);
+            list->Refresh(c.Args);
+            ASSERT_TRUE(messages.WaitFor(TViewModelMessages::CViewDataChanged));
+        }
+
+        const QStringList written {"gid://shopify/X/1", "gid://shopify/X/5"};
+        EXPECT_EQ(TViewModelChanges::GetFieldValues(list->GetViewData(), QStringLiteral("id")),
+                  written);
+        if (!c.Table.isEmpty()) {
+            EXPECT_EQ(CachedIds(c.Table), written);
+        }
+        EXPECT_EQ(FLog->TakeLevel(TTestLogRecorder::Warning), c.Warnings);
+        list.reset();
+        ASSERT_TRUE(WaitForPoolIdle());
+        FreeModelFactory();
+    }
+}
 
 } // namespace

@@ -32,20 +32,22 @@ QByteArray TestHttpListener::Request::header(const QByteArray& AName) const
     return {};
 }
 
-TestHttpListener::TestHttpListener()
+TestHttpListener::TestHttpListener(const QByteArray& AAddress)
+    : FAddress(AAddress)
 {
     FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     ::setsockopt(FSocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     sockaddr_in address {};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
-    if (::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+    if (::inet_pton(AF_INET, FAddress.constData(), &address.sin_addr) != 1
+        || (ntohl(address.sin_addr.s_addr) >> 24) != 127
+        || ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
         || ::listen(FSocket, 16) != 0
         || ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0
         || ::pipe2(FWakePipe, O_CLOEXEC) != 0)
-        throw std::runtime_error("the test listener cannot listen on 127.0.0.1");
+        throw std::runtime_error("the test listener cannot listen on " + FAddress.toStdString());
     FPort = ntohs(address.sin_port);
     FThread = std::thread([this] { serve(); });
 }
@@ -68,7 +70,16 @@ TestHttpListener::~TestHttpListener()
 
 QString TestHttpListener::url(const QString& APath) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(APath);
+    return QStringLiteral("http://%1:%2%3")
+        .arg(QString::fromLatin1(FAddress))
+        .arg(FPort)
+        .arg(APath);
+}
+
+void TestHttpListener::setLocation(const QString& ALocation)
+{
+    const std::lock_guard lock(FLock);
+    FLocation = ALocation.toUtf8();
 }
 
 void TestHttpListener::setStatus(int AStatus)
@@ -169,19 +180,22 @@ void TestHttpListener::handle(int AConnection)
     request.body = data.mid(headerEnd + 4, bodyLength);
 
     int status = 200;
+    QByteArray location;
     {
-        // The status is taken on arrival, so a test that changes it after
+        // The answer is taken on arrival, so a test that changes it after
         // seeing a request changes the answers of later ones only.
         std::unique_lock lock(FLock);
         status = FStatus;
+        location = FLocation;
         FRequests.append(request);
         FChanged.notify_all();
         FChanged.wait(lock, [this] { return !FHeld || FStop; });
     }
     if (FStop)
         return;
-    const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status)
-        + " Test\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + " Test\r\n"
+        + (location.isEmpty() ? QByteArray() : "Location: " + location + "\r\n")
+        + "Content-Length: 0\r\nConnection: close\r\n\r\n";
     [[maybe_unused]] const auto sent
         = ::send(AConnection, answer.constData(), answer.size(), MSG_NOSIGNAL);
 }

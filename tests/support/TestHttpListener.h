@@ -1,11 +1,12 @@
 #pragma once
 
-// A small HTTP/1.1 listener on 127.0.0.1 (an ephemeral port) for tests of
-// code that posts to a configurable address, such as the usage-statistics
-// sender. It serves one connection at a time on its own thread, records every
-// request in arrival order and answers each with the status set, an empty
-// body and "Connection: close". While held, it records a request and keeps
-// the connection open without answering until released or stopped.
+// A small HTTP/1.1 listener on a loopback address (127.0.0.1 unless told,
+// an ephemeral port) for tests of code that posts to a configurable address,
+// such as the usage-statistics sender. It serves one connection at a time on
+// its own thread, records every request in arrival order and answers each
+// with the status set, the Location set (if any), an empty body and
+// "Connection: close". While held, it records a request and keeps the
+// connection open without answering until released or stopped.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -34,17 +35,21 @@ public:
         QByteArray header(const QByteArray& AName) const;
     };
 
-    TestHttpListener();
+    // AAddress: an IPv4 loopback address, "127.0.0.2" say.
+    explicit TestHttpListener(const QByteArray& AAddress = "127.0.0.1");
     ~TestHttpListener();
     TestHttpListener(const TestHttpListener&) = delete;
     TestHttpListener& operator=(const TestHttpListener&) = delete;
 
     quint16 port() const { return FPort; }
-    // "http://127.0.0.1:<port><path>"
+    // "http://<address>:<port><path>"
     QString url(const QString& APath = QStringLiteral("/collect")) const;
 
     // The status of the answers to requests that arrive from now on (200 at start).
     void setStatus(int AStatus);
+    // Their Location header (none when empty, as at start): with a status
+    // of 301, 302 or 307, a redirect.
+    void setLocation(const QString& ALocation);
     // Held: requests are recorded but not answered until release().
     void hold();
     void release();
@@ -58,6 +63,7 @@ private:
     void serve();
     void handle(int AConnection);
 
+    QByteArray FAddress;
     int FSocket = -1;
     int FWakePipe[2] = {-1, -1};
     quint16 FPort = 0;
@@ -66,6 +72,7 @@ private:
     mutable std::condition_variable FChanged;
     QList<Request> FRequests;
     int FStatus = 200;
+    QByteArray FLocation;
     bool FHeld = false;
     std::thread FThread;
 };

@@ -24,6 +24,7 @@ public:
     using TEntry = QPair<TLogLevel, QString>;
 
     static constexpr TLogLevel Debug = 1;
+    static constexpr TLogLevel Warning = 3;
     static constexpr TLogLevel Error = 4;
     static constexpr TLogLevel Exception = 5;
 

@@ -8,6 +8,7 @@
 #include "Shopify.Model.API.QueryProducts.h"
 #include "Shopify.Model.Collection.Products.h"
 #include "Shopify.Model.Collection.SortOrder.h"
+#include "Shopify.Tasks.Http.h"
 
 #include <QtCore/QBuffer>
 
@@ -119,7 +120,7 @@ bool TViewModelCollectionProducts::Download(const TImageLoadInfo& AInfo)
 {
     try {
         THTTPClient client;
-        client.SetFollowRedirects(true);
+        TTaskHttpDownload::PrepareClient(client);
         QBuffer content;
         content.open(QIODevice::WriteOnly);
         const std::shared_ptr<THTTPResponse> response = client.Get(AInfo.FUrl, content);

@@ -68,10 +68,11 @@ public:
 
     // Downloads AInfo's URL into the image cache under its file name, unless
     // AInfo is empty, its file name is no plain file name, or the file is
-    // cached already. A 200 answer is stored and then announced with message
-    // 1001 carrying a copy of AInfo; any other answer, a transfer that fails
-    // and a file that cannot be written end the download without a message.
-    // Returns at once.
+    // cached already. It is held as the download task holds its own
+    // (TTaskHttpDownload::PrepareClient). A 200 answer is stored and then
+    // announced with message 1001 carrying a copy of AInfo; any other answer,
+    // a transfer that fails or is refused, and a file that cannot be written
+    // end the download without a message. Returns at once.
     void RefreshImage(const TImageLoadInfo& AInfo);
 
 protected:

@@ -146,10 +146,12 @@ void TViewModelCollections::PopulateCollectionsData(const QJsonObject& AConnecti
 {
     TShopifyConnectionObj<TShopifyCollection> page;
     page.LoadFromJson(AConnection);
-    for (const auto& edge : page.Edges()) {
-        if (edge && edge->FNode)
-            PopulateCollection(ATarget, *edge->FNode,
-                               QStringLiteral("TViewModelCollections.PopulateCollectionsData"));
+    const QString methodName = QStringLiteral("TViewModelCollections.PopulateCollectionsData");
+    const auto& edges = page.Edges();
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        TShopifyCollection* collection = edges[i] ? edges[i]->FNode.get() : nullptr;
+        if (IsRowNode(collection, qsizetype(i) + 1, QStringLiteral("collection"), methodName))
+            PopulateCollection(ATarget, *collection, methodName);
     }
     const TShopifyPageInfo* pageInfo = page.PageInfo();
     const QString lastCursor
@@ -162,11 +164,14 @@ void TViewModelCollections::PopulateNodesData(const QJsonObject& AData, TDataSet
 {
     TShopifyNodes<TShopifyCollection> nodes;
     nodes.LoadFromJson(AData);
-    // Ids the store no longer knows come back as null nodes.
-    for (const auto& node : nodes.Nodes()) {
-        if (node)
-            PopulateCollection(ATarget, *node,
-                               QStringLiteral("TViewModelCollections.PopulateNodesData"));
+    const QString methodName = QStringLiteral("TViewModelCollections.PopulateNodesData");
+    const auto& collections = nodes.Nodes();
+    for (std::size_t i = 0; i < collections.size(); ++i) {
+        // Ids the store no longer knows come back as null nodes.
+        TShopifyCollection* collection = collections[i].get();
+        if (collection
+            && IsRowNode(collection, qsizetype(i) + 1, QStringLiteral("collection"), methodName))
+            PopulateCollection(ATarget, *collection, methodName);
     }
 }
 

@@ -101,9 +101,12 @@ void TViewModelLocations::PopulateLocationsData(const QJsonObject& AConnection, 
 {
     TShopifyConnectionObj<TShopifyLocation> page;
     page.LoadFromJson(AConnection);
-    for (const auto& edge : page.Edges()) {
-        if (edge && edge->FNode)
-            PopulateLocation(ATarget, *edge->FNode);
+    const auto& edges = page.Edges();
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const TShopifyLocation* location = edges[i] ? edges[i]->FNode.get() : nullptr;
+        if (IsRowNode(location, qsizetype(i) + 1, QStringLiteral("location"),
+                      QStringLiteral("TViewModelLocations.PopulateLocationsData")))
+            PopulateLocation(ATarget, *location);
     }
     const TShopifyPageInfo* pageInfo = page.PageInfo();
     const QString lastCursor

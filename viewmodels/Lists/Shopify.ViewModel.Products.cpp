@@ -187,14 +187,15 @@ void TViewModelProducts::DoPopulateData(const QJsonObject& AConnection, TDataSet
     FViewApiData = std::make_unique<TShopifyConnectionObj<TShopifyProduct>>();
     FViewApiData->LoadFromJson(AConnection);
     const QString methodName = QStringLiteral("TViewModelProducts.DoPopulateData");
-    for (const auto& edge : FViewApiData->Edges()) {
-        if (edge && edge->FNode)
-            WriteProduct(*edge->FNode, ATarget, methodName, !IsReloadingData());
+    const auto& edges = FViewApiData->Edges();
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const TShopifyProduct* product = edges[i] ? edges[i]->FNode.get() : nullptr;
+        if (IsRowNode(product, qsizetype(i) + 1, QStringLiteral("product"), methodName))
+            WriteProduct(*product, ATarget, methodName, !IsReloadingData());
     }
     // The last edge's cursor also when its product was up to date: the next
     // page starts after it.
     const TShopifyPageInfo* pageInfo = FViewApiData->PageInfo();
-    const auto& edges = FViewApiData->Edges();
     const QString cursor = !edges.empty() && edges.back() ? edges.back()->FCursor : QString();
     AddPageRecord(TPaginationPage(pageInfo && pageInfo->FHasNextPage,
                                   pageInfo && pageInfo->FHasPreviousPage, cursor));
@@ -205,9 +206,11 @@ void TViewModelProducts::PopulateNodesData(const QJsonObject& AData, TDataSet& A
     TShopifyNodes<TShopifyProduct> nodes;
     nodes.LoadFromJson(AData);
     const QString methodName = QStringLiteral("TViewModelProducts.PopulateNodesData");
-    // An id the store no longer knows answers null.
-    for (const auto& product : nodes.Nodes()) {
-        if (product)
+    const auto& products = nodes.Nodes();
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        // An id the store no longer knows answers null.
+        const TShopifyProduct* product = products[i].get();
+        if (product && IsRowNode(product, qsizetype(i) + 1, QStringLiteral("product"), methodName))
             WriteProduct(*product, ATarget, methodName, !IsReloadingData());
     }
 }

@@ -7,8 +7,15 @@
 #include <QtCore/QUrl>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <array>
+#include <cstring>
 #include <curl/curl.h>
+#include <memory>
 #include <mutex>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -35,6 +42,11 @@ struct TTransfer
     qint64 MaxBytes = 0;
     qint64 Received = 0;
     bool TooLarge = false;
+    // Set where connections go to public addresses only.
+    bool PublicOnly = false;
+    const THTTPClient::TAddressFilter* AllowAddress = nullptr;
+    // The first address a connection was not made to.
+    QString Refused;
     // What a callback raised; the transfer stops and it is raised again.
     std::exception_ptr Error;
 };
@@ -105,6 +117,107 @@ int Progress(void* ATransfer, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* transfer = static_cast<TTransfer*>(ATransfer);
     return Guarded(*transfer, 1, [transfer] { return (*transfer->Abort)() ? 1 : 0; });
+}
+
+// The text of an IPv4 address in host order.
+QString IPv4Text(quint32 AAddress)
+{
+    in_addr address {};
+    address.s_addr = htonl(AAddress);
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address, text, sizeof(text));
+    return QString::fromLatin1(text);
+}
+
+// An IPv4 address mapped into IPv6 (::ffff:a.b.c.d), in host order.
+quint32 MappedIPv4(const in6_addr& AAddress)
+{
+    quint32 address = 0;
+    std::memcpy(&address, &AAddress.s6_addr[12], sizeof(address));
+    return ntohl(address);
+}
+
+QString IPv6Text(const in6_addr& AAddress)
+{
+    if (IN6_IS_ADDR_V4MAPPED(&AAddress))
+        return IPv4Text(MappedIPv4(AAddress));
+    char text[INET6_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET6, &AAddress, text, sizeof(text));
+    return QString::fromLatin1(text);
+}
+
+// The address of a socket address as text; empty for another family.
+QString SocketAddressText(const void* AAddress, std::size_t ALength)
+{
+    sockaddr_storage address {};
+    std::memcpy(&address, AAddress, std::min(ALength, sizeof(address)));
+    if (address.ss_family == AF_INET && ALength >= sizeof(sockaddr_in)) {
+        sockaddr_in ipv4 {};
+        std::memcpy(&ipv4, &address, sizeof(ipv4));
+        return IPv4Text(ntohl(ipv4.sin_addr.s_addr));
+    }
+    if (address.ss_family == AF_INET6 && ALength >= sizeof(sockaddr_in6)) {
+        sockaddr_in6 ipv6 {};
+        std::memcpy(&ipv6, &address, sizeof(ipv6));
+        return IPv6Text(ipv6.sin6_addr);
+    }
+    return QString();
+}
+
+bool IsPublicIPv4(quint32 AAddress)
+{
+    struct TRange
+    {
+        quint32 Network;
+        int Bits;
+    };
+    static constexpr std::array<TRange, 9> NotPublic {{
+        {0x00000000, 8}, // this network
+        {0x0A000000, 8}, // private
+        {0x64400000, 10}, // shared (carrier-grade NAT)
+        {0x7F000000, 8}, // loopback
+        {0xA9FE0000, 16}, // link-local
+        {0xAC100000, 12}, // private
+        {0xC0A80000, 16}, // private
+        {0xE0000000, 4}, // multicast
+        {0xF0000000, 4}, // reserved, broadcast
+    }};
+    return std::none_of(NotPublic.cbegin(), NotPublic.cend(), [AAddress](const TRange& ARange) {
+        const quint32 mask = ~quint32(0) << (32 - ARange.Bits);
+        return (AAddress & mask) == ARange.Network;
+    });
+}
+
+bool IsPublicIPv6(const in6_addr& AAddress)
+{
+    if (IN6_IS_ADDR_V4MAPPED(&AAddress))
+        return IsPublicIPv4(MappedIPv4(AAddress));
+    const unsigned char* bytes = AAddress.s6_addr;
+    return !IN6_IS_ADDR_UNSPECIFIED(&AAddress) && !IN6_IS_ADDR_LOOPBACK(&AAddress)
+        && (bytes[0] & 0xFE) != 0xFC // unique local, fc00::/7
+        && !(bytes[0] == 0xFE && (bytes[1] & 0x80) == 0x80) // link- and site-local
+        && bytes[0] != 0xFF; // multicast
+}
+
+// Opens the socket of a connection libcurl is about to make, unless the
+// client is held to public addresses and this one may not be connected to:
+// libcurl then tries the host's next address, or fails.
+curl_socket_t OpenSocket(void* ATransfer, curlsocktype, curl_sockaddr* AAddress)
+{
+    auto* transfer = static_cast<TTransfer*>(ATransfer);
+    return Guarded(*transfer, CURL_SOCKET_BAD, [&]() -> curl_socket_t {
+        if (transfer->PublicOnly) {
+            const QString address = SocketAddressText(&AAddress->addr, AAddress->addrlen);
+            if (!THTTPClient::IsPublicAddress(address)
+                && !(transfer->AllowAddress && *transfer->AllowAddress
+                     && (*transfer->AllowAddress)(address))) {
+                if (transfer->Refused.isEmpty())
+                    transfer->Refused = address;
+                return CURL_SOCKET_BAD;
+            }
+        }
+        return ::socket(AAddress->family, AAddress->socktype | SOCK_CLOEXEC, AAddress->protocol);
+    });
 }
 
 // "64 MB", or "100 KB" for a limit below a megabyte.
@@ -230,6 +343,12 @@ void THTTPClient::SetMaxResponseSize(qint64 AMaxBytes, const QString& AWhat)
     FTooLargeMessage = QStringLiteral("%1 is larger than %2").arg(AWhat, SizeText(AMaxBytes));
 }
 
+void THTTPClient::RestrictToPublicAddresses(TAddressFilter AAllowed)
+{
+    FPublicAddressesOnly = true;
+    FAllowedAddresses = std::move(AAllowed);
+}
+
 void THTTPClient::SetLowSpeedLimit(int ABytesPerSecond, int ASeconds)
 {
     FLowSpeedBytes = ABytesPerSecond;
@@ -278,6 +397,8 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
     transfer.Content = &AResponseContent;
     transfer.Abort = FAbortCallback ? &FAbortCallback : THTTPAbortScope::Current();
     transfer.MaxBytes = FMaxResponseBytes;
+    transfer.PublicOnly = FPublicAddressesOnly;
+    transfer.AllowAddress = &FAllowedAddresses;
 
     const QByteArray url = QUrl(AURL).toEncoded();
     char errorText[CURL_ERROR_SIZE] = {};
@@ -293,7 +414,9 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, long(FLowSpeedBytes));
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(FLowSpeedSeconds));
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, FFollowRedirects ? 1L : 0L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, long(FMaxRedirects));
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &transfer);
     // An announced length past the limit fails before the body comes.
     if (FMaxResponseBytes > 0)
         curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(FMaxResponseBytes));
@@ -326,6 +449,10 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
         std::rethrow_exception(transfer.Error);
     if (transfer.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
         throw ENetHTTPClientException(CURLE_FILESIZE_EXCEEDED, FTooLargeMessage);
+    if (code == CURLE_COULDNT_CONNECT && !transfer.Refused.isEmpty())
+        throw ENetHTTPClientException(
+            code,
+            QStringLiteral("Not connected to %1: the address is not public").arg(transfer.Refused));
     if (code != CURLE_OK)
         throw ENetHTTPClientException(
             code, QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code)));
@@ -344,6 +471,49 @@ bool THTTPClient::IsLoopbackHost(const QString& AHost)
     static const QRegularExpression ipv4Loopback(
         QRegularExpression::anchoredPattern(QStringLiteral("127(\\.[0-9]{1,3}){3}")));
     return host == u"::1" || host == u"[::1]" || ipv4Loopback.match(host).hasMatch();
+}
+
+bool THTTPClient::IsPublicAddress(const QString& AAddress)
+{
+    const QByteArray text = AAddress.toLatin1();
+    in_addr ipv4 {};
+    if (inet_pton(AF_INET, text.constData(), &ipv4) == 1)
+        return IsPublicIPv4(ntohl(ipv4.s_addr));
+    in6_addr ipv6 {};
+    return inet_pton(AF_INET6, text.constData(), &ipv6) == 1 && IsPublicIPv6(ipv6);
+}
+
+QStringList THTTPClient::HostAddresses(const QString& AHost)
+{
+    QString host = AHost;
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    const QByteArray text = host.toLatin1();
+    in_addr ipv4 {};
+    if (inet_pton(AF_INET, text.constData(), &ipv4) == 1)
+        return {IPv4Text(ntohl(ipv4.s_addr))};
+    in6_addr ipv6 {};
+    if (inet_pton(AF_INET6, text.constData(), &ipv6) == 1)
+        return {IPv6Text(ipv6)};
+    // libcurl answers these names itself, without asking the resolver.
+    const QString lower = host.toLower();
+    if (lower == u"localhost" || lower.endsWith(QStringLiteral(".localhost")))
+        return {QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (host.isEmpty() || getaddrinfo(QUrl::toAce(host).constData(), nullptr, &hints, &found) != 0)
+        return {};
+    const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
+    QStringList addresses;
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        const QString address = SocketAddressText(entry->ai_addr, entry->ai_addrlen);
+        if (!address.isEmpty() && !addresses.contains(address))
+            addresses.append(address);
+    }
+    return addresses;
 }
 
 THTTPAbortScope::THTTPAbortScope(THTTPClient::TAbortCallback ACallback)

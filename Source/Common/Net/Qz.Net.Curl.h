@@ -11,6 +11,11 @@
 // ENetHTTPClientException with libcurl's code and message; any answer that
 // arrives, whatever its status, is returned.
 //
+// A client may be held to public addresses (RestrictToPublicAddresses), for
+// addresses that come from elsewhere: it is the address each connection is
+// about to be made to that is checked, on every redirect, whatever name led
+// to it, so that a name that stands for a private address is caught too.
+//
 // A running transfer can be stopped from outside: through the client's abort
 // callback, or through an THTTPAbortScope that the calling thread holds (a
 // background task sets one around its requests). Both are asked about once a
@@ -28,6 +33,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QIODevice>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
 #include <memory>
@@ -73,6 +79,11 @@ class THTTPClient
 public:
     // True stops the transfer.
     using TAbortCallback = std::function<bool()>;
+    // True lets a connection to an address that is not public be made; it
+    // gets the address as text ("10.0.0.7", "::1"), on the request's thread.
+    using TAddressFilter = std::function<bool(const QString& AAddress)>;
+
+    static constexpr int CDefaultMaxRedirects = 5;
 
     THTTPClient() = default;
     THTTPClient(const THTTPClient&) = delete;
@@ -89,8 +100,21 @@ public:
     void SetTimeout(int AMilliseconds) { FTimeoutMs = AMilliseconds; }
     // The transfer fails when it moves fewer than ABytesPerSecond for ASeconds.
     void SetLowSpeedLimit(int ABytesPerSecond, int ASeconds);
-    // Off by default; on, at most five redirects are followed.
-    void SetFollowRedirects(bool AValue) { FFollowRedirects = AValue; }
+    // Off by default; on, at most AMaximum redirects are followed (one more
+    // fails the transfer, CURLE_TOO_MANY_REDIRECTS).
+    void SetFollowRedirects(bool AValue, int AMaximum = CDefaultMaxRedirects)
+    {
+        FFollowRedirects = AValue;
+        FMaxRedirects = AMaximum;
+    }
+    // From now on, connections go to public addresses only: one to a
+    // loopback, private, shared, link-local, unique-local, unspecified,
+    // multicast or reserved address is not made, unless AAllowed (when
+    // given) answers true for it. A request left without an address to
+    // connect to fails with ENetHTTPClientException (CURLE_COULDNT_CONNECT)
+    // "Not connected to <address>: the address is not public", nothing sent.
+    // Through a proxy, the proxy's address is the one checked.
+    void RestrictToPublicAddresses(TAddressFilter AAllowed = {});
     // An answer's body of more than AMaxBytes fails the transfer with
     // ENetHTTPClientException (CURLE_FILESIZE_EXCEEDED) and the message
     // "<AWhat> is larger than <the limit>", "The store's answer is larger
@@ -112,6 +136,16 @@ public:
 
     // "localhost", a name ending in ".localhost", or a loopback address.
     static bool IsLoopbackHost(const QString& AHost);
+    // Whether the address (text, "93.184.216.34", "2606:4700::1111") is one of
+    // the public network; false for the kinds RestrictToPublicAddresses
+    // refuses, and for a text that is no address.
+    static bool IsPublicAddress(const QString& AAddress);
+    // The addresses, as text, that libcurl would connect to for the host: a
+    // literal address itself (an IPv4 address mapped into IPv6 as IPv4),
+    // "localhost" and the names ending in ".localhost" the loopback
+    // addresses, any other name those of the system's resolver (none when
+    // it does not know the name). Waits for the resolver.
+    static QStringList HostAddresses(const QString& AHost);
 
 private:
     TNetHeaders FCustomHeaders;
@@ -120,6 +154,9 @@ private:
     int FLowSpeedBytes = 1;
     int FLowSpeedSeconds = 120;
     bool FFollowRedirects = false;
+    int FMaxRedirects = CDefaultMaxRedirects;
+    bool FPublicAddressesOnly = false;
+    TAddressFilter FAllowedAddresses;
     qint64 FMaxResponseBytes = 0;
     QString FTooLargeMessage;
     TAbortCallback FAbortCallback;

@@ -210,6 +210,33 @@ TEST_F(HttpClientTest, WhatACallbackRaisesIsRaisedAgainOnceLibcurlHasReturned)
     }
 }
 
+TEST_F(HttpClientTest, AClientHeldToPublicAddressesConnectsToNoOther)
+{
+    store().reset();
+    QBuffer content;
+    content.open(QIODevice::ReadWrite);
+    THTTPClient held;
+    held.RestrictToPublicAddresses();
+    for (const QString& url :
+         {store().cdnUrl("held/1.png"),
+          "http://localhost:" + QString::number(store().port()) + "/cdn/held/1.png"}) {
+        try {
+            held.Get(url, content);
+            ADD_FAILURE() << url.toStdString() << " is reached";
+        } catch (const ENetHTTPClientException& e) {
+            EXPECT_EQ(e.CurlCode(), CURLE_COULDNT_CONNECT);
+            EXPECT_TRUE(e.Message().endsWith(": the address is not public")) << e.what();
+        }
+    }
+    EXPECT_EQ(store().fileHits("held/1.png"), 0);
+
+    THTTPClient allowed;
+    allowed.RestrictToPublicAddresses(
+        [](const QString& AAddress) { return AAddress == u"127.0.0.1"; });
+    EXPECT_EQ(int(allowed.Get(store().cdnUrl("held/1.png"), content)->GetStatusCode()), 200);
+    EXPECT_EQ(store().fileHits("held/1.png"), 1);
+}
+
 TEST(HttpClientHostTest, LoopbackHosts)
 {
     for (const char* host :
@@ -218,4 +245,56 @@ TEST(HttpClientHostTest, LoopbackHosts)
     for (const char* host : {"", "myshopify.com", "localhost.evil.com", "evil-localhost",
                              "128.0.0.1", "10.0.0.1", "127.0.0.1.evil.com"})
         EXPECT_FALSE(THTTPClient::IsLoopbackHost(QString::fromUtf8(host))) << host;
+}
+
+// No test reaches a private network: which addresses are not public is told here.
+TEST(HttpClientHostTest, PublicAddresses)
+{
+    for (const char* address : {"93.184.216.34", "8.8.8.8", "172.32.0.1", "100.128.0.1",
+                                "2606:4700::1111", "::ffff:93.184.216.34"})
+        EXPECT_TRUE(THTTPClient::IsPublicAddress(QString::fromUtf8(address))) << address;
+    for (const char* address : {"0.0.0.0",
+                                "10.0.0.1",
+                                "100.64.0.1",
+                                "127.0.0.1",
+                                "127.0.0.2",
+                                "169.254.169.254",
+                                "172.16.0.1",
+                                "172.31.255.255",
+                                "192.168.1.1",
+                                "224.0.0.1",
+                                "255.255.255.255",
+                                "::",
+                                "::1",
+                                "fc00::1",
+                                "fd12:3456::1",
+                                "fe80::1",
+                                "fec0::1",
+                                "ff02::1",
+                                "::ffff:10.0.0.1",
+                                "::ffff:127.0.0.1",
+                                "",
+                                "localhost",
+                                "example.com"})
+        EXPECT_FALSE(THTTPClient::IsPublicAddress(QString::fromUtf8(address))) << address;
+}
+
+TEST(HttpClientHostTest, HostAddressesAsLibcurlFindsThem)
+{
+    const QStringList loopback {"127.0.0.1", "::1"};
+    const struct
+    {
+        const char* Host;
+        QStringList Addresses;
+    } cases[] = {
+        {"127.0.0.2", {"127.0.0.2"}},
+        {"[::1]", {"::1"}},
+        {"0:0:0:0:0:0:0:1", {"::1"}},
+        {"::ffff:127.0.0.1", {"127.0.0.1"}},
+        {"localhost", loopback},
+        {"Shop.LocalHost", loopback},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(THTTPClient::HostAddresses(QString::fromUtf8(c.Host)), c.Addresses) << c.Host;
 }

@@ -4,7 +4,9 @@
 #include "Qz.Variants.h"
 #include "Shopify.Tasks.Http.h"
 #include "Shopify.Tasks.h"
+#include "TestHttpListener.h"
 #include "TestLogRecorder.h"
+#include "TestModels.h"
 #include "TestWatchdog.h"
 
 #include <QtCore/QBuffer>
@@ -77,9 +79,15 @@ protected:
     // their calls (and raise when AThrowing is set).
     std::unique_ptr<TTaskBase> Download(const QString& APath, bool AThrowing = false)
     {
+        return DownloadOf(APath, store().cdnUrl(APath), AThrowing);
+    }
+    // The same of any URL.
+    std::unique_ptr<TTaskBase> DownloadOf(const QString& APath, const QString& AUrl,
+                                          bool AThrowing = false)
+    {
         auto task = std::make_unique<TCountedDownload>(FFreed);
         task->SetArgs("id", APath)
-            .SetArgs("url", store().cdnUrl(APath))
+            .SetArgs("url", AUrl)
             .SetArgs("filename", APath.section('/', -1))
             .SetArgs("on_complete", Handler("complete", AThrowing))
             .SetArgs("on_error", Handler("error", AThrowing));
@@ -146,6 +154,8 @@ protected:
 
     std::vector<THandled> FHandled;
     std::atomic<int> FFreed {0};
+    // The active store: a download may reach its host's addresses.
+    TestStoreConnection FStore;
 };
 
 } // namespace
@@ -182,6 +192,67 @@ TEST_F(TaskManagerTest, DownloadsEndInTheHandlerOfTheirOutcome)
         ASSERT_NE(failed, nullptr) << qPrintable(id);
         EXPECT_EQ(failed->Handler, "error") << qPrintable(id);
         EXPECT_TRUE(failed->OnMainThread) << qPrintable(id);
+    }
+}
+
+TEST_F(TaskManagerTest, DownloadsReachPublicAddressesAndTheStoresOwnOnly)
+{
+    // Files are served on 127.0.0.1: the fake store's own address, unless
+    // the store is put at 127.0.0.2 (its admin host "127" "." "0.0.2:<port>").
+    TestHttpListener otherHost("127.0.0.2");
+    TestHttpListener redirecting;
+    const QString port = QString::number(store().port());
+    const struct
+    {
+        const char* Name;
+        bool StoreAtOtherHost;
+        QString Url;
+        // Where the listener on 127.0.0.1 sends what it gets; none when empty.
+        QString Location;
+        const char* Handler;
+        int FileHits;
+        int ListenerHits;
+    } cases[] = {
+        {"the store's own address", false, store().cdnUrl("own/1.png"), {}, "complete", 1, 0},
+        {"an address other than the store's", true, store().cdnUrl("own/1.png"), {}, "error", 0, 0},
+        {"a name for such an address",
+         true,
+         "http://localhost:" + port + "/cdn/own/1.png",
+         {},
+         "error",
+         0,
+         0},
+        {"a redirect to the store's address", false, redirecting.url("/moved.png"),
+         store().cdnUrl("own/1.png"), "complete", 1, 1},
+        {"a redirect to another address", true, otherHost.url("/moved.png"), {}, "error", 0, 0},
+        // The first request and three redirects.
+        {"one redirect more than three", false, redirecting.url("/loop.png"),
+         redirecting.url("/loop.png"), "error", 0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        const QString storeName = c.StoreAtOtherHost ? "127" : store().storeName();
+        FStore.Connection().SetStoreDomain(c.StoreAtOtherHost ? "0.0.2:" + port : store().domain());
+        FStore.Connection().SetCredentials(
+            TShopifyCredentials::Create(storeName, QStringLiteral("api-key"), store().token()));
+        // The store's host sends what it gets on to the fake store.
+        otherHost.setStatus(302);
+        otherHost.setLocation(store().cdnUrl("own/1.png"));
+        redirecting.setStatus(c.Location.isEmpty() ? 404 : 302);
+        redirecting.setLocation(c.Location);
+        const int otherHostHits = otherHost.count();
+        const int listenerHits = redirecting.count();
+        FHandled.clear();
+
+        TTaskManager manager;
+        manager.AddTask(DownloadOf(c.Name, c.Url));
+        ASSERT_TRUE(WaitForHandled(c.Name));
+
+        EXPECT_EQ(Handled(c.Name)->Handler, c.Handler);
+        EXPECT_EQ(store().fileHits("own/1.png"), c.FileHits);
+        EXPECT_EQ(redirecting.count() - listenerHits, c.ListenerHits);
+        EXPECT_EQ(otherHost.count() - otherHostHits, c.Url.startsWith(otherHost.url({})) ? 1 : 0);
     }
 }
 

@@ -17,10 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fcntl.h>
-#include <linux/fs.h>
+#include <functional>
 #include <memory>
-#include <sys/ioctl.h>
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace {
@@ -440,61 +439,77 @@ TEST_F(DataAppTest, FileThatIsNoDatabaseOrCannotBeOpenedRaisesTheConnectionError
 
 namespace {
 
-bool IsWritable(const QString& AFileName)
+// Runs AProc on a thread of its own that meets the file system's rights as
+// an unprivileged user does: as root, who may write any file and create
+// files in any folder, the thread takes the file-system identity of
+// "nobody" (an identity of the thread alone, gone with it); as another user
+// it keeps that user's.
+void RunWithoutFilePrivileges(const std::function<void()>& AProc)
 {
-    const int fd = ::open(QFile::encodeName(AFileName).constData(), O_WRONLY);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
-// Sets or clears the file's immutable flag, which holds also for root (who
-// may write a file of mode 0444); false where the file system or the
-// process's rights do not allow it.
-bool SetImmutable(const QString& AFileName, bool AValue)
-{
-    const int fd = ::open(QFile::encodeName(AFileName).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = AValue ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
+    constexpr uid_t Nobody = 65534;
+    TWorker worker([&AProc] {
+        if (::geteuid() == 0) {
+            ::setfsgid(Nobody);
+            ::setfsuid(Nobody);
+            // A call that changes nothing answers the identity in force.
+            ASSERT_EQ(::setfsuid(Nobody), int(Nobody)) << "the file-system identity stays root";
+        }
+        AProc();
+    });
+    ASSERT_TRUE(worker.Join());
 }
 
 } // namespace
 
 TEST_F(DataAppTest, AFileThatOpensButCannotBeWrittenRaisesTheConnectionError)
 {
-    CreateFilledFile();
     const QString fileName = StoreFile(FStoreName);
-    QFile(fileName).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-    const auto restore = qScopeGuard([&fileName] {
-        SetImmutable(fileName, false);
-        QFile(fileName).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString folder = QFileInfo(fileName).path();
+    constexpr auto ReadOnly
+        = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    constexpr auto ReadWrite
+        = ReadOnly | QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    constexpr auto Searchable
+        = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const struct
+    {
+        const char* Name;
+        QFileDevice::Permissions File;
+        QFileDevice::Permissions Folder;
+    } cases[] = {
+        {"a read-only file", ReadOnly, ReadWrite | Searchable},
+        // The file may be written, but no journal can be made beside it.
+        {"a folder where no file can be created", ReadWrite, ReadOnly | Searchable},
+    };
+    CreateFilledFile();
+    // The folders above the file are open to every user.
+    QFile(FHome.path()).setPermissions(QFile(FHome.path()).permissions() | ReadOnly | Searchable);
+    const auto restore = qScopeGuard([&] {
+        QFile(folder).setPermissions(ReadWrite | Searchable);
+        QFile(fileName).setPermissions(ReadWrite);
     });
-    if (IsWritable(fileName))
-        SetImmutable(fileName, true);
-    if (IsWritable(fileName))
-        GTEST_SKIP() << "the file cannot be made read-only here";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(QFile(fileName).setPermissions(c.File));
+        ASSERT_TRUE(QFile(folder).setPermissions(c.Folder));
 
-    auto app = NewDataApp();
-    try {
-        app->Reconnect();
-        ADD_FAILURE() << "no error raised";
-    } catch (const EDataConnectionError& e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("The cache database \"%1\" cannot be written: attempt to write a "
-                                 "readonly database")
-                      .arg(QDir::toNativeSeparators(fileName)))
-            << e.what();
+        auto app = NewDataApp();
+        RunWithoutFilePrivileges([&] {
+            try {
+                app->Reconnect();
+                ADD_FAILURE() << "no error raised";
+            } catch (const EDataConnectionError& e) {
+                EXPECT_EQ(e.Message(),
+                          QStringLiteral("The cache database \"%1\" cannot be written: attempt "
+                                         "to write a readonly database")
+                              .arg(QDir::toNativeSeparators(fileName)))
+                    << e.what();
+            }
+        });
+        EXPECT_FALSE(app->Connected());
     }
-    EXPECT_FALSE(app->Connected());
+    // Nothing was left beside the file.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList {FStoreName + ".db"});
 }
 
 TEST_F(DataAppTest, StoreSwitchReopensOnTheNewStoresFile)
