@@ -32,6 +32,9 @@
 // page again from the store, and sets the reload mark (tag bit 2) on every
 // tab and on the variants frame, as does any page read from the store: from
 // then on, while the screen lives, each of their updates asks the store.
+// A refresh that reads the page from the store asks once for its current
+// product: when the frames asked the store for it as the page came in, the
+// end of the refresh does not ask again.
 //
 // Main thread only. Made by TViewFactory (registered by name); the main
 // window owns it. The screen owns its view model (through TChildView), the
@@ -73,6 +76,8 @@ protected:
     // the variants frame get the reload mark. Then the pagination; the first
     // time, the bind source's data changes start being followed.
     void DoUpdateView(const TModelArgs& AArgs) override;
+    // A refresh begins: its product is yet to be shown.
+    void DoViewBeginUpdate() override;
     void resizeEvent(QResizeEvent* AEvent) override;
 
     TFrameBase* CreateApplyChangesView() override;
@@ -96,6 +101,8 @@ private:
     // The right side is never wider than the screen less the left side's
     // least width.
     void FrameResize();
+    // The tabs' frames and the variants frame.
+    QList<TFrameBase*> ReloadableFrames() const;
 
     QSplitter* splVariants = nullptr;
     QSplitter* splProdDetails = nullptr;
@@ -103,5 +110,8 @@ private:
 
     // The product whose details are shown; empty until one is.
     QString FActiveViewID;
+    // Since the refresh under way began, the frames were updated for it
+    // with the reload mark: they asked the store.
+    bool FActiveAskedStore = false;
     QPointer<TFrameBase> FVariantsFrame;
 };
