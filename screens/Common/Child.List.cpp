@@ -185,7 +185,9 @@ void TChildListView::UpdateActiveFrame()
 {
     const QString id = ViewModelIntf()->GetActiveID();
     TFrameBase* frame = TStoreScreenHelper::HActiveTabFrame(tcDetails, *FDetailsTabs);
-    if (id.isEmpty() || !frame || TStoreScreenHelper::HIsFlagSet(frame, CShownFlag))
+    // With no current record the frame is updated all the same: it shows
+    // nothing then, and offers nothing to act on.
+    if (!frame || TStoreScreenHelper::HIsFlagSet(frame, CShownFlag))
         return;
     frame->UpdateView(DetailArgs(id, *frame));
     TStoreScreenHelper::HSetFlag(frame, CShownFlag);

@@ -22,7 +22,8 @@
 // by name gets a tab (a name without a registered class adds none); the
 // active tab's frame is updated with the screen's arguments for the current
 // record once per change of it (the shown mark, tag bit 1), also when it
-// becomes active, and never while no record is current. While the view model
+// becomes active; with no current record it is updated with the record's
+// argument blank, and shows nothing. While the view model
 // updates, the grid does not repaint.
 //
 // Main thread only. The screen owns its view model (through TChildView), the

@@ -70,6 +70,14 @@ void TViewModelCachedDetail::DoRefresh(const TModelArgs& AArgs)
     StartStoreQuery(FRecordID);
 }
 
+void TViewModelCachedDetail::ClearRecord()
+{
+    FRecordID = TShopifyID();
+    FStoreQuery.NewRequest();
+    ClearViewData();
+    EndLoad();
+}
+
 void TViewModelCachedDetail::ApplyChanges(TEntityBase& AEntity)
 {
     if (!AEntity.IsModified())

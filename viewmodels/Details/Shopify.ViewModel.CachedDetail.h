@@ -56,6 +56,11 @@ public:
     void AfterConstruction() override;
 
     TModelCacheData& GetCacheData() const { return *FCacheData; }
+
+    // No record is shown (its list has no current row): the record is
+    // forgotten, no answer of a load under way is applied, the view table
+    // is empty and the load ends (EndLoad).
+    void ClearRecord();
     TModelApiMutation& GetApiMutation() const { return *FApiMutation; }
 
 protected:

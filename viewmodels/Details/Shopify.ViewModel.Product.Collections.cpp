@@ -70,6 +70,14 @@ void TViewModelProductCollections::DoRefresh(const TModelArgs& AArgs)
                                   });
 }
 
+void TViewModelProductCollections::ClearRecord()
+{
+    FProductID = TShopifyID();
+    FQuery.Cancel();
+    ClearViewData();
+    EndLoad();
+}
+
 std::unique_ptr<TFDMemTable> TViewModelProductCollections::CreateViewData() const
 {
     auto table = std::make_unique<TFDMemTable>();
@@ -116,7 +124,7 @@ void TViewModelProductCollections::EndLoad()
 void TViewModelProductCollections::AddPendingChange(const QString& AFieldName,
                                                     const QString& ACollectionID)
 {
-    if (TShopifyID(ACollectionID).IsEmpty())
+    if (TShopifyID(ACollectionID).IsEmpty() || FProductID.IsEmpty())
         return;
     auto change = std::make_unique<TEntityBase>();
     change->CreateField(IdField).SetValue(QString(FProductID));

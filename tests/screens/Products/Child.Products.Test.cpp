@@ -4,6 +4,7 @@
 // tabs, and pictures of product 1001 with its details and its quantities.
 
 #include "Child.Products.h"
+#include "Frame.Inventory.Quantity.h"
 #include "Frame.Product.Variants.h"
 #include "ProductFramesTestSupport.h"
 #include "QtPrinters.h"
@@ -14,11 +15,13 @@
 #include "Shopify.CacheManager.h"
 #include "Shopify.FilterCriteria.Product.h"
 #include "Shopify.StoreScreen.Helpers.h"
+#include "Shopify.ViewModel.InventoryLevels.h"
 #include "TestGridDrag.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabBar>
@@ -400,6 +403,46 @@ TEST_F(ChildProductsTest, PicturesOfProduct1001)
     TestShots::Write(FHost, u"screens_products_quantity"_s);
 }
 
+// A filter that matches nothing leaves no product current: the variants, the
+// quantities and the media are emptied, and nothing offers to change them.
+TEST_F(ChildProductsTest, WithNoCurrentProductTheTabsAndVariantsAreEmptyAndIdle)
+{
+    TChildProducts& screen = Open();
+    ShowTab(u"TFrameProductImages"_s);
+    TFrameBase& media = *screen.DetailFrame(u"TFrameProductImages"_s);
+    auto& variants = *static_cast<TFrameProductVariants*>(screen.VariantsFrame());
+    const auto rows = [](const TFrameBase& AFrame) {
+        return AFrame.CastViewModelAs<TViewModelChanges>()->GetViewData().RecordCount();
+    };
+    auto* images = media.findChild<QListWidget*>(u"lbData"_s);
+    auto* add = media.findChild<QPushButton*>(u"btnAdd"_s);
+    auto* details = variants.findChild<TQzKeyVerticalGrid*>(u"vgVariantDetails"_s);
+    auto* quantity = variants.findChild<TFrameInventoryQuantity*>();
+    ASSERT_TRUE(images && add && details && quantity);
+    ASSERT_GT(quantity->LevelsViewModel().GetViewData().RecordCount(), 0);
+    ASSERT_EQ(rows(variants), 9);
+    ASSERT_EQ(images->count(), 11);
+    ASSERT_TRUE(add->isEnabled());
+
+    static_cast<TFilterCriteriaProduct&>(screen.ViewModelIntf()->GetFilterCriteria())
+        .SetSearchTerms(u"no such product"_s);
+    ASSERT_TRUE(RefreshedBy(
+        [] { TMessageManager::DefaultManager().SendMessage(TMessageProductsRefresh()); }));
+
+    EXPECT_EQ(View().RecordCount(), 0);
+    EXPECT_EQ(rows(variants), 0);
+    EXPECT_FALSE(details->isEnabled()) << "no variant to edit";
+    EXPECT_EQ(images->count(), 0);
+    EXPECT_FALSE(add->isEnabled()) << "no product to add images to";
+    EXPECT_EQ(quantity->LevelsViewModel().GetViewData().RecordCount(), 0);
+    for (const QString& tab : {u"TFrameProductCollections"_s, u"TFrameProductOptions"_s}) {
+        ShowTab(tab);
+        const auto* list = screen.DetailFrame(tab)->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr) << tab.toStdString();
+        EXPECT_EQ(list->count(), 0) << tab.toStdString();
+    }
+}
+
 namespace {
 
 // What a request the store received asked for: the kind of document and
@@ -578,59 +621,61 @@ TEST_P(ChildProductsBurstTest, TheStoreIsAskedOnceForWhatTheScreenEndsOn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bursts, ChildProductsBurstTest,
-    ::testing::Values(
-        // The store holds the first product's variants, then finds its bucket
-        // short; by then the user has moved on.
-        TBurstCase {"PagesTwoThreeOne",
-                    [](ChildProductsBurstTest& AT) {
-                        AT.OpenCached();
-                        QJsonObject held = ThrottledAnswer();
-                        held.insert(u"hold"_s, u"page 2"_s);
-                        FakeStore::shared().queueFault(held);
-                        AT.Page(2);
-                        ASSERT_TRUE(FakeStore::shared().waitForHold(u"page 2"_s));
-                        AT.Page(3);
-                        AT.Page(1);
-                        FakeStore::shared().release(u"page 2"_s);
-                    },
-                    {{u"variants"_s, u"1051"_s, 1},
-                     {u"variants"_s, u"1101"_s, 1},
-                     {u"variants"_s, u"1001"_s, 2}}},
-        // The filter's page and its first product come from the store; so
-        // do they again for Refresh.
-        TBurstCase {"AFilterThenRefresh",
-                    [](ChildProductsBurstTest& AT) {
-                        AT.OpenCached();
-                        AT.FilterByStatus(u"DRAFT"_s);
-                        AT.Settle();
-                        AT.ClickRefresh();
-                    },
-                    {{u"variants"_s, u"1002"_s, 2},
-                     {u"item"_s, u"400201"_s, 2},
-                     {u"levels"_s, u"400201"_s, 2}}},
-        // Products without images never get a picture's address: their ids
-        // are asked for once all the same.
-        TBurstCase {"PageTwoAndBack",
-                    [](ChildProductsBurstTest& AT) {
-                        AT.OpenCached();
-                        AT.Page(2);
-                        AT.Settle();
-                        AT.Page(1);
-                    },
-                    {{u"images"_s, u"1006"_s, 1},
-                     {u"images"_s, u"1011"_s, 1},
-                     {u"images"_s, u"1056"_s, 1}}},
-        // The store refused the token in the connection test at start.
-        TBurstCase {"ARefusedToken",
-                    [](ChildProductsBurstTest& AT) {
-                        AT.RefuseToken(u"shpat_refused_at_start"_s);
-                        AT.RegisterCacheManager();
-                        AT.Open();
-                    },
-                    // The connection test only.
-                    {{u"token"_s, u"shpat_refused_at_start"_s, 1}}}),
-    [](const ::testing::TestParamInfo<TBurstCase>& AInfo) { return std::string(AInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Bursts, ChildProductsBurstTest,
+                         ::testing::Values(
+                             // The store holds the first product's variants, then finds its bucket
+                             // short; by then the user has moved on.
+                             TBurstCase {"PagesTwoThreeOne",
+                                         [](ChildProductsBurstTest& AT) {
+                                             AT.OpenCached();
+                                             QJsonObject held = ThrottledAnswer();
+                                             held.insert(u"hold"_s, u"page 2"_s);
+                                             FakeStore::shared().queueFault(held);
+                                             AT.Page(2);
+                                             ASSERT_TRUE(
+                                                 FakeStore::shared().waitForHold(u"page 2"_s));
+                                             AT.Page(3);
+                                             AT.Page(1);
+                                             FakeStore::shared().release(u"page 2"_s);
+                                         },
+                                         {{u"variants"_s, u"1051"_s, 1},
+                                          {u"variants"_s, u"1101"_s, 1},
+                                          {u"variants"_s, u"1001"_s, 2}}},
+                             // The filter's page and its first product come from the store; so
+                             // do they again for Refresh.
+                             TBurstCase {"AFilterThenRefresh",
+                                         [](ChildProductsBurstTest& AT) {
+                                             AT.OpenCached();
+                                             AT.FilterByStatus(u"DRAFT"_s);
+                                             AT.Settle();
+                                             AT.ClickRefresh();
+                                         },
+                                         {{u"variants"_s, u"1002"_s, 2},
+                                          {u"item"_s, u"400201"_s, 2},
+                                          {u"levels"_s, u"400201"_s, 2}}},
+                             // Products without images never get a picture's address: their ids
+                             // are asked for once all the same.
+                             TBurstCase {"PageTwoAndBack",
+                                         [](ChildProductsBurstTest& AT) {
+                                             AT.OpenCached();
+                                             AT.Page(2);
+                                             AT.Settle();
+                                             AT.Page(1);
+                                         },
+                                         {{u"images"_s, u"1006"_s, 1},
+                                          {u"images"_s, u"1011"_s, 1},
+                                          {u"images"_s, u"1056"_s, 1}}},
+                             // The store refused the token in the connection test at start.
+                             TBurstCase {"ARefusedToken",
+                                         [](ChildProductsBurstTest& AT) {
+                                             AT.RefuseToken(u"shpat_refused_at_start"_s);
+                                             AT.RegisterCacheManager();
+                                             AT.Open();
+                                         },
+                                         // The connection test only.
+                                         {{u"token"_s, u"shpat_refused_at_start"_s, 1}}}),
+                         [](const ::testing::TestParamInfo<TBurstCase>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
 
 #include "Child.Products.Test.moc"
