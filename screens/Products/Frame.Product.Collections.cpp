@@ -160,6 +160,8 @@ void TFrameProductCollections::ShowCollections()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     lbData->setUpdatesEnabled(false);
     lbData->clear();
+    // Without a product there is nothing to add to a collection.
+    edtSearchCollection->setEnabled(!FViewModel->ProductID().IsEmpty());
     const TFDMemTable& view = FViewModel->GetViewData();
     const int id = view.FieldByName(u"id"_s).Index();
     const int title = view.FieldByName(u"title"_s).Index();

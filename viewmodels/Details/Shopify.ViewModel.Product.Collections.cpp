@@ -124,7 +124,7 @@ void TViewModelProductCollections::EndLoad()
 void TViewModelProductCollections::AddPendingChange(const QString& AFieldName,
                                                     const QString& ACollectionID)
 {
-    if (TShopifyID(ACollectionID).IsEmpty() || FProductID.IsEmpty())
+    if (TShopifyID(ACollectionID).IsEmpty())
         return;
     auto change = std::make_unique<TEntityBase>();
     change->CreateField(IdField).SetValue(QString(FProductID));

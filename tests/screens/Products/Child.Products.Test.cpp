@@ -441,6 +441,10 @@ TEST_F(ChildProductsTest, WithNoCurrentProductTheTabsAndVariantsAreEmptyAndIdle)
         ASSERT_NE(list, nullptr) << tab.toStdString();
         EXPECT_EQ(list->count(), 0) << tab.toStdString();
     }
+    EXPECT_FALSE(screen.DetailFrame(u"TFrameProductCollections"_s)
+                     ->findChild<QWidget*>(u"edtSearchCollection"_s)
+                     ->isEnabled())
+        << "no product to add to a collection";
 }
 
 namespace {
