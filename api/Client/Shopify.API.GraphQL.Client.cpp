@@ -7,21 +7,74 @@
 #include "Shopify.Config.h"
 #include "Shopify.Messaging.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QSet>
 #include <QtCore/QUrl>
 
 #include <algorithm>
 #include <cmath>
+#include <curl/curl.h>
+#include <mutex>
 
 namespace {
+
+// The stores' refusals of access tokens in connection tests, by endpoint
+// and token (a digest: the token itself is kept nowhere else). Any thread.
+class TRefusedTokens
+{
+public:
+    static TRefusedTokens& Instance()
+    {
+        static TRefusedTokens instance;
+        return instance;
+    }
+
+    void Refuse(const TShopifyConnection::TEndpoint& AEndpoint)
+    {
+        const std::lock_guard lock(FLock);
+        FRefused.insert(KeyOf(AEndpoint));
+    }
+    void Accept(const TShopifyConnection::TEndpoint& AEndpoint)
+    {
+        const std::lock_guard lock(FLock);
+        FRefused.remove(KeyOf(AEndpoint));
+    }
+    bool IsRefused(const TShopifyConnection::TEndpoint& AEndpoint) const
+    {
+        const std::lock_guard lock(FLock);
+        return !FRefused.isEmpty() && FRefused.contains(KeyOf(AEndpoint));
+    }
+
+private:
+    static QByteArray KeyOf(const TShopifyConnection::TEndpoint& AEndpoint)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(AEndpoint.URL.toUtf8());
+        for (const auto& [name, value] : AEndpoint.Headers) {
+            hash.addData(QByteArrayView("\n"));
+            hash.addData(name.toUtf8());
+            hash.addData(QByteArrayView(":"));
+            hash.addData(value.toUtf8());
+        }
+        return hash.result();
+    }
+
+    // Guards FRefused.
+    mutable std::mutex FLock;
+    QSet<QByteArray> FRefused;
+};
 
 std::shared_ptr<IHTTPResponse> PostGraphQL(const TShopifyConnection::TEndpoint& AEndpoint,
                                            const QString& AQuery, const QString& AVariables,
                                            QIODevice& AResponseContent,
-                                           int ATimeoutMs = TShopifyConfig::RequestTimeoutMs())
+                                           int ATimeoutMs = TShopifyConfig::RequestTimeoutMs(),
+                                           bool AConnectionTest = false)
 {
+    if (!AConnectionTest && TRefusedTokens::Instance().IsRefused(AEndpoint))
+        throw ETokenRefused();
     THTTPClient client;
     // A stalled store must not hold a request for minutes, nor an answer
     // that never ends fill the memory.
@@ -75,6 +128,14 @@ std::unique_ptr<TGraphQLResponse> NewResponse()
 }
 
 } // namespace
+
+ETokenRefused::ETokenRefused()
+    : ENetHTTPClientException(
+        CURLE_LOGIN_DENIED,
+        QStringLiteral("The store refused this connection's access token; nothing is sent "
+                       "with it until the connection is changed or tested in the settings"))
+{
+}
 
 // ---------------------------------------------------------------------------
 // TGraphQLResponse
@@ -266,8 +327,14 @@ bool TShopifyConnection::PostQuery(const QString& AQuery, TGraphQLResponse& ARes
 bool TShopifyConnection::PostQuery(const QString& AQuery, TGraphQLResponse& AResponse,
                                    const QString& AParams, int ATimeoutMs)
 {
-    AResponse.SetHTTPResponse(
-        PostGraphQL(GetEndpoint(), AQuery, AParams, AResponse.GetContentStream(), ATimeoutMs));
+    return Exchange(AQuery, AResponse, AParams, ATimeoutMs, false);
+}
+
+bool TShopifyConnection::Exchange(const QString& AQuery, TGraphQLResponse& AResponse,
+                                  const QString& AParams, int ATimeoutMs, bool AConnectionTest)
+{
+    AResponse.SetHTTPResponse(PostGraphQL(
+        GetEndpoint(), AQuery, AParams, AResponse.GetContentStream(), ATimeoutMs, AConnectionTest));
     AResponse.ParseResponse();
     return AResponse.IsSuccessful();
 }
@@ -334,12 +401,18 @@ bool TShopifyConnection::TestConnection(QString& AResultMsg, TApiObject* AShopRe
 {
     AResultMsg.clear();
     const std::unique_ptr<TGraphQLResponse> response = NewResponse();
+    const TEndpoint endpoint = GetEndpoint();
     // The user waits for the test: it gets a shorter limit than other requests.
-    if (!PostQuery(TestConnectionQuery(), *response, QString(),
-                   TShopifyConfig::ConnectionTestTimeoutMs())) {
+    if (!Exchange(TestConnectionQuery(), *response, QString(),
+                  TShopifyConfig::ConnectionTestTimeoutMs(), true)) {
+        // The store will not take the token: sending more with it would only
+        // bring more refusals.
+        if (int(response->GetStatusCode()) == 401)
+            TRefusedTokens::Instance().Refuse(endpoint);
         AResultMsg = StatusMessage(*response);
         return false;
     }
+    TRefusedTokens::Instance().Accept(endpoint);
     if (response->HasErrors()) {
         AResultMsg = QStringLiteral("Response Error Message: ") + response->GetErrorMessage();
         return false;

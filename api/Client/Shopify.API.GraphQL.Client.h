@@ -16,6 +16,11 @@
 // TMessageThrottleSetNewValue with the available points (0 when it has none)
 // to the default message manager, in the requesting thread.
 //
+// A connection test is always sent. When the store refuses its token (401),
+// every other request with that token to that store raises ETokenRefused
+// instead of going out, whichever connection makes it, until a connection
+// test passes with that token.
+//
 // Requests run in the calling thread; each builds its own HTTP client, body
 // and response, so any number may run at once on one connection. Each has a
 // time limit as a whole (TShopifyConfig::RequestTimeoutMs, a shorter
@@ -25,6 +30,7 @@
 // EJSONParseException.
 
 #include "Qz.API.Types.h"
+#include "Qz.Net.Curl.h"
 #include "Shopify.API.Connection.h"
 #include "Shopify.API.GraphQL.Response.h"
 #include "Shopify.Types.h"
@@ -36,6 +42,16 @@
 
 #include <memory>
 #include <mutex>
+
+// Raised, without a request being sent, by a request whose access token the
+// store refused (a 401) in a connection test of that store: nothing goes out
+// with that token until a connection test passes with it. Changing the token
+// gives a connection another one, which is not refused.
+class ETokenRefused : public ENetHTTPClientException
+{
+public:
+    ETokenRefused();
+};
 
 class TGraphQLResponse : public TApiResponse
 {
@@ -155,6 +171,11 @@ public:
     TEndpoint GetEndpoint() const;
 
 private:
+    // POSTs into AResponse and parses it; true for a 2xx answer. Unless it
+    // is a connection test, a refused token raises ETokenRefused.
+    bool Exchange(const QString& AQuery, TGraphQLResponse& AResponse, const QString& AParams,
+                  int ATimeoutMs, bool AConnectionTest);
+
     // "https://" (or "http://" for a loopback host) + store + "." + domain.
     static QString AdminOrigin(const QString& AStoreName, const QString& AStoreDomain);
 

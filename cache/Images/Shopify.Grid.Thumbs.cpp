@@ -59,6 +59,7 @@ std::shared_ptr<IGridThumbsItem> TGridThumbsManager::FindItem(const QString& AGr
 TGridThumbsItem::TGridThumbsItem(const QString& AGridName)
     : FGridName(TQzStringHelper::ToLowerInvariant(TQzStringHelper::Trim(AGridName)))
     , FAlive(std::make_shared<std::atomic<bool>>(true))
+    , FImageRequests(std::make_shared<TImageRequests>())
 {
 }
 
@@ -312,19 +313,24 @@ void TGridThumbsItem::LoadParentImages(const QString& ATableName, const QStringL
 
 void TGridThumbsItem::RequestFromCacheTask(
     const QString& ATaskName, const std::function<std::unique_ptr<TImageCacheTask>()>& ANew,
-    const QStringList& AIDs)
+    const QStringList& AIDs) const
 {
     std::shared_ptr<ICacheManager> manager;
     if (!TPlatformServicesHelper::HSupportsPlatformService(ICacheManager::IID(), manager)) {
         Log::w(QStringLiteral("TGridThumbsItem.RequestUrls: Service ICacheManager not found!!!"));
         return;
     }
+    // An id without an image stays without a URL: asking for it again
+    // would only bring the same empty answer.
+    const QStringList ids = FImageRequests->Take(AIDs);
+    if (ids.isEmpty())
+        return;
     // A task that has finished takes no more ids: they go to a new one.
     if (auto* running = dynamic_cast<TImageCacheTask*>(manager->FindTask(ATaskName));
-        running && running->AddCacheIDs(AIDs))
+        running && running->AddCacheIDs(ids, FImageRequests))
         return;
     std::unique_ptr<TImageCacheTask> task = ANew();
-    task->SetArgs(QStringLiteral("cache_ids"), AIDs);
+    task->AddCacheIDs(ids, FImageRequests);
     manager->AddTask(std::move(task), true);
 }
 

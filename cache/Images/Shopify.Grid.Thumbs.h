@@ -55,6 +55,7 @@
 
 class TFDQuery;
 class TImageCacheTask;
+class TImageRequests;
 class TTaskHttpDownload;
 
 class TGridThumbsManager : public TQzObject, public IGridThumbsManager
@@ -139,11 +140,13 @@ protected:
     // ids.
     void LoadParentImages(const QString& ATableName, const QStringList& AFields,
                           const QString& AOrderField = QString());
-    // Hands the ids to the running image cache task of that name, or, when
-    // there is none or it has finished, to a new one started with them.
-    static void RequestFromCacheTask(const QString& ATaskName,
-                                     const std::function<std::unique_ptr<TImageCacheTask>()>& ANew,
-                                     const QStringList& AIDs);
+    // Hands the ids not asked for yet to the running image cache task of
+    // that name, or, when there is none or it has finished, to a new one
+    // started with them. An id is asked once while this provider lives, unless its task
+    // gave it up unanswered.
+    void RequestFromCacheTask(const QString& ATaskName,
+                              const std::function<std::unique_ptr<TImageCacheTask>()>& ANew,
+                              const QStringList& AIDs) const;
 
 private:
     void StartDownload(const TShopifyID& AID, const QString& AFileName, const QString& AUrl);
@@ -194,6 +197,8 @@ private:
     QString FParentImagesSQL;
     qsizetype FParentImagesIDs = -1;
     std::shared_ptr<std::atomic<bool>> FAlive;
+    // The ids asked of the image cache tasks.
+    const std::shared_ptr<TImageRequests> FImageRequests;
     // The message class listened to, as subscribed.
     std::type_index FMessageClass = typeid(void);
     int FSubscription = 0;

@@ -61,6 +61,14 @@ void TModelCollectionProducts::DoRefresh(const TModelArgs& AArgs)
         });
 }
 
+void TModelCollectionProducts::ClearRecord()
+{
+    FCollectionID = TShopifyID();
+    FQuery.Cancel();
+    Fill(TShopifyCollection());
+    SendMessage(CMessageProductsLoaded);
+}
+
 void TModelCollectionProducts::Fill(const TShopifyCollection& ACollection)
 {
     FViewData->BeginBatch();

@@ -34,6 +34,10 @@ public:
 
     static QString BuildQuery(const TShopifyID& ACollectionID);
 
+    // No collection is shown: none is asked for, no answer of a load under
+    // way is applied, the table is empty; message 3 follows.
+    void ClearRecord();
+
 protected:
     // Asks for the products of the string argument "CollectionID"; nothing
     // without one.

@@ -67,6 +67,15 @@ void TModelProductOptions::DoRefresh(const TModelArgs& AArgs)
         });
 }
 
+void TModelProductOptions::ClearRecord()
+{
+    FProductID = TShopifyID();
+    FQuery.Cancel();
+    Fill(TShopifyProduct());
+    if (FOnChangeData)
+        FOnChangeData(*this);
+}
+
 void TModelProductOptions::Fill(const TShopifyProduct& AProduct)
 {
     FViewData->BeginBatch();

@@ -41,6 +41,10 @@ public:
 
     static QString BuildQuery(const TShopifyID& AProductID);
 
+    // No product is shown: none is asked for, no answer of a load under way
+    // is applied, the table is empty; OnChangeData follows.
+    void ClearRecord();
+
 protected:
     // Asks for the options of the string argument "ProductID"; nothing
     // without one.

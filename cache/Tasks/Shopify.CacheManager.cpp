@@ -214,6 +214,12 @@ void TCacheTask::RequestPages()
             failure = RequestFailure(response);
             if (!failure.isEmpty() && response.HasErrors() && DoRequestRefused(response))
                 continue;
+        } catch (const ETokenRefused& E) {
+            // Nothing goes out until the user changes or tests the
+            // connection: asking again could only fail the same way.
+            Log::w(QStringLiteral("%1.DoExecute: %2").arg(ClassName(), E.Message()));
+            FStatus.store(TQzTaskStatus::Error);
+            return;
         } catch (const ENetHTTPClientException& E) {
             // No answer; unless the transfer was stopped on purpose, it
             // counts as a failed request (status 0).

@@ -13,6 +13,7 @@
 
 #include <QtCore/QJsonArray>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -60,7 +61,38 @@ QString NodesQuery(const QString& AQueryName, const QString& AFragment, const QS
 
 } // namespace
 
+// --- TImageRequests ---------------------------------------------------------
+
+QStringList TImageRequests::Take(const QStringList& AIDs)
+{
+    const std::lock_guard lock(FLock);
+    QStringList taken;
+    for (const QString& id : AIDs) {
+        if (!FAsked.contains(id)) {
+            FAsked.insert(id);
+            taken.append(id);
+        }
+    }
+    return taken;
+}
+
+void TImageRequests::GiveBack(const QStringList& AIDs)
+{
+    const std::lock_guard lock(FLock);
+    for (const QString& id : AIDs)
+        FAsked.remove(id);
+}
+
 // --- TImageCacheTask --------------------------------------------------------
+
+TImageCacheTask::~TImageCacheTask()
+{
+    const std::lock_guard lock(FLock);
+    for (const std::weak_ptr<TImageRequests>& requests : FRequests) {
+        if (const std::shared_ptr<TImageRequests> owner = requests.lock())
+            owner->GiveBack(FCacheIDs);
+    }
+}
 
 TCacheTask& TImageCacheTask::SetArgs(const QString& AArgs, const QVariant& AValue)
 {
@@ -69,7 +101,8 @@ TCacheTask& TImageCacheTask::SetArgs(const QString& AArgs, const QVariant& AValu
     return *this;
 }
 
-bool TImageCacheTask::AddCacheIDs(const QStringList& AIDs)
+bool TImageCacheTask::AddCacheIDs(const QStringList& AIDs,
+                                  const std::shared_ptr<TImageRequests>& ARequests)
 {
     const std::lock_guard lock(FLock);
     const TQzTaskStatus status = GetStatus();
@@ -79,6 +112,12 @@ bool TImageCacheTask::AddCacheIDs(const QStringList& AIDs)
         if (!FCacheIDs.contains(id))
             FCacheIDs.append(id);
     }
+    if (ARequests
+        && std::none_of(FRequests.cbegin(), FRequests.cend(),
+                        [&ARequests](const std::weak_ptr<TImageRequests>& AKnown) {
+                            return AKnown.lock() == ARequests;
+                        }))
+        FRequests.push_back(ARequests);
     return true;
 }
 

@@ -29,18 +29,43 @@
 #include "Shopify.CacheManager.h"
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 class TShopifyImage;
+
+// The ids whose images a grid's thumbnail provider has asked of the image
+// cache tasks, pending in a task or answered: an id is asked once. An id
+// that a task gives up unanswered (it failed, or was cleared) is forgotten,
+// so that it may be asked again. Any thread.
+class TImageRequests
+{
+public:
+    // The ids of AIDs not asked yet, in their order, without repeats; from
+    // now on they count as asked.
+    QStringList Take(const QStringList& AIDs);
+    // Those of AIDs that were asked were not answered.
+    void GiveBack(const QStringList& AIDs);
+
+private:
+    // Guards FAsked.
+    mutable std::mutex FLock;
+    QSet<QString> FAsked;
+};
 
 class TImageCacheTask : public TCacheTask
 {
 public:
     static constexpr int CBatchSize = 100;
+
+    // The ids still pending go back to the providers that asked for them.
+    ~TImageCacheTask() override;
 
     // "cache_ids" (exact) with a QStringList adds the ids (AddCacheIDs);
     // other names and values are ignored. Also while the task runs.
@@ -48,7 +73,10 @@ public:
     // Appends each id not held yet, in the list's order. False, taking
     // nothing, once the task has completed or failed: ids handed to it then
     // would never be fetched, so the caller starts another task with them.
-    bool AddCacheIDs(const QStringList& AIDs);
+    // The ids that are still pending when the task goes are given back to
+    // ARequests, when given.
+    bool AddCacheIDs(const QStringList& AIDs,
+                     const std::shared_ptr<TImageRequests>& ARequests = nullptr);
 
     // The ids still to fetch, the batch in flight included.
     QStringList GetCacheIDs() const;
@@ -87,9 +115,12 @@ private:
     bool HasMoreOrComplete();
     static void SetParamTypes(TFDParams& AParams);
 
+    // Guards FCacheIDs, FExecIDs and FRequests, which the worker and
+    // AddCacheIDs share.
     mutable std::mutex FLock;
     QStringList FCacheIDs;
     QStringList FExecIDs;
+    std::vector<std::weak_ptr<TImageRequests>> FRequests;
     std::atomic<int> FBatchSize {CBatchSize};
 };
 

@@ -12,6 +12,7 @@
 #include "Shopify.Classes.h"
 #include "Shopify.Data.Styles.h"
 #include "Shopify.ListBoxItem.Image.h"
+#include "Shopify.StoreScreen.Helpers.h"
 #include "Shopify.ViewModel.Collection.Products.h"
 
 #include <QtCore/QScopeGuard>
@@ -390,7 +391,10 @@ void TFrameCollectionConditions::DoUpdateView(const TModelArgs& AArgs)
 {
     TFrameDetail::DoUpdateView(AArgs);
     ClearRules();
-    FViewModel->Refresh(AArgs);
+    if (TStoreScreenHelper::HNamesNoRecord(AArgs, TModelArgNames::CollectionID))
+        FViewModel->ClearRecord();
+    else
+        FViewModel->Refresh(AArgs);
 }
 
 void TFrameCollectionConditions::OnViewModelMessaging(TQzMessageID AMsgID,

@@ -185,10 +185,14 @@ void TChildListView::UpdateActiveFrame()
 {
     const QString id = ViewModelIntf()->GetActiveID();
     TFrameBase* frame = TStoreScreenHelper::HActiveTabFrame(tcDetails, *FDetailsTabs);
-    if (id.isEmpty() || !frame || TStoreScreenHelper::HIsFlagSet(frame, CShownFlag))
+    if (!frame || TStoreScreenHelper::HIsFlagSet(frame, CShownFlag))
         return;
+    // With no current record the frame is updated all the same: it shows
+    // nothing then, and offers nothing to act on. It shows no record, so it
+    // is not marked.
     frame->UpdateView(DetailArgs(id, *frame));
-    TStoreScreenHelper::HSetFlag(frame, CShownFlag);
+    if (!id.isEmpty())
+        TStoreScreenHelper::HSetFlag(frame, CShownFlag);
 }
 
 bool TChildListView::FollowViewData()

@@ -28,8 +28,9 @@
 // edit within the row) clears the frames' shown marks (tag bit 1) and
 // updates the active tab's frame with the screen's arguments for the current
 // record (DetailArgs); a tab that becomes active is updated the same way,
-// once per change; nothing is updated while no record is current. While the
-// view model updates, the grid does not repaint.
+// once per change; with no current record it is updated with the record's
+// argument blank, and shows nothing. While the view model updates, the grid
+// does not repaint.
 //
 // Main thread only. The screen owns its view model (through TChildView), the
 // bind source and grid link, the drawer and its filter panel, and the tabs'

@@ -145,6 +145,13 @@ TFrameBase* TStoreScreenHelper::HActiveTabFrame(const QTabWidget* ATabs,
     return key.isEmpty() ? nullptr : AFrames.Value(key);
 }
 
+bool TStoreScreenHelper::HNamesNoRecord(const TModelArgs& AArgs, const QString& AArgName)
+{
+    return std::any_of(AArgs.cbegin(), AArgs.cend(), [&AArgName](const auto& AArg) {
+        return AArg.Key == AArgName && TQzStringHelper::Trim(AArg.Value.toString()).isEmpty();
+    });
+}
+
 bool TStoreScreenHelper::HIsFlagSet(const TFrameBase* AFrame, quint32 AFlag)
 {
     return TBitwise::IsFlagSet(quint32(AFrame->Tag()), AFlag);

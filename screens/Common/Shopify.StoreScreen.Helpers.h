@@ -78,6 +78,11 @@ struct TStoreScreenHelper
     // null when there is none.
     static TFrameBase* HActiveTabFrame(const QTabWidget* ATabs, const TDictionaryFrames& AFrames);
 
+    // Whether a detail frame's update arguments name no record under
+    // AArgName: the argument is there, and blank (its list has no current
+    // row).
+    static bool HNamesNoRecord(const TModelArgs& AArgs, const QString& AArgName);
+
     static bool HIsFlagSet(const TFrameBase* AFrame, quint32 AFlag);
     static void HSetFlag(TFrameBase* AFrame, quint32 AFlag);
     static void HClearFlag(TFrameBase* AFrame, quint32 AFlag);

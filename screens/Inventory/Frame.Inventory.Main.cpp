@@ -8,6 +8,7 @@
 #include "Qz.FMX.VerticalGrid.Properties.h"
 #include "Qz.FMX.VerticalGrid.h"
 #include "Shopify.Settings.h"
+#include "Shopify.StoreScreen.Helpers.h"
 #include "Shopify.VerticalGrid.Properties.h"
 #include "Shopify.ViewModel.InventoryItem.h"
 
@@ -141,7 +142,10 @@ void TFrameInventoryMain::DoUpdateView(const TModelArgs& AArgs)
     if (TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData) && reloadData)
         FActiveViewID.clear();
     TFrameDetail::DoUpdateView(AArgs);
-    FViewModel->Refresh(AArgs);
+    if (TStoreScreenHelper::HNamesNoRecord(AArgs, TModelArgNames::InventoryID))
+        FViewModel->ClearRecord();
+    else
+        FViewModel->Refresh(AArgs);
     FFrameQuantity->UpdateView(AArgs);
     TBindSourceDB* source = BindSourceDB();
     if (!source || FItemDataChangeInstalled || source->DataSource()->OnDataChange)

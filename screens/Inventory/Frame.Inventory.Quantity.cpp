@@ -6,6 +6,7 @@
 #include "Qz.FMX.Controls.h"
 #include "Qz.Logs.h"
 #include "Shopify.Data.Styles.h"
+#include "Shopify.StoreScreen.Helpers.h"
 #include "Shopify.ViewModel.InventoryLevels.h"
 
 #include <QtCore/QScopeGuard>
@@ -108,7 +109,10 @@ void TFrameInventoryQuantity::OnViewModelMessaging(TQzMessageID AMsgID, const TM
 void TFrameInventoryQuantity::DoUpdateView(const TModelArgs& AArgs)
 {
     TFrameBase::DoUpdateView(AArgs);
-    FViewModel->Refresh(AArgs);
+    if (TStoreScreenHelper::HNamesNoRecord(AArgs, TModelArgNames::InventoryID))
+        FViewModel->ClearRecord();
+    else
+        FViewModel->Refresh(AArgs);
     RefreshLocations();
 }
 

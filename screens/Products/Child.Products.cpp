@@ -11,6 +11,8 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QSplitter>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -88,15 +90,23 @@ void TChildProducts::DoUpdateView(const TModelArgs& AArgs)
 {
     bool reloadData = false;
     if (TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData) && reloadData) {
-        FActiveViewID.clear();
-        for (TFrameBase* frame : FDetailsTabs->Values())
+        // When the rows this refresh brought showed another product, its
+        // frames asked the store for it already: asking once more would only
+        // repeat the same question.
+        if (!FActiveAskedStore)
+            FActiveViewID.clear();
+        for (TFrameBase* frame : ReloadableFrames())
             TStoreScreenHelper::HSetFlag(frame, TStoreScreenHelper::CReloadFlag);
-        if (FVariantsFrame)
-            TStoreScreenHelper::HSetFlag(FVariantsFrame, TStoreScreenHelper::CReloadFlag);
     }
     TChildListView::DoUpdateView(AArgs);
     if (FollowViewData())
         ViewDataChange();
+}
+
+void TChildProducts::DoViewBeginUpdate()
+{
+    TChildListView::DoViewBeginUpdate();
+    FActiveAskedStore = false;
 }
 
 void TChildProducts::resizeEvent(QResizeEvent* AEvent)
@@ -165,9 +175,22 @@ void TChildProducts::ViewDataChange()
     if (id == FActiveViewID)
         return;
     FActiveViewID = id;
+    const QList<TFrameBase*> frames = ReloadableFrames();
+    FActiveAskedStore = !frames.isEmpty()
+        && std::all_of(frames.cbegin(), frames.cend(), [](const TFrameBase* AFrame) {
+               return TStoreScreenHelper::HIsFlagSet(AFrame, TStoreScreenHelper::CReloadFlag);
+           });
     TChildListView::ViewDataChange();
     if (FVariantsFrame)
         FVariantsFrame->UpdateView(DetailArgs(id, *FVariantsFrame));
+}
+
+QList<TFrameBase*> TChildProducts::ReloadableFrames() const
+{
+    QList<TFrameBase*> frames = FDetailsTabs->Values();
+    if (FVariantsFrame)
+        frames.append(FVariantsFrame);
+    return frames;
 }
 
 void TChildProducts::GridApplyStyleLookup()

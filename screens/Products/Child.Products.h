@@ -24,7 +24,10 @@
 // of product sends the variants frame "ProductID" and updates the active tab
 // as the base does. Refresh, and any page read from the store, sets the
 // reload mark (tag bit 2) on every tab and on the variants frame: from then
-// on, while the screen lives, each of their updates asks the store. The
+// on, while the screen lives, each of their updates asks the store. A
+// refresh that reads the page from the store asks once for its current
+// product: when the frames asked the store for it as the page came in, the
+// end of the refresh does not ask again. The
 // variants' and the collections tab's view models are saved and cancelled
 // with the screen's.
 //
@@ -66,6 +69,8 @@ protected:
     // the variants frame get the reload mark. Then the pagination; the first
     // time, the bind source's data changes start being followed.
     void DoUpdateView(const TModelArgs& AArgs) override;
+    // A refresh begins: its product is yet to be shown.
+    void DoViewBeginUpdate() override;
     void resizeEvent(QResizeEvent* AEvent) override;
 
     TFrameBase* CreateApplyChangesView() override;
@@ -89,6 +94,8 @@ private:
     // The right side is never wider than the screen less the left side's
     // least width.
     void FrameResize();
+    // The tabs' frames and the variants frame.
+    QList<TFrameBase*> ReloadableFrames() const;
 
     QSplitter* splVariants = nullptr;
     QSplitter* splProdDetails = nullptr;
@@ -96,5 +103,8 @@ private:
 
     // The product whose details are shown; empty until one is.
     QString FActiveViewID;
+    // Since the refresh under way began, the frames were updated for it
+    // with the reload mark: they asked the store.
+    bool FActiveAskedStore = false;
     QPointer<TFrameBase> FVariantsFrame;
 };

@@ -7,6 +7,7 @@
 #include "Qz.SysUtils.h"
 #include "Shopify.Messaging.h"
 #include "Shopify.Model.Collection.Manual.h"
+#include "Shopify.StoreScreen.Helpers.h"
 #include "Shopify.ViewModel.Product.Collections.h"
 
 #include <QtWidgets/QApplication>
@@ -136,7 +137,10 @@ void TFrameProductCollections::InitStyleLookups()
 void TFrameProductCollections::DoUpdateView(const TModelArgs& AArgs)
 {
     TFrameBase::DoUpdateView(AArgs);
-    FViewModel->Refresh(AArgs);
+    if (TStoreScreenHelper::HNamesNoRecord(AArgs, TModelArgNames::ProductID))
+        FViewModel->ClearRecord();
+    else
+        FViewModel->Refresh(AArgs);
 }
 
 void TFrameProductCollections::OnViewModelMessaging(TQzMessageID AMsgID, const TMessageBase* AData)
@@ -156,6 +160,8 @@ void TFrameProductCollections::ShowCollections()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     lbData->setUpdatesEnabled(false);
     lbData->clear();
+    // Without a product there is nothing to add to a collection.
+    edtSearchCollection->setEnabled(!FViewModel->ProductID().IsEmpty());
     const TFDMemTable& view = FViewModel->GetViewData();
     const int id = view.FieldByName(u"id"_s).Index();
     const int title = view.FieldByName(u"title"_s).Index();

@@ -9,6 +9,7 @@
 #include "Shopify.ListBoxItem.Image.h"
 #include "Shopify.Messaging.h"
 #include "Shopify.Services.h"
+#include "Shopify.StoreScreen.Helpers.h"
 #include "Shopify.Tasks.Http.h"
 #include "Shopify.ViewModel.Product.Images.h"
 
@@ -124,7 +125,10 @@ void TFrameProductImages::InitControls()
 void TFrameProductImages::DoUpdateView(const TModelArgs& AArgs)
 {
     TFrameBase::DoUpdateView(AArgs);
-    FViewModel->Refresh(AArgs);
+    if (TStoreScreenHelper::HNamesNoRecord(AArgs, TModelArgNames::ProductID))
+        FViewModel->ClearRecord();
+    else
+        FViewModel->Refresh(AArgs);
 }
 
 void TFrameProductImages::OnViewModelMessaging(TQzMessageID AMsgID, const TMessageBase* AData)
@@ -143,6 +147,7 @@ void TFrameProductImages::ShowImages()
     const auto enableUpdates = qScopeGuard([this] { lbData->setUpdatesEnabled(true); });
 
     lbData->clear();
+    btnAdd->setEnabled(!FViewModel->ProductID().IsEmpty());
     const TFDMemTable& view = FViewModel->GetViewData();
     const auto field = [&view](const QString& AName) {
         return view.FieldByName(AName).Index();

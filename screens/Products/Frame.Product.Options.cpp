@@ -5,6 +5,7 @@
 #include "Shopify.FMX.ListBoxHotTrack.h"
 #include "Shopify.FMX.ListBoxItem.h"
 #include "Shopify.Model.Product.Options.h"
+#include "Shopify.StoreScreen.Helpers.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -164,7 +165,10 @@ void TFrameProductOptions::InitStyleLookups()
 void TFrameProductOptions::DoUpdateView(const TModelArgs& AArgs)
 {
     TFrameBase::DoUpdateView(AArgs);
-    FModel->Refresh(AArgs);
+    if (TStoreScreenHelper::HNamesNoRecord(AArgs, TModelArgNames::ProductID))
+        FModel->ClearRecord();
+    else
+        FModel->Refresh(AArgs);
 }
 
 void TFrameProductOptions::OptionsDataChanged()

@@ -259,6 +259,10 @@ void TFrameProductVariants::DoUpdateView(const TModelArgs& AArgs)
     TFrameBase::DoUpdateView(AArgs);
     const QString productID = TModelParams::ParseArgsValue(AArgs, TModelArgNames::ProductID);
     if (productID.isEmpty()) {
+        if (TStoreScreenHelper::HNamesNoRecord(AArgs, TModelArgNames::ProductID)) {
+            FActiveInventoryID.reset();
+            FViewModel->ClearRecord();
+        }
         UpdateInventoryFrame();
         return;
     }
@@ -278,9 +282,11 @@ void TFrameProductVariants::VariantDataChange()
 void TFrameProductVariants::UpdateInventoryFrame()
 {
     TFDMemTable& view = FViewModel->GetViewData();
-    const QString id = view.Active() && !view.IsEmpty()
-        ? view.FieldByName(CVariantInventoryItemID).AsString()
-        : QString();
+    const bool hasVariant = view.Active() && !view.IsEmpty();
+    // Without a variant an edit would have no row to go to.
+    vgVariantDetails->setEnabled(hasVariant);
+    const QString id
+        = hasVariant ? view.FieldByName(CVariantInventoryItemID).AsString() : QString();
     if (FActiveInventoryID && *FActiveInventoryID == id)
         return;
     FActiveInventoryID = id;

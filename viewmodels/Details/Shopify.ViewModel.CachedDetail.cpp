@@ -3,6 +3,7 @@
 #include "Qz.DB.h"
 #include "Qz.FMX.Platform.h"
 #include "Qz.Logs.h"
+#include "Qz.Net.Curl.h"
 #include "Qz.SysUtils.h"
 #include "Shopify.API.Connection.h"
 #include "Shopify.Data.Connection.h"
@@ -69,6 +70,14 @@ void TViewModelCachedDetail::DoRefresh(const TModelArgs& AArgs)
     StartStoreQuery(FRecordID);
 }
 
+void TViewModelCachedDetail::ClearRecord()
+{
+    FRecordID = TShopifyID();
+    FStoreQuery.NewRequest();
+    ClearViewData();
+    EndLoad();
+}
+
 void TViewModelCachedDetail::ApplyChanges(TEntityBase& AEntity)
 {
     if (!AEntity.IsModified())
@@ -121,14 +130,21 @@ void TViewModelCachedDetail::RunStoreQuery(const QString& ADocument, const QStri
 {
     std::shared_ptr<IShopifyConnection> connection;
     TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
-    FStoreQuery.Start([this, connection = std::move(connection), request = FStoreQuery.Latest(),
-                       recordID = FRecordID, className = ClassName(), ADocument, ANodeName,
-                       ANewResult = std::move(ANewResult), APopulate = std::move(APopulate)](
-                          const TViewModelStoreQuery::TSynchronize& ASynchronize) {
+    FStoreQuery.StartCurrent([this, connection = std::move(connection),
+                              request = FStoreQuery.Latest(), recordID = FRecordID,
+                              className = ClassName(), ADocument, ANodeName,
+                              ANewResult = std::move(ANewResult), APopulate = std::move(APopulate)](
+                                 const TViewModelStoreQuery::TSynchronize& ASynchronize) {
         const std::unique_ptr<TShopifyObjectID> result = ANewResult();
         bool loaded = false;
         try {
             loaded = PostQuery(className, connection.get(), ADocument, ANodeName, *result);
+        } catch (const ENetHTTPClientException& E) {
+            // A throttled request that a later refresh superseded is not
+            // asked again: that stop is no failure.
+            if (!E.IsAborted())
+                Log::Exception(E, className + QStringLiteral(".GetData"));
+            return;
         } catch (const std::exception& E) {
             Log::Exception(E, className + QStringLiteral(".GetData"));
             return;

@@ -20,7 +20,9 @@
 // the latest refresh is applied (TViewModelStoreQuery keeps the rule), so an
 // older answer never replaces a newer one, for the same record or another.
 // A query that a later refresh superseded ends without EndLoad, and the
-// record id of an answer dropped so is logged at the debug level.
+// record id of an answer dropped so is logged at the debug level. Such a
+// query is not sent when it was superseded before its pool task began, nor
+// asked again after a throttled answer.
 //
 // A saved edit goes to the cache model, then to the mutation model.
 //
@@ -54,6 +56,11 @@ public:
     void AfterConstruction() override;
 
     TModelCacheData& GetCacheData() const { return *FCacheData; }
+
+    // No record is shown (its list has no current row): the record is
+    // forgotten, no answer of a load under way is applied, the view table
+    // is empty and the load ends (EndLoad).
+    void ClearRecord();
     TModelApiMutation& GetApiMutation() const { return *FApiMutation; }
 
 protected:

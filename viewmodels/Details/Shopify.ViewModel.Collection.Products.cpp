@@ -100,6 +100,12 @@ void TViewModelCollectionProducts::DoRefresh(const TModelArgs& AArgs)
     FModel->Refresh(AArgs);
 }
 
+void TViewModelCollectionProducts::ClearRecord()
+{
+    FRuleSet->Assign(TShopifyRuleSet());
+    FModel->ClearRecord();
+}
+
 void TViewModelCollectionProducts::LoadRuleSet()
 {
     // Emptied first, and loaded aside, so that a text that does not parse

@@ -75,6 +75,10 @@ public:
     // end the download without a message. Returns at once.
     void RefreshImage(const TImageLoadInfo& AInfo);
 
+    // No collection is shown: the rule set and the products are empty
+    // (message 3), and none is asked for.
+    void ClearRecord();
+
 protected:
     // Reads the rule set, then refreshes the products with Args. A rule set
     // that is not valid JSON raises EJSONParseException (the rule set stays

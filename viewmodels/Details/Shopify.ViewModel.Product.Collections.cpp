@@ -70,6 +70,14 @@ void TViewModelProductCollections::DoRefresh(const TModelArgs& AArgs)
                                   });
 }
 
+void TViewModelProductCollections::ClearRecord()
+{
+    FProductID = TShopifyID();
+    FQuery.Cancel();
+    ClearViewData();
+    EndLoad();
+}
+
 std::unique_ptr<TFDMemTable> TViewModelProductCollections::CreateViewData() const
 {
     auto table = std::make_unique<TFDMemTable>();

@@ -39,6 +39,11 @@ public:
 
     const TShopifyID& ProductID() const { return FProductID; }
 
+    // No product is shown: none is asked for, no answer of a load under way
+    // is applied, the view table is empty; message 6. Changes recorded for
+    // the product shown before stay until they are saved or cancelled.
+    void ClearRecord();
+
     // Records that the product joins, or leaves, the collection; nothing for
     // a blank id.
     void AddCollection(const QString& ACollectionID);

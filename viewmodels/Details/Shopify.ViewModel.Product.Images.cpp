@@ -109,6 +109,14 @@ void TViewModelProductImages::DoRefresh(const TModelArgs& AArgs)
                                   });
 }
 
+void TViewModelProductImages::ClearRecord()
+{
+    FProductID = TShopifyID();
+    FQuery.Cancel();
+    ClearViewData();
+    EndLoad();
+}
+
 std::unique_ptr<TFDMemTable> TViewModelProductImages::CreateViewData() const
 {
     auto table = std::make_unique<TFDMemTable>();

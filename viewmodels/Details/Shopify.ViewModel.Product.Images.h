@@ -39,8 +39,13 @@ public:
     TViewModelProductImages();
     ~TViewModelProductImages() override;
 
-    // The product shown; empty until the first refresh with one.
+    // The product shown; empty until the first refresh with one, and after
+    // ClearRecord.
     const TShopifyID& ProductID() const { return FProductID; }
+
+    // No product is shown: none is asked for, no answer of a load under way
+    // is applied, the view table is empty; message 6.
+    void ClearRecord();
 
     // Uploads the files (full paths) and appends them to the current
     // product; the list reloads when the store has them.

@@ -176,7 +176,8 @@ QString TViewModelVariants::GetDroppedAnswerLog() const
 void TViewModelVariants::EndLoad()
 {
     TViewModelCachedDetail::EndLoad();
-    FGridThumbs->Refresh({GetProductID()});
+    FGridThumbs->Refresh(GetProductID().IsEmpty() ? QList<TShopifyID>()
+                                                  : QList<TShopifyID> {GetProductID()});
     SendMessage(TViewModelMessages::CViewDataChanged);
 }
 

@@ -1,8 +1,16 @@
 #include "Shopify.ViewModel.StoreQuery.h"
 
+#include "Qz.Net.Curl.h"
 #include "Qz.Threading.h"
 
 #include <utility>
+
+namespace {
+
+// No request: the work runs whatever is asked later.
+constexpr TViewModelStoreQuery::TRequest CAnyRequest = 0;
+
+} // namespace
 
 TViewModelStoreQuery::~TViewModelStoreQuery()
 {
@@ -11,13 +19,28 @@ TViewModelStoreQuery::~TViewModelStoreQuery()
 
 void TViewModelStoreQuery::Start(TWork AWork) const
 {
-    const TQzAliveFlag alive = FAlive;
-    TQzTask::RunTask([alive, AWork = std::move(AWork)] {
-        AWork([&alive](const std::function<void()>& AStep) {
-            if (!alive->load())
+    Run(std::move(AWork), CAnyRequest);
+}
+
+void TViewModelStoreQuery::StartCurrent(TWork AWork) const
+{
+    Run(std::move(AWork), Latest());
+}
+
+void TViewModelStoreQuery::Run(TWork AWork, TRequest ARequest) const
+{
+    TQzTask::RunTask([state = FState, ARequest, AWork = std::move(AWork)] {
+        const auto superseded = [&state, ARequest] {
+            return ARequest != CAnyRequest && state->Latest.load() != ARequest;
+        };
+        if (superseded())
+            return;
+        const THTTPAbortScope stopAsking(superseded, THTTPAbortScope::TStops::WaitsOnly);
+        AWork([&state](const std::function<void()>& AStep) {
+            if (!state->Alive.load())
                 return;
-            TMainThread::Synchronize([&alive, &AStep] {
-                if (alive->load())
+            TMainThread::Synchronize([&state, &AStep] {
+                if (state->Alive.load())
                     AStep();
             });
         });
@@ -26,5 +49,5 @@ void TViewModelStoreQuery::Start(TWork AWork) const
 
 void TViewModelStoreQuery::Abandon()
 {
-    FAlive->store(false);
+    FState->Alive.store(false);
 }

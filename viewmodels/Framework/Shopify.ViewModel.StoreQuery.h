@@ -16,10 +16,15 @@
 // main thread while the pool thread waits, and is skipped, not waited for,
 // once the TViewModelStoreQuery is gone (its view model was freed while the
 // query ran), so that a late answer never waits for a main thread that may be
-// shutting down.
+// shutting down. StartCurrent runs the work only while its request is
+// current: a query that a later request has superseded before its pool task
+// began is never sent, and one superseded while it waits to ask a throttled
+// store again is not asked again (the answer of a request already sent still
+// arrives, and is not applied).
 //
-// Threads: the main thread, except the work handed to Start. Owned by its
-// view model, which abandons it first thing in its destructor.
+// Threads: the main thread, except the work handed to Start and IsCurrent,
+// which any thread may call. Owned by its view model, which abandons it
+// first thing in its destructor.
 
 #include <QtCore/QtGlobal>
 
@@ -43,17 +48,29 @@ public:
 
     // A refresh has been asked for: the queries started before it are no
     // longer current. Its number.
-    TRequest NewRequest() { return ++FLatest; }
+    TRequest NewRequest() { return ++FState->Latest; }
     // The number of the latest request; 0 before the first.
-    TRequest Latest() const { return FLatest; }
-    bool IsCurrent(TRequest ARequest) const { return ARequest == FLatest; }
+    TRequest Latest() const { return FState->Latest.load(); }
+    bool IsCurrent(TRequest ARequest) const { return ARequest == FState->Latest.load(); }
 
     // Runs AWork on a pool task. AWork catches what it raises.
     void Start(TWork AWork) const;
+    // The same for the latest request: AWork does not run once a later
+    // request has been made, and a wait between its requests (a throttled
+    // store) ends, raising as an aborted transfer does, when one is made.
+    void StartCurrent(TWork AWork) const;
     // From now on no step of a running query reaches the main thread.
     void Abandon();
 
 private:
-    TRequest FLatest = 0;
-    std::shared_ptr<std::atomic<bool>> FAlive = std::make_shared<std::atomic<bool>>(true);
+    // Shared with the pool tasks, which read it.
+    struct TState
+    {
+        std::atomic<bool> Alive {true};
+        std::atomic<TRequest> Latest {0};
+    };
+
+    void Run(TWork AWork, TRequest ARequest) const;
+
+    std::shared_ptr<TState> FState = std::make_shared<TState>();
 };

@@ -516,8 +516,9 @@ QStringList THTTPClient::HostAddresses(const QString& AHost)
     return addresses;
 }
 
-THTTPAbortScope::THTTPAbortScope(THTTPClient::TAbortCallback ACallback)
+THTTPAbortScope::THTTPAbortScope(THTTPClient::TAbortCallback ACallback, TStops AStops)
     : FCallback(std::move(ACallback))
+    , FStops(AStops)
     , FOuter(GAbortScope)
 {
     GAbortScope = this;
@@ -530,7 +531,10 @@ THTTPAbortScope::~THTTPAbortScope()
 
 const THTTPClient::TAbortCallback* THTTPAbortScope::Current()
 {
-    return GAbortScope && GAbortScope->FCallback ? &GAbortScope->FCallback : nullptr;
+    const THTTPAbortScope* scope = GAbortScope;
+    while (scope && scope->FStops == TStops::WaitsOnly)
+        scope = scope->FOuter;
+    return scope && scope->FCallback ? &scope->FCallback : nullptr;
 }
 
 void THTTPAbortScope::Sleep(int AMilliseconds)
@@ -539,7 +543,7 @@ void THTTPAbortScope::Sleep(int AMilliseconds)
     constexpr int CSliceMs = 100;
     QDeadlineTimer deadline(std::max(AMilliseconds, 0));
     for (;;) {
-        if (const THTTPClient::TAbortCallback* abort = Current(); abort && (*abort)())
+        if (GAbortScope && GAbortScope->FCallback && GAbortScope->FCallback())
             throw ENetHTTPClientException(
                 CURLE_ABORTED_BY_CALLBACK,
                 QString::fromUtf8(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)));

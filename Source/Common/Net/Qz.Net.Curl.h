@@ -163,16 +163,26 @@ private:
 };
 
 // While an object of this class lives, the transfers its thread makes stop
-// when the callback answers true. Scopes nest; the innermost one counts.
+// when the callback answers true. Scopes nest; the innermost one counts. A
+// scope made with WaitsOnly stops only the waits between requests (Sleep):
+// a request already sent gets its answer, and the next one is not sent.
 class THTTPAbortScope
 {
 public:
-    explicit THTTPAbortScope(THTTPClient::TAbortCallback ACallback);
+    enum class TStops
+    {
+        TransfersAndWaits,
+        WaitsOnly,
+    };
+
+    explicit THTTPAbortScope(THTTPClient::TAbortCallback ACallback,
+                             TStops AStops = TStops::TransfersAndWaits);
     ~THTTPAbortScope();
     THTTPAbortScope(const THTTPAbortScope&) = delete;
     THTTPAbortScope& operator=(const THTTPAbortScope&) = delete;
 
-    // The innermost scope's callback of the calling thread, or null.
+    // The callback of the calling thread's innermost scope that stops
+    // transfers, or null.
     static const THTTPClient::TAbortCallback* Current();
     // Waits AMilliseconds between requests (a throttled store, a retry),
     // stopped as a transfer is: when the calling thread's scope answers true
@@ -181,5 +191,6 @@ public:
 
 private:
     THTTPClient::TAbortCallback FCallback;
+    TStops FStops;
     THTTPAbortScope* FOuter;
 };

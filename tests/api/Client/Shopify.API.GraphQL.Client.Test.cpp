@@ -393,6 +393,36 @@ TEST_F(GraphQLClientTest, TestConnectionReportsWhatWentWrong)
     EXPECT_FALSE(FConnection->TestConnection());
 }
 
+// Once a connection test meets the store's refusal of a token, nothing else
+// goes out with that token to that store, from any connection, until a
+// connection test passes with it; another token goes out as ever.
+TEST_F(GraphQLClientTest, ATokenTheStoreRefusedInATestSendsNothingUntilATestPasses)
+{
+    TTestShop shop;
+    store().queueFault(FakeFault::status(401));
+    ASSERT_FALSE(FConnection->TestConnection());
+    const qsizetype sent = store().requestLog().size();
+
+    const auto other = std::make_shared<TShopifyConnection>();
+    other->SetStoreDomain(store().domain());
+    other->SetCredentials(FConnection->GetCredentials());
+    const auto client = TApiClient::Create<TGraphQlClient>(FConnection->Pinned());
+    client->GetRequest().SetRequestBody(ShopQuery);
+    EXPECT_THROW(FConnection->PostQuery(ShopQuery, "shop", shop, QString()), ETokenRefused);
+    EXPECT_THROW(other->PostQuery(ShopQuery, "shop", shop, QString()), ETokenRefused);
+    EXPECT_THROW(client->Execute(), ETokenRefused);
+    EXPECT_EQ(store().requestLog().size(), sent) << "nothing was sent";
+
+    UseToken(QStringLiteral("another-token"));
+    EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString()));
+    EXPECT_EQ(store().requestLog().size(), sent + 1) << "another token goes out";
+
+    UseToken(store().token());
+    EXPECT_TRUE(FConnection->TestConnection());
+    EXPECT_TRUE(other->PostQuery(ShopQuery, "shop", shop, QString()));
+    EXPECT_EQ(shop.FName, QStringLiteral("Crateline Café"));
+}
+
 TEST_F(GraphQLClientTest, ClientKeepsTheWholeAnswer)
 {
     const std::unique_ptr<TGraphQlClient> client = TApiClient::Create<TGraphQlClient>(FConnection);
@@ -426,7 +456,7 @@ TEST_F(GraphQLClientTest, ClientKeepsTheWholeAnswer)
     EXPECT_EQ(response.GetGqlResponse().FExtensions->FCost->GetActualQueryCost(), 0);
 
     // A 401 is kept but never parsed.
-    UseToken(QStringLiteral("wrong-token"));
+    UseToken(QStringLiteral("unknown-token"));
     client->GetResponse().Clear();
     client->Execute();
     EXPECT_EQ(int(response.GetStatusCode()), 401);
@@ -667,7 +697,7 @@ TEST_F(GraphQLClientTest, EachParsedAnswerBroadcastsTheAvailablePoints)
     store().queueFault(FakeFault::status(500));
     TTestShop shop;
     EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString()));
-    UseToken(QStringLiteral("wrong-token"));
+    UseToken(QStringLiteral("unknown-token"));
     EXPECT_FALSE(FConnection->TestConnection());
     EXPECT_TRUE(recorder.Take().empty());
 }

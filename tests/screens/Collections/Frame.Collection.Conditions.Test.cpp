@@ -98,6 +98,20 @@ protected:
     }
 };
 
+// A filter that matches nothing leaves no collection current: the tab lists
+// no products and no rule.
+TEST_F(CollectionConditionsTest, WithNoCurrentCollectionTheTabIsEmpty)
+{
+    OpenConditions();
+    ShowCollection(u"All Crates"_s);
+    ASSERT_GT(Conditions().ProductList()->count(), 0);
+
+    ProductsLoadedBy([this] { ASSERT_TRUE(Filtered(u"no such collection"_s)); });
+    EXPECT_EQ(View().RecordCount(), 0);
+    EXPECT_EQ(Conditions().ProductList()->count(), 0);
+    EXPECT_TRUE(RulesShown().isEmpty());
+}
+
 TEST_F(CollectionConditionsTest, RuleSetsShowTheirMatchModeAndOneRowPerRule)
 {
     OpenConditions();

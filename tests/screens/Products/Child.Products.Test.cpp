@@ -4,6 +4,7 @@
 // tabs, and pictures of product 1001 with its details and its quantities.
 
 #include "Child.Products.h"
+#include "Frame.Inventory.Quantity.h"
 #include "Frame.Product.Variants.h"
 #include "ProductFramesTestSupport.h"
 #include "QtPrinters.h"
@@ -12,15 +13,22 @@
 #include "Qz.FMX.Platform.h"
 #include "Qz.FMX.VerticalGrid.h"
 #include "Shopify.CacheManager.h"
+#include "Shopify.FilterCriteria.Product.h"
 #include "Shopify.StoreScreen.Helpers.h"
+#include "Shopify.ViewModel.InventoryLevels.h"
 #include "TestGridDrag.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
+
+#include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -394,5 +402,284 @@ TEST_F(ChildProductsTest, PicturesOfProduct1001)
     QTest::qWait(50);
     TestShots::Write(FHost, u"screens_products_quantity"_s);
 }
+
+// A filter that matches nothing leaves no product current: the variants, the
+// quantities and the media are emptied, and nothing offers to change them.
+TEST_F(ChildProductsTest, WithNoCurrentProductTheTabsAndVariantsAreEmptyAndIdle)
+{
+    TChildProducts& screen = Open();
+    ShowTab(u"TFrameProductImages"_s);
+    TFrameBase& media = *screen.DetailFrame(u"TFrameProductImages"_s);
+    auto& variants = *static_cast<TFrameProductVariants*>(screen.VariantsFrame());
+    const auto rows = [](const TFrameBase& AFrame) {
+        return AFrame.CastViewModelAs<TViewModelChanges>()->GetViewData().RecordCount();
+    };
+    auto* images = media.findChild<QListWidget*>(u"lbData"_s);
+    auto* add = media.findChild<QPushButton*>(u"btnAdd"_s);
+    auto* details = variants.findChild<TQzKeyVerticalGrid*>(u"vgVariantDetails"_s);
+    auto* quantity = variants.findChild<TFrameInventoryQuantity*>();
+    ASSERT_TRUE(images && add && details && quantity);
+    ASSERT_GT(quantity->LevelsViewModel().GetViewData().RecordCount(), 0);
+    ASSERT_EQ(rows(variants), 9);
+    ASSERT_EQ(images->count(), 11);
+    ASSERT_TRUE(add->isEnabled());
+
+    static_cast<TFilterCriteriaProduct&>(screen.ViewModelIntf()->GetFilterCriteria())
+        .SetSearchTerms(u"no such product"_s);
+    ASSERT_TRUE(RefreshedBy(
+        [] { TMessageManager::DefaultManager().SendMessage(TMessageProductsRefresh()); }));
+
+    EXPECT_EQ(View().RecordCount(), 0);
+    EXPECT_EQ(rows(variants), 0);
+    EXPECT_FALSE(details->isEnabled()) << "no variant to edit";
+    EXPECT_EQ(images->count(), 0);
+    EXPECT_FALSE(add->isEnabled()) << "no product to add images to";
+    EXPECT_EQ(quantity->LevelsViewModel().GetViewData().RecordCount(), 0);
+    for (const QString& tab : {u"TFrameProductCollections"_s, u"TFrameProductOptions"_s}) {
+        ShowTab(tab);
+        const auto* list = screen.DetailFrame(tab)->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr) << tab.toStdString();
+        EXPECT_EQ(list->count(), 0) << tab.toStdString();
+    }
+    EXPECT_FALSE(screen.DetailFrame(u"TFrameProductCollections"_s)
+                     ->findChild<QWidget*>(u"edtSearchCollection"_s)
+                     ->isEnabled())
+        << "no product to add to a collection";
+}
+
+namespace {
+
+// What a request the store received asked for: the kind of document and
+// the records it names.
+struct TAsked
+{
+    QString Kind;
+    QStringList Records;
+};
+
+// The most a query may cost at the store.
+constexpr double CMaxQueryCost = 1000;
+
+TAsked AskedOf(const QJsonObject& AEntry)
+{
+    const QString body = AEntry["body"].toString();
+    const QJsonArray roots = AEntry["rootFields"].toArray();
+    TAsked asked;
+    // A batch the store finds too costly is halved and asked again: that
+    // first ask is refused unanswered.
+    if (roots.contains(u"nodes"_s))
+        asked.Kind = AEntry["cost"]["requested"].toDouble() > CMaxQueryCost ? u"too costly"_s
+                                                                            : u"images"_s;
+    else if (body.contains(u"variants(first:"_s))
+        asked.Kind = u"variants"_s;
+    else if (body.contains(u"mediaCount"_s))
+        asked.Kind = u"media"_s;
+    else if (body.contains(u"collections(first:"_s))
+        asked.Kind = u"collections"_s;
+    else if (body.contains(u"inventoryLevels("_s))
+        asked.Kind = u"levels"_s;
+    else if (roots.contains(u"inventoryItem"_s))
+        asked.Kind = u"item"_s;
+    else if (roots.contains(u"product"_s))
+        asked.Kind = u"options"_s;
+    else
+        asked.Kind = roots.isEmpty() ? AEntry["path"].toString() : roots.first().toString();
+    static const QRegularExpression record(u"(Product|InventoryItem)/(\\d+)\\b"_s);
+    for (auto match = record.globalMatch(body); match.hasNext();)
+        asked.Records.append(match.next().captured(2));
+    asked.Records.removeDuplicates();
+    return asked;
+}
+
+// The answer of a store whose bucket is short, as the store words it.
+QJsonObject ThrottledAnswer()
+{
+    return FakeFault::status(
+        200,
+        R"({"errors":[{"message":"Throttled","extensions":{"code":"THROTTLED"}}],)"
+        R"("extensions":{"cost":{"requestedQueryCost":404,"actualQueryCost":null,)"
+        R"("throttleStatus":{"maximumAvailable":1000.0,"currentlyAvailable":1000,)"
+        R"("restoreRate":50.0}}}})",
+        "application/json");
+}
+
+// A burst of a busy clerk's gestures, and at most how often the store may
+// be asked for a record by a kind of request from the screen's first show
+// on.
+struct TBurstCase
+{
+    const char* Name;
+    std::function<void(class ChildProductsBurstTest&)> Gestures;
+    // Kind, record, most requests.
+    QList<std::tuple<QString, QString, int>> Allowed;
+};
+
+void PrintTo(const TBurstCase& ACase, std::ostream* AStream)
+{
+    *AStream << ACase.Name;
+}
+
+class ChildProductsBurstTest : public ChildProductsTest,
+                               public ::testing::WithParamInterface<TBurstCase>
+{
+public:
+    using ChildProductsTest::Open;
+    using ChildProductsTest::RegisterCacheManager;
+
+    // The products of the shop cached, page 1 shown and all it asked for
+    // answered; the store's bucket full, its clock stopped.
+    void OpenCached()
+    {
+        RegisterCacheManager();
+        Open();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return FDatabase.Value(u"SELECT COUNT(*) FROM products"_s).toInt()
+                    == FakeCatalogue::Products;
+            },
+            CTestSettleMs));
+        Settle();
+    }
+
+    // Every cache task has ended and everything asked has been answered;
+    // the store's clock stands still with its bucket full.
+    void Settle() const
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                const QList<QJsonObject> log = store().requestLog();
+                return (!FCacheManager || FCacheManager->GetCount() == 0)
+                    && std::all_of(log.cbegin(), log.cend(), [](const QJsonObject& AEntry) {
+                           return !AEntry["finishedAt"].isNull();
+                       });
+            },
+            CTestSettleMs));
+        ASSERT_TRUE(WaitForPoolIdle());
+        store().freezeClock();
+        store().advanceClock(60000);
+    }
+
+    // The store refuses the token in a connection test, as at a start.
+    void RefuseToken(const QString& AToken)
+    {
+        FConnection.Connection().SetCredentials(
+            TShopifyCredentials::Create(store().storeName(), u"api-key"_s, AToken));
+        ASSERT_FALSE(FConnection.Connection().TestConnection());
+    }
+
+    // The page of the pagination strip, from 1.
+    void Page(int ANumber) const
+    {
+        Screen->findChild<TQzComboBox*>(u"cbPages"_s)->setCurrentIndex(ANumber - 1);
+    }
+
+    void FilterByStatus(const QString& AStatus) const
+    {
+        static_cast<TFilterCriteriaProduct&>(Screen->ViewModelIntf()->GetFilterCriteria())
+            .SetStatus(AStatus);
+        TMessageManager::DefaultManager().SendMessage(TMessageProductsRefresh());
+    }
+
+    void ClickRefresh() const
+    {
+        QTest::mouseClick(Screen->findChild<QPushButton*>(u"btnRefresh"_s), Qt::LeftButton);
+    }
+
+    // The requests of the kind that named the record; of the kind "token",
+    // those that carried the token ARecord.
+    static int Count(const QString& AKind, const QString& ARecord)
+    {
+        int count = 0;
+        for (const QJsonObject& entry : store().requestLog()) {
+            const TAsked asked = AskedOf(entry);
+            if (AKind == u"token")
+                count += entry["headers"]["x-shopify-access-token"].toString() == ARecord;
+            else
+                count += asked.Kind == AKind && asked.Records.contains(ARecord);
+        }
+        return count;
+    }
+};
+
+} // namespace
+
+// The store is asked once for what the screen ends on: a detail load for a
+// product passed over is not asked again, a refresh asks once for the
+// product it shows, each batch of image ids is asked once, and nothing goes
+// out with a token the store has refused.
+TEST_P(ChildProductsBurstTest, TheStoreIsAskedOnceForWhatTheScreenEndsOn)
+{
+    GetParam().Gestures(*this);
+    if (HasFatalFailure())
+        return;
+    Settle();
+    QStringList asked;
+    for (const QJsonObject& entry : store().requestLog()) {
+        const TAsked what = AskedOf(entry);
+        asked.append(what.Kind + u' ' + what.Records.join(u','));
+    }
+    for (const auto& [kind, record, most] : GetParam().Allowed) {
+        EXPECT_LE(Count(kind, record), most)
+            << kind.toStdString() << " " << record.toStdString() << "\n"
+            << asked.join(u'\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bursts, ChildProductsBurstTest,
+                         ::testing::Values(
+                             // The store holds the first product's variants, then finds its bucket
+                             // short; by then the user has moved on.
+                             TBurstCase {"PagesTwoThreeOne",
+                                         [](ChildProductsBurstTest& AT) {
+                                             AT.OpenCached();
+                                             QJsonObject held = ThrottledAnswer();
+                                             held.insert(u"hold"_s, u"page 2"_s);
+                                             FakeStore::shared().queueFault(held);
+                                             AT.Page(2);
+                                             ASSERT_TRUE(
+                                                 FakeStore::shared().waitForHold(u"page 2"_s));
+                                             AT.Page(3);
+                                             AT.Page(1);
+                                             FakeStore::shared().release(u"page 2"_s);
+                                         },
+                                         {{u"variants"_s, u"1051"_s, 1},
+                                          {u"variants"_s, u"1101"_s, 1},
+                                          {u"variants"_s, u"1001"_s, 2}}},
+                             // The filter's page and its first product come from the store; so
+                             // do they again for Refresh.
+                             TBurstCase {"AFilterThenRefresh",
+                                         [](ChildProductsBurstTest& AT) {
+                                             AT.OpenCached();
+                                             AT.FilterByStatus(u"DRAFT"_s);
+                                             AT.Settle();
+                                             AT.ClickRefresh();
+                                         },
+                                         {{u"variants"_s, u"1002"_s, 2},
+                                          {u"item"_s, u"400201"_s, 2},
+                                          {u"levels"_s, u"400201"_s, 2}}},
+                             // Products without images never get a picture's address: their ids
+                             // are asked for once all the same.
+                             TBurstCase {"PageTwoAndBack",
+                                         [](ChildProductsBurstTest& AT) {
+                                             AT.OpenCached();
+                                             AT.Page(2);
+                                             AT.Settle();
+                                             AT.Page(1);
+                                         },
+                                         {{u"images"_s, u"1006"_s, 1},
+                                          {u"images"_s, u"1011"_s, 1},
+                                          {u"images"_s, u"1056"_s, 1}}},
+                             // The store refused the token in the connection test at start.
+                             TBurstCase {"ARefusedToken",
+                                         [](ChildProductsBurstTest& AT) {
+                                             AT.RefuseToken(u"shpat_refused_at_start"_s);
+                                             AT.RegisterCacheManager();
+                                             AT.Open();
+                                         },
+                                         // The connection test only.
+                                         {{u"token"_s, u"shpat_refused_at_start"_s, 1}}}),
+                         [](const ::testing::TestParamInfo<TBurstCase>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
 
 #include "Child.Products.Test.moc"
