@@ -171,25 +171,6 @@ void TStoreScreenHelper::HPadColumns(TStyledGrid* AGrid, int APadding)
     }
 }
 
-void TStoreScreenHelper::HFitDeclaredWidthsToTitles(TStyledGrid* AGrid,
-                                                    TLinkGridToDataSource* ALink)
-{
-    bool widened = false;
-    for (int index = 0; index < ALink->ColumnCount(); ++index) {
-        auto* column = qobject_cast<TQzLinkGridToDataSourceColumn*>(ALink->Columns(index));
-        if (!column || column->Header().isEmpty() || column->MinWidth() == column->MaxWidth())
-            continue;
-        const int title = AGrid->Header()->sectionSizeHint(index);
-        if (title <= TLinkGridToDataSourceColumnHelper::HBaseWidth(column))
-            continue;
-        column->SetDefWidth(title);
-        column->SetWidth(title);
-        widened = true;
-    }
-    if (widened)
-        ALink->ApplyColumns();
-}
-
 void TStoreScreenHelper::HSetColumnResizeHandler(TStyledGrid* AGrid, TLinkGridToDataSource* ALink)
 {
     const QPointer<TStyledGrid> grid = AGrid;

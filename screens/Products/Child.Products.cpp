@@ -4,7 +4,6 @@
 #include "Frame.Filter.Products.h"
 #include "Qz.Data.Bind.h"
 #include "Qz.Data.Model.h"
-#include "Shopify.FMX.GridAutoWidth.h"
 #include "Shopify.ViewModel.Products.h"
 #include "Shopify.ViewModel.h"
 
@@ -46,7 +45,6 @@ TChildProducts::TChildProducts(QWidget* AOwner)
 
 TChildProducts::~TChildProducts()
 {
-    TGridAutoWidth::Instance().Remove(Grid());
     if (IViewModelChild* viewModel = ViewModelIntf()) {
         if (FVariantsFrame)
             viewModel->RemoveChild(FVariantsFrame->GetViewModel());
@@ -168,12 +166,6 @@ void TChildProducts::ViewDataChange()
     TChildListView::ViewDataChange();
     if (FVariantsFrame)
         FVariantsFrame->UpdateView(DetailArgs(id, *FVariantsFrame));
-}
-
-void TChildProducts::GridApplyStyleLookup()
-{
-    TChildListView::GridApplyStyleLookup();
-    TGridAutoWidth::Instance().Add(Grid(), LinkGridToDataSource);
 }
 
 void TChildProducts::ProductGSelectCell(TStyledGrid& /*ASender*/, int /*AColumn*/, int /*ARow*/,

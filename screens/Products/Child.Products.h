@@ -19,8 +19,8 @@
 //
 // The grid's columns are declared again on every show: the thumbnail (50,
 // fixed), "PRODUCT TITLE" (230; 100 to 800), "STATUS" (68, fixed), "PRODUCT
-// TYPE" and "VENDOR" (120; 90 to 300), each padded 8 on both sides, kept in
-// proportion to the grid's width by the grid auto-width service; a dragged
+// TYPE" and "VENDOR" (120; 90 to 300), each padded 8 on both sides, sized to
+// its title and content by the grid auto-width service; a dragged
 // width stays within its column's limits, and a dragged column keeps the
 // declarations in the grid's order. Nothing is edited in the grid.
 //
@@ -58,8 +58,8 @@ public:
     static constexpr int CRightSideWidth = 400;
 
     explicit TChildProducts(QWidget* AOwner = nullptr);
-    // Leaves the auto-width service, takes the variants' and collections'
-    // view models off the screen's, then frees the variants frame.
+    // Takes the variants' and collections' view models off the screen's,
+    // then frees the variants frame.
     ~TChildProducts() override;
 
     TFrameBase* VariantsFrame() const { return FVariantsFrame; }
@@ -79,16 +79,11 @@ protected:
     TViewModelChildClass GetViewModelClass() const override;
     TFrameFilter* CreateFilter(QWidget* ADrawer) const override;
     void DeclareColumns() override;
-    // No: the status column keeps its 68, and the grid auto-width service
-    // sizes the others.
-    bool FitsColumnsToTitles() const override { return false; }
     // "ProductID" and the frame's reload mark.
     TModelArgs DetailArgs(const QString& AID, const TFrameBase& AFrame) const override;
     // Only when the current product is another one than shown: no tab shows
     // it yet, the active tab and the variants frame are updated.
     void ViewDataChange() override;
-    // Also keeps the columns in proportion to the grid's width.
-    void GridApplyStyleLookup() override;
 
 private:
     void ProductGSelectCell(TStyledGrid& ASender, int AColumn, int ARow, bool& ACanSelect);

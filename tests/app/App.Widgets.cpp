@@ -1,5 +1,6 @@
 #include "App.Widgets.h"
 
+#include "Qz.FMX.Grid.Style.h"
 #include "Shopify.Application.h"
 #include "TestShots.h"
 
@@ -90,7 +91,53 @@ QImage AppShotMainWindow(const QString& AName)
 {
     QWidget* window = AppMainWindow();
     EXPECT_TRUE(window);
-    return window ? AppShot(*window, AName) : QImage();
+    if (!window)
+        return QImage();
+    const QStringList cut = AppCutTexts(*window);
+    EXPECT_TRUE(cut.isEmpty()) << AName.toStdString() << " shows text cut short:\n"
+                               << cut.join(u'\n').toStdString();
+    return AppShot(*window, AName);
+}
+
+QStringList AppCutTexts(const QWidget& AWindow)
+{
+    QStringList cut;
+    for (const QAbstractButton* button : AWindow.findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !button->text().isEmpty()
+            && button->width() < button->sizeHint().width())
+            cut.append(QStringLiteral("button %1 \"%2\": %3 wide, needs %4")
+                           .arg(button->objectName(), button->text())
+                           .arg(button->width())
+                           .arg(button->sizeHint().width()));
+    }
+    for (const TStyledGrid* grid : AWindow.findChildren<TStyledGrid*>()) {
+        if (!grid->isVisible())
+            continue;
+        for (int i = 0; i < grid->ColumnCount(); ++i) {
+            const TColumn* column = grid->Columns(i);
+            if (!column->Visible())
+                continue;
+            if (grid->Header()->SectionText(column->ModelColumn()) != column->Header())
+                cut.append(QStringLiteral("%1: the title \"%2\" is shortened")
+                               .arg(grid->objectName(), column->Header()));
+            if (const int needs = grid->ContentWidth(i); column->Width() < needs)
+                cut.append(QStringLiteral("%1: \"%2\" is %3 wide, its content needs %4")
+                               .arg(grid->objectName(), column->Header())
+                               .arg(column->Width())
+                               .arg(needs));
+        }
+    }
+    if (const QWidget* statusBar = AWindow.findChild<QWidget*>(QStringLiteral("StatusBarMain"))) {
+        for (const QWidget* label : statusBar->findChildren<QWidget*>()) {
+            if (label->isVisible()
+                && label->contentsRect().height() < label->fontMetrics().height())
+                cut.append(QStringLiteral("status bar: %1 is %2 high inside, its text needs %3")
+                               .arg(label->objectName())
+                               .arg(label->contentsRect().height())
+                               .arg(label->fontMetrics().height()));
+        }
+    }
+    return cut;
 }
 
 QImage AppShotMainWindowWith(QWidget& APopup, const QString& AName)
