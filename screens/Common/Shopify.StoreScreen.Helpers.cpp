@@ -31,7 +31,7 @@ QPushButton* TStoreScreenHelper::HNewButton(const QString& AName, const QString&
 {
     auto* button = new QPushButton(AText, AParent);
     button->setObjectName(AName);
-    button->setFixedSize(AWidth, AHeight);
+    TControlHelper::HSetButtonSize(button, QSize(AWidth, AHeight));
     return button;
 }
 

@@ -12,10 +12,11 @@
 // valid component name. RefreshLocationsControls fills it from the current
 // row of the levels view table of the quantity frame that owns it.
 //
-// The arrow button in "Available" opens the adjust popup, left of the button,
-// at the quantity shown. When it closes with Apply, and the levels still
-// have a row of the frame's location, an inventoryAdjustQuantity of that
-// level by the whole part of "Adjust by" is queued at once; once the queue
+// The arrow button in "Available" opens the adjust popup under the field (or
+// above it where there is no room below; never over it), at the quantity
+// shown. When it closes with Apply, and the levels still have a row of the
+// frame's location, an inventoryAdjustQuantity of that level by the whole
+// part of "Adjust by" is queued at once; once the queue
 // has taken it, "Available" shows the whole part of "New", which goes into
 // the levels row and, through the levels view model's save, into the cache
 // (no mutation of its own: the adjustment is the only one sent). The store's

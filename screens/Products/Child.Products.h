@@ -8,7 +8,7 @@
 // Layout: the header with the title "Products" and, at its right end,
 // "Refresh" (80 x 32, the green button) and "Filter" (70 x 32), 5 apart.
 // Below, split by a vertical splitter (neither side below 350), the left
-// side and the right side (400 wide at first) with the variants frame
+// side and the right side (386 wide at first) with the variants frame
 // (TFrameProductVariants, made by name). The left side is split by a
 // horizontal splitter (no pane below 200): the grid in a bordered panel with
 // the pagination strip under it (45 high, a light line on top, shown while
@@ -55,7 +55,9 @@ public:
     static constexpr int CDetailsHeight = 300;
     static constexpr int CDetailsTopMargin = 8;
     static constexpr int CVariantsSplitterMinSize = 350;
-    static constexpr int CRightSideWidth = 400;
+    // At the window's default size both grids show their titles and the
+    // sample store's values whole.
+    static constexpr int CRightSideWidth = 386;
 
     explicit TChildProducts(QWidget* AOwner = nullptr);
     // Takes the variants' and collections' view models off the screen's,

@@ -120,10 +120,15 @@ void TGridAutoWidth::FitColumns(TGridAutoWidthItem& AItem)
         if (!grid->Columns(i)->Visible())
             continue;
         const auto* limited = qobject_cast<const TQzLinkGridToDataSourceColumn*>(column);
-        const int title = grid->Header()->TitleWidth(grid->Columns(i)->ModelColumn());
-        const int least = qMax(limited ? limited->MinWidth() : 0, title);
+        const int content = grid->ContentWidth(i);
+        // A column the user cannot size (its limits equal) shows its whole
+        // content; the others its whole title at least.
+        const bool fixed = limited && limited->MinWidth() == limited->MaxWidth();
+        const int least
+            = qMax(limited ? limited->MinWidth() : 0,
+                   fixed ? content : grid->Header()->TitleWidth(grid->Columns(i)->ModelColumn()));
         const int most = qMax(limited ? limited->MaxWidth() : QWIDGETSIZE_MAX, least);
-        fits.append({i, least, most, qBound(least, grid->ContentWidth(i), most)});
+        fits.append({i, least, most, qBound(least, content, most)});
     }
 
     int rest = grid->viewport()->width();

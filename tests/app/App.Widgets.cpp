@@ -12,6 +12,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,9 @@ QStringList AppCutTexts(const QWidget& AWindow)
 {
     QStringList cut;
     for (const QAbstractButton* button : AWindow.findChildren<QAbstractButton*>()) {
-        if (button->isVisible() && !button->text().isEmpty()
+        // A tool button's one character is its glyph, drawn in the middle.
+        const bool glyph = qobject_cast<const QToolButton*>(button) && button->text().size() == 1;
+        if (button->isVisible() && !button->text().isEmpty() && !glyph
             && button->width() < button->sizeHint().width())
             cut.append(QStringLiteral("button %1 \"%2\": %3 wide, needs %4")
                            .arg(button->objectName(), button->text())

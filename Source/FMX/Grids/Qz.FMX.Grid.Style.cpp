@@ -9,6 +9,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QtMath>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -355,7 +356,10 @@ int TGridHeader::TitleWidth(int ALogicalIndex) const
     int right = CProbeWidth - 1 - label.right();
     if (IsSortMarked(ALogicalIndex))
         right = qMax(right, 2 * CSortMarkSpacing + CSortMarkWidth);
-    return left + section.fontMetrics.horizontalAdvance(column->Header()) + right;
+    // The title's own width, not rounded down: the label elides at a
+    // fraction of a pixel too few.
+    const qreal title = QFontMetricsF(section.fontMetrics).horizontalAdvance(column->Header());
+    return left + qCeil(title) + right;
 }
 
 void TGridHeader::paintSection(QPainter* APainter, const QRect& ARect, int ALogicalIndex) const
@@ -690,7 +694,9 @@ int TStyledGrid::ContentWidth(int AIndex) const
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QMarginsF padding = column->Padding();
-    const int padded = qRound(padding.left()) + qRound(padding.right());
+    // The pixel that a text laid out at fractions of a pixel may need beyond
+    // its size hint, which rounds: without it the text wraps or is elided.
+    const int padded = qRound(padding.left()) + qRound(padding.right()) + 1;
     for (int row = 0; row < rows->rowCount(rootIndex()); ++row)
         width = qMax(width,
                      delegate->sizeHint(option, rows->index(row, logical, rootIndex())).width()
