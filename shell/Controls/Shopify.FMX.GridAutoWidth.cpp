@@ -116,17 +116,20 @@ void TGridAutoWidth::FitColumns(TGridAutoWidthItem& AItem)
     };
     QList<TFit> fits;
     for (int i = 0; i < link->ColumnCount() && i < grid->ColumnCount(); ++i) {
-        const TLinkGridToDataSourceColumn* column = link->Columns(i);
         if (!grid->Columns(i)->Visible())
             continue;
-        const auto* limited = qobject_cast<const TQzLinkGridToDataSourceColumn*>(column);
+        auto* limited = qobject_cast<TQzLinkGridToDataSourceColumn*>(link->Columns(i));
         const int content = grid->ContentWidth(i);
         // A column the user cannot size (its limits equal) shows its whole
-        // content; the others its whole title at least.
-        const bool fixed = limited && limited->MinWidth() == limited->MaxWidth();
-        const int least
-            = qMax(limited ? limited->MinWidth() : 0,
-                   fixed ? content : grid->Header()->TitleWidth(grid->Columns(i)->ModelColumn()));
+        // content, its limits widened with it, so that a drag keeps it so;
+        // the others show their whole title at least.
+        if (limited && limited->MinWidth() == limited->MaxWidth()
+            && limited->MaxWidth() < content) {
+            limited->SetMinWidth(content);
+            limited->SetMaxWidth(content);
+        }
+        const int least = qMax(limited ? limited->MinWidth() : 0,
+                               grid->Header()->TitleWidth(grid->Columns(i)->ModelColumn()));
         const int most = qMax(limited ? limited->MaxWidth() : QWIDGETSIZE_MAX, least);
         fits.append({i, least, most, qBound(least, content, most)});
     }

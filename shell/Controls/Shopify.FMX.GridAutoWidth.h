@@ -5,10 +5,11 @@
 // declarations again (a screen declares its columns on every show), or its
 // model's rows or values have changed (a page shown, a price set):
 // 1. Each shown column's least width keeps its minimum and shows its title
-//    whole (TitleWidth); a column the user cannot size (minimum and maximum
-//    equal) shows its whole content too. Its most is its maximum, never
-//    below the least. Its width is what its title and its rows need
-//    (ContentWidth), within the two.
+//    whole (TitleWidth); its most is its maximum, never below the least. Its
+//    width is what its title and its rows need (ContentWidth), within the
+//    two. A column the user cannot size (minimum and maximum equal) that is
+//    narrower than its content has both limits widened to it, so that it
+//    shows its content whole and a drag on its border keeps it so.
 // 2. When room is left in the viewport, the last column takes it, up to its
 //    most; what that leaves goes to the column before it, and so on.
 // 3. When room is missing, the widest column gives a pixel, again and again,

@@ -102,11 +102,17 @@ QImage AppShotMainWindow(const QString& AName)
 
 QStringList AppCutTexts(const QWidget& AWindow)
 {
+    // While a content view is open, what lies under it does not show.
+    const QWidget* content = AWindow.findChild<QWidget*>(QStringLiteral("lContent"));
+    const auto shows = [content](const QWidget* AWidget) {
+        return AWidget->isVisible()
+            && (!content || !content->isVisible() || content->isAncestorOf(AWidget));
+    };
     QStringList cut;
     for (const QAbstractButton* button : AWindow.findChildren<QAbstractButton*>()) {
         // A tool button's one character is its glyph, drawn in the middle.
         const bool glyph = qobject_cast<const QToolButton*>(button) && button->text().size() == 1;
-        if (button->isVisible() && !button->text().isEmpty() && !glyph
+        if (shows(button) && !button->text().isEmpty() && !glyph
             && button->width() < button->sizeHint().width())
             cut.append(QStringLiteral("button %1 \"%2\": %3 wide, needs %4")
                            .arg(button->objectName(), button->text())
@@ -114,7 +120,7 @@ QStringList AppCutTexts(const QWidget& AWindow)
                            .arg(button->sizeHint().width()));
     }
     for (const TStyledGrid* grid : AWindow.findChildren<TStyledGrid*>()) {
-        if (!grid->isVisible())
+        if (!shows(grid))
             continue;
         for (int i = 0; i < grid->ColumnCount(); ++i) {
             const TColumn* column = grid->Columns(i);

@@ -121,17 +121,17 @@ TEST_F(GridAutoWidthTest, ColumnsFitTheirContentAndTheLastTakesTheRoomLeft)
          {TColumnParams::Create(u"title"_s).SetWidth(300),
           TColumnParams::Create(u"vendor"_s).SetWidth(100)},
          800,
-         {101, 699}},
+         {102, 698}},
         {"a fixed column keeps its width",
          {TColumnParams::Create(u"image"_s).SetCaption(QString()).SetFixedWidth(50),
           TColumnParams::Create(u"title"_s).SetWidth(200)},
          500,
          {50, 450}},
-        {"every column fixed: the room stays empty",
+        {"every column fixed: the room stays empty; one narrower than its content widens",
          {TColumnParams::Create(u"image"_s).SetCaption(QString()).SetFixedWidth(50),
           TColumnParams::Create(u"status"_s).SetFixedWidth(60)},
          500,
-         {50, 60}},
+         {50, 69}},
         {"the last column at its maximum: the one before takes the rest",
          {TColumnParams::Create(u"title"_s).SetWidth(100),
           TColumnParams::Create(u"vendor"_s).SetWidth(100).SetMaxWidth(300)},
@@ -146,11 +146,11 @@ TEST_F(GridAutoWidthTest, ColumnsFitTheirContentAndTheLastTakesTheRoomLeft)
          {TColumnParams::Create(u"title"_s).SetWidth(100).SetMinWidth(20),
           TColumnParams::Create(u"vendor"_s).SetWidth(100).SetMinWidth(20)},
          150,
-         {81, 69}},
+         {80, 70}},
         {"narrower than every column's least: the grid scrolls",
          ProductColumns(),
          300,
-         {50, 100, 68, 96, 90}},
+         {50, 100, 69, 96, 90}},
     };
     Link.SetDefaultColumnWidth(100);
     TGridAutoWidth::Instance().Add(Grid.get(), &Link);
@@ -205,7 +205,7 @@ TEST_F(GridAutoWidthTest, OnlyWidthChangesOfARegisteredGridRefit)
     EXPECT_TRUE(service.IsRegistered(Grid.get()));
     SetViewportWidth(800);
     const QList<int> fitted = GridWidths();
-    EXPECT_EQ(fitted, QList<int>({101, 699}));
+    EXPECT_EQ(fitted, QList<int>({102, 698}));
 
     // The user's width stays while only the height changes (a horizontal
     // scroll bar coming or going).
