@@ -223,10 +223,10 @@ void TFrameCollectionConditions::BuildConditions(QWidget* AParent)
     match->setSpacing(0);
     rbAllConditions = new QRadioButton(tr("all conditions"), pnlMatchCondition);
     rbAllConditions->setObjectName(u"rbAllConditions"_s);
-    rbAllConditions->setFixedWidth(CAllConditionsWidth);
+    rbAllConditions->setMinimumWidth(CAllConditionsWidth);
     rbAnyCondition = new QRadioButton(tr("any condition"), pnlMatchCondition);
     rbAnyCondition->setObjectName(u"rbAnyCondition"_s);
-    rbAnyCondition->setFixedWidth(CAnyConditionWidth);
+    rbAnyCondition->setMinimumWidth(CAnyConditionWidth);
     for (QRadioButton* button : {rbAllConditions, rbAnyCondition}) {
         match->addSpacing(CRadioMarginLeft);
         match->addWidget(button);

@@ -5,6 +5,7 @@
 #include "Qz.Data.Bind.h"
 #include "Qz.Data.Model.h"
 #include "Qz.FMX.Controls.h"
+#include "Shopify.FMX.GridAutoWidth.h"
 #include "Shopify.FMX.MultiView.h"
 #include "Shopify.Grid.Styles.Thumb.h"
 #include "Shopify.ViewModel.h"
@@ -58,6 +59,7 @@ TChildListView::~TChildListView()
     // first, so that nothing the view model's end sets off can reach them;
     // the tabs they leave are no change of the active tab.
     tcDetails->disconnect(this);
+    TGridAutoWidth::Instance().Remove(FGrid);
     delete lDetails;
     FDetailsTabs.reset();
     delete FFilter.data();
@@ -110,12 +112,6 @@ void TChildListView::BindControls()
     LinkGridToDataSource->ClearColumns();
     DeclareColumns();
     LinkGridToDataSource->EndUpdate();
-    // No title is cut short or wrapped: a check box column's title needs more
-    // than the box, and in a larger font a title more than its declared width.
-    if (FitsColumnsToTitles()) {
-        TLinkGridToDataSourceHelper::HFitFixedColumnsToTitles(LinkGridToDataSource);
-        TStoreScreenHelper::HFitDeclaredWidthsToTitles(FGrid, LinkGridToDataSource);
-    }
     BindSourceDB->SetDataSet(&ViewModelIntf()->GetViewData());
 }
 
@@ -148,6 +144,7 @@ void TChildListView::ViewDataChange()
 void TChildListView::GridApplyStyleLookup()
 {
     TStoreScreenHelper::HSetColumnResizeHandler(FGrid, LinkGridToDataSource);
+    TGridAutoWidth::Instance().Add(FGrid, LinkGridToDataSource);
 }
 
 void TChildListView::DeclareThumbnailColumn()

@@ -16,10 +16,10 @@
 // columns and adds its tabs.
 //
 // Behaviour: the grid's columns are declared again on every show, padded 8
-// on both sides, none editable; a dragged width is kept within its column's
-// limits (20 to 800 unless the screen declares others) and (unless the
-// screen says otherwise) no column is narrower than its title needs in the
-// header's font. Each show reads the page again, and "Refresh" reads it from
+// on both sides, none editable, and sized to their titles and content by the
+// grid auto-width service (the last one taking the room left); a dragged
+// width is kept within its column's limits (20 to 800 unless the screen
+// declares others). Each show reads the page again, and "Refresh" reads it from
 // the store; "Filter" opens the screen's filter panel in a drawer from the
 // right. A detail frame made by name gets a tab (a name without a registered
 // class adds none) and is bound to the screen's bind source, so that it
@@ -110,12 +110,12 @@ protected:
     virtual void DeclareColumns() = 0;
     // Whether a column is made as wide as its title needs in the header's
     // font once declared, when it was declared narrower; yes here.
-    virtual bool FitsColumnsToTitles() const { return true; }
     // What a detail frame is updated with for the record AID.
     virtual TModelArgs DetailArgs(const QString& AID, const TFrameBase& AFrame) const = 0;
     // Clears the frames' shown marks and updates the active tab.
     virtual void ViewDataChange();
-    // AGrid's look applied: a dragged width goes through its column's limits.
+    // AGrid's look applied: a dragged width goes through its column's limits,
+    // and the grid auto-width service sizes the columns.
     virtual void GridApplyStyleLookup();
 
     // The thumbnail column of the "image" field: 50 wide, without a title.

@@ -120,6 +120,11 @@ void TColumnThumb::paint(QPainter* APainter, const QStyleOptionViewItem& AOption
     APainter->restore();
 }
 
+QSize TColumnThumb::sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const
+{
+    return {0, TStringColumn::sizeHint(AOption, AIndex).height()};
+}
+
 QWidget* TColumnThumb::createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const
 {
     // A picture has nothing to edit inline.

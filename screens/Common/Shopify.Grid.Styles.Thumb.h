@@ -59,6 +59,8 @@ public:
 
     void paint(QPainter* APainter, const QStyleOptionViewItem& AOption,
                const QModelIndex& AIndex) const override;
+    // A picture shrinks to its cell: it asks for no width of its own.
+    QSize sizeHint(const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override;
     QWidget* createEditor(QWidget* AParent, const QStyleOptionViewItem& AOption,
                           const QModelIndex& AIndex) const override;
 

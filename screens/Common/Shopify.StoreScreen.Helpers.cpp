@@ -31,7 +31,7 @@ QPushButton* TStoreScreenHelper::HNewButton(const QString& AName, const QString&
 {
     auto* button = new QPushButton(AText, AParent);
     button->setObjectName(AName);
-    button->setFixedSize(AWidth, AHeight);
+    TControlHelper::HSetButtonSize(button, QSize(AWidth, AHeight));
     return button;
 }
 
@@ -176,25 +176,6 @@ void TStoreScreenHelper::HPadColumns(TStyledGrid* AGrid, int APadding)
         padding.setRight(APadding);
         column->SetPadding(padding);
     }
-}
-
-void TStoreScreenHelper::HFitDeclaredWidthsToTitles(TStyledGrid* AGrid,
-                                                    TLinkGridToDataSource* ALink)
-{
-    bool widened = false;
-    for (int index = 0; index < ALink->ColumnCount(); ++index) {
-        auto* column = qobject_cast<TQzLinkGridToDataSourceColumn*>(ALink->Columns(index));
-        if (!column || column->Header().isEmpty() || column->MinWidth() == column->MaxWidth())
-            continue;
-        const int title = AGrid->Header()->sectionSizeHint(index);
-        if (title <= TLinkGridToDataSourceColumnHelper::HBaseWidth(column))
-            continue;
-        column->SetDefWidth(title);
-        column->SetWidth(title);
-        widened = true;
-    }
-    if (widened)
-        ALink->ApplyColumns();
 }
 
 void TStoreScreenHelper::HSetColumnResizeHandler(TStyledGrid* AGrid, TLinkGridToDataSource* ALink)

@@ -89,12 +89,6 @@ struct TStoreScreenHelper
 
     // Every column of AGrid gets APadding on its left and right.
     static void HPadColumns(TStyledGrid* AGrid, int APadding);
-    // A titled column of ALink that the user may size, declared narrower than
-    // its title in AGrid's header font, is declared as wide as the title, so
-    // that no title is cut short at the declared widths; its limits stay.
-    // (Fixed columns: TLinkGridToDataSourceHelper::HFitFixedColumnsToTitles.)
-    // The declarations are applied again when one changed.
-    static void HFitDeclaredWidthsToTitles(TStyledGrid* AGrid, TLinkGridToDataSource* ALink);
     // AGrid's "on_column_resize" handler: a width the user drags a column to
     // goes through the width check of ALink's column at the same index
     // (HWidth), and the column takes the width that check leaves.

@@ -157,13 +157,14 @@ void TFrameInventoryLevelLocation::ShowAdjustPopup()
         return;
     if (!FAdjustQty) {
         FAdjustQty = new TFrameInventoryAdjustQuantityPopup(this);
-        FAdjustQty->SetPlacement(TQzPopup::TPlacement::Left);
+        // Under the field it adjusts, or above it, never over it.
+        FAdjustQty->SetPlacement(TQzPopup::TPlacement::Bottom);
         // Queued, so that what the close leads to runs after the popup's own
         // handlers have returned.
         connect(FAdjustQty, &TQzPopup::closed, this,
                 &TFrameInventoryLevelLocation::AdjustPopupClosed, Qt::QueuedConnection);
     }
-    FAdjustQty->SetPlacementTarget(FAdjustButton);
+    FAdjustQty->SetPlacementTarget(EditOf(FRowAvailable));
     FAdjustQty->Frame()->Init(QLocale().toDouble(FRowAvailable->GetValue().toString()));
     FAdjustQty->Open();
 }

@@ -12,8 +12,9 @@
 // valid component name. RefreshLocationsControls fills it from the current
 // row of the levels view table of the quantity frame that owns it.
 //
-// The arrow button in "Available" opens the adjust popup, left of the button,
-// at the quantity shown. When it closes with Apply, the levels view model
+// The arrow button in "Available" opens the adjust popup under the field (or
+// above it where there is no room below; never over it), at the quantity
+// shown. When it closes with Apply, the levels view model
 // queues the adjustment of its level of the frame's location by the whole
 // part of "Adjust by" (TViewModelInventoryLevels::AdjustAvailable); once the
 // queue has taken it, "Available" shows the whole part of "New" and the

@@ -4,7 +4,6 @@
 #include "Frame.Filter.Products.h"
 #include "Qz.Data.Bind.h"
 #include "Qz.Data.Model.h"
-#include "Shopify.FMX.GridAutoWidth.h"
 #include "Shopify.ViewModel.Products.h"
 #include "Shopify.ViewModel.h"
 
@@ -48,7 +47,6 @@ TChildProducts::TChildProducts(QWidget* AOwner)
 
 TChildProducts::~TChildProducts()
 {
-    TGridAutoWidth::Instance().Remove(Grid());
     if (IViewModelChild* viewModel = ViewModelIntf()) {
         if (FVariantsFrame)
             viewModel->RemoveChild(FVariantsFrame->GetViewModel());
@@ -191,12 +189,6 @@ QList<TFrameBase*> TChildProducts::ReloadableFrames() const
     if (FVariantsFrame)
         frames.append(FVariantsFrame);
     return frames;
-}
-
-void TChildProducts::GridApplyStyleLookup()
-{
-    TChildListView::GridApplyStyleLookup();
-    TGridAutoWidth::Instance().Add(Grid(), LinkGridToDataSource);
 }
 
 void TChildProducts::ProductGSelectCell(TStyledGrid& /*ASender*/, int /*AColumn*/, int /*ARow*/,

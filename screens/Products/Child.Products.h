@@ -7,16 +7,15 @@
 // what this one adds.
 //
 // Layout: below the header, a vertical splitter (neither side below 350)
-// between the left side and the right side (400 wide at first), which holds
+// between the left side and the right side (386 wide at first), which holds
 // the variants frame (TFrameProductVariants, made by name). On the left, the
 // list above the detail tabs (300 high at first, 8 below the tab bar):
 // Details, Options, Collections, Media, SEO & Tags.
 //
 // The grid's columns: the thumbnail, "PRODUCT TITLE" (230; 100 to 800),
-// "STATUS" (68, fixed) and "PRODUCT TYPE" and "VENDOR" (120; 90 to 300), kept
-// in proportion to the grid's width by the grid auto-width service rather
-// than widened to their titles; a dragged column keeps the declarations in
-// the grid's order.
+// "STATUS" (68, fixed) and "PRODUCT TYPE" and "VENDOR" (120; 90 to 300),
+// each sized to its title and content by the grid auto-width service; a
+// dragged column keeps the declarations in the grid's order.
 //
 // Rows and tabs. A user's move to another row saves the pending edits of the
 // row being left first, while it is still the current one. The tabs follow
@@ -51,11 +50,13 @@ public:
     static constexpr int CDetailsHeight = 300;
     static constexpr int CDetailsTopMargin = 8;
     static constexpr int CVariantsSplitterMinSize = 350;
-    static constexpr int CRightSideWidth = 400;
+    // At the window's default size both grids show their titles and the
+    // sample store's values whole.
+    static constexpr int CRightSideWidth = 386;
 
     explicit TChildProducts(QWidget* AOwner = nullptr);
-    // Leaves the auto-width service, takes the variants' and collections'
-    // view models off the screen's, then frees the variants frame.
+    // Takes the variants' and collections' view models off the screen's,
+    // then frees the variants frame.
     ~TChildProducts() override;
 
     TFrameBase* VariantsFrame() const { return FVariantsFrame; }
@@ -77,16 +78,11 @@ protected:
     TViewModelChildClass GetViewModelClass() const override;
     TFrameFilter* CreateFilter(QWidget* ADrawer) const override;
     void DeclareColumns() override;
-    // No: the status column keeps its 68, and the grid auto-width service
-    // sizes the others.
-    bool FitsColumnsToTitles() const override { return false; }
     // "ProductID" and the frame's reload mark.
     TModelArgs DetailArgs(const QString& AID, const TFrameBase& AFrame) const override;
     // Only when the current product is another one than shown: no tab shows
     // it yet, the active tab and the variants frame are updated.
     void ViewDataChange() override;
-    // Also keeps the columns in proportion to the grid's width.
-    void GridApplyStyleLookup() override;
 
 private:
     void ProductGSelectCell(TStyledGrid& ASender, int AColumn, int ARow, bool& ACanSelect);

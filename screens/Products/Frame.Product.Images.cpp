@@ -56,10 +56,10 @@ TFrameProductImages::TFrameProductImages(QWidget* AOwner)
     tools->setSpacing(CDeleteMarginLeft);
     btnAdd = new QPushButton(tr("Add image"), ToolBar1);
     btnAdd->setObjectName(u"btnAdd"_s);
-    btnAdd->setFixedSize(CAddWidth, CToolBarHeight);
+    TControlHelper::HSetButtonSize(btnAdd, QSize(CAddWidth, CToolBarHeight));
     Button2 = new QPushButton(tr("Delete selected"), ToolBar1);
     Button2->setObjectName(u"Button2"_s);
-    Button2->setFixedSize(CDeleteWidth, CToolBarHeight);
+    TControlHelper::HSetButtonSize(Button2, QSize(CDeleteWidth, CToolBarHeight));
     tools->addWidget(btnAdd);
     tools->addWidget(Button2);
     tools->addStretch();

@@ -229,8 +229,6 @@ void TFrameProductVariants::BindControls()
     TLinkGridToDataSourceHelper::HBindGridColumn(
         FLinkGridToDS.get(), TColumnParams::Create(u"sku"_s).SetCaption(u"SKU"_s).SetWidth(90));
     FLinkGridToDS->EndUpdate();
-    // The right-hand side is narrow: "QUANTITY" would not show whole at 63.
-    TStoreScreenHelper::HFitDeclaredWidthsToTitles(DataG, FLinkGridToDS.get());
     BindRows();
 }
 

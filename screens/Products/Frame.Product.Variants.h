@@ -10,8 +10,8 @@
 // The grid DataG shows the view model's table through the frame's own bind
 // source and grid link: the thumbnail (50, fixed), "VARIANT" (130; dragged
 // between 20 and 800), "PRICE" (63), "QUANTITY" (63, read-only) and "SKU"
-// (90), each padded 8 on both sides and kept in proportion to the grid's
-// width by the grid auto-width service. The details' rows, in order: "ID"
+// (90), each padded 8 on both sides and sized to its title and content by
+// the grid auto-width service. The details' rows, in order: "ID"
 // (read-only, only while the active store connection shows ids), "Options
 // name", "SKU", "Barcode", "Price", "Compare at price", "Cost per item",
 // "Charge tax on this variant", "Physical product", "Weight",

@@ -1,27 +1,27 @@
 #pragma once
 
-// TGridAutoWidth keeps the columns of registered grids in proportion to the
-// widths they were declared with whenever a grid's viewport changes width,
-// within each column's limits (the grid link's TQzLinkGridToDataSourceColumn).
-//
-// On a change of the viewport's width, unless the grid's content has no
-// width:
-// 1. total := the sum of the link columns' base widths; each column's share
-//    p := its base width as a percentage of total.
-// 2. Each link column, in order, takes w := p x viewport width / 100 through
-//    its width check (HWidth, so rounded down); what the check took off or
-//    added (w - checked) is summed into the rest, and a column whose check
-//    changed w counts as limited.
-// 3. A rest other than 0 is rounded up and shared equally by the columns
-//    that are not limited, each growing through its width check
-//    (HInflateWidth). With every column limited the rest is dropped.
-// 4. Every grid column takes the width of the link column at the same index.
-// The same pass runs each time the link has applied its declarations again
-// (a screen declares its columns on every show), so that the grid never
-// shows the bare declared widths. A guard keeps the grid's own width changes
-// from starting another pass.
-// Changes of the viewport's height alone (a horizontal scroll bar coming or
-// going) leave the columns as they are.
+// TGridAutoWidth sizes the columns of registered grids to their content
+// whenever a grid's viewport changes width, its link has applied its
+// declarations again (a screen declares its columns on every show), or its
+// model's rows or values have changed (a page shown, a price set):
+// 1. Each shown column's least width keeps its minimum and shows its title
+//    whole (TitleWidth); its most is its maximum, never below the least. Its
+//    width is what its title and its rows need (ContentWidth), within the
+//    two. A column the user cannot size (minimum and maximum equal) that is
+//    narrower than its content has both limits widened to it, so that it
+//    shows its content whole and a drag on its border keeps it so.
+// 2. When room is left in the viewport, the last column takes it, up to its
+//    most; what that leaves goes to the column before it, and so on.
+// 3. When room is missing, the widest column gives a pixel, again and again,
+//    down to its least width, so that the narrow columns keep their whole
+//    content; what no column can give is left to the scroll bar.
+// 4. The grid's columns and the link's declarations take those widths;
+//    hidden columns keep theirs.
+// A change of content is fitted once the changes of the moment are in (a
+// queued call); the other fits run at once. A guard keeps the grid's own
+// width changes from starting another pass. Changes of the viewport's height
+// alone (a horizontal scroll bar coming or going) leave the columns as they
+// are.
 //
 // One process-wide service (Instance), made on first use and owned by the
 // application object. A grid is registered once (Add), and dropped by Remove,
@@ -65,6 +65,10 @@ private:
         QPointer<TLinkGridToDataSource> Link;
         TSkipChange Guard;
         QMetaObject::Connection Applied;
+        QMetaObject::Connection Activated;
+        QMetaObject::Connection ContentChanged;
+        // A fit for changed content is queued.
+        bool FitQueued;
 
         void Release(bool AGridAlive);
     };
@@ -74,6 +78,7 @@ private:
     ~TGridAutoWidth() override;
 
     static void FitColumns(TGridAutoWidthItem& AItem);
+    void FitLater(TGridAutoWidthItem& AItem);
 
     TControlRegistry<TGridAutoWidthItem> FItems {*this};
 };

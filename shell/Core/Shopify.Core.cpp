@@ -219,6 +219,8 @@ bool TCore::Initialize()
 
     const TRegisteredClasses& classes = Registered();
     FDataStyles = classes.DataStyles.Create();
+    // The windows made next take their icons from its image list.
+    classes.DataStyles.AddPlatformService(FDataStyles);
     if (classes.DataApp)
         FDataApp = classes.DataApp([] { return AppSettings()->GetActiveStoreName(); });
     if (classes.MainView) {
@@ -349,8 +351,6 @@ void TCore::RunApp()
 void TCore::RegisterOnRunAppServices()
 {
     Log::i(QStringLiteral("TCore.RegisterOnRunAppServices"));
-    Registered().DataStyles.AddPlatformService(FDataStyles);
-
     if (FDataApp)
         TPlatformServicesHelper::HAddPlatformService(IDataConnection::IID(), FDataApp);
     std::shared_ptr<IDataConnection> dataConnection;

@@ -2,6 +2,7 @@
 
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.Forms.h"
+#include "Qz.FMX.Style.Path.h"
 
 #include <QtGui/QFont>
 #include <QtWidgets/QBoxLayout>
@@ -33,10 +34,16 @@ TAppDialogBase::TAppDialogBase(QWidget* AOwner)
     captionFont.setBold(true);
     txtCaption->setFont(captionFont);
     captionLayout->addWidget(txtCaption, 1);
-    btnClose = new QPushButton(QStringLiteral("X"), lCaption);
+    btnClose = new QPushButton(lCaption);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setFixedSize(CCloseWidth, CCaptionHeight);
     btnClose->setFocusPolicy(Qt::NoFocus);
+    btnClose->setToolTip(QStringLiteral("Close"));
+    // The cross of the other close buttons, 12 px in the middle.
+    TStylePathHelper::HAddPathIcon(btnClose, QStringLiteral("path_close"),
+                                   QRect((CCloseWidth - CCloseIconSize) / 2,
+                                         (CCaptionHeight - CCloseIconSize) / 2, CCloseIconSize,
+                                         CCloseIconSize));
     connect(btnClose, &QPushButton::clicked, this, [this] { SetModalResult(FCloseResult); });
     captionLayout->addWidget(btnClose);
     layout->addWidget(lCaption);

@@ -6,8 +6,9 @@
 // middle, pnlContent (500 wide, 24 px inside, style "container.shadow", with
 // the application's drop shadow), and in it, from top to bottom:
 // - lCaption (32 high, 32 above the rest): the caption txtCaption (20 px,
-//   bold) and btnClose ("X", 32 wide, style "button.close"), which closes the
-//   dialog with the close result of the dialog; hidden with an empty caption;
+//   bold) and btnClose (32 wide, style "button.close", the vector cross of
+//   the icon table's "path_close"), which closes the dialog with the close
+//   result of the dialog; hidden with an empty caption;
 // - lClient, the dialog's own controls, 32 above the footer;
 // - lFooter (32 high), the dialog's buttons.
 // A dialog gives the height of its lClient; the panel's height follows from
@@ -36,6 +37,7 @@ public:
     static constexpr int CCaptionMarginBottom = 32;
     static constexpr int CCaptionFontSize = 20;
     static constexpr int CCloseWidth = 32;
+    static constexpr int CCloseIconSize = 12;
     static constexpr int CClientMarginBottom = 32;
     static constexpr int CFooterHeight = 32;
 

@@ -68,7 +68,6 @@ TMainView::TMainView(QWidget* AOwner)
     SplashMessage(u"Creating main view..."_s);
     setObjectName(u"MainView"_s);
     setWindowTitle(TCore::ApplicationTitle());
-    resize(CClientSize);
 
     const auto newAction = [this](const QString& AName, const QString& ACaption, int AImageIndex) {
         auto* action = new TQzAction(this);
@@ -94,6 +93,9 @@ TMainView::TMainView(QWidget* AOwner)
     connect(aLocations, &QAction::triggered, this, [this] { ShowChildView(u"TChildLocations"_s); });
     connect(aCustomGraphQL, &QAction::triggered, this,
             [this] { ShowChildView(u"TChildGraphQL"_s); });
+    // The console has no item in the menu: the window's key sequence opens it.
+    aCustomGraphQL->setShortcut(CCustomGraphQLShortcut);
+    addAction(aCustomGraphQL);
     connect(aSettings, &QAction::triggered, this,
             [this] { ShowSettings(TAppSettingsMode::Normal); });
     connect(aAbout, &QAction::triggered, this, [] {
@@ -102,7 +104,9 @@ TMainView::TMainView(QWidget* AOwner)
             splash->ShowAbout();
     });
 
-    setMinimumSize(MinimumSizeFor(TScreenHelper::HPrimaryDisplay()));
+    const TDisplay primary = TScreenHelper::HPrimaryDisplay();
+    resize(PlacementFor(primary, CClientSize).size());
+    setMinimumSize(MinimumSizeFor(primary));
 
     BuildStyle();
     BuildStatusBar();
@@ -175,6 +179,25 @@ QSize TMainView::MinimumSizeFor(const TDisplay& APrimary)
     return size;
 }
 
+QRect TMainView::PlacementFor(const TDisplay& ADisplay, const QSize& ASize, const QMargins& AFrame)
+{
+    const QSize bounds = ADisplay.Bounds.size().toSize();
+    const QRect workArea = ADisplay.Workarea.toRect();
+    const QSize frame(AFrame.left() + AFrame.right(), AFrame.top() + AFrame.bottom());
+    QRect placed(QPoint(), workArea.isEmpty() ? ASize : ASize.boundedTo(workArea.size() - frame));
+    // The display's own origin is not added: the window is centred on a
+    // display that starts at the origin.
+    placed.moveTopLeft(
+        QPoint((bounds.width() - placed.width()) / 2, (bounds.height() - placed.height()) / 2));
+    if (!workArea.isEmpty()) {
+        const QSize framed = placed.size() + frame;
+        placed.moveTopLeft(
+            QPoint(qBound(workArea.left(), placed.left(), workArea.right() + 1 - framed.width()),
+                   qBound(workArea.top(), placed.top(), workArea.bottom() + 1 - framed.height())));
+    }
+    return placed;
+}
+
 // --- The style and the status bar ---------------------------------------------
 
 void TMainView::BuildStyle()
@@ -205,7 +228,6 @@ void TMainView::BuildStyle()
 
     QWidget* statusBar = NewMainPart(u"lStatusBar"_s, FStyle);
     statusBar->setAttribute(Qt::WA_StyledBackground);
-    statusBar->setFixedHeight(CStatusBarHeight);
     auto* statusLayout = NewMainLayout<QHBoxLayout>(statusBar);
     auto* grip = new QSizeGrip(statusBar);
     grip->setObjectName(u"SizeGrip"_s);
@@ -224,7 +246,6 @@ void TMainView::BuildStyle()
 void TMainView::BuildStatusBar()
 {
     StatusBarMain = NewMainPart(u"StatusBarMain"_s, this);
-    StatusBarMain->setFixedHeight(CStatusBarHeight);
     auto* layout = NewMainLayout<QHBoxLayout>(StatusBarMain);
     layout->setContentsMargins(CStatusBarPadding, CStatusBarPadding, CStatusBarPadding,
                                CStatusBarPadding);
@@ -237,14 +258,25 @@ void TMainView::BuildStatusBar()
     LabelConfig = new QLabel(StatusBarMain);
     LabelConfig->setObjectName(u"LabelConfig"_s);
     LabelConfig->setTextFormat(Qt::PlainText);
+    // The bar is as high as its labels' text needs, and no lower than designed.
+    int height = CStatusBarHeight;
     for (QWidget* label :
          {static_cast<QWidget*>(LabelThrottle), static_cast<QWidget*>(LabelConfig)}) {
+        QFont font = label->font();
+        font.setPixelSize(CStatusFontSize);
+        label->setFont(font);
         TControlHelper::HSetMargins(label, labelMargins);
         label->setContentsMargins(labelMargins.toMargins());
         label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         layout->addWidget(label);
+        height = qMax(height,
+                      label->fontMetrics().height() + labelMargins.toMargins().top()
+                          + labelMargins.toMargins().bottom() + 2 * CStatusBarPadding);
     }
     layout->addStretch(1);
+    StatusBarMain->setFixedHeight(height);
+    if (auto* place = FStyle->findChild<QWidget*>(u"lStatusBar"_s))
+        place->setFixedHeight(height);
     StatusBarMain->hide();
 }
 
@@ -334,10 +366,18 @@ void TMainView::PlaceOnDisplay()
     const QScreen* display = screen();
     if (!display)
         return;
-    // The display's own origin is not added: the window is centred on a
-    // display that starts at the origin.
-    const QSize bounds = display->geometry().size();
-    move((bounds.width() - width()) / 2, (bounds.height() - height()) / 2);
+    // The system's frame, where the window has one, lies on the display too.
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const TDisplay shownOn = TScreenHelper::HDisplayOf(display);
+    const QSize room = shownOn.Workarea.size().toSize()
+        - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    setMinimumSize(minimumSize().boundedTo(room));
+    const QRect placed = PlacementFor(shownOn, size(), frame);
+    resize(placed.size());
+    move(placed.topLeft());
 }
 
 void TMainView::closeEvent(QCloseEvent* AEvent)
@@ -383,6 +423,9 @@ void TMainView::SendAppState(bool AStart)
 
 void TMainView::RunApp(TAppRunMode AMode)
 {
+    // A start on the connection that was active already activates none.
+    if (const TConfigItem* active = AppSettings()->GetActiveConfig())
+        LabelConfig->setText(active->ConfigName());
     switch (AMode) {
     case TAppRunMode::FirstRun:
         ShowSettings(TAppSettingsMode::FirstRun);

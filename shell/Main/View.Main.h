@@ -22,8 +22,9 @@
 // to the run mode the composition root broadcasts (TMessageRunApp): the
 // first-run or the full settings view, or the products screen. The throttle
 // points (TMessageThrottleChanged, from worker threads) are queued to the
-// main thread and shown in the status bar with the activated connection's
-// name.
+// main thread and shown in the status bar with the name of the connection in
+// use: the one active at the run mode, then each one activated. The GraphQL
+// console has no menu item; Ctrl+Shift+G opens it.
 //
 // Made by TViewFactory, through the composition root's main-view hook
 // (registerMainView). Main thread only, except that the messages may arrive
@@ -34,9 +35,12 @@
 #include "Qz.Messaging.h"
 #include "Shopify.Classes.h"
 
+#include <QtCore/QMargins>
 #include <QtCore/QPointer>
+#include <QtCore/QRect>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtGui/QKeySequence>
 
 class QLabel;
 class QSizeGrip;
@@ -56,6 +60,7 @@ public:
     static constexpr QSize CClientSize {848, 648};
     static constexpr QSize CWideMinimumSize {1300, 720};
     static constexpr QSize CNarrowMinimumSize {1024, 720};
+    // The least height of the status bar; it grows to what its font needs.
     static constexpr int CStatusBarHeight = 16;
     static constexpr int CStatusBarPadding = 2;
     static constexpr int CStatusBarLeftMargin = 12;
@@ -63,6 +68,8 @@ public:
     // Flag bit of an action's "Tag": running it leaves the menu's active item.
     static constexpr int CKeepsActiveItem = 1;
     static inline const QString CThrottleText = QStringLiteral("Throttle points: <B>%1</B>");
+    // Opens the GraphQL console, which has no item in the menu.
+    static inline const QKeySequence CCustomGraphQLShortcut {Qt::CTRL | Qt::SHIFT | Qt::Key_G};
 
     explicit TMainView(QWidget* AOwner = nullptr);
     ~TMainView() override;
@@ -75,6 +82,13 @@ public:
     // APrimary: 1300 x 720 when it is wider than 1300, else 1024 x 720; no
     // larger than its work area.
     static QSize MinimumSizeFor(const TDisplay& APrimary);
+    // Where a window of ASize with the system's frame AFrame around it goes
+    // on ADisplay: its size no larger than the work area leaves beside the
+    // frame; centred on the display's bounds (the display's own origin not
+    // added), then moved so that the frame lies in the work area. The
+    // rectangle's top left is the frame's, its size the window's.
+    static QRect PlacementFor(const TDisplay& ADisplay, const QSize& ASize,
+                              const QMargins& AFrame = QMargins());
 
     // Shows the screen of that class, made on first use; nothing for a class
     // that is not registered, nor for the screen shown now.

@@ -6,11 +6,13 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtSvg/QSvgRenderer>
 #include <QtWidgets/QLabel>
 
@@ -114,6 +116,7 @@ void TViewSplash::ShowSplash()
 {
     CenterOnScreen();
     show();
+    WaitUntilExposed();
 }
 
 void TViewSplash::HideSplash()
@@ -157,6 +160,23 @@ void TViewSplash::UpdateMessage(const QString& AMessage)
         FLabelLog->repaint();
 }
 
+void TViewSplash::WaitUntilExposed()
+{
+    QWindow* window = windowHandle();
+    if (!window || window->isExposed())
+        return;
+    // Only the window system's events and the calls already posted are
+    // handled: nothing that the user does, and no termination request, whose
+    // handling belongs to the event loop proper.
+    QEventLoop loop;
+    FExposeLoop = &loop;
+    window->installEventFilter(this);
+    QTimer::singleShot(CExposeBoundMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    window->removeEventFilter(this);
+    FExposeLoop = nullptr;
+}
+
 void TViewSplash::UpdatePosition(qint64 APosition)
 {
     Q_UNUSED(APosition)
@@ -164,6 +184,11 @@ void TViewSplash::UpdatePosition(qint64 APosition)
 
 bool TViewSplash::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    // The window paints as it handles this event, after the filter; the
+    // loop ends once it has.
+    if (AEvent->type() == QEvent::Expose && FExposeLoop && AWatched == windowHandle()
+        && windowHandle()->isExposed())
+        FExposeLoop->quit();
     if (AWatched == FlblWebUrl) {
         switch (AEvent->type()) {
         case QEvent::MouseButtonPress:

@@ -49,7 +49,14 @@ public:
     QLabel* lblCompany() const { return FlblCompany; }
     QLabel* LabelLog() const { return FLabelLog; }
 
+    // The longest the splash waits for the display to expose it.
+    static constexpr int CExposeBoundMs = 1000;
+
     // ISplash
+    // Shows the window and waits until the display has exposed it (at most
+    // CExposeBoundMs), handling the window system's events meanwhile: start-up
+    // runs before the event loop, and a window that the display has not
+    // exposed paints nothing, on a real display server.
     void ShowSplash() override;
     // Clears the progress text and closes the window (which ends the about
     // box's loop).
@@ -71,6 +78,7 @@ protected:
 private:
     QLabel* AddLabel(const QString& AName, int AY, int AWidth);
     void CenterOnScreen();
+    void WaitUntilExposed();
 
     QLabel* FlblVersion;
     QLabel* FlblWebUrl;
@@ -80,4 +88,6 @@ private:
     bool FIsAboutMode = false;
     // The about box's loop while it runs.
     QPointer<QEventLoop> FAboutLoop;
+    // The wait for the display's exposure while it runs.
+    QEventLoop* FExposeLoop = nullptr;
 };

@@ -3,7 +3,6 @@
 #include "Kw.Environment.h"
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.Style.Path.h"
-#include "Qz.PathIcons.h"
 #include "Qz.Shell.h"
 #include "Qz.SysUtils.Values.h"
 #include "Shopify.CheckNewVersion.h"
@@ -83,9 +82,7 @@ TViewReleaseNotes::TViewReleaseNotes(QWidget* AOwner)
     headerLayout->addWidget(lblCaption, 1);
     btnClose = NewButton(u"btnClose"_s, QString(), CRowHeight, lHeader);
     btnClose->setToolTip(u"Close"_s);
-    auto* closeIcon = new TStylePath(u"ImgPath"_s, btnClose);
-    closeIcon->SetData(PathIcons().GetPathData(u"path_close"_s));
-    closeIcon->setGeometry(10, 10, 12, 12);
+    TStylePathHelper::HAddPathIcon(btnClose, u"path_close"_s, QRect(10, 10, 12, 12));
     headerLayout->addWidget(btnClose);
     clientLayout->addWidget(lHeader);
 

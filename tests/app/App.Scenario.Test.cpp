@@ -214,6 +214,11 @@ void AppQuantityWithAdjustPopup(TAppScript& AScript)
             TFrameInventoryAdjustQuantityPopup* popup = AppShownLevelLocation()->AdjustPopup();
             ASSERT_TRUE(popup);
             AppType(popup->Frame()->AdjustBy(), u"5"_s);
+            // The popup lies inside the window, clear of the field it adjusts.
+            const QWidget* field = AppShownLevelLocation()->AdjustButton()->parentWidget();
+            const QRect fieldArea(field->mapToGlobal(QPoint()), field->size());
+            EXPECT_TRUE(AppMainWindow()->geometry().contains(popup->geometry()));
+            EXPECT_FALSE(popup->geometry().intersects(fieldArea));
             AppShotMainWindowWith(*popup, u"app-quantity-adjust"_s);
             QTest::keyClick(popup, Qt::Key_Escape);
             EXPECT_FALSE(popup->isVisible());

@@ -1,5 +1,6 @@
 #include "App.Widgets.h"
 
+#include "Qz.FMX.Grid.Style.h"
 #include "Shopify.Application.h"
 #include "TestShots.h"
 
@@ -11,6 +12,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -90,7 +92,61 @@ QImage AppShotMainWindow(const QString& AName)
 {
     QWidget* window = AppMainWindow();
     EXPECT_TRUE(window);
-    return window ? AppShot(*window, AName) : QImage();
+    if (!window)
+        return QImage();
+    const QStringList cut = AppCutTexts(*window);
+    EXPECT_TRUE(cut.isEmpty()) << AName.toStdString() << " shows text cut short:\n"
+                               << cut.join(u'\n').toStdString();
+    return AppShot(*window, AName);
+}
+
+QStringList AppCutTexts(const QWidget& AWindow)
+{
+    // While a content view is open, what lies under it does not show.
+    const QWidget* content = AWindow.findChild<QWidget*>(QStringLiteral("lContent"));
+    const auto shows = [content](const QWidget* AWidget) {
+        return AWidget->isVisible()
+            && (!content || !content->isVisible() || content->isAncestorOf(AWidget));
+    };
+    QStringList cut;
+    for (const QAbstractButton* button : AWindow.findChildren<QAbstractButton*>()) {
+        // A tool button's one character is its glyph, drawn in the middle.
+        const bool glyph = qobject_cast<const QToolButton*>(button) && button->text().size() == 1;
+        if (shows(button) && !button->text().isEmpty() && !glyph
+            && button->width() < button->sizeHint().width())
+            cut.append(QStringLiteral("button %1 \"%2\": %3 wide, needs %4")
+                           .arg(button->objectName(), button->text())
+                           .arg(button->width())
+                           .arg(button->sizeHint().width()));
+    }
+    for (const TStyledGrid* grid : AWindow.findChildren<TStyledGrid*>()) {
+        if (!shows(grid))
+            continue;
+        for (int i = 0; i < grid->ColumnCount(); ++i) {
+            const TColumn* column = grid->Columns(i);
+            if (!column->Visible())
+                continue;
+            if (grid->Header()->SectionText(column->ModelColumn()) != column->Header())
+                cut.append(QStringLiteral("%1: the title \"%2\" is shortened")
+                               .arg(grid->objectName(), column->Header()));
+            if (const int needs = grid->ContentWidth(i); column->Width() < needs)
+                cut.append(QStringLiteral("%1: \"%2\" is %3 wide, its content needs %4")
+                               .arg(grid->objectName(), column->Header())
+                               .arg(column->Width())
+                               .arg(needs));
+        }
+    }
+    if (const QWidget* statusBar = AWindow.findChild<QWidget*>(QStringLiteral("StatusBarMain"))) {
+        for (const QWidget* label : statusBar->findChildren<QWidget*>()) {
+            if (label->isVisible()
+                && label->contentsRect().height() < label->fontMetrics().height())
+                cut.append(QStringLiteral("status bar: %1 is %2 high inside, its text needs %3")
+                               .arg(label->objectName())
+                               .arg(label->contentsRect().height())
+                               .arg(label->fontMetrics().height()));
+        }
+    }
+    return cut;
 }
 
 QImage AppShotMainWindowWith(QWidget& APopup, const QString& AName)

@@ -8,6 +8,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -58,7 +59,13 @@ void AppTrigger(const QString& AActionName);
 
 // A picture of AWindow under build/shots/; the picture.
 QImage AppShot(QWidget& AWindow, const QString& AName);
+// The same of the main window, which shows no text cut short (AppCutTexts).
 QImage AppShotMainWindow(const QString& AName);
+// What of AWindow's shown text is cut short, one line each: a button
+// narrower than its caption needs, a grid's title shown shortened, a grid
+// column narrower than its title or a value of its rows needs, a label of
+// the status bar lower than its text. Empty when nothing is.
+QStringList AppCutTexts(const QWidget& AWindow);
 // A picture of the main window with APopup, a window of its own, drawn over
 // it where it lies on the screen; the picture grows to hold a popup that
 // reaches past the window.

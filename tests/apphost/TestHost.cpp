@@ -2,7 +2,8 @@
 // services over stand-in windows, each child process one run of the program.
 // What the stand-ins see goes to standard output, one line per event:
 //
-//     CORE api=<0|1> data=<0|1> tasks=<0|1>  the core's services while the main window is made
+//     CORE api=<0|1> data=<0|1> tasks=<0|1> styles=<0|1>
+//                                             the core's services while the main window is made
 //     SPLASH show | SPLASH hide | SPLASH text <text>
 //     RUNMODE FirstRun|Settings|Data          the run mode broadcast
 //     SERVICES ok | SERVICES missing <names>  the services registered at that moment
@@ -285,10 +286,11 @@ class TStandInMainView : public QWidget
 public:
     TStandInMainView()
     {
-        Print(QStringLiteral("CORE api=%1 data=%2 tasks=%3")
+        Print(QStringLiteral("CORE api=%1 data=%2 tasks=%3 styles=%4")
                   .arg(Core->GetApiConnection() ? 1 : 0)
                   .arg(Core->GetDataConnection() ? 1 : 0)
-                  .arg(Core->GetTaskManager() ? 1 : 0));
+                  .arg(Core->GetTaskManager() ? 1 : 0)
+                  .arg(Core->GetDataStyles() ? 1 : 0));
         TMessageManager& messages = TMessageManager::DefaultManager();
         FRunAppID = messages.SubscribeToMessage<TMessageRunApp>(
             [this](const TMessageRunApp& AMessage) { RunScript(AMessage.Value()); });

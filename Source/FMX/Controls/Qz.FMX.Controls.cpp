@@ -47,6 +47,15 @@ void TControlHelper::HSetCaptured(QWidget* AControl, bool AValue)
         AControl->releaseMouse();
 }
 
+void TControlHelper::HSetButtonSize(QWidget* AButton, const QSize& ASize)
+{
+    AButton->setMinimumWidth(ASize.width());
+    AButton->setFixedHeight(ASize.height());
+    // A layout gives a fixed policy its size hint, which the sheet's padding
+    // and the caption make, and never less than the minimum.
+    AButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
 QMarginsF TControlHelper::HGetMargins(const QWidget* AControl)
 {
     if (!AControl)

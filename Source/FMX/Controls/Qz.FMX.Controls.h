@@ -30,6 +30,11 @@ struct TControlHelper : TFmxObjectHelper
     static bool HIsCaptured(const QWidget* AControl);
     static void HSetCaptured(QWidget* AControl, bool AValue);
 
+    // AButton ASize high and at least ASize wide, or as wide as its caption
+    // needs in the look its sheet gives it, whichever is wider: a designed
+    // width never cuts a caption short in another font or language.
+    static void HSetButtonSize(QWidget* AButton, const QSize& ASize);
+
     static QMarginsF HGetMargins(const QWidget* AControl);
     static void HSetMargins(QWidget* AControl, const QMarginsF& AMargins);
     // Top + bottom margin; 0 while the control is being destroyed.

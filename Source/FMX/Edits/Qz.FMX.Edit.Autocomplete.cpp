@@ -32,7 +32,8 @@ TStyledAutocompleteEdit::TStyledAutocompleteEdit(QWidget* AParent)
     FListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FListBox->setUniformItemSizes(true);
     auto* layout = new QVBoxLayout(FPopup);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The pop-up's room above and below the list.
+    layout->setContentsMargins(0, CPopupPadding / 2, 0, CPopupPadding / 2);
     // The pop-up is sized to its rows; the list's minimum size (room for
     // its scroll bars) would raise a short list to the height of two rows
     // or more, leaving a blank below the last.
@@ -202,5 +203,6 @@ int TStyledAutocompleteEdit::PopupHeight() const
     const QMargins outside = FListBox->contentsMargins();
     const QMargins content = FListBox->viewport()->contentsMargins();
     const int rows = qMin(FDropDownCount, FListBox->count());
-    return rows * CItemHeight + outside.top() + outside.bottom() + content.top() + content.bottom();
+    return rows * CItemHeight + outside.top() + outside.bottom() + content.top() + content.bottom()
+        + CPopupPadding;
 }

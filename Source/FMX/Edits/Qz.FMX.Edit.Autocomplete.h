@@ -14,7 +14,8 @@
 // selected unless the text is empty (then every candidate is listed and none
 // selected). With no match the list closes. The list shows at most
 // DropDownCount items (8) of 28 pixels without scrolling, is exactly as high
-// as the items it shows and its frame, and is as wide as the edit.
+// as the items it shows and its frame, and is as wide as the edit; the
+// pop-up around it is 4 pixels higher, 2 above the list and 2 below.
 //
 // Keys (after the edit's own handling): Ctrl+Space opens the list for the
 // current text; Backspace that empties the text, and Escape, close it (the
@@ -45,6 +46,8 @@ public:
     using TNotifyEvent = std::function<void(QObject* ASender)>;
 
     static constexpr int CItemHeight = 28;
+    // The pop-up's height beyond its list, half above and half below it.
+    static constexpr int CPopupPadding = 4;
 
     explicit TStyledAutocompleteEdit(QWidget* AParent = nullptr);
     ~TStyledAutocompleteEdit() override;

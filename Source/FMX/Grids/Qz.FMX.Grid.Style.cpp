@@ -9,6 +9,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QtMath>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -339,6 +340,28 @@ QString TGridHeader::SectionText(int ALogicalIndex) const
     return LabelOption(ALogicalIndex, TitleRect(ALogicalIndex)).text;
 }
 
+int TGridHeader::TitleWidth(int ALogicalIndex) const
+{
+    const TColumn* column = FGrid.ColumnOfModelColumn(ALogicalIndex);
+    if (!column)
+        return 0;
+    // The room a section leaves around its label, measured on a wide one.
+    constexpr int CProbeWidth = 10000;
+    const QRect probe(0, 0, CProbeWidth, TitleHeight());
+    const QStyleOptionHeaderV2 section = SectionOption(ALogicalIndex, probe);
+    const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &section, this);
+    int left = label.left();
+    if (column->Index() == FGrid.FirstVisibleColumnInView())
+        left = qMax(left, FGrid.FMenuButton->width());
+    int right = CProbeWidth - 1 - label.right();
+    if (IsSortMarked(ALogicalIndex))
+        right = qMax(right, 2 * CSortMarkSpacing + CSortMarkWidth);
+    // The title's own width, not rounded down: the label elides at a
+    // fraction of a pixel too few.
+    const qreal title = QFontMetricsF(section.fontMetrics).horizontalAdvance(column->Header());
+    return left + qCeil(title) + right;
+}
+
 void TGridHeader::paintSection(QPainter* APainter, const QRect& ARect, int ALogicalIndex) const
 {
     if (!ARect.isValid())
@@ -534,6 +557,16 @@ void TStyledGrid::setModel(QAbstractItemModel* AModel)
             // The view has gone over to an empty model by then.
             connect(AModel, &QObject::destroyed, this, sync),
         };
+        const auto changed = [this] {
+            emit contentChanged();
+        };
+        FModelConnections += {
+            connect(AModel, &QAbstractItemModel::modelReset, this, changed),
+            connect(AModel, &QAbstractItemModel::rowsInserted, this, changed),
+            connect(AModel, &QAbstractItemModel::rowsRemoved, this, changed),
+            connect(AModel, &QAbstractItemModel::layoutChanged, this, changed),
+            connect(AModel, &QAbstractItemModel::dataChanged, this, changed),
+        };
     }
     SyncColumns();
 }
@@ -645,6 +678,30 @@ void TStyledGrid::ApplyAutoWidth()
     const int width = qMax(0, viewport()->width()) / int(shown.size());
     for (TColumn* column : std::as_const(shown))
         column->SetWidth(width);
+}
+
+int TStyledGrid::ContentWidth(int AIndex) const
+{
+    const TColumn* column = Columns(AIndex);
+    if (!column)
+        return 0;
+    const int logical = column->ModelColumn();
+    int width = FHeader->TitleWidth(logical);
+    const QAbstractItemModel* rows = model();
+    QAbstractItemDelegate* delegate = column->Delegate();
+    if (!rows || !delegate)
+        return width;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QMarginsF padding = column->Padding();
+    // The pixel that a text laid out at fractions of a pixel may need beyond
+    // its size hint, which rounds: without it the text wraps or is elided.
+    const int padded = qRound(padding.left()) + qRound(padding.right()) + 1;
+    for (int row = 0; row < rows->rowCount(rootIndex()); ++row)
+        width = qMax(width,
+                     delegate->sizeHint(option, rows->index(row, logical, rootIndex())).width()
+                         + padded);
+    return width;
 }
 
 int TStyledGrid::FirstVisibleColumnInView() const

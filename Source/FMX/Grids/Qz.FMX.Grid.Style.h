@@ -161,6 +161,9 @@ public:
     // where the room beside the menu button and the sort mark is too
     // narrow, as much of it as fits followed by "…" (textElideMode).
     QString SectionText(int ALogicalIndex) const;
+    // The least width of a column's section that shows its whole title,
+    // beside the menu button and the sort mark where the column has them.
+    int TitleWidth(int ALogicalIndex) const;
     // The user is sizing a column: a mouse button went down on the header
     // and has not come up yet, or a double-click is being handled.
     bool IsUserSizing() const { return FUserSizing; }
@@ -290,6 +293,10 @@ public:
     // Every visible column gets an equal share of the viewport's width,
     // rounded down.
     void ApplyAutoWidth();
+    // The width the column at AIndex needs to show its whole title and the
+    // whole content of every row of the model, its padding included; 0 for
+    // no column.
+    int ContentWidth(int AIndex) const;
     // The index of the first visible column whose right edge is at or right
     // of the viewport's left edge; ColumnCount() when there is none.
     int FirstVisibleColumnInView() const;
@@ -302,6 +309,9 @@ signals:
     void applyStyleLookup();
     // The user dragged the column at AFromIndex to AToIndex.
     void columnMoved(int AFromIndex, int AToIndex);
+    // The model's rows or their values changed: what the columns need to
+    // show them may have changed.
+    void contentChanged();
 
 protected:
     // Reports a change of a filter cell's text to the handler.

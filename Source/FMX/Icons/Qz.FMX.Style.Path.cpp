@@ -135,3 +135,12 @@ bool TStylePathHelper::HSetPathIcon(TStyledControl* AControl, const QString& AIc
 {
     return HSetPathData(AControl, PathIcons().GetPathData(AIconName));
 }
+
+TStylePath* TStylePathHelper::HAddPathIcon(QWidget* AParent, const QString& AIconName,
+                                           const QRect& AGeometry)
+{
+    auto* icon = new TStylePath(QStringLiteral("ImgPath"), AParent);
+    icon->SetData(PathIcons().GetPathData(AIconName));
+    icon->setGeometry(AGeometry);
+    return icon;
+}

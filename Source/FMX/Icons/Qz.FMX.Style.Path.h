@@ -14,7 +14,7 @@
 // gets the data and is shown only when there is some, and the part
 // "lImgPath" (the layout that holds the icon, when the style has one)
 // follows its visibility. The values go in as style data, so a style applied
-// again keeps them.
+// again keeps them. A plain widget (a button) gets an icon part of its own.
 //
 // Main thread only.
 
@@ -87,4 +87,8 @@ struct TStylePathHelper
     // The same with the icon that the vector icon table has for AIconName
     // (none for an unknown or empty name).
     static bool HSetPathIcon(TStyledControl* AControl, const QString& AIconName);
+    // A new "ImgPath" part of AParent, a plain widget such as a button, at
+    // AGeometry, with the icon of AIconName; AParent owns it.
+    static TStylePath* HAddPathIcon(QWidget* AParent, const QString& AIconName,
+                                    const QRect& AGeometry);
 };

@@ -33,39 +33,84 @@ void TQzPopup::ClosePopup()
         hide();
 }
 
+namespace {
+
+// One axis of a popup's placement: a span of the window and one of the
+// screen's available area, both as [Start, End).
+struct TPopupAxis
+{
+    int WindowStart;
+    int WindowEnd;
+    int ScreenStart;
+    int ScreenEnd;
+    int Length;
+
+    bool FitsWindow(int AStart) const
+    {
+        return AStart >= WindowStart && AStart + Length <= WindowEnd;
+    }
+    bool FitsScreen(int AStart) const
+    {
+        return AStart >= ScreenStart && AStart + Length <= ScreenEnd;
+    }
+    // Beside the target: AFirst, else the other side AOther; inside the
+    // window where one of them fits there, else on the screen.
+    int Beside(int AFirst, int AOther) const
+    {
+        for (const int start : {AFirst, AOther})
+            if (FitsWindow(start))
+                return start;
+        for (const int start : {AFirst, AOther})
+            if (FitsScreen(start))
+                return start;
+        return qMax(ScreenStart, qMin(AOther, ScreenEnd - Length));
+    }
+    // Along the target from AStart, moved back until it fits the window,
+    // else the screen.
+    int Along(int AStart) const
+    {
+        if (FitsWindow(AStart))
+            return AStart;
+        if (Length <= WindowEnd - WindowStart && AStart >= WindowStart)
+            return WindowEnd - Length;
+        if (FitsScreen(AStart))
+            return AStart;
+        return qMax(ScreenStart, qMin(AStart, ScreenEnd - Length));
+    }
+};
+
+} // namespace
+
 QPoint TQzPopup::PlacedPosition() const
 {
     const QWidget* target = PlacementTarget();
     if (!target)
         return pos();
     const QRect area(target->mapToGlobal(QPoint(0, 0)), target->size());
-    QPoint position;
-    switch (FPlacement) {
-    case TPlacement::Bottom:
-        position = area.bottomLeft() + QPoint(0, 1);
-        break;
-    case TPlacement::Top:
-        position = QPoint(area.left(), area.top() - height());
-        break;
-    case TPlacement::Left:
-        position = QPoint(area.left() - width(), area.top());
-        break;
-    case TPlacement::Right:
-        position = area.topRight() + QPoint(1, 0);
-        break;
-    }
-
     const QScreen* screen = target->screen();
     if (!screen)
-        return position;
+        return pos();
     const QRect available = screen->availableGeometry();
-    if (position.y() + height() > available.bottom() + 1)
-        position.setY(area.top() - height());
-    if (position.x() + width() > available.right() + 1)
-        position.setX(available.right() + 1 - width());
-    position.setX(qMax(position.x(), available.left()));
-    position.setY(qMax(position.y(), available.top()));
-    return position;
+    const QRect window = target->window()->geometry().intersected(available);
+    const TPopupAxis x {window.left(), window.right() + 1, available.left(), available.right() + 1,
+                        width()};
+    const TPopupAxis y {window.top(), window.bottom() + 1, available.top(), available.bottom() + 1,
+                        height()};
+    const int below = area.bottom() + 1;
+    const int above = area.top() - height();
+    const int toRight = area.right() + 1;
+    const int toLeft = area.left() - width();
+    switch (FPlacement) {
+    case TPlacement::Bottom:
+        return {x.Along(area.left()), y.Beside(below, above)};
+    case TPlacement::Top:
+        return {x.Along(area.left()), y.Beside(above, below)};
+    case TPlacement::Left:
+        return {x.Beside(toLeft, toRight), y.Along(area.top())};
+    case TPlacement::Right:
+        return {x.Beside(toRight, toLeft), y.Along(area.top())};
+    }
+    return pos();
 }
 
 void TQzPopup::hideEvent(QHideEvent* AEvent)

@@ -2,9 +2,13 @@
 
 // TQzPopup: a frameless pop-up window (Qt::Popup) placed next to a target
 // control. Opening it shows it at its placement: below the target (Bottom),
-// above it (Top), left or right of it. It stays on the target's screen: with
-// no room below it goes above the target, with no room on the right it moves
-// left until it fits, and it never leaves the screen's top or left edge. Like
+// above it (Top), left or right of it, from the target's left (or top)
+// edge. Where that side has no room it goes to the other side of the target
+// (above for Bottom, below for Top, right for Left, left for Right); where
+// it reaches past the right (or bottom) edge it moves back until it fits.
+// Room is looked for first inside the target's window, so that a popup that
+// fits there does not hang past its edges, then on the available area of
+// the target's screen; it never leaves that area's top or left edge. Like
 // every Qt pop-up it takes the mouse and the keyboard while open and closes on
 // a click outside it.
 //

@@ -289,11 +289,18 @@ TEST_F(AutocompleteTest, TheListIsAsWideAsTheEditAndShowsAtMostEightItems)
         EXPECT_GE(list->viewport()->height(), c.shown * TStyledAutocompleteEdit::CItemHeight);
         EXPECT_LT(list->viewport()->height(), (c.shown + 1) * TStyledAutocompleteEdit::CItemHeight);
         EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 28);
-        // Exactly the rows shown and the list's frame: no blank below them.
+        // Exactly the rows shown and the list's frame: no blank below them;
+        // the pop-up 4 higher, 2 above the list and 2 below.
         const QMargins frame = list->contentsMargins();
         EXPECT_EQ(list->viewport()->height(), c.shown * TStyledAutocompleteEdit::CItemHeight);
         EXPECT_EQ(Edit->Popup()->height(),
-                  c.shown * TStyledAutocompleteEdit::CItemHeight + frame.top() + frame.bottom());
+                  c.shown * TStyledAutocompleteEdit::CItemHeight + frame.top() + frame.bottom()
+                      + 4);
+        EXPECT_EQ(list->geometry().top(), 2);
+        EXPECT_EQ(list->geometry().bottom(), Edit->Popup()->height() - 3);
+        if (c.shown == 2) {
+            EXPECT_EQ(Edit->Popup()->height(), 62);
+        }
         EXPECT_EQ(Edit->Popup()->width(), Edit->width());
         EXPECT_EQ(Edit->Popup()->geometry().top(),
                   Edit->mapToGlobal(QPoint(0, Edit->height())).y());

@@ -397,7 +397,11 @@ TEST(StyledGridTest, ColumnChooserOfAnEmptyGridIsEmpty)
     EXPECT_TRUE(popup->windowFlags().testFlag(Qt::Popup));
     EXPECT_EQ(popup->property("styleLookup"), QVariant(u"grid.config.popupstyle"_s));
     EXPECT_EQ(popup->size(), QSize(150, 200));
-    EXPECT_EQ(popup->pos(), button->mapToGlobal(QPoint(0, button->height())));
+    // Under the button, moved back from the grid's window's right edge,
+    // inside which it fits.
+    EXPECT_EQ(popup->pos(),
+              QPoint(grid->geometry().right() + 1 - popup->width(),
+                     button->mapToGlobal(QPoint(0, button->height())).y()));
     const auto* list = popup->findChild<QListWidget*>(u"ListColumns"_s);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count(), 0);

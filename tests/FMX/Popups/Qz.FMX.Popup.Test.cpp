@@ -70,3 +70,43 @@ TEST(PopupTest, StaysOnTheScreen)
     EXPECT_EQ(popup.geometry().right(), screen.right());
     popup.ClosePopup();
 }
+
+// A popup that fits inside its window does not hang past the window's edges,
+// though the screen has room beyond them.
+TEST(PopupTest, PrefersTheRoomInsideItsWindow)
+{
+    QWidget form;
+    form.setGeometry(100, 100, 300, 200);
+    auto* target = new QWidget(&form);
+    target->setGeometry(200, 150, 80, 20);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QRect area(target->mapToGlobal(QPoint(0, 0)), target->size());
+    const QRect window = form.geometry();
+
+    TQzPopup popup(&form);
+    popup.SetPlacementTarget(target);
+    popup.resize(120, 60);
+    const struct
+    {
+        const char* name;
+        TQzPopup::TPlacement placement;
+        QRect at;
+    } cases[] = {
+        // No room below inside the window: above; moved back from its right edge.
+        {"bottom", TQzPopup::TPlacement::Bottom,
+         QRect(QPoint(window.right() + 1 - 120, area.top() - 60), QSize(120, 60))},
+        // Left of the target, moved up from the window's bottom edge.
+        {"left", TQzPopup::TPlacement::Left,
+         QRect(QPoint(area.left() - 120, window.bottom() + 1 - 60), QSize(120, 60))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        popup.SetPlacement(c.placement);
+        popup.Popup();
+        EXPECT_EQ(popup.geometry(), c.at);
+        EXPECT_TRUE(window.contains(popup.geometry()));
+        EXPECT_FALSE(popup.geometry().intersects(area));
+        popup.ClosePopup();
+    }
+}

@@ -87,17 +87,23 @@ TEST_F(ChildCollectionsTest, TitleAndDateDragWithinTheirLimitsThePictureAndCheck
 {
     TChildCollections& screen = Open();
     TStyledGrid& grid = *screen.Grid();
-    // Every title shows whole: the check column is 80 wide, or as wide as its
-    // title needs in the header's font.
-    for (int column = 0; column < grid.ColumnCount(); ++column)
-        EXPECT_EQ(grid.Header()->SectionText(column), grid.Columns(column)->Header());
-    const int isManual = qMax(80, grid.Header()->sectionSizeHint(2));
-    const QList<int> widths {50, 250, isManual, 145};
+    // The fit for the rows shown is queued.
+    QCoreApplication::processEvents();
+    // Every title and value shows whole and the columns fill the grid: the
+    // picture is 50 wide, the check column 80 or as wide as its title needs,
+    // the last one takes the room left.
+    int total = 0;
     for (int column = 0; column < grid.ColumnCount(); ++column) {
-        EXPECT_EQ(grid.Columns(column)->Width(), widths[column]) << column;
+        EXPECT_EQ(grid.Header()->SectionText(column), grid.Columns(column)->Header());
+        EXPECT_GE(grid.Columns(column)->Width(), grid.ContentWidth(column)) << column;
         EXPECT_EQ(grid.Columns(column)->Padding().left(), TChildCollections::CColumnPadding);
         EXPECT_EQ(grid.Columns(column)->Padding().right(), TChildCollections::CColumnPadding);
+        total += grid.Columns(column)->Width();
     }
+    EXPECT_EQ(total, grid.viewport()->width());
+    EXPECT_EQ(grid.Columns(0)->Width(), 50);
+    const int isManual = grid.Columns(2)->Width();
+    EXPECT_GE(isManual, 80);
 
     struct TCase
     {
@@ -125,10 +131,9 @@ TEST_F(ChildCollectionsTest, ATitleLongerThanItsDeclaredWidthWidensItsColumn)
     QApplication::setFont(font);
     TChildCollections& screen = Open();
     TStyledGrid& grid = *screen.Grid();
-    const int lastUpdated = grid.Header()->sectionSizeHint(3);
-    ASSERT_GT(lastUpdated, 145);
-    EXPECT_EQ(grid.Columns(3)->Width(), lastUpdated);
-    EXPECT_EQ(grid.Columns(1)->Width(), 250);
+    EXPECT_EQ(grid.Header()->SectionText(3), grid.Columns(3)->Header());
+    EXPECT_GE(grid.Columns(3)->Width(), grid.Header()->TitleWidth(3));
+    EXPECT_GT(grid.Columns(3)->Width(), 145);
     EXPECT_EQ(grid.Columns(0)->Width(), 50);
     TestShots::Write(Window(), u"screens_collections_large_font"_s);
 }

@@ -94,16 +94,27 @@ TEST_F(ChildLocationsTest, NameColumnDragsWithinItsLimitsTheOthersStay)
 {
     TChildLocations& screen = Open();
     TStyledGrid& grid = *screen.Grid();
-    EXPECT_EQ(grid.Columns(0)->Width(), 250);
+    // The fit for the rows shown is queued.
+    QCoreApplication::processEvents();
     EXPECT_EQ(grid.Columns(0)->Padding().left(), TChildLocations::CColumnPadding);
     EXPECT_EQ(grid.Columns(2)->Padding().right(), TChildLocations::CColumnPadding);
 
-    // Every title shows whole: a fixed column is 80 wide, or as wide as its
-    // title needs in the header's font.
-    for (int column = 0; column < grid.ColumnCount(); ++column)
+    // Every title and value shows whole, and the columns fill the grid: the
+    // fixed ones are 80 and 250 wide, or as wide as their content needs;
+    // the name takes the room left.
+    int total = 0;
+    for (int column = 0; column < grid.ColumnCount(); ++column) {
         EXPECT_EQ(grid.Header()->SectionText(column), grid.Columns(column)->Header());
-    const int isActive = qMax(80, grid.Header()->sectionSizeHint(1));
-    EXPECT_EQ(grid.Columns(1)->Width(), isActive);
+        EXPECT_GE(grid.Columns(column)->Width(), grid.ContentWidth(column));
+        total += grid.Columns(column)->Width();
+    }
+    // The name grows up to its maximum; only beyond it is room left.
+    EXPECT_TRUE(total == grid.viewport()->width() || grid.Columns(0)->Width() == 800) << total;
+    EXPECT_GE(grid.Columns(0)->Width(), 250);
+    const int isActive = grid.Columns(1)->Width();
+    const int address = grid.Columns(2)->Width();
+    EXPECT_GE(isActive, 80);
+    EXPECT_GE(address, 250);
 
     struct TCase
     {
@@ -113,7 +124,7 @@ TEST_F(ChildLocationsTest, NameColumnDragsWithinItsLimitsTheOthersStay)
     };
     for (const TCase& drag :
          {TCase {0, 900, 800}, TCase {0, 310, 310}, TCase {0, 5, 20}, TCase {1, 200, isActive},
-          TCase {1, 30, isActive}, TCase {2, 400, 250}}) {
+          TCase {1, 30, isActive}, TCase {2, 400, address}}) {
         SCOPED_TRACE(testing::Message() << drag.Column << " dragged to " << drag.Dragged);
         TestGridDrag::ColumnBorder(grid, *grid.Columns(drag.Column), drag.Dragged);
         EXPECT_EQ(grid.Columns(drag.Column)->Width(), drag.Width);

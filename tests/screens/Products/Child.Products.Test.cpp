@@ -267,8 +267,12 @@ TEST_F(ChildProductsTest, LayoutTabsAndColumns)
         int Dragged;
         int Width;
     };
+    // The status column is 68 wide, or as wide as its values need; a drag
+    // leaves it so.
+    const int status = grid.Columns(2)->Width();
+    EXPECT_GE(status, 68);
     for (const TCase& drag : {TCase {3, 50, 90}, TCase {3, 400, 300}, TCase {3, 150, 150},
-                              TCase {0, 120, 50}, TCase {2, 20, 68}, TCase {1, 60, 100}}) {
+                              TCase {0, 120, 50}, TCase {2, 20, status}, TCase {1, 60, 100}}) {
         SCOPED_TRACE(testing::Message() << drag.Column << " dragged to " << drag.Dragged);
         TestGridDrag::ColumnBorder(grid, *grid.Columns(drag.Column), drag.Dragged);
         EXPECT_EQ(grid.Columns(drag.Column)->Width(), drag.Width);

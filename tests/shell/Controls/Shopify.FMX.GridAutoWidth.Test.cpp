@@ -107,7 +107,7 @@ protected:
 
 } // namespace
 
-TEST_F(GridAutoWidthTest, ColumnsKeepTheirSharesWithinTheirLimits)
+TEST_F(GridAutoWidthTest, ColumnsFitTheirContentAndTheLastTakesTheRoomLeft)
 {
     struct TCase
     {
@@ -117,31 +117,40 @@ TEST_F(GridAutoWidthTest, ColumnsKeepTheirSharesWithinTheirLimits)
         QList<int> widths;
     };
     const TCase cases[] = {
-        {"shares of 100 and 300",
-         {TColumnParams::Create(u"title"_s).SetWidth(100),
-          TColumnParams::Create(u"vendor"_s).SetWidth(300)},
+        {"the last column takes the room left",
+         {TColumnParams::Create(u"title"_s).SetWidth(300),
+          TColumnParams::Create(u"vendor"_s).SetWidth(100)},
          800,
-         {200, 600}},
-        {"a fixed column leaves what it does not take to the free one",
-         {TColumnParams::Create(u"image"_s).SetFixedWidth(50),
+         {102, 698}},
+        {"a fixed column keeps its width",
+         {TColumnParams::Create(u"image"_s).SetCaption(QString()).SetFixedWidth(50),
           TColumnParams::Create(u"title"_s).SetWidth(200)},
          500,
          {50, 450}},
-        {"every column limited: the rest is dropped",
-         {TColumnParams::Create(u"image"_s).SetFixedWidth(50),
+        {"every column fixed: the room stays empty; one narrower than its content widens",
+         {TColumnParams::Create(u"image"_s).SetCaption(QString()).SetFixedWidth(50),
           TColumnParams::Create(u"status"_s).SetFixedWidth(60)},
          500,
-         {50, 60}},
-        {"a minimum takes from the others, down to their own",
+         {50, 69}},
+        {"the last column at its maximum: the one before takes the rest",
          {TColumnParams::Create(u"title"_s).SetWidth(100),
-          TColumnParams::Create(u"vendor"_s).SetWidth(100).SetMinWidth(90)},
-         100,
-         {20, 90}},
-        {"an undeclared column counts with its current width",
-         {TColumnParams::Create(u"title"_s).SetWidth(300), TColumnParams::Create(u"vendor"_s)},
+          TColumnParams::Create(u"vendor"_s).SetWidth(100).SetMaxWidth(300)},
          800,
-         {600, 200}},
-        {"the products screen", ProductColumns(), 1000, {50, 418, 68, 231, 231}},
+         {500, 300}},
+        {"a fixed column narrower than its title is as wide as the title",
+         {TColumnParams::Create(u"status"_s).SetCaption(u"STATUS"_s).SetFixedWidth(30),
+          TColumnParams::Create(u"vendor"_s).SetMaxWidth(100)},
+         400,
+         {71, 100}},
+        {"too narrow: the widest column gives way",
+         {TColumnParams::Create(u"title"_s).SetWidth(100).SetMinWidth(20),
+          TColumnParams::Create(u"vendor"_s).SetWidth(100).SetMinWidth(20)},
+         150,
+         {80, 70}},
+        {"narrower than every column's least: the grid scrolls",
+         ProductColumns(),
+         300,
+         {50, 100, 69, 96, 90}},
     };
     Link.SetDefaultColumnWidth(100);
     TGridAutoWidth::Instance().Add(Grid.get(), &Link);
@@ -155,23 +164,33 @@ TEST_F(GridAutoWidthTest, ColumnsKeepTheirSharesWithinTheirLimits)
     }
 }
 
-TEST_F(GridAutoWidthTest, GridBeforeAndAfterAResize)
+TEST_F(GridAutoWidthTest, NoTitleAndNoValueIsCutWhereTheGridHasRoom)
 {
     const TestApplicationSheet sheet;
     Declare(ProductColumns());
     TGridAutoWidth::Instance().Add(Grid.get(), &Link);
-    SetViewportWidth(588);
-    EXPECT_EQ(GridWidths(), QList<int>({50, 230, 68, 120, 120}));
-    TestShots::Write(*Grid, u"grid_autowidth_588"_s);
+    for (const int viewport : {588, 1000}) {
+        SCOPED_TRACE(viewport);
+        SetViewportWidth(viewport);
+        int total = 0;
+        for (int i = 0; i < Grid->ColumnCount(); ++i) {
+            const TColumn* column = Grid->Columns(i);
+            EXPECT_EQ(Grid->Header()->SectionText(column->ModelColumn()), column->Header());
+            EXPECT_GE(column->Width(), Grid->ContentWidth(i)) << column->Header().toStdString();
+            total += column->Width();
+        }
+        EXPECT_EQ(total, viewport) << "the columns fill the grid";
+        TestShots::Write(*Grid, u"grid_autowidth_%1"_s.arg(viewport));
+    }
 
-    SetViewportWidth(1000);
-    EXPECT_EQ(GridWidths(), QList<int>({50, 418, 68, 231, 231}));
-    TestShots::Write(*Grid, u"grid_autowidth_1000"_s);
-
-    // Narrower than the limits allow: the columns keep their minimums and
-    // the grid scrolls.
-    SetViewportWidth(300);
-    EXPECT_EQ(GridWidths(), QList<int>({50, 100, 68, 90, 90}));
+    // A longer value: its column widens once the change is in.
+    Table.First();
+    Table.Edit();
+    Table.FieldByName(u"vendor"_s).SetAsString(u"Stoneware & Linen Traders of the North"_s);
+    Table.Post();
+    QCoreApplication::processEvents();
+    EXPECT_GE(Grid->Columns(4)->Width(), Grid->ContentWidth(4));
+    TestShots::Write(*Grid, u"grid_autowidth_longer_value"_s);
 }
 
 TEST_F(GridAutoWidthTest, OnlyWidthChangesOfARegisteredGridRefit)
@@ -185,24 +204,25 @@ TEST_F(GridAutoWidthTest, OnlyWidthChangesOfARegisteredGridRefit)
     service.Add(Grid.get(), nullptr);
     EXPECT_TRUE(service.IsRegistered(Grid.get()));
     SetViewportWidth(800);
-    EXPECT_EQ(GridWidths(), QList<int>({200, 600}));
+    const QList<int> fitted = GridWidths();
+    EXPECT_EQ(fitted, QList<int>({102, 698}));
 
     // The user's width stays while only the height changes (a horizontal
     // scroll bar coming or going).
     Grid->Columns(0)->SetWidth(700);
     Grid->resize(Grid->width(), Grid->height() + 40);
-    EXPECT_EQ(GridWidths(), QList<int>({700, 600}));
+    EXPECT_EQ(GridWidths(), QList<int>({700, fitted[1]}));
 
     // A grid without room does nothing.
     Grid->resize(0, Grid->height());
-    EXPECT_EQ(GridWidths(), QList<int>({700, 600}));
-    EXPECT_EQ(LinkWidths(), QList<int>({200, 600}));
+    EXPECT_EQ(GridWidths(), QList<int>({700, fitted[1]}));
+    EXPECT_EQ(LinkWidths(), fitted);
 
     service.Remove(Grid.get());
     service.Remove(Grid.get());
     EXPECT_FALSE(service.IsRegistered(Grid.get()));
     SetViewportWidth(400);
-    EXPECT_EQ(GridWidths(), QList<int>({700, 600}));
+    EXPECT_EQ(GridWidths(), QList<int>({700, fitted[1]}));
 }
 
 TEST_F(GridAutoWidthTest, ColumnsDeclaredAgainAreFittedAtOnce)
@@ -212,9 +232,10 @@ TEST_F(GridAutoWidthTest, ColumnsDeclaredAgainAreFittedAtOnce)
     Declare(columns);
     TGridAutoWidth::Instance().Add(Grid.get(), &Link);
     SetViewportWidth(800);
+    const QList<int> fitted = GridWidths();
     // A screen shown again declares its columns again.
     Declare(columns);
-    EXPECT_EQ(GridWidths(), QList<int>({200, 600}));
+    EXPECT_EQ(GridWidths(), fitted);
 
     TGridAutoWidth::Instance().Remove(Grid.get());
     Declare(columns);

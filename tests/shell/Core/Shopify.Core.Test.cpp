@@ -78,7 +78,11 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), AHome);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // On the test's own display when that is a real one (the run on an
+        // X server), offscreen otherwise.
+        const bool realDisplay = qEnvironmentVariable("QT_QPA_PLATFORM") == u"xcb";
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                           realDisplay ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
         FProcess.setProcessEnvironment(environment);
         FProcess.start(AProgram, AArgs);
         FProcess.waitForStarted();
@@ -360,8 +364,10 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
         EXPECT_EQ(run.ExitCode, 0);
         EXPECT_EQ(run.Lines("RUNMODE "), QStringList({c.RunMode}));
         EXPECT_EQ(run.Lines("SERVICES "), QStringList({"ok"}));
-        // Before the forms exist the core has its task manager but no connections yet.
-        EXPECT_EQ(run.Lines("CORE "), QStringList({"api=0 data=0 tasks=1"}));
+        // Before the forms exist the core has its task manager but no
+        // connections yet; the styles module, made first, is there for the
+        // main window's icons.
+        EXPECT_EQ(run.Lines("CORE "), QStringList({"api=0 data=0 tasks=1 styles=1"}));
         // The splash shows from the start and is gone once the run mode is known.
         ASSERT_GE(run.Out.size(), 2);
         EXPECT_EQ(run.Out.first(), "SPLASH show");
@@ -369,7 +375,7 @@ TEST_F(CoreStartTest, StartUpDecidesTheRunModeFromSettingsAndStore)
         // The styles module is made first among the forms.
         EXPECT_EQ(run.Out.value(2), "SPLASH text Creating styles...");
         EXPECT_LT(run.Out.indexOf("SPLASH text Creating styles..."),
-                  run.Out.indexOf("CORE api=0 data=0 tasks=1"));
+                  run.Out.indexOf("CORE api=0 data=0 tasks=1 styles=1"));
         EXPECT_EQ(run.Lines("SPLASH hide").size(), 1);
         EXPECT_GT(run.Out.indexOf("SPLASH hide"), run.Out.indexOf("RUNMODE " + c.RunMode));
         // Starting never writes the settings file.

@@ -4,6 +4,8 @@
 #include "../Frames/FrameTestSupport.h"
 #include "QtPrinters.h"
 #include "Qz.FMX.Edit.h"
+#include "Qz.FMX.Style.Path.h"
+#include "Qz.PathIcons.h"
 #include "Qz.SysUtils.h"
 #include "Shopify.Dialogs.h"
 #include "TestDialogAnswerer.h"
@@ -63,6 +65,14 @@ TEST_F(InputDialogTest, RowsLineUpAndSizeThePanel)
         EXPECT_EQ(TControlHelper::HGetStyleLookup(Button(*dialog, u"btnOk"_s)), u"button.green"_s);
         EXPECT_EQ(Button(*dialog, u"btnOk"_s)->width(), 80);
         EXPECT_EQ(Button(*dialog, u"btnCancel"_s)->width(), 80);
+        // The close button shows the vector cross of every close button.
+        const QPushButton* close = Button(*dialog, u"btnClose"_s);
+        EXPECT_TRUE(close->text().isEmpty());
+        const auto* cross = close->findChild<TStylePath*>(u"ImgPath"_s);
+        ASSERT_NE(cross, nullptr);
+        EXPECT_EQ(cross->Data(), PathIcons().GetPathData(u"path_close"_s));
+        EXPECT_TRUE(cross->isVisible());
+        EXPECT_EQ(cross->geometry().center(), close->rect().center());
         TestShots::Write(FMain, u"dialog_input"_s);
         Button(*dialog, u"btnCancel"_s)->click();
     });

@@ -51,6 +51,15 @@ public:
     QString GetTitle() const override { return u"Collections"_s; }
 };
 
+class TChildGraphQL : public TChildView
+{
+    Q_OBJECT
+
+public:
+    using TChildView::TChildView;
+    QString GetTitle() const override { return u"Custom GraphQL"_s; }
+};
+
 class MainViewTest : public SettingsViewTest
 {
 protected:
@@ -66,6 +75,12 @@ protected:
         RegisterGoogleAnalyticTracker<TProbeTracker>();
         TViewFactory::Register<TChildProducts>();
         TViewFactory::Register<TChildCollections>();
+        TViewFactory::Register<TChildGraphQL>();
+        CreateMain();
+    }
+
+    void CreateMain()
+    {
         FMain = TViewFactory::Create<TMainView>();
         TApplicationHelper::HSetMainForm(FMain);
     }
@@ -177,6 +192,58 @@ TEST(MainViewSizeTest, MinimumSizeFollowsThePrimaryDisplay)
     }
 }
 
+TEST(MainViewSizeTest, TheWindowIsPlacedWithinTheWorkArea)
+{
+    const struct
+    {
+        const char* Display;
+        QRectF Bounds;
+        QRectF Workarea;
+        QSize Window;
+        QMargins Frame;
+        QRect Expected;
+    } cases[] = {
+        {"wide", {0, 0, 1600, 1000}, {0, 0, 1600, 1000}, {1300, 720}, {}, {150, 140, 1300, 720}},
+        {"wide, framed",
+         {0, 0, 1600, 1000},
+         {0, 0, 1600, 1000},
+         {1300, 720},
+         {2, 30, 2, 2},
+         {150, 140, 1300, 720}},
+        {"wider than a small screen",
+         {0, 0, 800, 800},
+         {0, 0, 800, 800},
+         {848, 800},
+         {},
+         {0, 0, 800, 800}},
+        {"a small screen, framed",
+         {0, 0, 800, 800},
+         {0, 0, 800, 800},
+         {848, 800},
+         {2, 30, 2, 2},
+         {0, 0, 796, 768}},
+        {"a panel on top",
+         {0, 0, 1366, 768},
+         {0, 32, 1366, 736},
+         {1300, 736},
+         {},
+         {33, 32, 1300, 736}},
+        {"a panel on the left",
+         {0, 0, 1280, 800},
+         {64, 0, 1216, 800},
+         {1216, 720},
+         {},
+         {64, 40, 1216, 720}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Display);
+        TDisplay display;
+        display.Bounds = c.Bounds;
+        display.Workarea = c.Workarea;
+        EXPECT_EQ(TMainView::PlacementFor(display, c.Window, c.Frame), c.Expected);
+    }
+}
+
 TEST_F(MainViewTest, OpensCentredOnTheScreenAtItsMinimumSizeWithItsAreasTakenOver)
 {
     EXPECT_EQ(FMain->windowTitle(), u"Crateline for Shopify"_s);
@@ -195,7 +262,17 @@ TEST_F(MainViewTest, OpensCentredOnTheScreenAtItsMinimumSizeWithItsAreasTakenOve
     const QWidget* statusBar = FMain->findChild<QWidget*>(u"StatusBarMain"_s);
     ASSERT_NE(statusBar, nullptr);
     EXPECT_EQ(statusBar->parentWidget()->objectName(), u"lStatusBar"_s);
-    EXPECT_EQ(statusBar->height(), TMainView::CStatusBarHeight);
+    // As high as its labels' text needs, descenders included.
+    EXPECT_GE(statusBar->height(), TMainView::CStatusBarHeight);
+    for (const char* name : {"LabelThrottle", "LabelConfig"}) {
+        const auto* label = statusBar->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr);
+        const QMargins margins = label->contentsMargins();
+        EXPECT_GE(label->contentsRect().height(), label->fontMetrics().height()) << name;
+        EXPECT_EQ(label->height(), label->fontMetrics().height() + margins.top() + margins.bottom())
+            << name;
+        EXPECT_EQ(label->font().pixelSize(), TMainView::CStatusFontSize) << name;
+    }
     EXPECT_EQ(statusBar->mapTo(FMain, QPoint()).x(), TMainView::CStatusBarLeftMargin);
     EXPECT_EQ(statusBar->mapTo(FMain, QPoint()).y() + statusBar->height(), FMain->height());
     EXPECT_TRUE(FMain->findChild<QWidget*>(u"sysbtns"_s)->isHidden());
@@ -357,6 +434,65 @@ TEST_F(MainViewTest, ActivatingAConnectionFreesTheScreensAndNamesItInTheStatusBa
     ASSERT_NE(FMain->ActiveView(), nullptr);
     EXPECT_EQ(Shown(), u"TChildProducts"_s);
     EXPECT_EQ(FMain->ChildViews().Count(), 1);
+}
+
+TEST_F(MainViewTest, AStartOnTheConnectionActiveAlreadyNamesItInTheStatusBar)
+{
+    AddConnection(u"Shop"_s, store().storeName(), store().token());
+    AppSettings()->Activate(u"Shop"_s);
+    // The next start finds the connection active and activates none.
+    delete FMain;
+    CreateMain();
+    ShowMain();
+    TMessageManager::DefaultManager().SendMessage(TMessageRunApp(TAppRunMode::Data));
+    EXPECT_EQ(FMain->findChild<QLabel*>(u"LabelConfig"_s)->text(), u"Shop"_s);
+}
+
+TEST_F(MainViewTest, CtrlShiftGOpensTheGraphQLConsole)
+{
+    ShowMain();
+    FMain->ShowChildView(u"TChildProducts"_s);
+    QTest::keyClick(FMain, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Shown(), u"TChildGraphQL"_s);
+    EXPECT_EQ(Action(u"aCustomGraphQL"_s)->shortcut().toString(), u"Ctrl+Shift+G"_s);
+}
+
+TEST_F(MainViewTest, AContentViewCoversTheScreenItLiesOverToItsEdges)
+{
+    ShowMain();
+    FMain->ShowChildView(u"TChildProducts"_s);
+    // A screen that is red all over.
+    auto* red = new QWidget(FMain->ActiveView());
+    red->setAttribute(Qt::WA_StyledBackground);
+    red->setStyleSheet(u"background: #FF0000;"_s);
+    FMain->ActiveView()->layout()->addWidget(red);
+
+    for (const QString& view : {u"settings"_s, u"release notes"_s}) {
+        SCOPED_TRACE(view.toStdString());
+        if (view == u"settings") {
+            FMain->ShowSettings(TAppSettingsMode::Normal);
+            FView = FMain->FrameSettings();
+        } else
+            FMain->ShowReleaseNotes();
+        QCoreApplication::processEvents();
+        const QWidget* content = FMain->findChild<QWidget*>(u"lContent"_s);
+        ASSERT_TRUE(content->isVisible());
+        const QImage shot = FMain->grab().toImage();
+        const QRect area(content->mapTo(FMain, QPoint()), content->size());
+        const auto isRed = [&shot](const QPoint& APoint) {
+            return shot.pixelColor(APoint) == QColor(0xFF, 0, 0);
+        };
+        for (int x = area.left(); x <= area.right(); x += 7) {
+            EXPECT_FALSE(isRed({x, area.bottom()})) << x;
+            EXPECT_FALSE(isRed({x, area.bottom() - 1})) << x;
+        }
+        for (int y = area.top(); y <= area.bottom(); y += 7) {
+            EXPECT_FALSE(isRed({area.left(), y})) << y;
+            EXPECT_FALSE(isRed({area.right(), y})) << y;
+        }
+        if (view == u"settings")
+            Button(u"btnCancel"_s)->click();
+    }
 }
 
 TEST_F(MainViewTest, ThrottlePointsFromAWorkerShowWithTheNumberBold)

@@ -182,6 +182,43 @@ TEST_F(SplashTest, AMessageIsPaintedAtOnce)
     Splash.LabelLog()->removeEventFilter(&counter);
 }
 
+// Start-up shows the splash and its texts before the event loop runs. On a
+// real display server a window paints only once the display has exposed it,
+// which it reports through the event loop: what the display shows is read
+// back from it here. (The offscreen platform shows every window at once; the
+// tests' run on an X server tells the difference.)
+TEST_F(SplashTest, TheDisplayShowsTheSplashAndItsTextBeforeTheEventLoopRuns)
+{
+    Splash.ShowSplash();
+    Splash.UpdateMessage(u"Initializing..."_s);
+    const QImage shown
+        = Splash.screen()
+              ->grabWindow(0, Splash.x(), Splash.y(), Splash.width(), Splash.height())
+              .toImage()
+              .convertToFormat(QImage::Format_RGB32);
+    const QImage painted = Splash.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QDir().mkpath(TestShots::Folder());
+    shown.save(TestShots::Folder() + u"/shell_splash_on_the_display.png"_s);
+    ASSERT_EQ(shown.size(), painted.size());
+    int points = 0;
+    int same = 0;
+    for (int y = 0; y < shown.height(); y += 3) {
+        for (int x = 0; x < shown.width(); x += 3) {
+            ++points;
+            same += qAbs(qGray(shown.pixel(x, y)) - qGray(painted.pixel(x, y))) <= 8 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(same, points * 95 / 100) << same << " of " << points << " points as painted";
+    // The progress line shows its text: light points on the dark picture.
+    const QRect line = Splash.LabelLog()->geometry();
+    int light = 0;
+    for (int x = line.left(); x < line.left() + 80; ++x)
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            light += qGray(shown.pixel(x, y)) > 120 ? 1 : 0;
+    EXPECT_GT(light, 10) << "\"Initializing...\" is on the display";
+    Splash.HideSplash();
+}
+
 TEST_F(SplashTest, AClickDuringStartUpDoesNothing)
 {
     Splash.ShowSplash();

@@ -8,7 +8,9 @@
 
 QString TestShots::Folder()
 {
-    return QStringLiteral(CRATELINE_BINARY_DIR "/shots");
+    // A run on another display keeps its pictures apart.
+    const QString folder = qEnvironmentVariable("CRATELINE_SHOTS_DIR");
+    return folder.isEmpty() ? QStringLiteral(CRATELINE_BINARY_DIR "/shots") : folder;
 }
 
 QImage TestShots::Write(QWidget& AWidget, const QString& AName)

@@ -15,7 +15,8 @@ class TestShots
 public:
     TestShots() = delete;
 
-    // The folder the pictures go to: shots/ in the build folder.
+    // The folder the pictures go to: shots/ in the build folder, or the one
+    // CRATELINE_SHOTS_DIR names (the run on an X server keeps its own).
     static QString Folder();
 
     // Renders AWidget with its children (shown or not; a widget never shown
