@@ -469,9 +469,12 @@ TAsked AskedOf(const QJsonObject& AEntry)
     const QString body = AEntry["body"].toString();
     const QJsonArray roots = AEntry["rootFields"].toArray();
     TAsked asked;
-    // A batch the store finds too costly is halved and asked again: that
-    // first ask is refused unanswered.
-    if (roots.contains(u"nodes"_s))
+    // A request the store throttled is asked again once its bucket has
+    // room, and a batch the store finds too costly is halved and asked
+    // again: neither first ask was answered.
+    if (AEntry["throttled"].toBool())
+        asked.Kind = u"throttled"_s;
+    else if (roots.contains(u"nodes"_s))
         asked.Kind = AEntry["cost"]["requested"].toDouble() > CMaxQueryCost ? u"too costly"_s
                                                                             : u"images"_s;
     else if (body.contains(u"variants(first:"_s))
