@@ -6,6 +6,8 @@
 
 #include <QtCore/QLocale>
 
+#include <optional>
+
 // ---------------------------------------------------------------------------
 // TBindSourceDB
 
@@ -119,25 +121,187 @@ int TDataSetModel::columnCount(const QModelIndex& AParent) const
 
 namespace {
 
-// The text a cell shows: a date and time in local time as the user's locale
+// How a cell writes a date and time: in local time, as the user's locale
 // writes one, to the minute (the stored form's seconds and milliseconds only
 // crowd the cell), or as ISO 8601 under the C locale, whose own form spells
-// the month out; any other value as its field's text.
+// the month out.
+//
+// A grid asks for the text of every date cell at every paint, and asking the
+// locale for its pattern and having it write each value costs several times
+// the reading of the whole row. So the pattern is read once per locale and
+// taken apart; a value is written field by field in the locale's own order
+// and separators. A pattern with anything beyond numbers, separators and the
+// day's half (names, quoted text, a time zone), or a locale that writes
+// other digits, is left to the locale, value by value.
+class TCellDateTimeFormat
+{
+public:
+    explicit TCellDateTimeFormat(const QLocale& ALocale)
+        : FLocale(ALocale)
+        , FPattern(ALocale.language() == QLocale::C ? QStringLiteral("yyyy-MM-dd HH:mm")
+                                                    : ALocale.dateTimeFormat(QLocale::ShortFormat))
+    {
+        FFieldWise = ALocale.zeroDigit() == u"0" && Compile();
+    }
+
+    const QLocale& Locale() const { return FLocale; }
+
+    QString Text(const QDateTime& AValue) const
+    {
+        if (TDateTimeHelper::IsEmpty(AValue))
+            return QString();
+        QDate date;
+        QTime time;
+        TLocalTime::ToLocal(AValue, date, time);
+        if (!FFieldWise || date.year() < 0 || date.year() > 9999)
+            return FLocale.toString(QDateTime(date, time), FPattern);
+        QString text;
+        text.reserve(FPattern.size() + 8);
+        for (const TPart& part : FParts) {
+            switch (part.Kind) {
+            case TKind::Literal:
+                text += part.Literal;
+                break;
+            case TKind::Year:
+                AppendNumber(text, part.Width == 2 ? date.year() % 100 : date.year(), part.Width);
+                break;
+            case TKind::Month:
+                AppendNumber(text, date.month(), part.Width);
+                break;
+            case TKind::Day:
+                AppendNumber(text, date.day(), part.Width);
+                break;
+            case TKind::Hour:
+                AppendNumber(text, time.hour(), part.Width);
+                break;
+            case TKind::HalfDayHour:
+                AppendNumber(text, time.hour() % 12 == 0 ? 12 : time.hour() % 12, part.Width);
+                break;
+            case TKind::Minute:
+                AppendNumber(text, time.minute(), part.Width);
+                break;
+            case TKind::Second:
+                AppendNumber(text, time.second(), part.Width);
+                break;
+            case TKind::HalfDay:
+                text += time.hour() < 12 ? part.Literal : part.Afternoon;
+                break;
+            }
+        }
+        return text;
+    }
+
+private:
+    enum class TKind
+    {
+        Literal,
+        Year,
+        Month,
+        Day,
+        Hour,
+        HalfDayHour,
+        Minute,
+        Second,
+        HalfDay,
+    };
+
+    struct TPart
+    {
+        TKind Kind = TKind::Literal;
+        int Width = 0;
+        // The text of a literal; the morning's text of the day's half.
+        QString Literal;
+        QString Afternoon;
+    };
+
+    static void AppendNumber(QString& AText, int AValue, int AWidth)
+    {
+        char16_t digits[4];
+        int count = 0;
+        do {
+            digits[count++] = char16_t(u'0' + AValue % 10);
+            AValue /= 10;
+        } while (AValue > 0 && count < 4);
+        for (int pad = count; pad < AWidth; ++pad)
+            AText += u'0';
+        while (count > 0)
+            AText += QChar(digits[--count]);
+    }
+
+    // False for a pattern the locale must write itself.
+    bool Compile()
+    {
+        const bool halfDay = FPattern.contains(u'a', Qt::CaseInsensitive);
+        for (qsizetype at = 0; at < FPattern.size();) {
+            const QChar c = FPattern.at(at);
+            qsizetype run = 1;
+            while (at + run < FPattern.size() && FPattern.at(at + run) == c)
+                ++run;
+            TPart part;
+            part.Width = int(run);
+            switch (c.unicode()) {
+            case u'y':
+                if (run != 2 && run != 4)
+                    return false;
+                part.Kind = TKind::Year;
+                break;
+            case u'M':
+            case u'd':
+            case u'H':
+            case u'h':
+            case u'm':
+            case u's':
+                if (run > 2)
+                    return false;
+                part.Kind = c == u'M' ? TKind::Month
+                    : c == u'd'       ? TKind::Day
+                    : c == u'H'       ? TKind::Hour
+                    : c == u'h'       ? (halfDay ? TKind::HalfDayHour : TKind::Hour)
+                    : c == u'm'       ? TKind::Minute
+                                      : TKind::Second;
+                break;
+            case u'a':
+            case u'A': {
+                // "AP", "ap", "A" or "a", as the locale writes each.
+                run = at + 1 < FPattern.size() && FPattern.at(at + 1).toLower() == u'p' ? 2 : 1;
+                const QString token = FPattern.mid(at, run);
+                part.Kind = TKind::HalfDay;
+                part.Literal = FLocale.toString(QTime(1, 0), token);
+                part.Afternoon = FLocale.toString(QTime(13, 0), token);
+                break;
+            }
+            case u'\'':
+            case u'z':
+            case u't':
+                return false;
+            default:
+                part.Literal = FPattern.mid(at, run);
+                break;
+            }
+            FParts.append(part);
+            at += run;
+        }
+        return true;
+    }
+
+    QLocale FLocale;
+    QString FPattern;
+    QList<TPart> FParts;
+    bool FFieldWise = false;
+};
+
+// The text a cell shows: a date and time as TCellDateTimeFormat writes it
+// under the user's locale of now, any other value as its field's text.
 QString DataModelCellText(const QVariant& AValue)
 {
     if (AValue.typeId() != QMetaType::QDateTime)
         return TField::ValueToText(AValue);
-    const QDateTime dateTime = AValue.toDateTime();
-    if (TDateTimeHelper::IsEmpty(dateTime))
-        return QString();
-    QDate date;
-    QTime time;
-    TLocalTime::ToLocal(dateTime, date, time);
-    const QLocale locale;
-    const QString format = locale.language() == QLocale::C
-        ? QStringLiteral("yyyy-MM-dd HH:mm")
-        : locale.dateTimeFormat(QLocale::ShortFormat);
-    return locale.toString(QDateTime(date, time), format);
+    // Grids live on the main thread; the pattern is taken apart again only
+    // when the locale changes.
+    thread_local std::optional<TCellDateTimeFormat> format;
+    if (const QLocale locale; !format || format->Locale() != locale)
+        format.emplace(locale);
+    return format->Text(*static_cast<const QDateTime*>(AValue.constData()));
 }
 
 } // namespace
