@@ -108,6 +108,11 @@ void TModelCacheData::DoRefresh(const TModelArgs& AArgs)
 {
     if (FCachedData->Active())
         return;
+    OpenPage(PreparePage(AArgs));
+}
+
+TFDQueryRead TModelCacheData::PreparePage(const TModelArgs& AArgs)
+{
     int pageIndex = 0;
     TModelParams::ParseArgsValue(AArgs, PageIndexArg, pageIndex);
     int recCount = -1;
@@ -127,13 +132,12 @@ void TModelCacheData::DoRefresh(const TModelArgs& AArgs)
         FCachedData->SetRecsSkip(int(std::min<qint64>(skip, std::numeric_limits<int>::max())));
         FCachedData->SetRecsMax(recCount);
     }
-    FCachedData->Open();
+    return FCachedData->PrepareRead();
 }
 
-qint64 TModelCacheData::RowIdBefore(qint64 ARowId, int ACount)
+void TModelCacheData::OpenPage(TFDQueryRead&& ARead)
 {
-    PrepareCachedData();
-    return FCachedData->RowIdBefore(ARowId, ACount);
+    FCachedData->OpenRead(std::move(ARead));
 }
 
 void TModelCacheData::DoClear()

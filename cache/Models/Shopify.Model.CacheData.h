@@ -52,10 +52,14 @@ public:
     // query holds none.
     qint64 FirstRowId() const { return FCachedData->FirstRowId(); }
     qint64 LastRowId() const { return FCachedData->LastRowId(); }
-    // The rowid of the row ACount rows before the rowid ARowId in the table,
-    // the first of the page before the one starting at ARowId; 0 when fewer
-    // rows come before it.
-    qint64 RowIdBefore(qint64 ARowId, int ACount);
+
+    // A paged refresh in two steps, so that the rows can be read on another
+    // thread: PreparePage takes what reading the page of these arguments
+    // needs (see DoRefresh), the reading is executed on any thread (while the
+    // cache connection lives), and OpenPage opens the closed query with the
+    // rows read.
+    TFDQueryRead PreparePage(const TModelArgs& AArgs);
+    void OpenPage(TFDQueryRead&& ARead);
 
 protected:
     // Reads the page given by the integer arguments "PageIndex" and
