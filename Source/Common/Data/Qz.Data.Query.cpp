@@ -102,6 +102,8 @@ int TFDCommand::Execute()
 void TFDQueryRead::SetFromRowId(qint64 ARowId)
 {
     FRecsFromRowId = std::max<qint64>(ARowId, 0);
+    if (FRecsFromRowId > 0)
+        FRecsSkip = 0;
 }
 
 std::vector<qint64> TFDQueryRead::RowIds() const
