@@ -79,6 +79,11 @@ void ViewModelPage(benchmark::State& AState)
             AState.SkipWithError("the page did not come");
             break;
         }
+        // The thumbnails' look-up the page left for later (the pictures'
+        // measures count it).
+        AState.PauseTiming();
+        TMainThread::ProcessPendingCalls();
+        AState.ResumeTiming();
     }
     CountMainThread(AState, mainMs);
     // The thumbnails' look-up the page left for later.
@@ -155,6 +160,9 @@ void ViewModelNextPage(benchmark::State& AState)
             break;
         }
         forwards = !forwards;
+        AState.PauseTiming();
+        TMainThread::ProcessPendingCalls();
+        AState.ResumeTiming();
     }
     TMainThread::ProcessPendingCalls();
     if (ShowsPage(AState, screen))

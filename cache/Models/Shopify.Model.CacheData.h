@@ -43,6 +43,9 @@ public:
     // field named image gets the row's id as text. The query keeps its
     // current row. Nothing for a closed or empty query.
     void CopyDataSetTo(TFDMemTable& ADataSet);
+    // The same, the query's values moved rather than copied; the model is
+    // cleared afterwards.
+    void MoveDataSetTo(TFDMemTable& ADataSet);
 
     TFDQuery& GetCachedData() const { return *FCachedData; }
     // The query is open and holds at least one row.
@@ -111,6 +114,8 @@ protected:
     // Gives the closed query its statement and, when it has none yet, the
     // cache connection.
     void PrepareCachedData();
+    // CopyDataSetTo, or with ATake MoveDataSetTo before its Clear.
+    void AppendRowsTo(TFDMemTable& ADataSet, bool ATake);
 
     const std::unique_ptr<TFDQuery> FCachedData;
 };

@@ -6,6 +6,7 @@
 
 #include <QtCore/QLocale>
 
+#include <algorithm>
 #include <optional>
 
 // ---------------------------------------------------------------------------
@@ -155,39 +156,48 @@ public:
         TLocalTime::ToLocal(AValue, date, time);
         if (!FFieldWise || date.year() < 0 || date.year() > 9999)
             return FLocale.toString(QDateTime(date, time), FPattern);
-        QString text;
-        text.reserve(FPattern.size() + 8);
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        date.getDate(&year, &month, &day);
+        QString text(FMaxLength, Qt::Uninitialized);
+        char16_t* const start = reinterpret_cast<char16_t*>(text.data());
+        char16_t* out = start;
         for (const TPart& part : FParts) {
             switch (part.Kind) {
             case TKind::Literal:
-                text += part.Literal;
+                out = std::copy(part.Literal.utf16(), part.Literal.utf16() + part.Literal.size(),
+                                out);
                 break;
             case TKind::Year:
-                AppendNumber(text, part.Width == 2 ? date.year() % 100 : date.year(), part.Width);
+                out = WriteNumber(out, part.Width == 2 ? year % 100 : year, part.Width);
                 break;
             case TKind::Month:
-                AppendNumber(text, date.month(), part.Width);
+                out = WriteNumber(out, month, part.Width);
                 break;
             case TKind::Day:
-                AppendNumber(text, date.day(), part.Width);
+                out = WriteNumber(out, day, part.Width);
                 break;
             case TKind::Hour:
-                AppendNumber(text, time.hour(), part.Width);
+                out = WriteNumber(out, time.hour(), part.Width);
                 break;
             case TKind::HalfDayHour:
-                AppendNumber(text, time.hour() % 12 == 0 ? 12 : time.hour() % 12, part.Width);
+                out = WriteNumber(out, time.hour() % 12 == 0 ? 12 : time.hour() % 12, part.Width);
                 break;
             case TKind::Minute:
-                AppendNumber(text, time.minute(), part.Width);
+                out = WriteNumber(out, time.minute(), part.Width);
                 break;
             case TKind::Second:
-                AppendNumber(text, time.second(), part.Width);
+                out = WriteNumber(out, time.second(), part.Width);
                 break;
-            case TKind::HalfDay:
-                text += time.hour() < 12 ? part.Literal : part.Afternoon;
+            case TKind::HalfDay: {
+                const QString& half = time.hour() < 12 ? part.Literal : part.Afternoon;
+                out = std::copy(half.utf16(), half.utf16() + half.size(), out);
                 break;
             }
+            }
         }
+        text.truncate(out - start);
         return text;
     }
 
@@ -214,7 +224,8 @@ private:
         QString Afternoon;
     };
 
-    static void AppendNumber(QString& AText, int AValue, int AWidth)
+    // AValue (0 to 9999) with at least AWidth digits; returns the end.
+    static char16_t* WriteNumber(char16_t* AOut, int AValue, int AWidth)
     {
         char16_t digits[4];
         int count = 0;
@@ -223,9 +234,10 @@ private:
             AValue /= 10;
         } while (AValue > 0 && count < 4);
         for (int pad = count; pad < AWidth; ++pad)
-            AText += u'0';
+            *AOut++ = u'0';
         while (count > 0)
-            AText += QChar(digits[--count]);
+            *AOut++ = digits[--count];
+        return AOut;
     }
 
     // False for a pattern the locale must write itself.
@@ -278,6 +290,10 @@ private:
                 part.Literal = FPattern.mid(at, run);
                 break;
             }
+            FMaxLength += part.Kind == TKind::Literal ? int(part.Literal.size())
+                : part.Kind == TKind::HalfDay
+                ? int(std::max(part.Literal.size(), part.Afternoon.size()))
+                : std::max(part.Width, 2);
             FParts.append(part);
             at += run;
         }
@@ -287,6 +303,8 @@ private:
     QLocale FLocale;
     QString FPattern;
     QList<TPart> FParts;
+    // The longest text the parts write.
+    int FMaxLength = 0;
     bool FFieldWise = false;
 };
 
