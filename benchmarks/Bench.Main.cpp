@@ -23,6 +23,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -147,12 +148,22 @@ public:
                      TBenchNames::WithArgs(TBenchNames::PageViewModel, size, 1),
                      TBenchNames::WithArgs(TBenchNames::PageCApiWithImages, size, 1), 0,
                      "(both SELECTs)");
-            PairLine(lines, "Jump to the last page, not seen before (by offset)",
+            PairLine(lines, "Jump to the last page, first (bare: by offset)",
                      TBenchNames::WithArgs(TBenchNames::PageJump, size, lastPage),
-                     TBenchNames::WithArgs(TBenchNames::PageCApi, size, lastPage), 1.5, "<= 1.5x");
+                     TBenchNames::WithArgs(TBenchNames::PageCApi, size, lastPage), 1.0,
+                     "<= 1x (bare offset)");
+            PairLine(lines, "Jump to the last page again (by key)",
+                     TBenchNames::WithArgs(TBenchNames::PageJumpAgain, size, lastPage),
+                     TBenchNames::WithArgs(TBenchNames::PageCApiByKey, size), 0, "< 2 ms", 2.0);
             PairLine(lines, "Next page (by key), " + products,
                      TBenchNames::WithArgs(TBenchNames::PageNext, size),
-                     TBenchNames::WithArgs(TBenchNames::PageCApiByKey, size), 0, "< 2 ms", 2.0);
+                     TBenchNames::WithArgs(TBenchNames::PageCApiByKey, size), 4.0,
+                     "<= 4x and < 2 ms", 2.0);
+            MainThreadLine(lines, "Page change, main thread's part (most of the above)",
+                           {TBenchNames::WithArgs(TBenchNames::PageViewModel, size, 1),
+                            TBenchNames::WithArgs(TBenchNames::PageJump, size, lastPage),
+                            TBenchNames::WithArgs(TBenchNames::PageJumpAgain, size, lastPage),
+                            TBenchNames::WithArgs(TBenchNames::PageNext, size)});
             PairLine(lines, "Write 250 products, answer to commit, " + products,
                      TBenchNames::WithArgs(TBenchNames::PageWriteCacheTask, size),
                      TBenchNames::WithArgs(TBenchNames::PageWriteCApi, size), 1.3, "<= 1.3x");
@@ -224,6 +235,22 @@ private:
                           !hasTarget ? "-"
                               : met  ? "yes"
                                      : "no"});
+    }
+
+    // The most main-thread time ("main_ms") a page change of the benchmarks
+    // named took; a line without a ratio.
+    void MainThreadLine(std::vector<TLine>& ALines, const std::string& AMeasure,
+                        const std::vector<std::string>& ANames) const
+    {
+        double most = -1;
+        for (const std::string& name : ANames) {
+            if (const TFigures* figures = Find(name))
+                most = std::max(most, Counter(*figures, "main_ms"));
+        }
+        if (most < 0)
+            return;
+        ALines.push_back({AMeasure, Fixed(most, 3) + " ms", "-", "-", "-", "<= 16 ms (a frame)",
+                          most <= 16.0 ? "yes" : "no"});
     }
 
     // A time of the pictures: the main thread's (ACounter) or until the last

@@ -2,9 +2,12 @@
 
 #include "Bench.Cache.h"
 #include "Bench.Registry.h"
+#include "Qz.Threading.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QPainter>
 
+#include <benchmark/benchmark.h>
 #include <map>
 
 TBenchScreen& TBenchScreen::Of(int AProducts)
@@ -30,6 +33,47 @@ TBenchScreen::TBenchScreen(int AProducts)
     FThumbs->SetOnThumbsChanged([this] { FPicturesChanged = true; });
     FBindSource.SetDataSet(&FViewModel->GetViewData());
     FGrid.SetDataSource(FBindSource.DataSource());
+    FViewModel->Subscribe(TQzMessageListenerEvent(this, &TBenchScreen::OnViewModelMessage));
+}
+
+TBenchScreen::~TBenchScreen()
+{
+    FViewModel->UnSubscribe(TQzMessageListenerEvent(this, &TBenchScreen::OnViewModelMessage));
+}
+
+void TBenchScreen::OnViewModelMessage(TQzMessageID AMsgID, const TMessageBase* /*AData*/)
+{
+    if (AMsgID == TViewModelMessages::CEndRefresh)
+        FRefreshEnded = true;
+}
+
+bool TBenchScreen::ChangePage(const std::function<void()>& AChange, double* AMainMs)
+{
+    constexpr qint64 WaitNs = 60'000'000'000;
+    QElapsedTimer wall;
+    wall.start();
+    QElapsedTimer busy;
+    busy.start();
+    qint64 mainNs = 0;
+    FRefreshEnded = false;
+    AChange();
+    mainNs += busy.nsecsElapsed();
+    const auto ended = [this] {
+        return FRefreshEnded;
+    };
+    while (!FRefreshEnded && wall.nsecsElapsed() < WaitNs) {
+        if (TMainThread::WaitForConditionOrCall(ended))
+            break;
+        busy.restart();
+        TMainThread::ProcessPendingCalls();
+        mainNs += busy.nsecsElapsed();
+    }
+    busy.restart();
+    benchmark::DoNotOptimize(PaintGrid());
+    mainNs += busy.nsecsElapsed();
+    if (AMainMs)
+        *AMainMs += double(mainNs) / 1e6;
+    return FRefreshEnded;
 }
 
 qsizetype TBenchScreen::PaintGrid() const

@@ -4,7 +4,9 @@
 // caches: the products view model, the grid's model over its view table and
 // the grid's picture column, which asks the view model's thumbnail provider
 // for each row's picture and paints again when the provider says that
-// pictures changed.
+// pictures changed. A page is read on a pool thread: a page change is waited
+// for as the event loop would, the main thread running each call that
+// reaches it and sleeping otherwise.
 //
 // Main thread only.
 
@@ -12,6 +14,7 @@
 #include "Shopify.Grid.Thumbs.h"
 #include "Shopify.ViewModel.Products.h"
 
+#include <functional>
 #include <memory>
 
 class TBenchScreen
@@ -22,6 +25,9 @@ public:
     static TBenchScreen& Of(int AProducts);
     // A screen of its own, which has shown no page yet.
     explicit TBenchScreen(int AProducts);
+    ~TBenchScreen();
+    TBenchScreen(const TBenchScreen&) = delete;
+    TBenchScreen& operator=(const TBenchScreen&) = delete;
 
     TViewModelProducts& ViewModel() const { return *FViewModel; }
     const TDataSetModel& Grid() const { return FGrid; }
@@ -30,6 +36,12 @@ public:
     // Reads every cell of the grid as the grid paints it; returns the
     // characters read.
     qsizetype PaintGrid() const;
+    // Runs AChange (a refresh, another page chosen), waits until the view
+    // model's refresh has ended and paints the grid; false when it did not
+    // end in time. AMainMs, when given, adds the main thread's time of it:
+    // the change itself, the calls it ran on the main thread and the paint,
+    // not the sleeps between them, in which a window goes on working.
+    bool ChangePage(const std::function<void()>& AChange, double* AMainMs = nullptr);
     // Paints the picture column: each row's picture, drawn. Returns how many
     // rows show a thumbnail made from a file (neither placeholder).
     int PaintPictures();
@@ -37,6 +49,8 @@ public:
     bool PicturesChanged() const { return FPicturesChanged; }
 
 private:
+    void OnViewModelMessage(TQzMessageID AMsgID, const TMessageBase* AData);
+
     // The screen's own thumbnail manager, so that it finds its own provider.
     const std::shared_ptr<TGridThumbsManager> FThumbsManager
         = std::make_shared<TGridThumbsManager>();
@@ -46,4 +60,5 @@ private:
     TDataSetModel FGrid;
     QImage FCanvas;
     bool FPicturesChanged = false;
+    bool FRefreshEnded = false;
 };

@@ -64,6 +64,8 @@ int RunPeakMemoryProbe(const char* AHome)
         TBindSourceDB bindSource(&viewModel->GetViewData());
         TDataSetModel grid(bindSource.DataSource());
         viewModel->Refresh();
+        // The page is read on the pool, and shown on the main thread.
+        TMainThread::WaitFor([&grid] { return grid.rowCount() > 0; }, 60000);
         for (int row = 0; row < grid.rowCount(); ++row) {
             for (int column = 0; column < grid.columnCount(); ++column)
                 benchmark::DoNotOptimize(grid.data(grid.index(row, column)).toString());

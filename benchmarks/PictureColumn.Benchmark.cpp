@@ -61,8 +61,8 @@ bool ShowPictures(benchmark::State& AState, TBenchScreen& AScreen, double& AMain
     QElapsedTimer wall;
     wall.start();
     const double cpu = MainThreadCpuMs();
-    AScreen.ViewModel().Refresh();
-    benchmark::DoNotOptimize(AScreen.PaintGrid());
+    if (!AScreen.ChangePage([&AScreen] { AScreen.ViewModel().Refresh(); }))
+        return false;
     int painted = AScreen.PaintPictures();
     QElapsedTimer frame;
     frame.start();
@@ -87,7 +87,8 @@ void Pictures(benchmark::State& AState, bool AFirstShown)
     TBenchScreen& screen = TBenchScreen::Of(products);
     const TBenchCache& cache = TBenchCache::Of(products);
     // Page 1, where the other benchmarks may have left another page shown.
-    screen.ViewModel().GetPagination().SetPageIndex(0);
+    if (screen.ViewModel().GetPagination().GetPageIndex() != 0)
+        screen.ChangePage([&screen] { screen.ViewModel().GetPagination().SetPageIndex(0); });
     double mainMs = 0;
     int round = 0;
     for (auto _ : AState) {

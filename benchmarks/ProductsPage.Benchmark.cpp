@@ -1,15 +1,19 @@
 // Showing a page of the products list from a cache of generated products:
-// the products view model reads the page from its cache model into its view
-// table, the grid's model is reset and every cell of the page is read as the
-// grid shows it. Beside it, the bare C API runs the same SELECT on the same
-// file and reads every column of every row, and the SELECT that pages by key
-// (the rows after the last rowid shown) instead of by offset. For page 1, the
-// bare C API also runs both SELECTs the screen runs: the page's, then that of
-// the first image of each of its products.
+// the products view model reads the page from its cache model on a pool
+// thread, hands it to its view table on the main thread, the grid's model is
+// reset and every cell of the page is read as the grid shows it. Measured is
+// the time from the page change until the grid is painted, and the main
+// thread's share of it (the "main_ms" counter: what the window cannot do
+// meanwhile). Beside it, the bare C API runs the same SELECT on the same file
+// and reads every column of every row, and the SELECT that pages by key (the
+// rows after the last rowid shown) instead of by offset. For page 1, the bare
+// C API also runs both SELECTs the screen runs: the page's, then that of the
+// first image of each of its products.
 //
 // Each measure runs at every cache size of the run. The last page is read
-// twice over: jumped to (a screen that has not seen it, so by offset), and
-// as the next page of the one at hand (by key), stepping forwards and back.
+// three times over: jumped to by a screen that has not seen it (which learns
+// where every page starts first), jumped to again by one that has, and as the
+// next page of the one at hand, stepping forwards and back.
 
 #include "Bench.Cache.h"
 #include "Bench.Registry.h"
@@ -43,42 +47,92 @@ bool ShowsPage(benchmark::State& AState, const TBenchScreen& AScreen)
     return false;
 }
 
-// A page shown again and again: page 1, or a page jumped to by a screen
-// that has not shown it before.
+// Moves the screen to the page (from 0), unless it shows that page already.
+bool MoveTo(TBenchScreen& AScreen, int APageIndex, double* AMainMs = nullptr)
+{
+    TPaginations& pagination = AScreen.ViewModel().GetPagination();
+    if (pagination.GetPageIndex() == APageIndex)
+        return true;
+    return AScreen.ChangePage([&pagination, APageIndex] { pagination.SetPageIndex(APageIndex); },
+                              AMainMs);
+}
+
+// The main thread's time of a page change, on average.
+void CountMainThread(benchmark::State& AState, double AMainMs)
+{
+    AState.counters["main_ms"] = benchmark::Counter(AMainMs, benchmark::Counter::kAvgIterations);
+}
+
+// Page 1 shown again and again.
 void ViewModelPage(benchmark::State& AState)
 {
     const int products = int(AState.range(0));
-    const int page = int(AState.range(1));
     TBenchScreen& screen = TBenchScreen::Of(products);
-    screen.ViewModel().GetPagination().SetPageIndex(page - 1);
-    screen.ViewModel().Refresh();
+    TViewModelProducts& viewModel = screen.ViewModel();
+    MoveTo(screen, 0);
+    screen.ChangePage([&viewModel] { viewModel.Refresh(); });
     if (!ShowsPage(AState, screen))
         return;
+    double mainMs = 0;
     for (auto _ : AState) {
-        screen.ViewModel().Refresh();
-        benchmark::DoNotOptimize(screen.PaintGrid());
+        if (!screen.ChangePage([&viewModel] { viewModel.Refresh(); }, &mainMs)) {
+            AState.SkipWithError("the page did not come");
+            break;
+        }
+        // The thumbnails' look-up the page left for later (the pictures'
+        // measures count it).
+        AState.PauseTiming();
+        TMainThread::ProcessPendingCalls();
+        AState.ResumeTiming();
     }
+    CountMainThread(AState, mainMs);
     // The thumbnails' look-up the page left for later.
     TMainThread::ProcessPendingCalls();
 }
 
+// The last page, jumped to by a screen that has not shown it.
 void ViewModelJump(benchmark::State& AState)
 {
     const int products = int(AState.range(0));
     const int page = int(AState.range(1));
+    double mainMs = 0;
     for (auto _ : AState) {
         AState.PauseTiming();
         const auto screen = std::make_unique<TBenchScreen>(products);
         AState.ResumeTiming();
-        screen->ViewModel().GetPagination().SetPageIndex(page - 1);
-        benchmark::DoNotOptimize(screen->PaintGrid());
+        const bool shown = MoveTo(*screen, page - 1, &mainMs);
         AState.PauseTiming();
-        const bool shown = ShowsPage(AState, *screen);
+        TMainThread::ProcessPendingCalls();
+        if (!shown || !ShowsPage(AState, *screen)) {
+            AState.SkipWithError("the page did not come");
+            break;
+        }
+        AState.ResumeTiming();
+    }
+    CountMainThread(AState, mainMs);
+}
+
+// The last page again, jumped to from page 1 by a screen that has shown it.
+void ViewModelJumpAgain(benchmark::State& AState)
+{
+    const int products = int(AState.range(0));
+    const int page = int(AState.range(1));
+    TBenchScreen& screen = TBenchScreen::Of(products);
+    MoveTo(screen, page - 1);
+    double mainMs = 0;
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        MoveTo(screen, 0);
         TMainThread::ProcessPendingCalls();
         AState.ResumeTiming();
-        if (!shown)
+        if (!MoveTo(screen, page - 1, &mainMs)) {
+            AState.SkipWithError("the page did not come");
             break;
+        }
     }
+    TMainThread::ProcessPendingCalls();
+    if (ShowsPage(AState, screen))
+        CountMainThread(AState, mainMs);
 }
 
 // The page after the one at hand, then back: each step is one page change.
@@ -87,20 +141,32 @@ void ViewModelNextPage(benchmark::State& AState)
     const int products = int(AState.range(0));
     TBenchScreen& screen = TBenchScreen::Of(products);
     TPaginations& pagination = screen.ViewModel().GetPagination();
-    pagination.SetPageIndex(products / TBenchCache::PageSize - 2);
+    MoveTo(screen, products / TBenchCache::PageSize - 2);
     if (!ShowsPage(AState, screen))
         return;
     bool forwards = true;
+    double mainMs = 0;
     for (auto _ : AState) {
-        if (forwards)
-            pagination.NextPage();
-        else
-            pagination.PrevPage();
+        const bool shown = screen.ChangePage(
+            [&pagination, forwards] {
+                if (forwards)
+                    pagination.NextPage();
+                else
+                    pagination.PrevPage();
+            },
+            &mainMs);
+        if (!shown) {
+            AState.SkipWithError("the page did not come");
+            break;
+        }
         forwards = !forwards;
-        benchmark::DoNotOptimize(screen.PaintGrid());
+        AState.PauseTiming();
+        TMainThread::ProcessPendingCalls();
+        AState.ResumeTiming();
     }
     TMainThread::ProcessPendingCalls();
-    ShowsPage(AState, screen);
+    if (ShowsPage(AState, screen))
+        CountMainThread(AState, mainMs);
 }
 
 // Steps through the rows of the statement and reads every column; with
@@ -214,32 +280,22 @@ void CApiPageByKey(benchmark::State& AState)
 void RegisterProductsPageBenchmarks(int AProducts)
 {
     const int lastPage = AProducts / TBenchCache::PageSize;
-    benchmark::RegisterBenchmark(TBenchNames::PageViewModel, &ViewModelPage)
-        ->Args({AProducts, 1})
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5);
-    benchmark::RegisterBenchmark(TBenchNames::PageCApi, &CApiPageByOffset)
-        ->Args({AProducts, 1})
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5);
-    benchmark::RegisterBenchmark(TBenchNames::PageCApiWithImages, &CApiPageWithImages)
-        ->Args({AProducts, 1})
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5);
-    benchmark::RegisterBenchmark(TBenchNames::PageJump, &ViewModelJump)
-        ->Args({AProducts, lastPage})
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(3);
-    benchmark::RegisterBenchmark(TBenchNames::PageCApi, &CApiPageByOffset)
-        ->Args({AProducts, lastPage})
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(3);
-    benchmark::RegisterBenchmark(TBenchNames::PageNext, &ViewModelNextPage)
-        ->Args({AProducts})
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5);
-    benchmark::RegisterBenchmark(TBenchNames::PageCApiByKey, &CApiPageByKey)
-        ->Args({AProducts})
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5);
+    // Real time throughout: the application's side works on two threads.
+    const auto add = [](const char* AName, void (*ABenchmark)(benchmark::State&),
+                        const std::vector<int64_t>& AArgs, int ARepetitions) {
+        benchmark::RegisterBenchmark(AName, ABenchmark)
+            ->Args(AArgs)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime()
+            ->Repetitions(ARepetitions);
+    };
+    add(TBenchNames::PageViewModel, &ViewModelPage, {AProducts, 1}, 5);
+    add(TBenchNames::PageCApi, &CApiPageByOffset, {AProducts, 1}, 5);
+    add(TBenchNames::PageCApiWithImages, &CApiPageWithImages, {AProducts, 1}, 5);
+    add(TBenchNames::PageJump, &ViewModelJump, {AProducts, lastPage}, 3);
+    add(TBenchNames::PageCApi, &CApiPageByOffset, {AProducts, lastPage}, 3);
+    add(TBenchNames::PageJumpAgain, &ViewModelJumpAgain, {AProducts, lastPage}, 5);
+    add(TBenchNames::PageNext, &ViewModelNextPage, {AProducts}, 5);
+    add(TBenchNames::PageCApiByKey, &CApiPageByKey, {AProducts}, 5);
 }

@@ -125,6 +125,17 @@ QStringList TModelCacheData::StaleIDs() const
 
 void TModelCacheData::CopyDataSetTo(TFDMemTable& ADataSet)
 {
+    AppendRowsTo(ADataSet, false);
+}
+
+void TModelCacheData::MoveDataSetTo(TFDMemTable& ADataSet)
+{
+    AppendRowsTo(ADataSet, true);
+    Clear();
+}
+
+void TModelCacheData::AppendRowsTo(TFDMemTable& ADataSet, bool ATake)
+{
     if (!HasData())
         return;
     // The fields both have, matched by name once for all the rows, as
@@ -135,8 +146,14 @@ void TModelCacheData::CopyDataSetTo(TFDMemTable& ADataSet)
             shared.push_back({dest->Index(), source});
     }
     const TField* image = KeysThumbnails() ? ADataSet.FindField(ImageField) : nullptr;
-    const TField* id = image ? FCachedData->FindField(Tfn::Id) : nullptr;
+    const TField* idField = image ? FCachedData->FindField(Tfn::Id) : nullptr;
+    const int id = idField ? idField->Index() : -1;
     const int rows = FCachedData->RecordCount();
+    // Taken, the query's values move rather than being copied.
+    QList<QVariantList> taken = ATake ? FCachedData->TakeRecords() : QList<QVariantList>();
+    const auto valueAt = [this, &taken, ATake](int ARow, int AField) -> QVariant {
+        return ATake ? std::move(taken[ARow][AField]) : FCachedData->RecordValue(ARow, AField);
+    };
     const QVariantList nulls(ADataSet.FieldCount(), VarNull());
     QList<QVariantList> records(rows);
     for (int row = 0; row < rows; ++row) {
@@ -144,11 +161,12 @@ void TModelCacheData::CopyDataSetTo(TFDMemTable& ADataSet)
         values = nulls;
         // A column of the query named image, if there is one, wins over the id.
         if (image) {
-            values[image->Index()]
-                = id ? TField::ValueToText(FCachedData->RecordValue(row, id->Index())) : QString();
+            values[image->Index()] = id >= 0
+                ? TField::ValueToText(ATake ? taken[row][id] : FCachedData->RecordValue(row, id))
+                : QString();
         }
         for (const auto& [dest, source] : shared)
-            values[dest] = FCachedData->RecordValue(row, source);
+            values[dest] = valueAt(row, source);
     }
     ADataSet.AppendRecords(std::move(records));
 }
@@ -162,6 +180,11 @@ void TModelCacheData::DoRefresh(const TModelArgs& AArgs)
 {
     if (FCachedData->Active())
         return;
+    OpenPage(PreparePage(AArgs));
+}
+
+TFDQueryRead TModelCacheData::PreparePage(const TModelArgs& AArgs)
+{
     int pageIndex = 0;
     TModelParams::ParseArgsValue(AArgs, PageIndexArg, pageIndex);
     int recCount = -1;
@@ -181,13 +204,12 @@ void TModelCacheData::DoRefresh(const TModelArgs& AArgs)
         FCachedData->SetRecsSkip(int(std::min<qint64>(skip, std::numeric_limits<int>::max())));
         FCachedData->SetRecsMax(recCount);
     }
-    FCachedData->Open();
+    return FCachedData->PrepareRead();
 }
 
-qint64 TModelCacheData::RowIdBefore(qint64 ARowId, int ACount)
+void TModelCacheData::OpenPage(TFDQueryRead&& ARead)
 {
-    PrepareCachedData();
-    return FCachedData->RowIdBefore(ARowId, ACount);
+    FCachedData->OpenRead(std::move(ARead));
 }
 
 void TModelCacheData::DoClear()

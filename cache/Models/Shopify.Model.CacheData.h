@@ -61,6 +61,9 @@ public:
     // field named image gets the row's id as text. The query keeps its
     // current row. Nothing for a closed or empty query.
     void CopyDataSetTo(TFDMemTable& ADataSet);
+    // The same, the query's values moved rather than copied; the model is
+    // cleared afterwards.
+    void MoveDataSetTo(TFDMemTable& ADataSet);
 
     TFDQuery& GetCachedData() const { return *FCachedData; }
     // The query is open and holds at least one row.
@@ -70,10 +73,14 @@ public:
     // query holds none.
     qint64 FirstRowId() const { return FCachedData->FirstRowId(); }
     qint64 LastRowId() const { return FCachedData->LastRowId(); }
-    // The rowid of the row ACount rows before the rowid ARowId in the table,
-    // the first of the page before the one starting at ARowId; 0 when fewer
-    // rows come before it.
-    qint64 RowIdBefore(qint64 ARowId, int ACount);
+
+    // A paged refresh in two steps, so that the rows can be read on another
+    // thread: PreparePage takes what reading the page of these arguments
+    // needs (see DoRefresh), the reading is executed on any thread (while the
+    // cache connection lives), and OpenPage opens the closed query with the
+    // rows read.
+    TFDQueryRead PreparePage(const TModelArgs& AArgs);
+    void OpenPage(TFDQueryRead&& ARead);
 
 protected:
     // Reads the page given by the integer arguments "PageIndex" and
@@ -129,6 +136,8 @@ protected:
     // Gives the closed query its statement and, when it has none yet, the
     // cache connection.
     void PrepareCachedData();
+    // CopyDataSetTo, or with ATake MoveDataSetTo before its Clear.
+    void AppendRowsTo(TFDMemTable& ADataSet, bool ATake);
 
     const std::unique_ptr<TFDQuery> FCachedData;
 };

@@ -35,7 +35,7 @@ public:
     static QString BuildQuery(const TShopifyID& ACollectionID);
 
     // No collection is shown: none is asked for, no answer of a load under
-    // way is applied, the table is empty; message 3 follows.
+    // way is applied, the table is empty; CMessageProductsLoaded follows.
     void ClearRecord();
 
 protected:

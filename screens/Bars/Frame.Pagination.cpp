@@ -5,6 +5,7 @@
 #include "Shopify.FMX.Glyphs.h"
 #include "Shopify.Pagination.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QPushButton>
 
@@ -65,6 +66,11 @@ TFramePagination::TFramePagination(QWidget* AOwner)
 void TFramePagination::SetPaginations(TPaginations* AValue)
 {
     FViewModel = AValue;
+    if (FViewModel)
+        FViewModel->SetOnChangePages([bar = QPointer<TFramePagination>(this)] {
+            if (bar)
+                bar->UpdateView();
+        });
 }
 
 void TFramePagination::DoUpdateView(const TModelArgs& AArgs)

@@ -12,6 +12,10 @@
 // n being the number of pages known plus one when the last of them has a
 // next page (at least 1), on the current page. An update never moves the
 // list to another page; choosing a page in the drop-down, or a button, does.
+// Besides the screen's updates, the bar updates itself when the pagination's
+// item count brings new pages (the cache task counting the rows it wrote),
+// so that the pages of a list read from the cache show as soon as they are
+// counted.
 //
 // Main thread only. Made by TViewFactory. The pagination belongs to the list
 // view model, which outlives the bar, and is not owned here.
@@ -43,7 +47,8 @@ public:
 
     explicit TFramePagination(QWidget* AOwner = nullptr);
 
-    // The pagination the bar shows and moves; null for none.
+    // The pagination the bar shows and moves; null for none. The bar follows
+    // its new pages for as long as the bar lives.
     void SetPaginations(TPaginations* AValue);
     TPaginations* Paginations() const { return FViewModel; }
 

@@ -101,12 +101,16 @@ protected:
         FViewModel = TViewModel::Create<TViewModelProducts>();
         FViewModel->ActivateView();
         FViewModel->Refresh();
-        // A cached page ends the refresh at once, and with it comes the task.
-        // A main-thread wait for the cache runs queued calls, so a task with
-        // nothing left to fetch may have ended and left the manager already:
-        // its request has then reached the store.
-        ASSERT_TRUE(FManager->FindTask(QStringLiteral("product_cache_task"))
-                    || !CachePagesAsked(store()).isEmpty());
+        // The cached page is read on a pool thread; the refresh that ends
+        // with it asks for the task. A task with nothing left to fetch may
+        // have ended and left the manager already: its request has then
+        // reached the store.
+        ASSERT_TRUE(TMainThread::WaitFor(
+            [this] {
+                return FManager->FindTask(QStringLiteral("product_cache_task"))
+                    || !CachePagesAsked(store()).isEmpty();
+            },
+            FaultWaitMs));
     }
 
     std::shared_ptr<TTestLogRecorder> FLog = TTestLogRecorder::Shared();

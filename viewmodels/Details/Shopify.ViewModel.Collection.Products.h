@@ -76,7 +76,7 @@ public:
     void RefreshImage(const TImageLoadInfo& AInfo);
 
     // No collection is shown: the rule set and the products are empty
-    // (message 3), and none is asked for.
+    // (CCollectionProductsLoaded), and none is asked for.
     void ClearRecord();
 
 protected:

@@ -20,7 +20,7 @@
 // adjustment of a level changes neither before the store answers; then
 //   - the level the answer carries is the store's: its available quantity
 //     goes into the cache and, while the item is shown, into the view table
-//     as a saved edit of the level (messages 7 and 8). A read of the levels
+//     as a saved edit of the level (CEditBegan and CChangesDone). A read of the levels
 //     sent before that answer (Refresh with "ReloadData") may have found the
 //     quantity from before it; when it arrives it takes the answered one;
 //   - an answer without the level (refused, failed, never received) leaves

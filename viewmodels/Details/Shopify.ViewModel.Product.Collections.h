@@ -40,7 +40,7 @@ public:
     const TShopifyID& ProductID() const { return FProductID; }
 
     // No product is shown: none is asked for, no answer of a load under way
-    // is applied, the view table is empty; message 6. Changes recorded for
+    // is applied, the view table is empty; CViewDataChanged. Changes recorded for
     // the product shown before stay until they are saved or cancelled.
     void ClearRecord();
 

@@ -44,7 +44,7 @@ public:
     const TShopifyID& ProductID() const { return FProductID; }
 
     // No product is shown: none is asked for, no answer of a load under way
-    // is applied, the view table is empty; message 6.
+    // is applied, the view table is empty; CViewDataChanged.
     void ClearRecord();
 
     // Uploads the files (full paths) and appends them to the current

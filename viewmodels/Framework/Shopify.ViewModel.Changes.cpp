@@ -148,7 +148,7 @@ void TViewModelChanges::MoveCachedRowsToView(TModelCacheData& ACacheData)
     viewData.BeginBatch();
     {
         const auto endBatch = qScopeGuard([&viewData] { viewData.EndBatch(); });
-        ACacheData.CopyDataSetTo(viewData);
+        ACacheData.MoveDataSetTo(viewData);
     }
     ACacheData.Clear();
 }

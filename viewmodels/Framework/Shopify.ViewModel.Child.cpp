@@ -83,7 +83,7 @@ void TViewModelChild::ActivateView()
 void TViewModelChild::DoRefresh(const TModelArgs& AArgs)
 {
     FStoreQuery.NewRequest();
-    if (FRunningQuery) {
+    if (FRunningQuery || FReadingPage) {
         FPendingRefresh = AArgs;
         return;
     }
@@ -94,10 +94,103 @@ void TViewModelChild::DoRefresh(const TModelArgs& AArgs)
 
 void TViewModelChild::LoadPage(const TModelArgs& AArgs)
 {
-    bool storeQuery = true;
     try {
         FFilterCriteria->GetNodeIDs().clear();
-        LoadCachePage();
+        if (FCacheData)
+            FCacheData->Clear();
+        if (ReadsFromCache()) {
+            ReadCachePage(AArgs);
+            return;
+        }
+    } catch (...) {
+        // The refresh ends whatever went wrong: bound controls repaint again.
+        FForceRefresh = false;
+        EndRefresh();
+        throw;
+    }
+    ShowPage(AArgs);
+}
+
+void TViewModelChild::ReadCachePage(const TModelArgs& AArgs)
+{
+    const int pageIndex = FPagination->GetPageIndex();
+    const int recCount = FFilterCriteria->GetRecCount();
+    TModelArgs pageArgs {{TModelArgNames::PageIndex, pageIndex},
+                         {TModelArgNames::RecCount, recCount}};
+    const qint64 start = FPageStarts.Find(pageIndex);
+    if (start > 0)
+        pageArgs.append({TModelArgNames::FromRowID, start});
+    auto read = std::make_shared<TCachePageRead>();
+    read->Database = FCacheData->GetDataConnection();
+    read->Read = FCacheData->PreparePage(pageArgs);
+    read->PageIndex = pageIndex;
+    read->RecCount = recCount;
+    // The first page is read from the table's start.
+    read->FindStarts = start == 0 && pageIndex > 0;
+
+    FReadingPage = true;
+    const TViewModelStoreQuery::TRequest request = FStoreQuery.Latest();
+    const quint64 generation = FPageStarts.Generation();
+    TQzTask::RunTask([this, read, AArgs, request, generation, alive = TQzAliveFlag(FAlive)] {
+        read->Run();
+        TMainThread::Queue(alive, [this, read, AArgs, request, generation] {
+            EndCachePageRead(*read, AArgs, request, generation);
+        });
+    });
+}
+
+void TViewModelChild::TCachePageRead::Run()
+{
+    try {
+        if (FindStarts) {
+            const std::vector<qint64> rowIds = Read.RowIds();
+            for (size_t at = 0; at < rowIds.size(); at += size_t(std::max(RecCount, 1)))
+                Starts.push_back(rowIds[at]);
+            // A page past the last reads after the last row: nothing, at once.
+            if (size_t(PageIndex) < Starts.size())
+                Read.SetFromRowId(Starts[size_t(PageIndex)]);
+            else if (!rowIds.empty())
+                Read.SetFromRowId(rowIds.back() + 1);
+        }
+        Read.Execute();
+    } catch (...) {
+        Error = std::current_exception();
+    }
+}
+
+void TViewModelChild::EndCachePageRead(TCachePageRead& ARead, const TModelArgs& AArgs,
+                                       TViewModelStoreQuery::TRequest ARequest,
+                                       quint64 AStartsGeneration)
+{
+    FReadingPage = false;
+    if (!ARead.Starts.empty() && AStartsGeneration == FPageStarts.Generation())
+        FPageStarts.Assign(std::move(ARead.Starts));
+    if (!FStoreQuery.IsCurrent(ARequest)) {
+        RunPendingRefresh();
+        return;
+    }
+    try {
+        if (ARead.Error)
+            std::rethrow_exception(ARead.Error);
+        FCacheData->OpenPage(std::move(ARead.Read));
+    } catch (const std::exception& E) {
+        Log::Exception(E, QStringLiteral("TViewModelChild.ReadCachePage"));
+        FForceRefresh = false;
+        EndRefresh();
+        return;
+    }
+    if (FCacheData->HasData() && AStartsGeneration == FPageStarts.Generation()) {
+        FPageStarts.Note(ARead.PageIndex, FCacheData->FirstRowId());
+        if (FCacheData->GetCachedData().RecordCount() == ARead.RecCount)
+            FPageStarts.Note(ARead.PageIndex + 1, FCacheData->LastRowId() + 1);
+    }
+    ShowPage(AArgs);
+}
+
+void TViewModelChild::ShowPage(const TModelArgs& AArgs)
+{
+    bool storeQuery = true;
+    try {
         storeQuery = !FCacheData || !FCacheData->HasData();
         bool reloadData = false;
         TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData);
@@ -261,7 +354,7 @@ void TViewModelChild::PopulateData(const QJsonObject& AData)
 void TViewModelChild::SetItemsCount(int AValue)
 {
     if (AValue < FItemsCount)
-        FPageStarts.clear();
+        FPageStarts.Clear();
     FItemsCount = AValue;
     if (ReadsFromCache())
         FPagination->SetItemsCount(AValue);
@@ -272,35 +365,29 @@ bool TViewModelChild::ReadsFromCache() const
     return FCacheData && FFilterCriteria->GetCanUseCache();
 }
 
-void TViewModelChild::LoadCachePage()
+qint64 TViewModelChild::TPageStarts::Find(int APageIndex) const
 {
-    if (!FCacheData)
-        return;
-    FCacheData->Clear();
-    if (!FFilterCriteria->GetCanUseCache())
-        return;
-    const int pageIndex = FPagination->GetPageIndex();
-    const int recCount = FFilterCriteria->GetRecCount();
-    TModelArgs args {{TModelArgNames::PageIndex, pageIndex}, {TModelArgNames::RecCount, recCount}};
-    if (const qint64 start = PageStartRowId(pageIndex); start > 0)
-        args.append({TModelArgNames::FromRowID, start});
-    FCacheData->Refresh(args);
-    if (!FCacheData->HasData())
-        return;
-    FPageStarts.insert(pageIndex, FCacheData->FirstRowId());
-    if (FCacheData->GetCachedData().RecordCount() == recCount)
-        FPageStarts.insert(pageIndex + 1, FCacheData->LastRowId() + 1);
+    if (APageIndex >= 0 && size_t(APageIndex) < FAll.size())
+        return FAll[size_t(APageIndex)];
+    return FNoted.value(APageIndex, 0);
 }
 
-qint64 TViewModelChild::PageStartRowId(int APageIndex)
+void TViewModelChild::TPageStarts::Note(int APageIndex, qint64 ARowId)
 {
-    if (const auto start = FPageStarts.constFind(APageIndex); start != FPageStarts.cend())
-        return *start;
-    // The page before one whose start is known.
-    const auto next = FPageStarts.constFind(APageIndex + 1);
-    if (next == FPageStarts.cend())
-        return 0;
-    return FCacheData->RowIdBefore(*next, FFilterCriteria->GetRecCount());
+    if (APageIndex < 0 || size_t(APageIndex) >= FAll.size())
+        FNoted.insert(APageIndex, ARowId);
+}
+
+void TViewModelChild::TPageStarts::Assign(std::vector<qint64> AStarts)
+{
+    FAll = std::move(AStarts);
+}
+
+void TViewModelChild::TPageStarts::Clear()
+{
+    FAll.clear();
+    FNoted.clear();
+    ++FGeneration;
 }
 
 void TViewModelChild::CopyCacheToView()
@@ -327,7 +414,7 @@ void TViewModelChild::DoAppMessage(const TMessageBase& AMessage)
     } else if (messageClass == FDataRefreshClass) {
         RunOnMainThread([this] {
             // The cache may have been written anew: the page starts are read again.
-            FPageStarts.clear();
+            FPageStarts.Clear();
             FPagination->Reset();
             FFilterCriteria->Reset();
             Refresh();
@@ -412,6 +499,11 @@ void TViewModelChild::EndStoreQuery()
         EndRefresh();
         return;
     }
+    RunPendingRefresh();
+}
+
+void TViewModelChild::RunPendingRefresh()
+{
     // The refresh that waited goes on from here: the view empties again and
     // the page of now is read, after the cursor the pagination knows now.
     const TModelArgs args = *std::exchange(FPendingRefresh, std::nullopt);

@@ -11,13 +11,17 @@
 //
 // A refresh (DoRefresh): pending edits are saved; CBeginRefresh; the view
 // table empties and its bound controls stop repainting; then
-//   - the page (PageIndex, RecCount) comes from the cache model when the
-//     filter allows the cache, the cache holds that page, "ReloadData" is
-//     not asked and no row of it is stale: the rows are copied into the
-//     view table, and the refresh ends before DoRefresh returns. A page is read by key (from the
-//     rowid it starts at) when that is known: for a page seen before, and for the page after or
-//     before the one at hand; only a jump to a page not seen yet skips the rows before it, which
-//     costs more the deeper it goes;
+//   - when the filter allows the cache, the page (PageIndex, RecCount) is
+//     read from the cache table on a pool thread, and DoRefresh returns at
+//     once: however deep the page and large the table, the main thread only
+//     takes the rows read. A page is read by key, from the rowid it starts
+//     at: the pages read so far and the page after each full one are noted,
+//     and the first page whose start is not known has the start of every
+//     page read in one pass over the table's narrowest index (far cheaper
+//     than stepping over the rows before it); the starts hold until the row
+//     count falls or the data is refreshed. When the cache holds the page,
+//     "ReloadData" is not asked and no row of it is stale, its rows are
+//     copied into the view table and the refresh ends;
 //   - otherwise the store is asked, on a pool thread: for the page after the
 //     filter's cursor, or, with "ReloadData" over a cached page, for exactly
 //     that page's rows by id, or, for a cached page with stale rows, for
@@ -35,20 +39,21 @@
 // this list is on its way, a store query of the list waits for it: the rows
 // it reads are then those the store holds after the change.
 //
-// One store query runs at a time (TViewModelStoreQuery keeps the rule). A
-// refresh asked for while it runs (another page, another filter, a reload)
-// waits, and the latest of them runs when the query ends, for the page and the
-// filter of then, as part of the same refresh (no second CBeginRefresh). The
-// answer of the query it supersedes is not shown; what that answer says about
-// its own page (flags, last cursor) is still recorded for the page the query
-// asked for, unless the list was reset to another filter meanwhile.
+// One page read or store query runs at a time (TViewModelStoreQuery keeps
+// the rule). A refresh asked for while it runs (another page, another
+// filter, a reload) waits, and the latest of them runs when it ends, for the
+// page and the filter of then, as part of the same refresh (no second
+// CBeginRefresh). The rows of the read or answer it supersedes are not
+// shown; what that answer says about its own page (flags, last cursor) is
+// still recorded for the page the query asked for, and what a read learnt of
+// the page starts is kept, unless the list was reset meanwhile.
 //
-// Threads: everything runs on the main thread except the store request. The
-// filter's document and variables are read on the main thread before the
-// request starts; the answer is applied on the main thread, the pool thread
-// waiting, and only while the view model lives (it may be freed while its
-// request runs). The row-count and filter messages may arrive on any thread;
-// what they change is changed on the main thread.
+// Threads: everything runs on the main thread except the page read and the
+// store request. What they read (the filter's document and variables, the
+// page's statement) is taken on the main thread before they start; their
+// result is applied on the main thread, only while the view model lives (it
+// may be freed while they run). The row-count and filter messages may
+// arrive on any thread; what they change is changed on the main thread.
 
 #include "Qz.API.Types.h"
 #include "Qz.Messaging.h"
@@ -68,11 +73,14 @@
 #include <QtCore/QString>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <typeindex>
+#include <vector>
 
+class IDataConnection;
 class IShopifyConnection;
 
 class TViewModelChild : public TViewModelChanges, public virtual IViewModelChild
@@ -188,19 +196,66 @@ private:
         bool ReloadData = false;
     };
 
+    // The rowid each page of the cache table starts at, as far as known:
+    // every page once they have been read in one pass, besides the pages
+    // read and the page after each full one. Rows are only ever added at the
+    // end of the cache tables, so a start stays right while the row count
+    // does not fall and the data is not refreshed. Main thread only.
+    class TPageStarts
+    {
+    public:
+        // 0 when not known.
+        qint64 Find(int APageIndex) const;
+        void Note(int APageIndex, qint64 ARowId);
+        // The start of every page, from the first.
+        void Assign(std::vector<qint64> AStarts);
+        void Clear();
+        // Moves on with every Clear: what was learnt before it no longer holds.
+        quint64 Generation() const { return FGeneration; }
+
+    private:
+        std::vector<qint64> FAll;
+        QHash<int, qint64> FNoted;
+        quint64 FGeneration = 0;
+    };
+
+    // A page of the cache table, read on a pool thread.
+    struct TCachePageRead
+    {
+        // Keeps the cache connection the reading uses open.
+        std::shared_ptr<IDataConnection> Database;
+        TFDQueryRead Read;
+        int PageIndex = 0;
+        int RecCount = 0;
+        // The page's start is not known: every page's is read first.
+        bool FindStarts = false;
+        std::vector<qint64> Starts;
+        std::exception_ptr Error;
+
+        // Pool thread.
+        void Run();
+    };
+
     // The refresh once the view table is empty: the page from the cache or a
     // store query.
     void LoadPage(const TModelArgs& AArgs);
+    // Starts the read of the current page of the cache table.
+    void ReadCachePage(const TModelArgs& AArgs);
+    // Main thread: the end of a page read: the refresh that waited for it
+    // runs, or the page read is shown.
+    void EndCachePageRead(TCachePageRead& ARead, const TModelArgs& AArgs,
+                          TViewModelStoreQuery::TRequest ARequest, quint64 AStartsGeneration);
+    // The page the cache model holds (none for a filtered list) is shown, or
+    // the store asked.
+    void ShowPage(const TModelArgs& AArgs);
+    // The refresh that waited for the page read or store query runs.
+    void RunPendingRefresh();
     // Main thread: a store answer's data written, and shown while its query
     // is current.
     void PopulateData(const QJsonObject& AData);
     // The list is read from the cache table: it has a cache model and its
     // filter allows the cache.
     bool ReadsFromCache() const;
-    // Main thread: the page of the cache table, when the filter allows it.
-    void LoadCachePage();
-    // The rowid the cache page starts at, when it is known; 0 otherwise.
-    qint64 PageStartRowId(int APageIndex);
     // Main thread: the cache model's rows become the view table's.
     void CopyCacheToView();
     // The pagination moved to another page.
@@ -239,6 +294,8 @@ private:
     TViewModelStoreQuery FStoreQuery;
     // Set while a store query runs.
     std::optional<TRunningQuery> FRunningQuery;
+    // Set while a page of the cache table is read.
+    bool FReadingPage = false;
     // The arguments of the latest refresh asked for while a query ran.
     std::optional<TModelArgs> FPendingRefresh;
     // The rows whose mutations have not ended, by id.
@@ -251,11 +308,7 @@ private:
     std::unique_ptr<TPaginations> FPagination;
     // The latest row count of the cache table.
     int FItemsCount = 0;
-    // The rowid each cache page starts at, by page index, as far as known:
-    // the pages read so far and the page after each full one. Rows are only
-    // ever added at the end of the cache tables, so a start stays right while
-    // the row count does not fall and the data is not refreshed.
-    QHash<int, qint64> FPageStarts;
+    TPageStarts FPageStarts;
     bool FForceRefresh = false;
 
     // Set once, before the subscriptions; read by DoAppMessage in any thread.

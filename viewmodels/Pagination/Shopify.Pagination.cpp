@@ -32,7 +32,10 @@ void TPaginations::SetItemsCount(int AValue)
     if (AValue <= 0 || AValue == FItemsCount)
         return;
     FItemsCount = AValue;
+    const int pages = GetPageCount();
     RebuildFromItemsCount();
+    if (GetPageCount() != pages && FOnChangePages)
+        FOnChangePages();
 }
 
 bool TPaginations::GetHasPagination() const

@@ -46,6 +46,7 @@ public:
     static constexpr int CPageSize = 50;
 
     using TChangePageEvent = std::function<void()>;
+    using TChangePagesEvent = std::function<void()>;
 
     TPaginations() = default;
 
@@ -58,8 +59,8 @@ public:
     // Adds empty records for the missing indexes below AValue; never removes.
     void SetPageCount(int AValue);
     // The number of items the list holds in all (its cache rows). A count
-    // that is positive and new adds records for ceil(count / 50) pages;
-    // others are ignored.
+    // that is positive and new adds records for ceil(count / 50) pages, and
+    // calls OnChangePages when that adds any; others are ignored.
     void SetItemsCount(int AValue);
 
     // The cursor of the page before the current one: the store's next rows
@@ -73,6 +74,10 @@ public:
 
     const TChangePageEvent& GetOnChangePage() const { return FOnChangePage; }
     void SetOnChangePage(TChangePageEvent AValue) { FOnChangePage = std::move(AValue); }
+    // Called when the item count brought pages of its own, outside any page
+    // change (the cache's row count, announced while the list is shown): what
+    // shows the pages shows them anew.
+    void SetOnChangePages(TChangePagesEvent AValue) { FOnChangePages = std::move(AValue); }
 
     // Stores APage as the current page's record, replacing one stored there.
     void AddNextPage(const TPaginationPage& APage) { AddPage(FPageIndex, APage); }
@@ -106,4 +111,5 @@ private:
     bool FOnlyDefaultPages = true;
     quint64 FGeneration = 0;
     TChangePageEvent FOnChangePage;
+    TChangePagesEvent FOnChangePages;
 };

@@ -796,6 +796,19 @@ void TDataSet::Close()
     NotifyDataSetChanged();
 }
 
+QList<QVariantList> TDataSet::TakeRecords()
+{
+    QList<QVariantList> values;
+    if (!Active())
+        return values;
+    EndEdit();
+    values.reserve(FRecords.size());
+    for (TRecord& record : FRecords)
+        values.append(std::move(record.Values));
+    Close();
+    return values;
+}
+
 void TDataSet::SetActive(bool AActive)
 {
     if (AActive)

@@ -350,6 +350,12 @@ public:
     QVariant Lookup(const QString& AKeyFields, const QVariant& AKeyValues,
                     const QString& AResultFields) const;
 
+    // Closes the dataset (a pending edit is dropped) and hands the values of
+    // its records over, in order, without copying them: for a reader that
+    // would copy every record and close the dataset anyway. Nothing for a
+    // closed dataset.
+    QList<QVariantList> TakeRecords();
+
     // Value of a field in any record without moving the cursor; the edit
     // buffer for the current record while it is being edited. An invalid
     // QVariant for a record or field that does not exist. The reference holds

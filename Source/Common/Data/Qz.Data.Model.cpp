@@ -6,6 +6,9 @@
 
 #include <QtCore/QLocale>
 
+#include <algorithm>
+#include <optional>
+
 // ---------------------------------------------------------------------------
 // TBindSourceDB
 
@@ -119,25 +122,204 @@ int TDataSetModel::columnCount(const QModelIndex& AParent) const
 
 namespace {
 
-// The text a cell shows: a date and time in local time as the user's locale
+// How a cell writes a date and time: in local time, as the user's locale
 // writes one, to the minute (the stored form's seconds and milliseconds only
 // crowd the cell), or as ISO 8601 under the C locale, whose own form spells
-// the month out; any other value as its field's text.
+// the month out.
+//
+// A grid asks for the text of every date cell at every paint, and asking the
+// locale for its pattern and having it write each value costs several times
+// the reading of the whole row. So the pattern is read once per locale and
+// taken apart; a value is written field by field in the locale's own order
+// and separators. A pattern with anything beyond numbers, separators and the
+// day's half (names, quoted text, a time zone), or a locale that writes
+// other digits, is left to the locale, value by value.
+class TCellDateTimeFormat
+{
+public:
+    explicit TCellDateTimeFormat(const QLocale& ALocale)
+        : FLocale(ALocale)
+        , FPattern(ALocale.language() == QLocale::C ? QStringLiteral("yyyy-MM-dd HH:mm")
+                                                    : ALocale.dateTimeFormat(QLocale::ShortFormat))
+    {
+        FFieldWise = ALocale.zeroDigit() == u"0" && Compile();
+    }
+
+    const QLocale& Locale() const { return FLocale; }
+
+    QString Text(const QDateTime& AValue) const
+    {
+        if (TDateTimeHelper::IsEmpty(AValue))
+            return QString();
+        QDate date;
+        QTime time;
+        TLocalTime::ToLocal(AValue, date, time);
+        if (!FFieldWise || date.year() < 0 || date.year() > 9999)
+            return FLocale.toString(QDateTime(date, time), FPattern);
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        date.getDate(&year, &month, &day);
+        QString text(FMaxLength, Qt::Uninitialized);
+        char16_t* const start = reinterpret_cast<char16_t*>(text.data());
+        char16_t* out = start;
+        for (const TPart& part : FParts) {
+            switch (part.Kind) {
+            case TKind::Literal:
+                out = std::copy(part.Literal.utf16(), part.Literal.utf16() + part.Literal.size(),
+                                out);
+                break;
+            case TKind::Year:
+                out = WriteNumber(out, part.Width == 2 ? year % 100 : year, part.Width);
+                break;
+            case TKind::Month:
+                out = WriteNumber(out, month, part.Width);
+                break;
+            case TKind::Day:
+                out = WriteNumber(out, day, part.Width);
+                break;
+            case TKind::Hour:
+                out = WriteNumber(out, time.hour(), part.Width);
+                break;
+            case TKind::HalfDayHour:
+                out = WriteNumber(out, time.hour() % 12 == 0 ? 12 : time.hour() % 12, part.Width);
+                break;
+            case TKind::Minute:
+                out = WriteNumber(out, time.minute(), part.Width);
+                break;
+            case TKind::Second:
+                out = WriteNumber(out, time.second(), part.Width);
+                break;
+            case TKind::HalfDay: {
+                const QString& half = time.hour() < 12 ? part.Literal : part.Afternoon;
+                out = std::copy(half.utf16(), half.utf16() + half.size(), out);
+                break;
+            }
+            }
+        }
+        text.truncate(out - start);
+        return text;
+    }
+
+private:
+    enum class TKind
+    {
+        Literal,
+        Year,
+        Month,
+        Day,
+        Hour,
+        HalfDayHour,
+        Minute,
+        Second,
+        HalfDay,
+    };
+
+    struct TPart
+    {
+        TKind Kind = TKind::Literal;
+        int Width = 0;
+        // The text of a literal; the morning's text of the day's half.
+        QString Literal;
+        QString Afternoon;
+    };
+
+    // AValue (0 to 9999) with at least AWidth digits; returns the end.
+    static char16_t* WriteNumber(char16_t* AOut, int AValue, int AWidth)
+    {
+        char16_t digits[4];
+        int count = 0;
+        do {
+            digits[count++] = char16_t(u'0' + AValue % 10);
+            AValue /= 10;
+        } while (AValue > 0 && count < 4);
+        for (int pad = count; pad < AWidth; ++pad)
+            *AOut++ = u'0';
+        while (count > 0)
+            *AOut++ = digits[--count];
+        return AOut;
+    }
+
+    // False for a pattern the locale must write itself.
+    bool Compile()
+    {
+        const bool halfDay = FPattern.contains(u'a', Qt::CaseInsensitive);
+        for (qsizetype at = 0; at < FPattern.size();) {
+            const QChar c = FPattern.at(at);
+            qsizetype run = 1;
+            while (at + run < FPattern.size() && FPattern.at(at + run) == c)
+                ++run;
+            TPart part;
+            part.Width = int(run);
+            switch (c.unicode()) {
+            case u'y':
+                if (run != 2 && run != 4)
+                    return false;
+                part.Kind = TKind::Year;
+                break;
+            case u'M':
+            case u'd':
+            case u'H':
+            case u'h':
+            case u'm':
+            case u's':
+                if (run > 2)
+                    return false;
+                part.Kind = c == u'M' ? TKind::Month
+                    : c == u'd'       ? TKind::Day
+                    : c == u'H'       ? TKind::Hour
+                    : c == u'h'       ? (halfDay ? TKind::HalfDayHour : TKind::Hour)
+                    : c == u'm'       ? TKind::Minute
+                                      : TKind::Second;
+                break;
+            case u'a':
+            case u'A': {
+                // "AP", "ap", "A" or "a", as the locale writes each.
+                run = at + 1 < FPattern.size() && FPattern.at(at + 1).toLower() == u'p' ? 2 : 1;
+                const QString token = FPattern.mid(at, run);
+                part.Kind = TKind::HalfDay;
+                part.Literal = FLocale.toString(QTime(1, 0), token);
+                part.Afternoon = FLocale.toString(QTime(13, 0), token);
+                break;
+            }
+            case u'\'':
+            case u'z':
+            case u't':
+                return false;
+            default:
+                part.Literal = FPattern.mid(at, run);
+                break;
+            }
+            FMaxLength += part.Kind == TKind::Literal ? int(part.Literal.size())
+                : part.Kind == TKind::HalfDay
+                ? int(std::max(part.Literal.size(), part.Afternoon.size()))
+                : std::max(part.Width, 2);
+            FParts.append(part);
+            at += run;
+        }
+        return true;
+    }
+
+    QLocale FLocale;
+    QString FPattern;
+    QList<TPart> FParts;
+    // The longest text the parts write.
+    int FMaxLength = 0;
+    bool FFieldWise = false;
+};
+
+// The text a cell shows: a date and time as TCellDateTimeFormat writes it
+// under the user's locale of now, any other value as its field's text.
 QString DataModelCellText(const QVariant& AValue)
 {
     if (AValue.typeId() != QMetaType::QDateTime)
         return TField::ValueToText(AValue);
-    const QDateTime dateTime = AValue.toDateTime();
-    if (TDateTimeHelper::IsEmpty(dateTime))
-        return QString();
-    QDate date;
-    QTime time;
-    TLocalTime::ToLocal(dateTime, date, time);
-    const QLocale locale;
-    const QString format = locale.language() == QLocale::C
-        ? QStringLiteral("yyyy-MM-dd HH:mm")
-        : locale.dateTimeFormat(QLocale::ShortFormat);
-    return locale.toString(QDateTime(date, time), format);
+    // Grids live on the main thread; the pattern is taken apart again only
+    // when the locale changes.
+    thread_local std::optional<TCellDateTimeFormat> format;
+    if (const QLocale locale; !format || format->Locale() != locale)
+        format.emplace(locale);
+    return format->Text(*static_cast<const QDateTime*>(AValue.constData()));
 }
 
 } // namespace

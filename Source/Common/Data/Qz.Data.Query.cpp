@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -96,9 +97,122 @@ int TFDCommand::Execute()
 }
 
 // ---------------------------------------------------------------------------
+// TFDQueryRead
+
+void TFDQueryRead::SetFromRowId(qint64 ARowId)
+{
+    FRecsFromRowId = std::max<qint64>(ARowId, 0);
+    if (FRecsFromRowId > 0)
+        FRecsSkip = 0;
+}
+
+std::vector<qint64> TFDQueryRead::RowIds() const
+{
+    if (!FTableSelect || !FConnection)
+        return {};
+    // No ORDER BY: SQLite then steps through the narrowest index that holds
+    // the rowids rather than through the table's rows.
+    QString sql
+        = QStringLiteral("SELECT rowid FROM %1").arg(SQLiteQuoteIdentifier(FTableSelect->Table));
+    if (!FTableSelect->Where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + FTableSelect->Where;
+    std::vector<qint64> rowIds = FConnection->QueryIntegers(sql, FParams);
+    std::sort(rowIds.begin(), rowIds.end());
+    return rowIds;
+}
+
+QString TFDQueryRead::SelectText(bool APaged) const
+{
+    QString sql;
+    if (FTableSelect) {
+        sql = QStringLiteral("SELECT rowid AS %1, %2 FROM %3")
+                  .arg(SQLiteQuoteIdentifier(RowIdColumn), FTableSelect->Columns,
+                       SQLiteQuoteIdentifier(FTableSelect->Table));
+        if (FRecsFromRowId > 0 && !FTableSelect->Where.isEmpty())
+            sql += QStringLiteral(" WHERE (%1) AND rowid >= :__from").arg(FTableSelect->Where);
+        else if (FRecsFromRowId > 0)
+            sql += QStringLiteral(" WHERE rowid >= :__from");
+        else if (!FTableSelect->Where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + FTableSelect->Where;
+        sql += QStringLiteral(" ORDER BY rowid");
+        if (APaged)
+            sql += QStringLiteral(" LIMIT :__limit OFFSET :__offset");
+    } else {
+        sql = WithoutStatementEnd(FSQL);
+        if (APaged)
+            sql = QStringLiteral("SELECT * FROM (%1) LIMIT :__limit OFFSET :__offset").arg(sql);
+    }
+    return sql;
+}
+
+void TFDQueryRead::Execute()
+{
+    if (FExecuted)
+        return;
+    const bool paged = FRecsSkip > 0 || FRecsMax >= 0;
+    TFDParams params = FParams;
+    if (paged) {
+        params.Add(QStringLiteral("__limit")).SetValue(qint64(FRecsMax));
+        params.Add(QStringLiteral("__offset")).SetValue(qint64(FRecsSkip));
+    }
+    if (FTableSelect && FRecsFromRowId > 0)
+        params.Add(QStringLiteral("__from")).SetValue(FRecsFromRowId);
+    // The connection keeps the statement prepared, also for a query object
+    // made afresh for each reading (look-ups through OpenEntityList).
+    TSQLiteResult result = FConnection->Query(SelectText(paged), params);
+
+    const int firstColumn = FTableSelect ? 1 : 0;
+    // Without fields of its own the query takes one per column, in order.
+    if (FFieldNames.isEmpty()) {
+        for (int column = firstColumn; column < result.Columns.size(); ++column) {
+            FColumnOfField.append(column);
+            FFieldTypes.append(result.Columns[column].FieldType);
+        }
+    } else {
+        for (const QString& name : std::as_const(FFieldNames)) {
+            const int column = result.ColumnIndex(name);
+            FColumnOfField.append(column >= firstColumn ? column : -1);
+        }
+    }
+    FColumns = std::move(result.Columns);
+    const int fieldCount = int(FColumnOfField.size());
+    // A row read in the field order of the result, as default fields are,
+    // becomes the record itself, once the rowid before them is dropped.
+    const bool sameOrder = FFieldNames.isEmpty();
+    const TLocalTime::TZoneScope zone;
+    FRows.reserve(result.Rows.size());
+    if (FTableSelect)
+        FRowIds.reserve(size_t(result.Rows.size()));
+    for (QVariantList& row : result.Rows) {
+        if (FTableSelect)
+            FRowIds.push_back(row[0].toLongLong());
+        QVariantList values;
+        if (sameOrder) {
+            values = std::move(row);
+            values.remove(0, firstColumn);
+            for (int i = 0; i < fieldCount; ++i)
+                LoadValue(values[i], FFieldTypes[i]);
+        } else {
+            values.reserve(fieldCount);
+            for (int i = 0; i < fieldCount; ++i) {
+                const int column = FColumnOfField[i];
+                if (column < 0) {
+                    values.append(VarNull());
+                    continue;
+                }
+                LoadValue(row[column], FFieldTypes[i]);
+                values.append(std::move(row[column]));
+            }
+        }
+        FRows.append(std::move(values));
+    }
+    FExecuted = true;
+}
+
+// ---------------------------------------------------------------------------
 // TFDQuery
 
-std::optional<TFDQuery::TTableSelect> TFDQuery::ParseTableSelect(const QString& ASql)
+std::optional<TFDTableSelect> TFDQuery::ParseTableSelect(const QString& ASql)
 {
     QList<TSQLToken> tokens = SQLiteTokens(ASql);
     while (!tokens.isEmpty() && IsSymbol(tokens.last(), u';'))
@@ -144,7 +258,7 @@ std::optional<TFDQuery::TTableSelect> TFDQuery::ParseTableSelect(const QString& 
     if (afterTable < tokens.size() && (where != afterTable || where + 1 >= tokens.size()))
         return std::nullopt;
 
-    TTableSelect select;
+    TFDTableSelect select;
     select.Table = table.Text;
     select.Columns
         = ASql.mid(tokens[1].Position, tokens[from].Position - tokens[1].Position).trimmed();
@@ -203,51 +317,11 @@ void TFDQuery::SetRecsFromRowId(qint64 ARowId)
     FRecsFromRowId = std::max<qint64>(ARowId, 0);
 }
 
-qint64 TFDQuery::RowIdBefore(qint64 ARowId, int ACount)
-{
-    if (!FTableSelect || ACount <= 0)
-        return 0;
-    QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE ")
-                      .arg(SQLiteQuoteIdentifier(FTableSelect->Table));
-    if (!FTableSelect->Where.isEmpty())
-        sql += QStringLiteral("(%1) AND ").arg(FTableSelect->Where);
-    sql += QStringLiteral("rowid < :__before ORDER BY rowid DESC LIMIT 1 OFFSET :__back");
-    TFDParams params = FParams;
-    params.Add(QStringLiteral("__before")).SetValue(ARowId);
-    params.Add(QStringLiteral("__back")).SetValue(qint64(ACount - 1));
-    const TSQLiteResult result = CheckConnection().Query(sql, params);
-    return result.Rows.isEmpty() ? 0 : result.Rows.first().value(0).toLongLong();
-}
-
 TSQLiteConnection& TFDQuery::CheckConnection() const
 {
     if (!FConnection)
         throw EDatabaseError(QStringLiteral("Connection is not set"));
     return *FConnection;
-}
-
-QString TFDQuery::SelectText(bool APaged) const
-{
-    QString sql;
-    if (FTableSelect) {
-        sql = QStringLiteral("SELECT rowid AS %1, %2 FROM %3")
-                  .arg(SQLiteQuoteIdentifier(RowIdColumn), FTableSelect->Columns,
-                       SQLiteQuoteIdentifier(FTableSelect->Table));
-        if (FRecsFromRowId > 0 && !FTableSelect->Where.isEmpty())
-            sql += QStringLiteral(" WHERE (%1) AND rowid >= :__from").arg(FTableSelect->Where);
-        else if (FRecsFromRowId > 0)
-            sql += QStringLiteral(" WHERE rowid >= :__from");
-        else if (!FTableSelect->Where.isEmpty())
-            sql += QStringLiteral(" WHERE ") + FTableSelect->Where;
-        sql += QStringLiteral(" ORDER BY rowid");
-        if (APaged)
-            sql += QStringLiteral(" LIMIT :__limit OFFSET :__offset");
-    } else {
-        sql = WithoutStatementEnd(FSQL);
-        if (APaged)
-            sql = QStringLiteral("SELECT * FROM (%1) LIMIT :__limit OFFSET :__offset").arg(sql);
-    }
-    return sql;
 }
 
 const QStringList& TFDQuery::TableKeys(TSQLiteConnection& AConnection)
@@ -260,94 +334,73 @@ const QStringList& TFDQuery::TableKeys(TSQLiteConnection& AConnection)
     return FTableKeys;
 }
 
-void TFDQuery::InternalOpen()
+TFDQueryRead TFDQuery::PrepareRead() const
 {
-    TSQLiteConnection& connection = CheckConnection();
+    TFDQueryRead read;
+    read.FConnection = &CheckConnection();
     if (FSQL.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Command text must not be empty"));
-
-    const bool paged = FRecsSkip > 0 || FRecsMax >= 0;
-    TFDParams params = FParams;
-    if (paged) {
-        params.Add(QStringLiteral("__limit")).SetValue(qint64(FRecsMax));
-        params.Add(QStringLiteral("__offset")).SetValue(qint64(FRecsSkip));
+    read.FSQL = FSQL;
+    read.FTableSelect = FTableSelect;
+    read.FParams = FParams;
+    read.FRecsSkip = FRecsSkip;
+    read.FRecsMax = FRecsMax;
+    read.FRecsFromRowId = FRecsFromRowId;
+    for (const TField* field : Fields()) {
+        read.FFieldNames.append(field->FieldName());
+        read.FFieldTypes.append(field->DataType());
     }
-    if (FTableSelect && FRecsFromRowId > 0)
-        params.Add(QStringLiteral("__from")).SetValue(FRecsFromRowId);
-    // The connection keeps the statement prepared, also for a query object
-    // made afresh for each reading (look-ups through OpenEntityList).
-    TSQLiteResult result = connection.Query(SelectText(paged), params);
+    return read;
+}
+
+void TFDQuery::OpenRead(TFDQueryRead&& ARead)
+{
+    CheckInactive();
+    FRead = std::move(ARead);
+    Open();
+}
+
+void TFDQuery::InternalOpen()
+{
+    TFDQueryRead read = FRead ? std::move(*std::exchange(FRead, std::nullopt)) : PrepareRead();
+    if (!read.Executed())
+        read.Execute();
 
     const int firstColumn = FTableSelect ? 1 : 0;
-    QList<int> columnOfField;
     if (FieldCount() == 0) {
         FDefaultFields = true;
-        for (int column = firstColumn; column < result.Columns.size(); ++column) {
-            const TSQLiteColumn& info = result.Columns[column];
+        for (int column = firstColumn; column < read.FColumns.size(); ++column) {
+            const TSQLiteColumn& info = read.FColumns[column];
             QString name = info.Name;
             for (int suffix = 1; FindField(name); ++suffix)
                 name = QStringLiteral("%1_%2").arg(info.Name).arg(suffix);
             CreateField(name, info.FieldType, info.Size);
-            columnOfField.append(column);
-        }
-    } else {
-        for (const TField* field : Fields()) {
-            const int column = result.ColumnIndex(field->FieldName());
-            columnOfField.append(column >= firstColumn ? column : -1);
         }
     }
-
-    QList<TFieldType> types;
-    for (const TField* field : Fields())
-        types.append(field->DataType());
-    const TLocalTime::TZoneScope zone;
-    // A row read in the field order of the result, as default fields are,
-    // becomes the record itself, once the rowid before them is dropped.
-    const bool sameOrder = FDefaultFields;
-    for (QVariantList& row : result.Rows) {
-        const qint64 rowId = FTableSelect ? row[0].toLongLong() : 0;
-        QVariantList values;
-        if (sameOrder) {
-            values = std::move(row);
-            values.remove(0, firstColumn);
-            for (int i = 0; i < FieldCount(); ++i)
-                LoadValue(values[i], types[i]);
-        } else {
-            values.reserve(FieldCount());
-            for (int i = 0; i < FieldCount(); ++i) {
-                const int column = columnOfField[i];
-                if (column < 0) {
-                    values.append(VarNull());
-                    continue;
-                }
-                LoadValue(row[column], types[i]);
-                values.append(std::move(row[column]));
-            }
-        }
-        const quint64 id = AddLoadedRecord(std::move(values));
-        if (FTableSelect) {
-            FRowIds.insert(id, rowId);
-            if (FFirstRowId == 0)
-                FFirstRowId = rowId;
-            FLastRowId = rowId;
-        }
+    for (qsizetype row = 0; row < read.FRows.size(); ++row) {
+        const quint64 id = AddLoadedRecord(std::move(read.FRows[row]));
+        if (FTableSelect)
+            FRowIds.insert(id, read.FRowIds[size_t(row)]);
     }
-
     if (!FTableSelect)
         return;
+    if (!read.FRowIds.empty()) {
+        FFirstRowId = read.FRowIds.front();
+        FLastRowId = read.FRowIds.back();
+    }
     // A field writes the table column it reads as it stands; an expression
     // has no such column.
     for (int i = 0; i < FieldCount(); ++i) {
-        const int column = columnOfField[i];
+        const int column = read.FColumnOfField.value(i, -1);
         const bool direct
-            = column >= 0 && SameNameText(result.Columns[column].OriginTable, FTableSelect->Table);
-        FFieldColumns.append(direct ? result.Columns[column].OriginColumn : QString());
+            = column >= 0 && SameNameText(read.FColumns[column].OriginTable, FTableSelect->Table);
+        FFieldColumns.append(direct ? read.FColumns[column].OriginColumn : QString());
     }
     const bool writable = std::any_of(FFieldColumns.cbegin(), FFieldColumns.cend(),
                                       [](const QString& AColumn) { return !AColumn.isEmpty(); });
     if (writable) {
         FUpdateTable = FTableSelect->Table;
-        FKeyFields = TableKeys(connection);
+        FKeyFields = TableKeys(*read.FConnection);
     }
 }
 

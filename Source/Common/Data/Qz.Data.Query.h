@@ -28,6 +28,13 @@
 // field (an expression such as "upper(title) AS title", or a field the
 // SELECT does not fill) cannot be modified: its CanModify is false and
 // setting it raises. Any other SELECT gives a read-only dataset.
+//
+// Reading the rows of a query can be done apart from the query, on another
+// thread: PrepareRead takes what the reading needs (connection, statement,
+// parameters, paging, declared fields) into a TFDQueryRead, whose Execute
+// runs the SELECT and converts every value to its field's type on any
+// thread, and OpenRead opens the query with the rows read, without reading
+// them again. The connection must outlive the reading.
 
 #include "Qz.Data.DataSet.h"
 #include "Qz.Data.SQLite.h"
@@ -38,6 +45,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TFDCommand
 {
@@ -71,6 +79,65 @@ private:
     TFDParams FParams;
     std::unique_ptr<TSQLiteStatement> FStatement;
     int FInsertedRows = 0;
+};
+
+// "SELECT <columns> FROM <table> [WHERE <condition>]", parts as written.
+struct TFDTableSelect
+{
+    QString Table;
+    QString Columns;
+    QString Where;
+};
+
+// The reading of a query's rows, prepared by the query on its thread and
+// executed on any thread. A reading belongs to one thread at a time; the
+// query takes it back with OpenRead.
+class TFDQueryRead
+{
+public:
+    TFDQueryRead() = default;
+    TFDQueryRead(TFDQueryRead&&) noexcept = default;
+    TFDQueryRead& operator=(TFDQueryRead&&) noexcept = default;
+
+    // For a table query, before Execute: only the rows from that rowid on
+    // (0: from the first), found by key at any depth, skipping none.
+    void SetFromRowId(qint64 ARowId);
+    // For a table query: the rowid of every row its condition selects, in
+    // rowid order. Read through the narrowest index that holds them (every
+    // index holds the rowid), not the rows themselves, so that the start of
+    // every page is known at the cost of a fraction of stepping over them.
+    std::vector<qint64> RowIds() const;
+
+    // Runs the SELECT and converts every value to its field's type; once.
+    void Execute();
+    bool Executed() const { return FExecuted; }
+    // After Execute: the number of rows read.
+    int RowCount() const { return int(FRows.size()); }
+
+private:
+    friend class TFDQuery;
+
+    QString SelectText(bool APaged) const;
+
+    TSQLiteConnection* FConnection = nullptr;
+    QString FSQL;
+    std::optional<TFDTableSelect> FTableSelect;
+    TFDParams FParams;
+    int FRecsSkip = 0;
+    int FRecsMax = -1;
+    qint64 FRecsFromRowId = 0;
+    // The query's fields, when it has them; otherwise they come from the
+    // result's columns.
+    QStringList FFieldNames;
+    QList<TFieldType> FFieldTypes;
+
+    bool FExecuted = false;
+    QList<TSQLiteColumn> FColumns;
+    // For each field, the column of the result it reads; -1 for none.
+    QList<int> FColumnOfField;
+    // The records in field order, and the rowid of each (table queries).
+    QList<QVariantList> FRows;
+    std::vector<qint64> FRowIds;
 };
 
 class TFDQuery : public TDataSet
@@ -107,10 +174,13 @@ public:
     // read; 0 without rows.
     qint64 FirstRowId() const { return FFirstRowId; }
     qint64 LastRowId() const { return FLastRowId; }
-    // For a table query, open or not: the rowid of the row ACount rows before
-    // the rowid ARowId among the rows its condition selects, so that the
-    // ACount rows before ARowId can be read by key; 0 when fewer come before.
-    qint64 RowIdBefore(qint64 ARowId, int ACount);
+
+    // The reading Open would do now, to be executed on any thread. Raises
+    // EDatabaseError without a connection or a statement.
+    TFDQueryRead PrepareRead() const;
+    // Opens the closed query with the rows of a reading it prepared,
+    // executing it first when that has not been done.
+    void OpenRead(TFDQueryRead&& ARead);
 
     // While open: the table edits write to (empty for a read-only query) and
     // its key columns.
@@ -128,17 +198,8 @@ protected:
     void InternalDelete(quint64 ARecordId, const QVariantList& AValues) override;
 
 private:
-    // "SELECT <columns> FROM <table> [WHERE <condition>]", parts as written.
-    struct TTableSelect
-    {
-        QString Table;
-        QString Columns;
-        QString Where;
-    };
-
-    static std::optional<TTableSelect> ParseTableSelect(const QString& ASql);
+    static std::optional<TFDTableSelect> ParseTableSelect(const QString& ASql);
     TSQLiteConnection& CheckConnection() const;
-    QString SelectText(bool APaged) const;
     // The key columns of the update table, read once per file.
     const QStringList& TableKeys(TSQLiteConnection& AConnection);
     void DropTableKeys();
@@ -147,7 +208,9 @@ private:
 
     TSQLiteConnection* FConnection = nullptr;
     QString FSQL;
-    std::optional<TTableSelect> FTableSelect;
+    std::optional<TFDTableSelect> FTableSelect;
+    // The reading OpenRead hands to the next open.
+    std::optional<TFDQueryRead> FRead;
     TFDParams FParams;
     int FRecsSkip = 0;
     int FRecsMax = -1;

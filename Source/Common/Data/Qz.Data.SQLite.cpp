@@ -537,6 +537,12 @@ TSQLiteResult TSQLiteConnection::Query(const QString& ASql, const TFDParams& APa
     return CachedStatement(ASql).Fetch(AParams);
 }
 
+std::vector<qint64> TSQLiteConnection::QueryIntegers(const QString& ASql, const TFDParams& AParams)
+{
+    std::lock_guard guard(FLock);
+    return CachedStatement(ASql).FetchIntegers(AParams);
+}
+
 int TSQLiteConnection::ExecSQL(const QString& ASql, const TFDParams& AParams)
 {
     std::lock_guard guard(FLock);
@@ -837,6 +843,19 @@ TSQLiteResult TSQLiteStatement::Fetch(const TFDParams& AParams)
             }
         }
         return result;
+    });
+}
+
+std::vector<qint64> TSQLiteStatement::FetchIntegers(const TFDParams& AParams)
+{
+    return Run(AParams, [this](sqlite3* ADb) {
+        std::vector<qint64> values;
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(FStatement)) == SQLITE_ROW)
+            values.push_back(sqlite3_column_int64(FStatement, 0));
+        if (rc != SQLITE_DONE)
+            RaiseError(ADb);
+        return values;
     });
 }
 

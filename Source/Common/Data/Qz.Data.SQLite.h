@@ -199,6 +199,9 @@ public:
     quint64 OpenCount() const;
 
     TSQLiteResult Query(const QString& ASql, const TFDParams& AParams = TFDParams());
+    // The first column of every row as a 64-bit integer (NULL as 0), read
+    // without a list per row: for the long runs of keys a query pages by.
+    std::vector<qint64> QueryIntegers(const QString& ASql, const TFDParams& AParams = TFDParams());
     // Returns the number of rows the statement changed.
     int ExecSQL(const QString& ASql, const TFDParams& AParams = TFDParams());
     // Runs statements separated by ";", without parameters.
@@ -293,6 +296,9 @@ public:
     bool Inserted() const { return FInserted; }
     // Runs the statement and reads every row.
     TSQLiteResult Fetch(const TFDParams& AParams = TFDParams());
+    // Runs the statement and reads the first column of every row as a 64-bit
+    // integer (NULL as 0).
+    std::vector<qint64> FetchIntegers(const TFDParams& AParams = TFDParams());
 
 private:
     friend class TSQLiteConnection;

@@ -132,6 +132,42 @@ TEST(DataModelDateTest, DateTimesShowInTheUsersLocaleToTheMinute)
         << "an edit still gets the whole value";
 }
 
+// Each locale's own short form, whatever its order, separators, day halves
+// and digits, as the locale itself writes the value.
+TEST(DataModelDateTest, EveryLocaleWritesDateTimesAsItsOwnShortForm)
+{
+    const QLocale previous;
+    TFDMemTable table;
+    table.CreateField(QStringLiteral("updatedAt"), TFieldType::DateTime);
+    table.Open();
+    const QList<QDateTime> values {TLocalTime::FromLocal(QDate(2005, 2, 3), QTime(0, 7, 9)),
+                                   TLocalTime::FromLocal(QDate(2022, 11, 23), QTime(12, 30)),
+                                   TLocalTime::FromLocal(QDate(1999, 12, 31), QTime(23, 59))};
+    for (const QDateTime& value : values) {
+        table.Append();
+        table.Field(0).SetValue(value);
+        table.Post();
+    }
+    TBindSourceDB source {&table};
+    TDataSetModel model(source.DataSource());
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                          QLocale::AnyTerritory)) {
+        if (locale.language() == QLocale::C)
+            continue;
+        QLocale::setDefault(locale);
+        for (int row = 0; row < values.size(); ++row) {
+            QDate date;
+            QTime time;
+            TLocalTime::ToLocal(values[row], date, time);
+            const QString expected = locale.toString(QDateTime(date, time),
+                                                     locale.dateTimeFormat(QLocale::ShortFormat));
+            EXPECT_EQ(model.data(model.index(row, 0)).toString(), expected)
+                << locale.name().toStdString();
+        }
+    }
+    QLocale::setDefault(previous);
+}
+
 TEST_F(DataModelTest, DeclaredColumnsPickFieldsCaptionsAndCheckBoxes)
 {
     Model->SetColumns(

@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <thread>
+#include <vector>
 
 // Counts the statements SQLite prepares in this process, at the library's own
 // entry points, whichever layer asks for them.
@@ -708,18 +709,25 @@ TEST_F(SQLiteTest, APageReadByKeyHoldsTheRowsTheOffsetGives)
     EXPECT_EQ(query.FirstRowId(), 0) << "closed";
 
     query.SetRecsSkip(0);
+    // Every rowid the condition selects, in order: every third starts a page.
+    const std::vector<qint64> all = query.PrepareRead().RowIds();
+    ASSERT_EQ(all.size(), 10u);
     for (int page = 1; page < byOffset.size(); ++page) {
         SCOPED_TRACE(page);
+        EXPECT_EQ(all[size_t(page) * 3], rowIds[page].first);
         // The page after the one before it, from the rowid after its last.
         query.SetRecsFromRowId(rowIds[page - 1].second + 1);
         query.Open();
         EXPECT_EQ(ids(), byOffset[page]);
         query.Close();
-        // The page before, found from the first rowid of this one.
-        EXPECT_EQ(query.RowIdBefore(rowIds[page].first, 3), rowIds[page - 1].first);
+        // The same read apart from the query, on another thread.
+        TFDQueryRead read = query.PrepareRead();
+        std::thread([&read] { read.Execute(); }).join();
+        query.OpenRead(std::move(read));
+        EXPECT_EQ(ids(), byOffset[page]);
+        EXPECT_EQ(query.FirstRowId(), rowIds[page].first);
+        query.Close();
     }
-    EXPECT_EQ(query.RowIdBefore(rowIds[0].first, 3), 0) << "no page before the first";
-    EXPECT_EQ(query.RowIdBefore(rowIds[1].first, 4), 0) << "fewer rows before it";
 }
 
 TEST_F(SQLiteTest, AnUpsertKnowsWhetherItInserted)

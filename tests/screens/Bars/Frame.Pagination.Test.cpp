@@ -7,8 +7,12 @@
 #include "Frame.Factory.h"
 #include "Frame.Pagination.h"
 #include "Qz.FMX.ComboBox.h"
+#include "Qz.Messaging.h"
+#include "Qz.Threading.h"
+#include "Shopify.Messaging.h"
 #include "Shopify.Pagination.h"
 #include "TestShots.h"
+#include "TestWaits.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
@@ -18,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -243,6 +248,27 @@ TEST_F(PaginationProductsTest, FirstPageOfFiftyOffersTheNextAndChoosingItPagesOn
     EXPECT_TRUE(WaitForPoolIdle());
     EXPECT_EQ(TestProductsList::PageQueries().size(), queriesBefore + 1);
     EXPECT_EQ(List.ViewModel().GetPagination().GetPageIndex(), 1);
+}
+
+// The first page of a new store comes from the store; the cache task then
+// writes the store's products and counts them: the bar offers the cached
+// pages as soon as the count reaches the list, without a refresh.
+TEST_F(PaginationProductsTest, CountedCachePagesAreOfferedWithoutARefresh)
+{
+    ASSERT_TRUE(List.RefreshedBy([this] { List.ViewModel().Refresh(); }));
+    auto* pages = Control<TQzComboBox>(u"cbPages"_s);
+    ASSERT_EQ(ComboItems(*pages), QStringList({u"1"_s, u"2"_s}));
+    const qsizetype queriesBefore = TestProductsList::PageQueries().size();
+
+    std::thread([] {
+        TMessageManager::DefaultManager().SendMessage(TMessageProductCountChange(250));
+    }).join();
+    TPaginations& pagination = List.ViewModel().GetPagination();
+    ASSERT_TRUE(TMainThread::WaitFor([&pagination] { return pagination.GetPageCount() == 5; },
+                                     CTestSettleMs));
+    EXPECT_EQ(ComboItems(*pages), QStringList({u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}));
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_EQ(TestProductsList::PageQueries().size(), queriesBefore);
 }
 
 } // namespace

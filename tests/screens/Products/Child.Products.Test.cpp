@@ -632,61 +632,65 @@ TEST_P(ChildProductsBurstTest, TheStoreIsAskedOnceForWhatTheScreenEndsOn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bursts, ChildProductsBurstTest,
-                         ::testing::Values(
-                             // The store holds the first product's variants, then finds its bucket
-                             // short; by then the user has moved on.
-                             TBurstCase {"PagesTwoThreeOne",
-                                         [](ChildProductsBurstTest& AT) {
-                                             AT.OpenCached();
-                                             QJsonObject held = ThrottledAnswer();
-                                             held.insert(u"hold"_s, u"page 2"_s);
-                                             FakeStore::shared().queueFault(held);
-                                             AT.Page(2);
-                                             ASSERT_TRUE(
-                                                 FakeStore::shared().waitForHold(u"page 2"_s));
-                                             AT.Page(3);
-                                             AT.Page(1);
-                                             FakeStore::shared().release(u"page 2"_s);
-                                         },
-                                         {{u"variants"_s, u"1051"_s, 1},
-                                          {u"variants"_s, u"1101"_s, 1},
-                                          {u"variants"_s, u"1001"_s, 2}}},
-                             // The filter's page and its first product come from the store; so
-                             // do they again for Refresh.
-                             TBurstCase {"AFilterThenRefresh",
-                                         [](ChildProductsBurstTest& AT) {
-                                             AT.OpenCached();
-                                             AT.FilterByStatus(u"DRAFT"_s);
-                                             AT.Settle();
-                                             AT.ClickRefresh();
-                                         },
-                                         {{u"variants"_s, u"1002"_s, 2},
-                                          {u"item"_s, u"400201"_s, 2},
-                                          {u"levels"_s, u"400201"_s, 2}}},
-                             // Products without images never get a picture's address: their ids
-                             // are asked for once all the same.
-                             TBurstCase {"PageTwoAndBack",
-                                         [](ChildProductsBurstTest& AT) {
-                                             AT.OpenCached();
-                                             AT.Page(2);
-                                             AT.Settle();
-                                             AT.Page(1);
-                                         },
-                                         {{u"images"_s, u"1006"_s, 1},
-                                          {u"images"_s, u"1011"_s, 1},
-                                          {u"images"_s, u"1056"_s, 1}}},
-                             // The store refused the token in the connection test at start.
-                             TBurstCase {"ARefusedToken",
-                                         [](ChildProductsBurstTest& AT) {
-                                             AT.RefuseToken(u"shpat_refused_at_start"_s);
-                                             AT.RegisterCacheManager();
-                                             AT.Open();
-                                         },
-                                         // The connection test only.
-                                         {{u"token"_s, u"shpat_refused_at_start"_s, 1}}}),
-                         [](const ::testing::TestParamInfo<TBurstCase>& AInfo) {
-                             return std::string(AInfo.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Bursts, ChildProductsBurstTest,
+    ::testing::Values(
+        // The store holds the first product's variants, then finds its bucket
+        // short; by then the user has moved on.
+        TBurstCase {"PagesTwoThreeOne",
+                    [](ChildProductsBurstTest& AT) {
+                        AT.OpenCached();
+                        QJsonObject held = ThrottledAnswer();
+                        held.insert(u"hold"_s, u"page 2"_s);
+                        FakeStore::shared().queueFault(held);
+                        AT.Page(2);
+                        // The page is read on a pool thread and shown
+                        // on this one before its product is asked for.
+                        ASSERT_TRUE(QTest::qWaitFor(
+                            [] { return FakeStore::shared().waitForHold(u"page 2"_s, 0); },
+                            CTestSettleMs));
+                        AT.Page(3);
+                        AT.Page(1);
+                        FakeStore::shared().release(u"page 2"_s);
+                    },
+                    {{u"variants"_s, u"1051"_s, 1},
+                     {u"variants"_s, u"1101"_s, 1},
+                     {u"variants"_s, u"1001"_s, 2}}},
+        // The filter's page and its first product come from the store; so
+        // do they again for Refresh.
+        TBurstCase {"AFilterThenRefresh",
+                    [](ChildProductsBurstTest& AT) {
+                        AT.OpenCached();
+                        AT.FilterByStatus(u"DRAFT"_s);
+                        AT.Settle();
+                        AT.ClickRefresh();
+                    },
+                    {{u"variants"_s, u"1002"_s, 2},
+                     {u"item"_s, u"400201"_s, 2},
+                     {u"levels"_s, u"400201"_s, 2}}},
+        // Products without images never get a picture's address: their ids
+        // are asked for once all the same.
+        TBurstCase {"PageTwoAndBack",
+                    [](ChildProductsBurstTest& AT) {
+                        AT.OpenCached();
+                        AT.Page(2);
+                        AT.Settle();
+                        AT.Page(1);
+                    },
+                    {{u"images"_s, u"1006"_s, 1},
+                     {u"images"_s, u"1011"_s, 1},
+                     {u"images"_s, u"1056"_s, 1}}},
+        // The store refused the token in the connection test at start.
+        TBurstCase {"ARefusedToken",
+                    [](ChildProductsBurstTest& AT) {
+                        AT.RefuseToken(u"shpat_refused_at_start"_s);
+                        AT.RegisterCacheManager();
+                        AT.Open();
+                    },
+                    // The connection test only.
+                    {{u"token"_s, u"shpat_refused_at_start"_s, 1}}}),
+    [](const ::testing::TestParamInfo<TBurstCase>& AInfo) {
+        return std::string(AInfo.param.Name);
+    });
 
 #include "Child.Products.Test.moc"

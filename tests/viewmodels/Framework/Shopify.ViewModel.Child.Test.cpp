@@ -23,7 +23,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -292,6 +295,25 @@ protected:
             .toStdString();
     }
 
+    // Runs main-thread calls until the refresh under way has ended (its
+    // CEndRefresh) and the pool is idle; gives the messages sent since the
+    // last Take.
+    QStringList Settle()
+    {
+        EXPECT_TRUE(FLog->WaitFor("5"));
+        EXPECT_TRUE(WaitForPoolIdle());
+        return FLog->Take();
+    }
+
+    // Waits until the store holds the request, running main-thread calls
+    // meanwhile: a page read from the cache comes back to the main thread
+    // before the store is asked.
+    bool WaitForHold(const QString& AId)
+    {
+        return TMainThread::WaitFor([this, AId] { return store().waitForHold(AId, 0); },
+                                    CTestSettleMs);
+    }
+
     // Moves the list to the page and waits until it shows it.
     void ShowPage(int APageIndex)
     {
@@ -338,7 +360,7 @@ protected:
 
 } // namespace
 
-TEST_F(ViewModelChildTest, ACachedPageIsShownAtOnceWithoutTheStore)
+TEST_F(ViewModelChildTest, ACachedPageIsShownWithoutTheStore)
 {
     FillCache(60);
     Make();
@@ -349,9 +371,9 @@ TEST_F(ViewModelChildTest, ACachedPageIsShownAtOnceWithoutTheStore)
 
     FViewModel->Refresh({});
 
+    EXPECT_EQ(Settle(), (QStringList {"4", "2 false", "5", "6 false"}));
     EXPECT_EQ(link.Changed, 1) << "bound controls repaint once";
     EXPECT_EQ(link.Inserted, 0);
-    EXPECT_EQ(FLog->Take(), (QStringList {"4", "5", "6 false", "2 false"}));
     EXPECT_EQ(View().RecordCount(), 50);
     EXPECT_EQ(View().RecNo(), 1);
     EXPECT_EQ(ViewColumn("id").first(), ChildProductId(1001));
@@ -361,11 +383,56 @@ TEST_F(ViewModelChildTest, ACachedPageIsShownAtOnceWithoutTheStore)
     // The next page comes from the cache as well; a page change asks for no
     // CRefreshRequested and the cache task is asked for once only.
     FViewModel->GetPagination().NextPage();
-    EXPECT_EQ(FLog->Take(), (QStringList {"4", "5", "6 false"}));
+    EXPECT_EQ(Settle(), (QStringList {"4", "5", "6 false"}));
     EXPECT_EQ(ViewColumn("id").first(), ChildProductId(1051));
     EXPECT_EQ(View().RecordCount(), 10);
     EXPECT_EQ(FViewModel->CacheTaskRequests, 1);
     EXPECT_TRUE(store().requestLog().isEmpty());
+}
+
+// A page of the cache is read off the main thread: while another thread
+// holds the cache connection (the cache task writing a page, say), a page
+// change returns with the list busy (CBeginRefresh) and nothing more; the page
+// shows once the connection is free.
+TEST_F(ViewModelChildTest, APageChangeLeavesTheMainThreadFreeWhileItsReadWaits)
+{
+    FillCache(260);
+    Make();
+    FViewModel->Refresh();
+    Settle();
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    bool returned = false;
+    std::thread writer([&] {
+        TDataTransaction transaction(*FDatabase.App());
+        std::unique_lock guard(lock);
+        held = true;
+        changed.notify_all();
+        // Until the page change has returned; a page change that waits for
+        // the connection finds it free after the bound and fails below.
+        changed.wait_for(guard, std::chrono::milliseconds(CTestSettleMs),
+                         [&returned] { return returned; });
+        guard.unlock();
+        transaction.Commit();
+    });
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&held] { return held; });
+    }
+    FViewModel->GetPagination().SetPageIndex(4);
+    {
+        const std::lock_guard guard(lock);
+        returned = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(FLog->Take(), QStringList {"4"}) << "the page is read off the main thread";
+    writer.join();
+
+    EXPECT_EQ(Settle(), (QStringList {"5", "6 false"}));
+    EXPECT_EQ(ViewColumn("id").first(), ChildProductId(1201));
+    EXPECT_EQ(View().RecordCount(), 50);
 }
 
 TEST_F(ViewModelChildTest, ReloadDataAsksForExactlyTheCachedPageById)
@@ -411,7 +478,7 @@ TEST_F(ViewModelChildTest, APageTheCacheLacksIsAskedFromTheStoreAndCached)
     EXPECT_FALSE(FViewModel->GetPagination().GetPageCursor(0).isEmpty());
 
     FViewModel->Refresh();
-    EXPECT_EQ(FLog->Take(), (QStringList {"4", "5", "6 false"}));
+    EXPECT_EQ(Settle(), (QStringList {"4", "5", "6 false"}));
     EXPECT_EQ(store().requestLog().size(), 1);
 }
 
@@ -444,7 +511,7 @@ TEST_F(ViewModelChildTest, AnEditIsWrittenToTheCacheAndQueuedForTheStore)
     WatchUpdates();
     Make();
     FViewModel->Refresh();
-    FLog->Take();
+    Settle();
 
     EditTitle("Oak Crate XL");
     EXPECT_EQ(FLog->Take(), QStringList {"7"});
@@ -462,7 +529,7 @@ TEST_F(ViewModelChildTest, AnEditIsWrittenToTheCacheAndQueuedForTheStore)
     View().Next();
     EditTitle("Pine Crate XL");
     FViewModel->Refresh();
-    EXPECT_EQ(FLog->Take(), (QStringList {"7", "8", "4", "5", "6 false"}));
+    EXPECT_EQ(Settle(), (QStringList {"7", "8", "4", "5", "6 false"}));
     // The marks, set and cleared as the store takes the edits, aside.
     EXPECT_EQ(Written().filter(QRegularExpression("^(?!updatedAt$)")),
               (QStringList {"title", "title"}));
@@ -482,7 +549,7 @@ TEST_F(ViewModelChildTest, AMutationModelThatRaisesLeavesSaveAndCancelWorking)
     FillCache(60);
     Make<TRaisingTestProducts>();
     FViewModel->Refresh();
-    FLog->Take();
+    Settle();
     GRaisesLeft = 1;
 
     EditTitle("Oak Crate XL");
@@ -505,7 +572,7 @@ TEST_F(ViewModelChildTest, ARefreshWhileTheStoreIsAskedRunsWhenTheQueryEnds)
     Make();
     store().queueFault(FakeFault::hold("page"));
     FViewModel->Refresh({});
-    ASSERT_TRUE(store().waitForHold("page"));
+    ASSERT_TRUE(WaitForHold("page"));
 
     FViewModel->Refresh({TModelParamsHelper::ReloadData(true)});
     FViewModel->GetPagination().NextPage();
@@ -581,7 +648,7 @@ TEST_F(ViewModelChildTest, WhatChangesWhileAPageLoadsLeavesEveryPageWithItsOwnRo
 
         store().queueFault(FakeFault::hold("page"));
         c.Start(*FViewModel);
-        ASSERT_TRUE(store().waitForHold("page"));
+        ASSERT_TRUE(WaitForHold("page"));
         c.WhileHeld(*FViewModel);
         store().release("page");
         ASSERT_TRUE(FLog->WaitFor("6 true"));
@@ -648,7 +715,7 @@ TEST_F(ViewModelChildTest, AnAnswerForAViewModelThatIsGoneIsDropped)
     Make();
     store().queueFault(FakeFault::hold("page"));
     FViewModel->Refresh();
-    ASSERT_TRUE(store().waitForHold("page"));
+    ASSERT_TRUE(WaitForHold("page"));
 
     FLog.reset();
     FViewModel.reset();
@@ -674,7 +741,7 @@ TEST_F(ViewModelChildTest, RowCountsAndFilterChangesArriveOnTheMainThread)
     pagination.AddNextPage(TPaginationPage(true, false, "page-0"));
     FViewModel->GetFilterCriteria().SetCursor("page-0");
     TMessageManager::DefaultManager().SendMessage(TMessageProductsRefresh());
-    EXPECT_EQ(FLog->Take(), (QStringList {"4", "5", "6 false"}));
+    EXPECT_EQ(Settle(), (QStringList {"4", "5", "6 false"}));
     EXPECT_EQ(FViewModel->GetFilterCriteria().GetCursor(), "");
     EXPECT_EQ(pagination.GetPageCursor(0), "");
     EXPECT_EQ(pagination.GetPageCount(), 3) << "rebuilt from the row count";
@@ -684,7 +751,7 @@ TEST_F(ViewModelChildTest, RowCountsAndFilterChangesArriveOnTheMainThread)
     FDatabase.Exec("DELETE FROM products");
     store().queueFault(FakeFault::hold("page"));
     FViewModel->Refresh();
-    ASSERT_TRUE(store().waitForHold("page"));
+    ASSERT_TRUE(WaitForHold("page"));
     FViewModel->GetFilterCriteria().SetCursor("page-0");
     pagination.AddNextPage(TPaginationPage(true, false, "page-0"));
     TMessageManager::DefaultManager().SendMessage(TMessageProductsRefresh());
@@ -705,6 +772,7 @@ TEST_F(ViewModelChildTest, ChildrenAreSavedAndCancelledWithTheList)
     WatchUpdates();
     Make();
     FViewModel->Refresh();
+    Settle();
     const auto first = TViewModel::Create<TTestNotesViewModel>();
     const auto second = TViewModel::Create<TTestNotesViewModel>();
     first->Fill({"a"});
@@ -742,6 +810,7 @@ TEST_F(ViewModelChildTest, EveryWayToAPageShowsTheRowsOfItsPlace)
     // The page of that index holds the products from 1001 + 50 * index on.
     const auto expectPage = [this](int AIndex) {
         SCOPED_TRACE(QStringLiteral("page %1").arg(AIndex + 1).toStdString());
+        Settle();
         const int rows = std::min(50, CacheCount() - 50 * AIndex);
         const int first = 1001 + 50 * AIndex + (260 - CacheCount());
         ASSERT_EQ(FViewModel->GetPagination().GetPageIndex(), AIndex);

@@ -224,7 +224,9 @@ TEST_F(ViewModelLocationsTest, CreatingAndShowingTheListSetUpItsCompanions)
 
     // Read from the cache, the list has a page per 50 cached rows.
     Filter().SetIncludeInactive(false);
+    TestListenerLog log(*FViewModel);
     TMessageManager::DefaultManager().SendMessage(TMessageLocationsRefresh());
+    ASSERT_TRUE(log.WaitFor(TViewModelMessages::CViewDataChanged));
     EXPECT_EQ(FViewModel->GetPagination().GetPageCount(), 2) << "60 cached rows";
 }
 

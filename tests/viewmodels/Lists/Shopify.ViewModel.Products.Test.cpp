@@ -641,7 +641,7 @@ TEST_F(ViewModelProductsTest, ConstructionSharesTheLookupsRegistersTheThumbnails
     ASSERT_TRUE(thumbs);
     const QImage* noImage = thumbs->GetThumb(ProductId(1051));
     EXPECT_EQ(thumbs->GetThumb(ProductId(1001)), noImage);
-    FViewModel->Refresh();
+    RefreshAgainAndWait({});
     EXPECT_NE(thumbs->GetThumb(ProductId(1001)), noImage);
     EXPECT_EQ(thumbs->GetThumb(ProductId(1051)), noImage);
 
@@ -656,7 +656,13 @@ TEST_F(ViewModelProductsTest, ConstructionSharesTheLookupsRegistersTheThumbnails
 TEST_F(ViewModelProductsTest, APageWaitingForTheMainThreadIsDroppedWhenTheViewModelGoes)
 {
     Make();
+    // The page goes to the store once its read from the cache, on the main
+    // thread, has found none; from then on the main thread runs no call.
+    store().queueFault(FakeFault::hold("page"));
     FViewModel->Refresh({});
+    ASSERT_TRUE(
+        TMainThread::WaitFor([this] { return store().waitForHold("page", 0); }, CTestSettleMs));
+    store().release("page");
     const auto pageAnswered = [this] {
         const QList<QJsonObject> log = store().requestLog();
         return std::any_of(log.cbegin(), log.cend(), [](const QJsonObject& AEntry) {
