@@ -7,15 +7,20 @@
 #include "Qz.GraphQL.h"
 #include "Qz.JSON.h"
 #include "Qz.Logs.h"
+#include "Qz.Net.Curl.h"
+#include "Qz.SysUtils.h"
+#include "Qz.Threading.h"
 #include "Shopify.API.GraphQL.Client.h"
 #include "Shopify.API.Types.h"
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QStringDecoder>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -54,9 +59,50 @@ QString ConsoleCount(qsizetype ACount)
     return QString::number(ACount);
 }
 
+// One part of the output: its text, of which the first CShownPartLength
+// characters are kept, and a line that tells how many more were left out.
+class TConsolePart
+{
+public:
+    // Adds ALine as a line of its own.
+    TConsolePart& operator<<(const QString& ALine)
+    {
+        if (FLines++ > 0)
+            FText.Append(u"\n");
+        FText.Append(ALine);
+        return *this;
+    }
+
+    TBoundedText& Text() { return FText; }
+    bool IsEmpty() const { return FText.Text().isEmpty() && FText.LeftOut() == 0; }
+
+    // The text kept, and the line on what was left out.
+    QString Shown() const
+    {
+        if (FText.LeftOut() == 0)
+            return FText.Text();
+        return FText.Text() + u'\n' + u"[%1 more characters not shown]"_s.arg(FText.LeftOut());
+    }
+
+private:
+    TBoundedText FText {TChildGraphQL::CShownPartLength};
+    qsizetype FLines = 0;
+};
+
+// Appends AUtf8, decoded piece by piece, so that only what AOut keeps is
+// ever held whole.
+void AppendUtf8(TBoundedText& AOut, QByteArrayView AUtf8)
+{
+    static constexpr qsizetype CPieceBytes = 64 * 1024;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    for (qsizetype at = 0; at < AUtf8.size(); at += CPieceBytes)
+        AOut.Append(
+            QString(decoder.decode(AUtf8.sliced(at, std::min(CPieceBytes, AUtf8.size() - at)))));
+}
+
 // Each printer adds its block when the data object holds its member.
 
-void PrintShop(const QJsonObject& AData, QStringList& ALines)
+void PrintShop(const QJsonObject& AData, TConsolePart& ALines)
 {
     if (!AData.contains(u"shop"_s))
         return;
@@ -67,7 +113,7 @@ void PrintShop(const QJsonObject& AData, QStringList& ALines)
            << u"Description: "_s + shop.FDescription;
 }
 
-void PrintCollections(const QJsonObject& AData, QStringList& ALines)
+void PrintCollections(const QJsonObject& AData, TConsolePart& ALines)
 {
     if (!AData.contains(u"collections"_s))
         return;
@@ -85,7 +131,7 @@ void PrintCollections(const QJsonObject& AData, QStringList& ALines)
     }
 }
 
-void PrintProducts(const QJsonObject& AData, QStringList& ALines)
+void PrintProducts(const QJsonObject& AData, TConsolePart& ALines)
 {
     if (!AData.contains(u"products"_s))
         return;
@@ -123,7 +169,7 @@ void PrintProducts(const QJsonObject& AData, QStringList& ALines)
     ALines << QString() << u"Products AsJSON"_s << products.AsJson();
 }
 
-void PrintNodes(const QJsonObject& AData, QStringList& ALines)
+void PrintNodes(const QJsonObject& AData, TConsolePart& ALines)
 {
     if (!AData.contains(u"nodes"_s))
         return;
@@ -141,15 +187,69 @@ void PrintNodes(const QJsonObject& AData, QStringList& ALines)
     ALines << QString() << u"Nodes AsJSON"_s << QString() << nodes.AsJson();
 }
 
-// The answer's "data" member, indented, in the order the store wrote it.
-QString ConsolePrettyData(const QString& AContent)
+// What an execute leaves in the output: a new output, or lines to add.
+struct TConsoleAnswer
 {
-    const TJsonValue answer = TJsonValue::Parse(AContent);
-    const TJsonValue* data = answer.Find(u"data"_s);
-    QString text = data ? TJSONAncestorHelper::PrettyPrintJSON(data->ToJsonString()) : QString();
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text;
+    bool Replace = false;
+    QString Text;
+};
+
+// A 2xx answer as the console shows it: the text as it came, the first
+// error, the data indented (in the order the store wrote it) and what the
+// printers recognise in it, each part bounded.
+QString ConsoleAnswerText(TGraphQLResponse& AResponse)
+{
+    QByteArrayView content(AResponse.GetContentStream().data());
+    QStringList parts;
+    TConsolePart raw;
+    AppendUtf8(raw.Text(), content);
+    parts << raw.Shown();
+    if (AResponse.HasErrors()) {
+        TConsolePart error;
+        error << u"Response Error Message: "_s + AResponse.GetErrorMessage();
+        parts << error.Shown();
+    }
+    const QJsonObject* answerData = AResponse.GetData();
+    if (!answerData)
+        return parts.join(u'\n');
+    if (content.startsWith("\xEF\xBB\xBF"))
+        content = content.sliced(3);
+    TConsolePart data;
+    TJSONAncestorHelper::HPrettyPrintJSON(TJSONAncestorHelper::HMemberText(content, u"data"),
+                                          data.Text());
+    parts << u"Response DataJson:"_s << data.Shown();
+    for (const auto print : {PrintShop, PrintCollections, PrintProducts, PrintNodes}) {
+        TConsolePart printed;
+        print(*answerData, printed);
+        if (!printed.IsEmpty())
+            parts << printed.Shown();
+    }
+    return parts.join(u'\n');
+}
+
+// Sends the document and reads the answer; on a pool thread. The request
+// stops once AAlive turns false.
+TConsoleAnswer ReadConsoleAnswer(const std::shared_ptr<IShopifyConnection>& AConnection,
+                                 const QString& AQuery, const QString& AVariables,
+                                 const TQzAliveFlag& AAlive)
+{
+    try {
+        const THTTPAbortScope stopWhenGone([AAlive] { return !AAlive->load(); });
+        const std::unique_ptr<TGraphQlClient> client
+            = TApiClient::Create<TGraphQlClient>(AConnection);
+        client->GetRequest().SetRequestBody(AQuery);
+        client->GetRequest().SetRequestVariables(AVariables);
+        client->Execute();
+        TGraphQLResponse& response = client->GetResponse();
+        if (!response.IsSuccessful())
+            return {false, response.GetStatusText()};
+        return {true, ConsoleAnswerText(response)};
+    } catch (const std::exception& E) {
+        if (AAlive->load())
+            Log::Exception(E, u"TChildGraphQL.ExecuteQuery"_s);
+        const auto* error = dynamic_cast<const Exception*>(&E);
+        return {false, error ? error->Message() : QString::fromLocal8Bit(E.what())};
+    }
 }
 
 QPushButton* NewConsoleButton(const QString& AName, int AWidth, QWidget* AParent)
@@ -228,6 +328,11 @@ TChildGraphQL::TChildGraphQL(QWidget* AOwner)
     connect(btnExecQuery, &QPushButton::clicked, this, &TChildGraphQL::btnExecQueryClick);
 }
 
+TChildGraphQL::~TChildGraphQL()
+{
+    FAlive->store(false);
+}
+
 void TChildGraphQL::btnBuildQueryClick()
 {
     auto query = TGraphQLObject::Query(QString());
@@ -257,40 +362,45 @@ void TChildGraphQL::btnExecQueryClick()
 
 void TChildGraphQL::ExecuteQuery()
 {
-    // The lines made before a failure are shown with it.
-    QStringList lines;
-    try {
-        std::shared_ptr<IShopifyConnection> connection;
-        if (!TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(),
-                                                               connection))
-            throw EInvalidOperation(u"Service IShopifyConnection not found"_s);
-        const std::unique_ptr<TGraphQlClient> client
-            = TApiClient::Create<TGraphQlClient>(connection);
-        client->GetRequest().SetRequestBody(mQuery->toPlainText());
-        client->GetRequest().SetRequestVariables(mVariables->toPlainText());
-        client->Execute();
-        TGraphQLResponse& response = client->GetResponse();
-        if (!response.IsSuccessful()) {
-            lines << response.GetStatusText();
-        } else {
-            const QString content = QString::fromUtf8(response.GetContentStream().data());
-            mResults->setPlainText(content);
-            if (response.HasErrors())
-                lines << u"Response Error Message: "_s + response.GetErrorMessage();
-            if (const QJsonObject* answerData = response.GetData()) {
-                lines << u"Response DataJson:"_s << ConsolePrettyData(content);
-                PrintShop(*answerData, lines);
-                PrintCollections(*answerData, lines);
-                PrintProducts(*answerData, lines);
-                PrintNodes(*answerData, lines);
-            }
+    if (FExecuting)
+        return;
+    QString variables = mVariables->toPlainText();
+    if (TQzStringHelper::Trim(variables).isEmpty()) {
+        variables.clear();
+    } else {
+        try {
+            QzParseJson(variables.toUtf8());
+        } catch (const EJSONParseException& E) {
+            AddLines({u"The variables are not valid JSON: "_s + E.Message()});
+            return;
         }
-    } catch (const std::exception& E) {
-        Log::Exception(E, u"TChildGraphQL.ExecuteQuery"_s);
-        const auto* error = dynamic_cast<const Exception*>(&E);
-        lines << (error ? error->Message() : QString::fromLocal8Bit(E.what()));
     }
-    AddLines(lines);
+    std::shared_ptr<IShopifyConnection> connection;
+    if (!TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection)) {
+        const EInvalidOperation error(u"Service IShopifyConnection not found"_s);
+        Log::Exception(error, u"TChildGraphQL.ExecuteQuery"_s);
+        AddLines({error.Message()});
+        return;
+    }
+    FExecuting = true;
+    btnExecQuery->setEnabled(false);
+    Progress()->Start(0, 0);
+    TQzTask::RunTask([this, alive = TQzAliveFlag(FAlive), connection = std::move(connection),
+                      query = mQuery->toPlainText(), variables] {
+        const TConsoleAnswer answer = ReadConsoleAnswer(connection, query, variables, alive);
+        TMainThread::Queue(alive, [this, answer] { ShowAnswer(answer.Replace, answer.Text); });
+    });
+}
+
+void TChildGraphQL::ShowAnswer(bool AReplace, const QString& AText)
+{
+    FExecuting = false;
+    Progress()->Stop();
+    btnExecQuery->setEnabled(true);
+    if (AReplace)
+        mResults->setPlainText(AText);
+    else
+        AddLines({AText});
 }
 
 void TChildGraphQL::AddLines(const QStringList& ALines)
