@@ -13,6 +13,7 @@
 #include "Shopify.API.GraphQL.Client.h"
 #include "Shopify.API.Types.h"
 
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QStringDecoder>
 #include <QtWidgets/QBoxLayout>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -75,18 +77,32 @@ public:
 
     TBoundedText& Text() { return FText; }
     bool IsEmpty() const { return FText.Text().isEmpty() && FText.LeftOut() == 0; }
+    bool IsFull() const { return FText.IsFull(); }
+    // ACount items of a list (AName: "edges", "nodes") were never printed.
+    void LeaveOut(qsizetype ACount, const QString& AName)
+    {
+        FLeftOutItems = ACount;
+        FItemsName = AName;
+    }
 
     // The text kept, and the line on what was left out.
     QString Shown() const
     {
-        if (FText.LeftOut() == 0)
+        QStringList leftOut;
+        if (FText.LeftOut() > 0)
+            leftOut << u"%1 more characters"_s.arg(FText.LeftOut());
+        if (FLeftOutItems > 0)
+            leftOut << u"%1 more %2"_s.arg(FLeftOutItems).arg(FItemsName);
+        if (leftOut.isEmpty())
             return FText.Text();
-        return FText.Text() + u'\n' + u"[%1 more characters not shown]"_s.arg(FText.LeftOut());
+        return FText.Text() + u"\n["_s + leftOut.join(u" and "_s) + u" not shown]"_s;
     }
 
 private:
     TBoundedText FText {TChildGraphQL::CShownPartLength};
     qsizetype FLines = 0;
+    qsizetype FLeftOutItems = 0;
+    QString FItemsName;
 };
 
 // Appends AUtf8, decoded piece by piece, so that only what AOut keeps is
@@ -99,6 +115,59 @@ void AppendUtf8(TBoundedText& AOut, QByteArrayView AUtf8)
         AOut.Append(
             QString(decoder.decode(AUtf8.sliced(at, std::min(CPieceBytes, AUtf8.size() - at)))));
 }
+
+// Loads the list AKey of AObject into ALoaded through ALoad, CPrintSlice
+// items at a time, and hands each item to APrint while APart has room, so
+// that a list of any length costs only what its part can show. False when it
+// stopped for want of room: the items not reached are counted in APart's note.
+template <typename TList, typename TItem, typename TLoad, typename TPrint>
+bool PrintSliced(const QJsonObject& AObject, const QString& AKey, TList& ALoaded,
+                 std::vector<std::unique_ptr<TItem>> TList::*AItems, const TLoad& ALoad,
+                 const TPrint& APrint, TConsolePart& APart)
+{
+    static constexpr qsizetype CPrintSlice = 64;
+    const QJsonValue list = AObject.value(AKey);
+    const QJsonArray items = list.toArray();
+    // The first slice goes into ALoaded with the rest of AObject (a page's
+    // information, say), and is loaded even when there are no items, so that
+    // what does not fit the list is raised as before.
+    for (qsizetype from = 0; from == 0 || from < items.size(); from += CPrintSlice) {
+        if (APart.IsFull()) {
+            APart.LeaveOut(items.size() - from, AKey);
+            return false;
+        }
+        QJsonObject sliced = AObject;
+        if (list.isArray()) {
+            QJsonArray slice;
+            for (qsizetype at = from; at < std::min(items.size(), from + CPrintSlice); ++at)
+                slice.append(items.at(at));
+            sliced.insert(AKey, slice);
+        }
+        TList next;
+        TList& loaded = from == 0 ? ALoaded : next;
+        ALoad(loaded, sliced);
+        for (std::unique_ptr<TItem>& item : loaded.*AItems) {
+            APrint(item.get());
+            if (&loaded != &ALoaded)
+                (ALoaded.*AItems).push_back(std::move(item));
+        }
+    }
+    return true;
+}
+
+// How many items a list loads from AItems: the null ones only when it keeps them.
+qsizetype LoadedCount(const QJsonValue& AItems, bool AKeepNulls)
+{
+    const QJsonArray items = AItems.toArray();
+    return AKeepNulls
+        ? items.size()
+        : qsizetype(std::count_if(items.begin(), items.end(),
+                                  [](const QJsonValue& AItem) { return !AItem.isNull(); }));
+}
+
+const auto CLoadJson = [](TApiObject& AList, const QJsonObject& AJson) {
+    AList.LoadFromJson(AJson);
+};
 
 // Each printer adds its block when the data object holds its member.
 
@@ -118,17 +187,52 @@ void PrintCollections(const QJsonObject& AData, TConsolePart& ALines)
     if (!AData.contains(u"collections"_s))
         return;
     ALines << QString() << ConsoleSeparator();
-    TShopifyConnectionObj<TShopifyCollection> collections;
-    TApiObject::ParseJson(collections, AData[u"collections"_s].toObject());
-    ALines << u"Edges.Count: "_s + ConsoleCount(collections.Count());
-    for (const auto& edge : collections.Edges()) {
-        ALines << QString();
-        const TShopifyCollection* node = edge ? edge->FNode.get() : nullptr;
-        const QString id = node ? QString(node->FID) : QString();
-        ALines << u"Collection "_s + id << u"Edge Cursor: "_s + (edge ? edge->FCursor : QString())
-               << u"ID: "_s + id << u"Handle: "_s + (node ? node->FHandle : QString())
-               << u"Title: "_s + (node ? node->FTitle : QString());
+    const QJsonObject member = AData[u"collections"_s].toObject();
+    ALines << u"Edges.Count: "_s + ConsoleCount(LoadedCount(member[u"edges"_s], false));
+    using TCollections = TShopifyConnectionObj<TShopifyCollection>;
+    TCollections collections;
+    PrintSliced(
+        member, u"edges"_s, collections, &TCollections::FEdgesArray,
+        [](TApiObject& AList, const QJsonObject& AJson) { TApiObject::ParseJson(AList, AJson); },
+        [&ALines](const TCollections::TEdge* AEdge) {
+            ALines << QString();
+            const TShopifyCollection* node = AEdge ? AEdge->FNode.get() : nullptr;
+            const QString id = node ? QString(node->FID) : QString();
+            ALines << u"Collection "_s + id
+                   << u"Edge Cursor: "_s + (AEdge ? AEdge->FCursor : QString()) << u"ID: "_s + id
+                   << u"Handle: "_s + (node ? node->FHandle : QString())
+                   << u"Title: "_s + (node ? node->FTitle : QString());
+        },
+        ALines);
+}
+
+void PrintProduct(const TShopifyConnectionObj<TShopifyProduct>::TEdge* AEdge, TConsolePart& ALines)
+{
+    const TShopifyProduct* product = AEdge ? AEdge->FNode.get() : nullptr;
+    ALines << QString() << u"Product Edge Cursor: "_s + (AEdge ? AEdge->FCursor : QString())
+           << u"Product ID: "_s + (product ? QString(product->FID) : QString())
+           << u"Product Handle: "_s + (product ? product->FHandle : QString())
+           << u"Product Title: "_s + (product ? product->FTitle : QString());
+    if (!product)
+        return;
+    if (product->FCollections) {
+        for (const auto& collectionEdge : product->FCollections->Edges()) {
+            const TShopifyCollection* collection
+                = collectionEdge ? collectionEdge->FNode.get() : nullptr;
+            ALines << QString()
+                   << u"Product Collection Cursor: "_s
+                    + (collectionEdge ? collectionEdge->FCursor : QString())
+                   << u"Product Collection ID: "_s
+                    + (collection ? QString(collection->FID) : QString())
+                   << u"Product Collection Handle: "_s
+                    + (collection ? collection->FHandle : QString())
+                   << u"Product Collection Title: "_s
+                    + (collection ? collection->FTitle : QString());
+        }
     }
+    ALines << QString() << u"Product Tags Count: "_s + ConsoleCount(product->Tags().size());
+    for (const QString& tag : product->Tags())
+        ALines << u"Product Tag : "_s + tag;
 }
 
 void PrintProducts(const QJsonObject& AData, TConsolePart& ALines)
@@ -136,37 +240,14 @@ void PrintProducts(const QJsonObject& AData, TConsolePart& ALines)
     if (!AData.contains(u"products"_s))
         return;
     ALines << QString() << ConsoleSeparator();
-    TShopifyConnectionObj<TShopifyProduct> products;
-    products.LoadFromJson(AData[u"products"_s].toObject());
-    ALines << u"Product Edges.Count: "_s + ConsoleCount(products.Count());
-    for (const auto& edge : products.Edges()) {
-        const TShopifyProduct* product = edge ? edge->FNode.get() : nullptr;
-        ALines << QString() << u"Product Edge Cursor: "_s + (edge ? edge->FCursor : QString())
-               << u"Product ID: "_s + (product ? QString(product->FID) : QString())
-               << u"Product Handle: "_s + (product ? product->FHandle : QString())
-               << u"Product Title: "_s + (product ? product->FTitle : QString());
-        if (!product)
-            continue;
-        if (product->FCollections) {
-            for (const auto& collectionEdge : product->FCollections->Edges()) {
-                const TShopifyCollection* collection
-                    = collectionEdge ? collectionEdge->FNode.get() : nullptr;
-                ALines << QString()
-                       << u"Product Collection Cursor: "_s
-                        + (collectionEdge ? collectionEdge->FCursor : QString())
-                       << u"Product Collection ID: "_s
-                        + (collection ? QString(collection->FID) : QString())
-                       << u"Product Collection Handle: "_s
-                        + (collection ? collection->FHandle : QString())
-                       << u"Product Collection Title: "_s
-                        + (collection ? collection->FTitle : QString());
-            }
-        }
-        ALines << QString() << u"Product Tags Count: "_s + ConsoleCount(product->Tags().size());
-        for (const QString& tag : product->Tags())
-            ALines << u"Product Tag : "_s + tag;
-    }
-    ALines << QString() << u"Products AsJSON"_s << products.AsJson();
+    const QJsonObject member = AData[u"products"_s].toObject();
+    ALines << u"Product Edges.Count: "_s + ConsoleCount(LoadedCount(member[u"edges"_s], false));
+    using TProducts = TShopifyConnectionObj<TShopifyProduct>;
+    TProducts products;
+    if (PrintSliced(
+            member, u"edges"_s, products, &TProducts::FEdgesArray, CLoadJson,
+            [&ALines](const TProducts::TEdge* AEdge) { PrintProduct(AEdge, ALines); }, ALines))
+        ALines << QString() << u"Products AsJSON"_s << products.AsJson();
 }
 
 void PrintNodes(const QJsonObject& AData, TConsolePart& ALines)
@@ -174,17 +255,21 @@ void PrintNodes(const QJsonObject& AData, TConsolePart& ALines)
     if (!AData.contains(u"nodes"_s))
         return;
     ALines << QString() << ConsoleSeparator();
-    TShopifyNodes<TShopifyProduct> nodes;
-    nodes.LoadFromJson(AData);
-    ALines << u"Nodes.Count: "_s + ConsoleCount(nodes.Count());
-    for (const auto& node : nodes.Nodes()) {
-        ALines << QString();
-        // An id the store does not know answers null: a blank line alone.
-        if (node)
-            ALines << u"Product ID: "_s + node->FID << u"Product Handle: "_s + node->FHandle
-                   << u"Product Title: "_s + node->FTitle;
-    }
-    ALines << QString() << u"Nodes AsJSON"_s << QString() << nodes.AsJson();
+    ALines << u"Nodes.Count: "_s + ConsoleCount(LoadedCount(AData[u"nodes"_s], true));
+    using TNodes = TShopifyNodes<TShopifyProduct>;
+    TNodes nodes;
+    if (PrintSliced(
+            AData, u"nodes"_s, nodes, &TNodes::FNodesArray, CLoadJson,
+            [&ALines](const TShopifyProduct* ANode) {
+                ALines << QString();
+                // An id the store does not know answers null: a blank line alone.
+                if (ANode)
+                    ALines << u"Product ID: "_s + ANode->FID
+                           << u"Product Handle: "_s + ANode->FHandle
+                           << u"Product Title: "_s + ANode->FTitle;
+            },
+            ALines))
+        ALines << QString() << u"Nodes AsJSON"_s << QString() << nodes.AsJson();
 }
 
 // What an execute leaves in the output: a new output, or lines to add.

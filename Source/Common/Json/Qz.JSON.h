@@ -106,6 +106,8 @@ public:
     const QString& Text() const { return FText; }
     // How many characters were appended past the bound.
     qsizetype LeftOut() const { return FLeftOut; }
+    // The bound is reached: what is appended now is only counted.
+    bool IsFull() const { return FMaxLength >= 0 && (FLeftOut > 0 || FText.size() >= FMaxLength); }
 
 private:
     qsizetype FMaxLength;

@@ -440,7 +440,7 @@ TEST_F(ChildGraphQLTest, ALargeAnswerIsReadWhileTheWindowWorksAndShownInPart)
     Control<TQzMemo>(u"mVariables"_s)->clear();
     ClickExecute();
     ASSERT_TRUE(large.waitForHold(u"large"_s));
-    EXPECT_TRUE(Busy());
+    ASSERT_TRUE(Busy());
     TestShots::Write(Window, u"screens_graphql_console_busy"_s);
     // A second execute is refused while the first runs.
     ClickExecute();
@@ -471,6 +471,32 @@ TEST_F(ChildGraphQLTest, ALargeAnswerIsReadWhileTheWindowWorksAndShownInPart)
         << "the answer, its data and the products";
 }
 
+TEST_F(ChildGraphQLTest, ALongListIsPrintedOnlyAsFarAsItsPartShows)
+{
+    constexpr int CNodes = 20000;
+    QByteArray answer = R"({"data":{"nodes":[)";
+    for (int node = 1; node <= CNodes; ++node) {
+        if (node > 1)
+            answer += ',';
+        answer += R"({"id":"gid://shopify/Product/)" + QByteArray::number(node)
+            + R"(","handle":"crate","title":"Crate"})";
+    }
+    answer += "]}}";
+    Store().queueFault(FakeFault::status(200, answer));
+    Execute(u"{ shop { name } }"_s);
+
+    const QStringList printed = After(CConsoleSeparator);
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_EQ(printed.first(), u"Nodes.Count: %1"_s.arg(CNodes));
+    EXPECT_TRUE(QRegularExpression(u"^\\[\\d+ more characters and \\d+ more nodes not shown\\]$"_s)
+                    .match(printed.last())
+                    .hasMatch())
+        << printed.last().toStdString();
+    EXPECT_FALSE(printed.contains(u"Nodes AsJSON"_s));
+    EXPECT_LT(Control<TQzMemo>(u"mResults"_s)->toPlainText().size(),
+              4 * TChildGraphQL::CShownPartLength);
+}
+
 TEST_F(ChildGraphQLTest, ARequestStopsWithItsConsole)
 {
     // Without the stop, the request would outlast the wait below.
@@ -478,7 +504,7 @@ TEST_F(ChildGraphQLTest, ARequestStopsWithItsConsole)
     Store().queueFault(FakeFault::hold(u"gone"_s));
     ClickExecute();
     ASSERT_TRUE(Store().waitForHold(u"gone"_s));
-    EXPECT_TRUE(Busy());
+    ASSERT_TRUE(Busy());
 
     delete Screen;
     Screen = nullptr;
