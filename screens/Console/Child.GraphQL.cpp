@@ -130,7 +130,7 @@ bool PrintSliced(const QJsonObject& AObject, const QString& AKey, TList& ALoaded
     const QJsonArray items = list.toArray();
     // The first slice goes into ALoaded with the rest of AObject (a page's
     // information, say), and is loaded even when there are no items, so that
-    // what does not fit the list is raised as before.
+    // a member that is no list is raised as a mismatch.
     for (qsizetype from = 0; from == 0 || from < items.size(); from += CPrintSlice) {
         if (APart.IsFull()) {
             APart.LeaveOut(items.size() - from, AKey);

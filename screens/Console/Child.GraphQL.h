@@ -33,9 +33,11 @@
 //   printers) is logged and adds its message to the output.
 // - Each part of the output (the answer's text, the error line, the data, the
 //   block of each printer) shows at most CShownPartLength characters; a line
-//   after it tells how many more were left out. So the output stays small
-//   whatever the store answers, and the answer is never held in more than a
-//   few copies.
+//   after it tells how many more were left out. A printer reads its list a
+//   slice at a time and stops once its part is full; that line then also
+//   counts the edges or nodes it left out. So the output stays small whatever
+//   the store answers, and the answer is never held in more than a few
+//   copies.
 //
 // Main thread only; the pool task owns the request and what it reads. Made
 // by TViewFactory (registered by name); the main window owns it. A request
