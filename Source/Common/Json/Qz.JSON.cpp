@@ -378,17 +378,33 @@ void WriteEscaped(QString& AOut, QStringView AText)
         AOut += QStringView(plain, at);
         plain = at + 1;
         if (unit == u'"' || unit == u'\\') {
-            AOut += u'\\';
-            AOut += QChar(unit);
+            const char16_t escape[] = {u'\\', unit};
+            AOut += QStringView(escape, 2);
         } else {
-            AOut += u"\\u";
-            AOut += QChar(Hex[(unit >> 12) & 0xF]);
-            AOut += QChar(Hex[(unit >> 8) & 0xF]);
-            AOut += QChar(Hex[(unit >> 4) & 0xF]);
-            AOut += QChar(Hex[unit & 0xF]);
+            const char16_t escape[] = {u'\\',
+                                       u'u',
+                                       char16_t(Hex[(unit >> 12) & 0xF]),
+                                       char16_t(Hex[(unit >> 8) & 0xF]),
+                                       char16_t(Hex[(unit >> 4) & 0xF]),
+                                       char16_t(Hex[unit & 0xF])};
+            AOut += QStringView(escape, 6);
         }
     }
     AOut += QStringView(plain, end);
+}
+
+// The length AText takes with that escaping.
+qsizetype EscapedLength(QStringView AText)
+{
+    qsizetype length = AText.size();
+    for (const QChar ch : AText) {
+        const char16_t unit = ch.unicode();
+        if (unit == u'"' || unit == u'\\')
+            length += 1;
+        else if (unit < 0x20 || unit > 0x7F)
+            length += 5;
+    }
+    return length;
 }
 
 void WriteQuoted(QString& AOut, const QString& AText)
@@ -687,6 +703,10 @@ void WritePretty(TJsonTextWalker& AIn, int AIndent, bool AOnKeyLine, TBoundedTex
     if (first == '"') {
         AOut.Append(u"\"");
         AIn.String([&AOut](QStringView APiece) {
+            if (AOut.IsFull()) {
+                AOut.AppendLeftOut(EscapedLength(APiece));
+                return;
+            }
             QString escaped;
             WriteEscaped(escaped, APiece);
             AOut.Append(escaped);

@@ -102,6 +102,9 @@ public:
     explicit TBoundedText(qsizetype AMaxLength);
 
     void Append(QStringView AText);
+    // Counts ALength characters as appended past the bound: for text that
+    // need not be made once IsFull().
+    void AppendLeftOut(qsizetype ALength) { FLeftOut += ALength; }
     // The characters kept; a surrogate pair is never cut in two.
     const QString& Text() const { return FText; }
     // How many characters were appended past the bound.

@@ -395,12 +395,12 @@ private:
 };
 
 // A store of AProducts products whose descriptions make about ABytes
-// together (and are not all ASCII).
+// together (each with a character beyond ASCII).
 QByteArray LargeDescriptionsFixture(qsizetype ABytes, int AProducts)
 {
-    const QByteArray words = "<p>Stackable oak crate, caf\xC3\xA9 \xC3\xA9"
-                             "dition.</p>";
-    const QByteArray description = words.repeated(ABytes / AProducts / words.size());
+    const QByteArray words = "<p>Stackable oak crate.</p>";
+    const QByteArray description
+        = "Caf\xC3\xA9 " + words.repeated(ABytes / AProducts / words.size());
     QByteArray fixture;
     fixture.reserve(ABytes + AProducts * 64);
     fixture
