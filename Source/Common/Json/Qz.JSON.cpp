@@ -4,9 +4,12 @@
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 TJsonValue::TJsonValue(bool AValue)
@@ -90,6 +93,30 @@ TJsonValue TJsonValue::FromQJson(const QJsonValue& AValue)
     }
     return TJsonValue();
 }
+
+namespace {
+
+// The character that a backslash and ALetter stand for in a JSON string
+// ('u' and its four digits aside); an unknown escape stands for its letter.
+QChar EscapedChar(char16_t ALetter)
+{
+    switch (ALetter) {
+    case u'b':
+        return u'\b';
+    case u'f':
+        return u'\f';
+    case u'n':
+        return u'\n';
+    case u'r':
+        return u'\r';
+    case u't':
+        return u'\t';
+    default:
+        return QChar(ALetter);
+    }
+}
+
+} // namespace
 
 // Walks text that QzParseJson has accepted, so it only follows the structure;
 // the lenient spots of Qt's parser (".5", unknown escapes) read the same way.
@@ -180,28 +207,11 @@ private:
                 text += ch;
                 continue;
             }
-            switch (const QChar escaped = Take(); escaped.unicode()) {
-            case u'b':
-                text += u'\b';
-                break;
-            case u'f':
-                text += u'\f';
-                break;
-            case u'n':
-                text += u'\n';
-                break;
-            case u'r':
-                text += u'\r';
-                break;
-            case u't':
-                text += u'\t';
-                break;
-            case u'u':
+            if (const QChar escaped = Take(); escaped != u'u') {
+                text += EscapedChar(escaped.unicode());
+            } else {
                 text += QChar(QStringView(FText).mid(FPos, 4).toUShort(nullptr, 16));
                 FPos += 4;
-                break;
-            default:
-                text += escaped;
             }
         }
         return text;
@@ -352,26 +362,56 @@ QString NumberText(double AValue)
     return QzFloatToStr(AValue);
 }
 
-void WriteQuoted(QString& AOut, const QString& AText)
+// AText with the escaping of a quoted JSON string, without the quotes. Runs
+// that need no escape go over whole: a long text costs a scan, not a call
+// per character.
+void WriteEscaped(QString& AOut, QStringView AText)
 {
     static const char Hex[] = "0123456789ABCDEF";
-    AOut.reserve(AOut.size() + AText.size() + 2);
-    AOut += u'"';
-    for (const QChar ch : AText) {
-        const char16_t unit = ch.unicode();
+    AOut.reserve(AOut.size() + AText.size());
+    const char16_t* const end = AText.utf16() + AText.size();
+    const char16_t* plain = AText.utf16();
+    for (const char16_t* at = plain; at != end; ++at) {
+        const char16_t unit = *at;
+        if (unit >= 0x20 && unit <= 0x7F && unit != u'"' && unit != u'\\')
+            continue;
+        AOut += QStringView(plain, at);
+        plain = at + 1;
         if (unit == u'"' || unit == u'\\') {
-            AOut += u'\\';
-            AOut += ch;
-        } else if (unit < 0x20 || unit > 0x7F) {
-            AOut += u"\\u";
-            AOut += QChar(Hex[(unit >> 12) & 0xF]);
-            AOut += QChar(Hex[(unit >> 8) & 0xF]);
-            AOut += QChar(Hex[(unit >> 4) & 0xF]);
-            AOut += QChar(Hex[unit & 0xF]);
+            const char16_t escape[] = {u'\\', unit};
+            AOut += QStringView(escape, 2);
         } else {
-            AOut += ch;
+            const char16_t escape[] = {u'\\',
+                                       u'u',
+                                       char16_t(Hex[(unit >> 12) & 0xF]),
+                                       char16_t(Hex[(unit >> 8) & 0xF]),
+                                       char16_t(Hex[(unit >> 4) & 0xF]),
+                                       char16_t(Hex[unit & 0xF])};
+            AOut += QStringView(escape, 6);
         }
     }
+    AOut += QStringView(plain, end);
+}
+
+// The length AText takes with that escaping.
+qsizetype EscapedLength(QStringView AText)
+{
+    qsizetype length = AText.size();
+    for (const QChar ch : AText) {
+        const char16_t unit = ch.unicode();
+        if (unit == u'"' || unit == u'\\')
+            length += 1;
+        else if (unit < 0x20 || unit > 0x7F)
+            length += 5;
+    }
+    return length;
+}
+
+void WriteQuoted(QString& AOut, const QString& AText)
+{
+    AOut.reserve(AOut.size() + AText.size() + 2);
+    AOut += u'"';
+    WriteEscaped(AOut, AText);
     AOut += u'"';
 }
 
@@ -461,86 +501,281 @@ QString TJSONAncestorHelper::HToJsonString(const QJsonValue& AValue)
     return TJsonValue::FromQJson(AValue).ToJsonString();
 }
 
+// ---------------------------------------------------------------------------
+// TBoundedText
+
+TBoundedText::TBoundedText(qsizetype AMaxLength)
+    : FMaxLength(AMaxLength)
+{
+}
+
+void TBoundedText::Append(QStringView AText)
+{
+    if (FLeftOut == 0) {
+        qsizetype kept
+            = FMaxLength < 0 ? AText.size() : std::min(AText.size(), FMaxLength - FText.size());
+        if (kept > 0 && kept < AText.size() && AText.at(kept - 1).isHighSurrogate())
+            --kept;
+        FText += AText.first(kept);
+        AText = AText.sliced(kept);
+    }
+    FLeftOut += AText.size();
+}
+
+// ---------------------------------------------------------------------------
+// Pretty printing
+
 namespace {
 
-QString Blanks(int ACount)
+// Walks UTF-8 text that QzParseJson has accepted, as TJsonValue::TReader
+// walks a QString, but hands on what it reads instead of building values, so
+// that the walk of a text of any size holds only a piece of a string at a time.
+class TJsonTextWalker
 {
-    return QString(ACount, u' ');
-}
+public:
+    // The longest piece of a string handed on at once.
+    static constexpr qsizetype CPieceLength = 64 * 1024;
 
-QString TrimBlanksAndLineBreaks(const QString& AText)
-{
-    qsizetype begin = 0;
-    qsizetype end = AText.size();
-    const auto isTrimmed = [](QChar ACh) {
-        return ACh == u' ' || ACh == u'\r' || ACh == u'\n';
-    };
-    while (begin < end && isTrimmed(AText.at(begin)))
-        ++begin;
-    while (end > begin && isTrimmed(AText.at(end - 1)))
-        --end;
-    return AText.mid(begin, end - begin);
-}
-
-QString LinesText(const QStringList& ALines)
-{
-    QString text;
-    for (const QString& line : ALines)
-        text += line + u'\n';
-    return text;
-}
-
-void PrettyValue(const TJsonValue& AValue, int AIndent, QStringList& ALines);
-
-void PrettyArray(const TJsonValue& AArray, int AIndent, QStringList& ALines)
-{
-    ALines.append(Blanks(AIndent + 2) + u'[');
-    const std::vector<TJsonValue>& elements = AArray.Elements();
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        PrettyValue(elements[i], AIndent, ALines);
-        if (i + 1 < elements.size())
-            ALines.last() += u',';
+    explicit TJsonTextWalker(QByteArrayView AText)
+        : FText(AText)
+    {
     }
-    ALines.append(Blanks(AIndent) + u']');
-}
 
-void PrettyMember(const TJsonValue::TMember& AMember, int AIndent, bool ALast, QStringList& ALines)
-{
-    QStringList valueLines;
-    PrettyValue(AMember.second, AIndent, valueLines);
-    QString line = Blanks(AIndent + 2) + JsonQuote(AMember.first) + u':'
-        + TrimBlanksAndLineBreaks(LinesText(valueLines));
-    if (!ALast)
-        line += u',';
-    ALines.append(line);
-}
-
-void PrettyValue(const TJsonValue& AValue, int AIndent, QStringList& ALines)
-{
-    if (AValue.IsObject()) {
-        ALines.append(Blanks(AIndent + 2) + u'{');
-        const std::vector<TJsonValue::TMember>& members = AValue.Members();
-        for (std::size_t i = 0; i < members.size(); ++i)
-            PrettyMember(members[i], AIndent + 2, i + 1 == members.size(), ALines);
-        ALines.append(Blanks(AIndent + 2) + u'}');
-    } else if (AValue.IsArray()) {
-        PrettyArray(AValue, AIndent + 2, ALines);
-    } else {
-        ALines.append(Blanks(AIndent + 2) + AValue.ToJsonString());
+    // The next character after blanks, or a null character at the end.
+    char Peek()
+    {
+        while (FPos < FText.size() && IsBlank(FText.at(FPos)))
+            ++FPos;
+        return FPos < FText.size() ? FText.at(FPos) : '\0';
     }
+
+    bool Skip(char AExpected)
+    {
+        if (Peek() != AExpected)
+            return false;
+        ++FPos;
+        return true;
+    }
+
+    // The number or literal (true, false, null) at the position, as written.
+    QByteArrayView Scalar()
+    {
+        const qsizetype begin = FPos;
+        while (FPos < FText.size() && IsScalarChar(FText.at(FPos)))
+            ++FPos;
+        // Never stand still on a character that fits nowhere.
+        if (FPos == begin && FPos < FText.size())
+            ++FPos;
+        return FText.sliced(begin, FPos - begin);
+    }
+
+    // The string at the position, unescaped, handed to AWrite piece by piece.
+    template <typename TWrite> void String(const TWrite& AWrite)
+    {
+        Skip('"');
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString piece;
+        while (FPos < FText.size() && FText.at(FPos) != '"') {
+            if (FText.at(FPos) == '\\' && FPos + 1 < FText.size() && IsAscii(FText.at(FPos + 1))) {
+                piece += Escape();
+            } else {
+                // A backslash before a character beyond ASCII stands for that
+                // character: the run takes both and drops the backslash.
+                if (FText.at(FPos) == '\\')
+                    ++FPos;
+                const qsizetype begin = FPos;
+                FPos = Find('\\', begin + 1,
+                            Find('"', begin + 1, std::min(FText.size(), begin + CPieceLength)));
+                piece += decoder.decode(FText.sliced(begin, FPos - begin));
+            }
+            if (piece.size() >= CPieceLength) {
+                AWrite(QStringView(piece));
+                piece.clear();
+            }
+        }
+        ++FPos;
+        AWrite(QStringView(piece));
+    }
+
+    // Passes over the value at the position.
+    void SkipValue()
+    {
+        int depth = 0;
+        do {
+            switch (Peek()) {
+            case '\0':
+                return;
+            case '{':
+            case '[':
+                ++depth;
+                ++FPos;
+                break;
+            case '}':
+            case ']':
+                --depth;
+                ++FPos;
+                break;
+            case ',':
+            case ':':
+                ++FPos;
+                break;
+            case '"':
+                SkipString();
+                break;
+            default:
+                Scalar();
+            }
+        } while (depth > 0);
+    }
+
+    qsizetype Pos() const { return std::min(FPos, FText.size()); }
+
+private:
+    static bool IsBlank(char ACh)
+    {
+        return ACh == ' ' || ACh == '\t' || ACh == '\r' || ACh == '\n';
+    }
+    static bool IsAscii(char ACh) { return static_cast<unsigned char>(ACh) < 0x80; }
+    static bool IsScalarChar(char ACh)
+    {
+        return (ACh >= '0' && ACh <= '9') || (ACh >= 'a' && ACh <= 'z') || ACh == '+' || ACh == '-'
+            || ACh == '.' || ACh == 'E';
+    }
+
+    // The character of the escape at the position, which it passes.
+    QChar Escape()
+    {
+        const char letter = FText.at(FPos + 1);
+        FPos += 2;
+        if (letter != 'u')
+            return EscapedChar(char16_t(letter));
+        const qsizetype digits = std::min<qsizetype>(4, FText.size() - FPos);
+        const QChar unit(FText.sliced(FPos, digits).toUShort(nullptr, 16));
+        FPos += digits;
+        return unit;
+    }
+
+    void SkipString()
+    {
+        ++FPos;
+        for (;;) {
+            const qsizetype quote = Find('"', FPos, FText.size());
+            const qsizetype backslash = Find('\\', FPos, quote);
+            FPos = backslash + 1;
+            if (backslash == quote)
+                return;
+            ++FPos;
+        }
+    }
+
+    // The position of the first ACh from AFrom on, before ATo; ATo when there is none.
+    qsizetype Find(char ACh, qsizetype AFrom, qsizetype ATo) const
+    {
+        if (AFrom >= ATo)
+            return ATo;
+        const auto* found = static_cast<const char*>(
+            std::memchr(FText.data() + AFrom, ACh, std::size_t(ATo - AFrom)));
+        return found ? found - FText.data() : ATo;
+    }
+
+    QByteArrayView FText;
+    qsizetype FPos = 0;
+};
+
+void WriteBlanks(TBoundedText& AOut, int ACount)
+{
+    static const QString CBlanks(64, u' ');
+    for (; ACount > 0; ACount -= int(CBlanks.size()))
+        AOut.Append(QStringView(CBlanks).first(std::min(ACount, int(CBlanks.size()))));
+}
+
+// The value at the walker's position as PrettyPrintJSON renders it: one line
+// per scalar, member or bracket, a nested object or array opening on its
+// key's line (AOnKeyLine: no blanks before the first line), the closing
+// bracket of an array two blanks left of its opening one.
+void WritePretty(TJsonTextWalker& AIn, int AIndent, bool AOnKeyLine, TBoundedText& AOut)
+{
+    const char first = AIn.Peek();
+    const bool isObject = first == '{';
+    const bool isArray = first == '[';
+    if (!AOnKeyLine)
+        WriteBlanks(AOut, isArray ? AIndent + 4 : AIndent + 2);
+    if (first == '"') {
+        AOut.Append(u"\"");
+        AIn.String([&AOut](QStringView APiece) {
+            if (AOut.IsFull()) {
+                AOut.AppendLeftOut(EscapedLength(APiece));
+                return;
+            }
+            QString escaped;
+            WriteEscaped(escaped, APiece);
+            AOut.Append(escaped);
+        });
+        AOut.Append(u"\"");
+        return;
+    }
+    if (!isObject && !isArray) {
+        AOut.Append(QString::fromLatin1(AIn.Scalar()));
+        return;
+    }
+    AIn.Skip(first);
+    AOut.Append(isObject ? u"{" : u"[");
+    const char last = isObject ? '}' : ']';
+    if (!AIn.Skip(last)) {
+        do {
+            AOut.Append(u"\n");
+            if (isObject) {
+                WriteBlanks(AOut, AIndent + 4);
+                WritePretty(AIn, 0, true, AOut);
+                AIn.Skip(':');
+                AOut.Append(u":");
+            }
+            WritePretty(AIn, AIndent + 2, isObject, AOut);
+            if (AIn.Peek() == ',')
+                AOut.Append(u",");
+        } while (AIn.Skip(','));
+        AIn.Skip(last);
+    }
+    AOut.Append(u"\n");
+    WriteBlanks(AOut, AIndent + 2);
+    AOut.Append(isObject ? u"}" : u"]");
 }
 
 } // namespace
 
 QString TJSONAncestorHelper::PrettyPrintJSON(const QString& AJson)
 {
-    TJsonValue value;
+    const QByteArray utf8 = AJson.toUtf8();
     try {
-        value = TJsonValue::Parse(AJson);
+        QzParseJson(utf8);
     } catch (const EJSONParseException&) {
         return QString();
     }
-    QStringList lines;
-    PrettyValue(value, 0, lines);
-    return LinesText(lines);
+    TBoundedText out(-1);
+    HPrettyPrintJSON(utf8, out);
+    return out.Text() + u'\n';
+}
+
+void TJSONAncestorHelper::HPrettyPrintJSON(QByteArrayView AUtf8, TBoundedText& AOut)
+{
+    TJsonTextWalker walker(AUtf8);
+    WritePretty(walker, 0, false, AOut);
+}
+
+QByteArrayView TJSONAncestorHelper::HMemberText(QByteArrayView AUtf8, QStringView AKey)
+{
+    TJsonTextWalker walker(AUtf8);
+    if (!walker.Skip('{') || walker.Skip('}'))
+        return {};
+    do {
+        QString key;
+        walker.String([&key](QStringView APiece) { key += APiece; });
+        walker.Skip(':');
+        walker.Peek();
+        const qsizetype begin = walker.Pos();
+        walker.SkipValue();
+        if (key == AKey)
+            return AUtf8.sliced(begin, walker.Pos() - begin);
+    } while (walker.Skip(','));
+    return {};
 }

@@ -10,9 +10,11 @@
 
 #include "Qz.System.h"
 
+#include <QtCore/QByteArrayView>
 #include <QtCore/QJsonObject>
 #include <QtCore/QJsonValue>
 #include <QtCore/QString>
+#include <QtCore/QStringView>
 
 #include <utility>
 #include <variant>
@@ -91,6 +93,31 @@ private:
         FValue;
 };
 
+// Text kept up to a length, for showing part of a text of any size: what is
+// appended past the bound is only counted. Belongs to the thread that uses it.
+class TBoundedText
+{
+public:
+    // A negative AMaxLength keeps everything.
+    explicit TBoundedText(qsizetype AMaxLength);
+
+    void Append(QStringView AText);
+    // Counts ALength characters as appended past the bound: for text that
+    // need not be made once IsFull().
+    void AppendLeftOut(qsizetype ALength) { FLeftOut += ALength; }
+    // The characters kept; a surrogate pair is never cut in two.
+    const QString& Text() const { return FText; }
+    // How many characters were appended past the bound.
+    qsizetype LeftOut() const { return FLeftOut; }
+    // The bound is reached: what is appended now is only counted.
+    bool IsFull() const { return FMaxLength >= 0 && (FLeftOut > 0 || FText.size() >= FMaxLength); }
+
+private:
+    qsizetype FMaxLength;
+    QString FText;
+    qsizetype FLeftOut = 0;
+};
+
 // A string as a quoted JSON string with the ASCII escaping above.
 QString JsonQuote(const QString& AText);
 
@@ -111,4 +138,13 @@ struct TJSONAncestorHelper
     // order and numbers as written. A nested object or array opens on its key's
     // line. Text that does not parse gives "".
     static QString PrettyPrintJSON(const QString& AJson);
+    // The same rendering of UTF-8 text that is known to parse (QzParseJson),
+    // into AOut, without the line break after the last line. The text is walked as it is written,
+    // without a tree of its values, so that a text of any size costs memory only for what AOut
+    // keeps.
+    static void HPrettyPrintJSON(QByteArrayView AUtf8, TBoundedText& AOut);
+    // The text of the value of the first member AKey of the object that UTF-8
+    // text known to parse holds: a view into AUtf8, null when there is no
+    // such member or the text holds no object.
+    static QByteArrayView HMemberText(QByteArrayView AUtf8, QStringView AKey);
 };

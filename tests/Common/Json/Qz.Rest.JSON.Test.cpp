@@ -790,3 +790,38 @@ TEST(JsonWriterTest, PrettyPrint)
               QStringLiteral(R"(["x\u00E9\"",.5])"));
     EXPECT_THROW(TJsonValue::Parse(QStringLiteral("1, 2")), EJSONParseException);
 }
+
+TEST(JsonWriterTest, PrettyPrintOfAMemberWithinABound)
+{
+    // The first "data" in the order written, found past strings that hold
+    // brackets, quotes and escapes.
+    const QByteArray answer = R"({"x":"}{\"data\"","d\u0061ta":{"s":"\ud83d\ude00 caf)"
+                              "\xC3\xA9"
+                              R"(","n":[1,-2.5e3,null]},"data":0})";
+    const QByteArrayView data = TJSONAncestorHelper::HMemberText(answer, u"data");
+    EXPECT_EQ(data,
+              QByteArrayView(R"({"s":"\ud83d\ude00 caf)"
+                             "\xC3\xA9"
+                             R"(","n":[1,-2.5e3,null]})"));
+    EXPECT_TRUE(TJSONAncestorHelper::HMemberText(answer, u"missing").isNull());
+    EXPECT_TRUE(TJSONAncestorHelper::HMemberText("[1]", u"data").isNull());
+
+    const QString whole = TJSONAncestorHelper::PrettyPrintJSON(QString::fromUtf8(data));
+    EXPECT_EQ(whole,
+              QStringLiteral("  {\n    \"s\":\"\\uD83D\\uDE00 caf\\u00E9\",\n    \"n\":[\n      "
+                             "1,\n      -2.5e3,\n      null\n    ]\n  }\n"));
+    // Cut anywhere, the kept text begins the whole and the count makes up the rest.
+    for (const qsizetype bound : {qsizetype(0), qsizetype(5), qsizetype(13), whole.size()}) {
+        TBoundedText out(bound);
+        TJSONAncestorHelper::HPrettyPrintJSON(data, out);
+        EXPECT_TRUE(whole.startsWith(out.Text())) << bound;
+        EXPECT_EQ(out.Text().size() + out.LeftOut() + 1, whole.size()) << bound;
+        EXPECT_LE(out.Text().size(), bound);
+    }
+    // A surrogate pair is not cut in two.
+    TBoundedText pair(1);
+    pair.Append(u"\U0001F600");
+    EXPECT_EQ(pair.Text(), QString());
+    EXPECT_EQ(pair.LeftOut(), 2);
+    EXPECT_TRUE(pair.IsFull());
+}

@@ -1,19 +1,29 @@
 // The GraphQL console over the fake store: what it prints for the shop,
 // collections, products and nodes, the sample document it builds, what a
-// failed request leaves, and a picture of the console.
+// failed request leaves, a large answer read while the window stays live and
+// shown in part, and a picture of the console.
 
 #include "../Common/ScreensTestSupport.h"
 #include "Child.GraphQL.h"
 #include "FakeStore.h"
 #include "Frame.Factory.h"
+#include "Frame.Progress.h"
 #include "QtPrinters.h"
 #include "Qz.FMX.CheckBox.h"
 #include "Qz.FMX.Edit.h"
+#include "Qz.Messaging.h"
+#include "Qz.Threading.h"
+#include "Shopify.Config.h"
+#include "Shopify.Messaging.h"
 #include "TestModels.h"
 #include "TestShots.h"
+#include "TestTempDir.h"
+#include "TestWaits.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -22,7 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -58,13 +71,26 @@ protected:
         return control;
     }
 
-    // Sends ADocument with AVariables, as the user does.
+    // Sends ADocument with AVariables, as the user does, and waits until the
+    // answer is shown.
     void Execute(const QString& ADocument, const QString& AVariables = QString()) const
     {
         Control<TQzMemo>(u"mQuery"_s)->setPlainText(ADocument);
         Control<TQzMemo>(u"mVariables"_s)->setPlainText(AVariables);
+        ClickExecute();
+        EXPECT_TRUE(WaitForAnswer());
+    }
+    void ClickExecute() const
+    {
         QTest::mouseClick(Control<QPushButton>(u"btnExecQuery"_s), Qt::LeftButton);
     }
+    // The execute button is back: the answer has been shown.
+    bool WaitForAnswer() const
+    {
+        const auto* exec = Control<QPushButton>(u"btnExecQuery"_s);
+        return QTest::qWaitFor([exec] { return exec->isEnabled(); }, CTestSettleMs);
+    }
+    bool Busy() const { return !Screen->findChild<TFrameProgress*>()->isHidden(); }
     void Build() const
     {
         QTest::mouseClick(Control<QPushButton>(u"btnBuildQuery"_s), Qt::LeftButton);
@@ -285,18 +311,30 @@ TEST_F(ChildGraphQLTest, AFailedRequestAddsItsReasonAndKeepsTheOutput)
         const char* Name;
         QJsonObject Fault;
         QString Reason; // empty: the transport's own message
+        QString Variables = QString();
+        bool Sent = true;
     };
     const TCase cases[] = {
         {"500", FakeFault::status(500, "{\"errors\":\"Internal\"}"), u"Internal Server Error"_s},
         {"401", FakeFault::status(401), u"Unauthorized"_s},
         {"dropped connection", FakeFault::drop(), QString()},
         {"200 that is not JSON", FakeFault::nonJson(), QString()},
+        // Nothing goes out: the store would only miss the variable.
+        {"variables that are not JSON",
+         {},
+         u"The variables are not valid JSON: Invalid JSON at offset 15: object is missing after a "
+         "comma"_s,
+         u"{\"ids\": [\"a\", }"_s,
+         false},
     };
     for (const TCase& failure : cases) {
         SCOPED_TRACE(failure.Name);
         Control<TQzMemo>(u"mResults"_s)->setPlainText(u"earlier output"_s);
-        Store().queueFault(failure.Fault);
-        Execute(u"{ shop { name } }"_s);
+        if (!failure.Fault.isEmpty())
+            Store().queueFault(failure.Fault);
+        const qsizetype requests = Store().requestLog().size();
+        Execute(u"{ shop { name } }"_s, failure.Variables);
+        EXPECT_EQ(Store().requestLog().size(), requests + (failure.Sent ? 1 : 0));
         const QStringList lines = Lines();
         ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
         EXPECT_EQ(lines.first(), u"earlier output"_s);
@@ -305,6 +343,175 @@ TEST_F(ChildGraphQLTest, AFailedRequestAddsItsReasonAndKeepsTheOutput)
         else
             EXPECT_EQ(lines.last(), failure.Reason);
     }
+}
+
+// Holds the thread that reads the console's answer, once the answer is
+// parsed, until a timer of the main thread has seen that: the window then
+// went on working while the answer was read.
+class TAnswerReadGate
+{
+public:
+    TAnswerReadGate()
+        : FId(TMessageManager::DefaultManager().SubscribeToMessage<TMessageThrottleSetNewValue>(
+            [this](const TMessageThrottleSetNewValue&) { Parsed(); }))
+    {
+    }
+    ~TAnswerReadGate()
+    {
+        TMessageManager::DefaultManager().Unsubscribe<TMessageThrottleSetNewValue>(FId);
+    }
+
+    // From the main thread's timer.
+    void Look()
+    {
+        const std::lock_guard lock(FLock);
+        if (FParsed && !FSeen) {
+            FSeen = true;
+            FSeenChanged.notify_all();
+        }
+    }
+    bool SeenWhileReading()
+    {
+        const std::lock_guard lock(FLock);
+        return FSeen;
+    }
+
+private:
+    void Parsed()
+    {
+        std::unique_lock lock(FLock);
+        FParsed = true;
+        // Parsed on the main thread, the answer can be seen by no timer.
+        if (!TMainThread::IsMainThread())
+            FSeenChanged.wait_for(lock, std::chrono::milliseconds(CTestSettleMs),
+                                  [this] { return FSeen; });
+    }
+
+    std::mutex FLock;
+    std::condition_variable FSeenChanged;
+    bool FParsed = false;
+    bool FSeen = false;
+    TMessageManager::TSubscriptionID FId;
+};
+
+// A store of AProducts products whose descriptions make about ABytes
+// together (each with a character beyond ASCII).
+QByteArray LargeDescriptionsFixture(qsizetype ABytes, int AProducts)
+{
+    const QByteArray words = "<p>Stackable oak crate.</p>";
+    const QByteArray description
+        = "Caf\xC3\xA9 " + words.repeated(ABytes / AProducts / words.size());
+    QByteArray fixture;
+    fixture.reserve(ABytes + AProducts * 64);
+    fixture
+        += R"({"shop": {"id": "gid://shopify/Shop/9", "name": "Large", "email": "me@example.com",
+        "url": "https://{{store}}.example.com", "currencyCode": "EUR", "domains": []}, "products": [)";
+    for (int product = 1; product <= AProducts; ++product) {
+        if (product > 1)
+            fixture += ',';
+        fixture += R"({"id": )";
+        fixture += QByteArray::number(product);
+        fixture += R"(, "descriptionHtml": ")";
+        fixture += description;
+        fixture += "\"}";
+    }
+    return fixture + "]}";
+}
+
+TEST_F(ChildGraphQLTest, ALargeAnswerIsReadWhileTheWindowWorksAndShownInPart)
+{
+    constexpr int CProducts = 250;
+    TestTempDir dir;
+    FakeStore::Options options;
+    options.fixtureFile
+        = dir.write(u"fixture.json"_s, LargeDescriptionsFixture(60 * 1024 * 1024, CProducts));
+    FakeStore large(options);
+    ASSERT_TRUE(large.isRunning()) << large.startError().toStdString();
+    Connection.Connection().SetStoreDomain(large.domain());
+    Connection.Connection().SetCredentials(
+        TShopifyCredentials::Create(large.storeName(), u"api-key"_s, large.token()));
+    large.queueFault(FakeFault::hold(u"large"_s));
+    TAnswerReadGate gate;
+
+    // The click returns while the store holds the request.
+    Control<TQzMemo>(u"mQuery"_s)
+        ->setPlainText(
+            u"{ products(first: 250) { edges { cursor node { id handle title descriptionHtml } } } }"_s);
+    Control<TQzMemo>(u"mVariables"_s)->clear();
+    ClickExecute();
+    ASSERT_TRUE(large.waitForHold(u"large"_s));
+    ASSERT_TRUE(Busy());
+    TestShots::Write(Window, u"screens_graphql_console_busy"_s);
+    // A second execute is refused while the first runs.
+    ClickExecute();
+
+    // The timer's first tick lets the answer go; later ones look for it being read.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 1)
+            large.release(u"large"_s);
+        gate.Look();
+    });
+    timer.start(10);
+    ASSERT_TRUE(WaitForAnswer());
+    timer.stop();
+    EXPECT_TRUE(gate.SeenWhileReading());
+    EXPECT_FALSE(Busy());
+    EXPECT_EQ(large.requestLog().size(), 1);
+
+    // Each part shows its first characters and how many more it left out.
+    const QString output = Control<TQzMemo>(u"mResults"_s)->toPlainText();
+    EXPECT_LT(output.size(), 4 * TChildGraphQL::CShownPartLength);
+    const QStringList lines = output.split(u'\n');
+    EXPECT_TRUE(lines.first().startsWith(u"{\"data\":{\"products\":{\"edges\":[{"_s));
+    EXPECT_TRUE(lines.contains(u"Product Edges.Count: %1"_s.arg(CProducts)));
+    EXPECT_EQ(lines.filter(QRegularExpression(u"^\\[\\d+ more characters not shown\\]$"_s)).size(),
+              3)
+        << "the answer, its data and the products";
+}
+
+TEST_F(ChildGraphQLTest, ALongListIsPrintedOnlyAsFarAsItsPartShows)
+{
+    constexpr int CNodes = 20000;
+    QByteArray answer = R"({"data":{"nodes":[)";
+    for (int node = 1; node <= CNodes; ++node) {
+        if (node > 1)
+            answer += ',';
+        answer += R"({"id":"gid://shopify/Product/)" + QByteArray::number(node)
+            + R"(","handle":"crate","title":"Crate"})";
+    }
+    answer += "]}}";
+    Store().queueFault(FakeFault::status(200, answer));
+    Execute(u"{ shop { name } }"_s);
+
+    const QStringList printed = After(CConsoleSeparator);
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_EQ(printed.first(), u"Nodes.Count: %1"_s.arg(CNodes));
+    EXPECT_TRUE(QRegularExpression(u"^\\[\\d+ more characters and \\d+ more nodes not shown\\]$"_s)
+                    .match(printed.last())
+                    .hasMatch())
+        << printed.last().toStdString();
+    EXPECT_FALSE(printed.contains(u"Nodes AsJSON"_s));
+    EXPECT_LT(Control<TQzMemo>(u"mResults"_s)->toPlainText().size(),
+              4 * TChildGraphQL::CShownPartLength);
+}
+
+TEST_F(ChildGraphQLTest, ARequestStopsWithItsConsole)
+{
+    // Without the stop, the request would outlast the wait below.
+    TShopifyConfig::SetRequestTimeoutMs(4 * CTestSettleMs);
+    Store().queueFault(FakeFault::hold(u"gone"_s));
+    ClickExecute();
+    ASSERT_TRUE(Store().waitForHold(u"gone"_s));
+    ASSERT_TRUE(Busy());
+
+    delete Screen;
+    Screen = nullptr;
+    EXPECT_TRUE(TQzThreadPool::Global().WaitForDone(CTestSettleMs));
+    TShopifyConfig::SetRequestTimeoutMs(TShopifyConfig::DefaultRequestTimeoutMs);
+    // Its answer, had one come, finds no console to show it in.
+    QCoreApplication::processEvents();
 }
 
 TEST_F(ChildGraphQLTest, ConsolePictured)
@@ -323,7 +530,8 @@ TEST_F(ChildGraphQLTest, ConsolePictured)
     EXPECT_EQ(Control<TQzMemo>(u"mVariables"_s)->height(), TChildGraphQL::CVariablesHeight);
 
     // The sample document asks for three products by id.
-    QTest::mouseClick(Control<QPushButton>(u"btnExecQuery"_s), Qt::LeftButton);
+    ClickExecute();
+    ASSERT_TRUE(WaitForAnswer());
     EXPECT_TRUE(Lines().contains(u"Nodes.Count: 3"_s));
     for (const int product : {1001, 1002, 1003})
         EXPECT_TRUE(Lines().contains(u"Product ID: "_s + FakeCatalogue::productId(product)));
