@@ -3,8 +3,8 @@
 // TChildGraphQL, the store screen "Custom GraphQL": a developer's console
 // that sends a hand-written GraphQL document with its variables to the
 // active store and shows the answer as text. The main window opens it by name
-// (its action "Custom GraphQL"); the navigation menu does not list it. It has
-// no view model.
+// (its action "Custom GraphQL", on Ctrl+Shift+G); the navigation menu does
+// not list it. It has no view model.
 //
 // Layout: the header holds, at its right end from the right, "btnExecQuery"
 // (the active button, 121 wide), "btnBuildQuery" (129) and the check box

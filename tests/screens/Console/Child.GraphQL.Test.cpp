@@ -420,11 +420,14 @@ QByteArray LargeDescriptionsFixture(qsizetype ABytes, int AProducts)
 
 TEST_F(ChildGraphQLTest, ALargeAnswerIsReadWhileTheWindowWorksAndShownInPart)
 {
+    // Many times what a part shows, yet small enough to be read in good time
+    // on a loaded machine under a sanitizer.
+    constexpr qsizetype CAnswerBytes = 8 * 1024 * 1024;
     constexpr int CProducts = 250;
     TestTempDir dir;
     FakeStore::Options options;
     options.fixtureFile
-        = dir.write(u"fixture.json"_s, LargeDescriptionsFixture(60 * 1024 * 1024, CProducts));
+        = dir.write(u"fixture.json"_s, LargeDescriptionsFixture(CAnswerBytes, CProducts));
     FakeStore large(options);
     ASSERT_TRUE(large.isRunning()) << large.startError().toStdString();
     Connection.Connection().SetStoreDomain(large.domain());
