@@ -1,13 +1,16 @@
 #include "Child.Collections.h"
 
+#include "Frame.Collection.Conditions.h"
+#include "Frame.Collection.Details.h"
+#include "Frame.Collection.Meta.h"
 #include "Frame.Filter.Collections.h"
-#include "Qz.Data.Bind.h"
 #include "Qz.Data.Model.h"
 #include "Qz.FMX.GridLink.h"
 #include "Shopify.ViewModel.Collections.h"
 #include "Shopify.ViewModel.h"
 
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 
 using namespace Qt::StringLiterals;
@@ -28,8 +31,7 @@ TFrameFilterCollections* TChildCollections::Filter() const
 void TChildCollections::InitControls()
 {
     TChildListView::InitControls();
-    AddDetailFrames(
-        {u"TFrameCollectionDetails"_s, u"TFrameCollectionConditions"_s, u"TFrameCollectionMeta"_s});
+    AddDetailFrames<TFrameCollectionDetails, TFrameCollectionConditions, TFrameCollectionMeta>();
     FollowViewData();
     // Nothing saves a collection: what was typed into the row being left is
     // dropped before the grid moves on, rather than posted into the list as
@@ -52,23 +54,17 @@ TFrameFilter* TChildCollections::CreateFilter(QWidget* ADrawer) const
 
 void TChildCollections::DeclareColumns()
 {
-    DeclareThumbnailColumn();
-    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
-                                                 TColumnParams::Create(u"title"_s)
-                                                     .SetCaption(u"title"_s.toUpper())
-                                                     .SetWidth(250)
-                                                     .SetReadOnly(true));
-    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
-                                                 TColumnParams::Create(u"isCustom"_s)
-                                                     .SetCaption(tr("Is Manual").toUpper())
-                                                     .SetFixedWidth(80)
-                                                     .SetColumnStyle(u"CheckColumn"_s)
-                                                     .SetReadOnly(true));
-    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
-                                                 TColumnParams::Create(u"updatedAt"_s)
-                                                     .SetCaption(tr("Last Updated").toUpper())
-                                                     .SetWidth(145)
-                                                     .SetReadOnly(true));
+    using enum TColumnDescription::TStyle;
+    using enum TColumnDescription::TFlag;
+    // Field, header, width, minimum, maximum, style, flags.
+    static constexpr TColumnDescription columns[] = {
+        TStoreScreenHelper::CThumbnailColumn,
+        {u"title", "title", 250, 20, 800, String, ReadOnly | Verbatim},
+        {u"isCustom", QT_TR_NOOP("Is Manual"), 80, 80, 80, Check, ReadOnly},
+        {u"updatedAt", QT_TR_NOOP("Last Updated"), 145, 20, 800, String, ReadOnly},
+    };
+    TStoreScreenHelper::HDeclareColumns(LinkGridToDataSource, columns,
+                                        staticMetaObject.className());
 }
 
 TModelArgs TChildCollections::DetailArgs(const QString& AID, const TFrameBase& /*AFrame*/) const

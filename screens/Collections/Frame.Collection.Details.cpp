@@ -7,8 +7,7 @@
 #include "Qz.FMX.VerticalGrid.Properties.h"
 #include "Qz.FMX.VerticalGrid.h"
 #include "Shopify.Model.Collection.SortOrder.h"
-#include "Shopify.Settings.h"
-#include "Shopify.VerticalGrid.Properties.h"
+#include "Shopify.StoreScreen.Helpers.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLayout>
@@ -79,23 +78,19 @@ void TFrameCollectionDetails::InitControls()
 
 void TFrameCollectionDetails::InitRows()
 {
-    vgData->BeginUpdate();
-    const TConfigItem* config = AppSettings()->GetActiveConfig();
-    if (config && config->ShowIDs())
-        vgData->AddRow(CCollectionDetailsID, TVerticalGridRowIDEditProperties::DefaultParams());
-    vgData->AddRow(CCollectionDetailsTitle,
-                   TVerticalGridRowParams::Default().SetCaption(tr("Title")));
-    vgData
-        ->AddRow(
-            CCollectionDetailsDescription,
-            TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowMemoProperties>())
-                .SetCaption(tr("Description")))
-        ->SetHeight(CDescriptionHeight);
-    vgData->AddRow(
-        CCollectionDetailsSortOrder,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowComboBoxProperties>())
-            .SetCaption(tr("Sort order")));
-    vgData->EndUpdate();
+    using enum TPropertyRowDescription::TFlag;
+    const TPropertyRowDescription rows[] = {
+        {.Key = CCollectionDetailsID, .Flags = StoreID},
+        {.Key = CCollectionDetailsTitle, .Caption = QT_TR_NOOP("Title")},
+        {.Key = CCollectionDetailsDescription,
+         .Caption = QT_TR_NOOP("Description"),
+         .Editor = RowPropertiesClass<TVerticalGridRowMemoProperties>(),
+         .Height = CDescriptionHeight},
+        {.Key = CCollectionDetailsSortOrder,
+         .Caption = QT_TR_NOOP("Sort order"),
+         .Editor = RowPropertiesClass<TVerticalGridRowComboBoxProperties>()},
+    };
+    TStoreScreenHelper::HAddPropertyRows(*vgData, rows, staticMetaObject.className());
 }
 
 void TFrameCollectionDetails::BindSource(TBindSourceDB& ABindSource)

@@ -4,6 +4,7 @@
 #include "Qz.FMX.BindingsList.h"
 #include "Qz.FMX.VerticalGrid.Properties.h"
 #include "Qz.FMX.VerticalGrid.h"
+#include "Shopify.StoreScreen.Helpers.h"
 
 #include <QtWidgets/QLayout>
 
@@ -36,16 +37,15 @@ QString TFrameCollectionMeta::GetImageName() const
 void TFrameCollectionMeta::InitControls()
 {
     TFrameDetail::InitControls();
-    vgData->BeginUpdate();
-    vgData->AddRow(u"seo_title"_s, TVerticalGridRowParams::Default().SetCaption(tr("Page title")));
-    vgData
-        ->AddRow(
-            u"seo_description"_s,
-            TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowMemoProperties>())
-                .SetCaption(tr("Meta description")))
-        ->SetHeight(CDescriptionHeight);
-    vgData->AddRow(u"handle"_s, TVerticalGridRowParams::Default().SetCaption(tr("URL & handle")));
-    vgData->EndUpdate();
+    const TPropertyRowDescription rows[] = {
+        {.Key = u"seo_title"_s, .Caption = QT_TR_NOOP("Page title")},
+        {.Key = u"seo_description"_s,
+         .Caption = QT_TR_NOOP("Meta description"),
+         .Editor = RowPropertiesClass<TVerticalGridRowMemoProperties>(),
+         .Height = CDescriptionHeight},
+        {.Key = u"handle"_s, .Caption = QT_TR_NOOP("URL & handle")},
+    };
+    TStoreScreenHelper::HAddPropertyRows(*vgData, rows, staticMetaObject.className());
 }
 
 void TFrameCollectionMeta::BindSource(TBindSourceDB& ABindSource)

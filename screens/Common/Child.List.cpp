@@ -7,7 +7,6 @@
 #include "Qz.FMX.Controls.h"
 #include "Shopify.FMX.GridAutoWidth.h"
 #include "Shopify.FMX.MultiView.h"
-#include "Shopify.Grid.Styles.Thumb.h"
 #include "Shopify.ViewModel.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -145,16 +144,6 @@ void TChildListView::GridApplyStyleLookup()
 {
     TStoreScreenHelper::HSetColumnResizeHandler(FGrid, LinkGridToDataSource);
     TGridAutoWidth::Instance().Add(FGrid, LinkGridToDataSource);
-}
-
-void TChildListView::DeclareThumbnailColumn()
-{
-    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
-                                                 TColumnParams::Create(u"image"_s)
-                                                     .SetCaption(QString())
-                                                     .SetFixedWidth(50)
-                                                     .SetColumnStyle(TColumnThumb::CStyleName)
-                                                     .SetReadOnly(true));
 }
 
 void TChildListView::AddDetailFrames(const QStringList& AClassNames)

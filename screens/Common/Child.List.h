@@ -81,6 +81,11 @@ public:
     QTabWidget* DetailsTabs() const { return tcDetails; }
     // The detail frame made from the class named AClassName; null when none was.
     TFrameBase* DetailFrame(const QString& AClassName) const;
+    // The detail frame made from the class registered under T's name.
+    template <class T> T* DetailFrame() const
+    {
+        return qobject_cast<T*>(DetailFrame(TStoreScreenHelper::HClassName<T>()));
+    }
     TQzMultiView* MultiView() const;
 
 protected:
@@ -106,10 +111,9 @@ protected:
 
     // The screen's filter panel, made in ADrawer.
     virtual TFrameFilter* CreateFilter(QWidget* ADrawer) const = 0;
-    // The grid's columns, added to the link in their order.
+    // The grid's columns, added to the link in their order (the screen's
+    // table of them, TStoreScreenHelper::HDeclareColumns).
     virtual void DeclareColumns() = 0;
-    // Whether a column is made as wide as its title needs in the header's
-    // font once declared, when it was declared narrower; yes here.
     // What a detail frame is updated with for the record AID.
     virtual TModelArgs DetailArgs(const QString& AID, const TFrameBase& AFrame) const = 0;
     // Clears the frames' shown marks and updates the active tab.
@@ -118,10 +122,13 @@ protected:
     // and the grid auto-width service sizes the columns.
     virtual void GridApplyStyleLookup();
 
-    // The thumbnail column of the "image" field: 50 wide, without a title.
-    void DeclareThumbnailColumn();
-    // A tab for each detail frame registered under one of AClassNames, in
-    // their order; from then on a tab that becomes active is updated.
+    // A tab for each detail frame registered under the name of one of
+    // TFrames, in their order; from then on a tab that becomes active is
+    // updated.
+    template <class... TFrames> void AddDetailFrames()
+    {
+        AddDetailFrames({TStoreScreenHelper::HClassName<TFrames>()...});
+    }
     void AddDetailFrames(const QStringList& AClassNames);
     // A tab for the detail frame registered as AClassName.
     void AddDetailFrame(const QString& AClassName);

@@ -7,7 +7,12 @@
 #include "Qz.SysUtils.h"
 #include "Shopify.Data.Styles.h"
 #include "Shopify.FMX.MultiView.h"
+#include "Shopify.Grid.Styles.Thumb.h"
+#include "Shopify.Grid.Styles.h"
+#include "Shopify.Settings.h"
+#include "Shopify.VerticalGrid.Properties.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
@@ -15,6 +20,63 @@
 #include <QtWidgets/QTabWidget>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// ASource translated in AContext, or as it stands when AVerbatim; empty for
+// no text.
+QString Text(const char* AContext, const char* ASource, bool AVerbatim)
+{
+    if (!ASource)
+        return QString();
+    return AVerbatim ? QString::fromUtf8(ASource) : QCoreApplication::translate(AContext, ASource);
+}
+
+TColumnParams ColumnParams(const TColumnDescription& AColumn, const char* AContext)
+{
+    TColumnParams params = TColumnParams::Create(QString::fromUtf16(AColumn.Field))
+                               .SetCaption(Text(AContext, AColumn.Caption,
+                                                AColumn.Flags & TColumnDescription::Verbatim)
+                                               .toUpper())
+                               .SetWidth(AColumn.Width)
+                               .SetMinWidth(AColumn.MinWidth)
+                               .SetMaxWidth(AColumn.MaxWidth)
+                               .SetReadOnly(AColumn.Flags & TColumnDescription::ReadOnly);
+    switch (AColumn.Style) {
+    case TColumnDescription::TStyle::String:
+        break;
+    case TColumnDescription::TStyle::Check:
+        params.SetColumnStyle(u"CheckColumn"_s);
+        break;
+    case TColumnDescription::TStyle::Thumb:
+        params.SetColumnStyle(TColumnThumb::CStyleName);
+        break;
+    case TColumnDescription::TStyle::Status:
+        params.SetColumnStyle(TColumnStatus::CStyleName);
+        break;
+    }
+    return params;
+}
+
+TVerticalGridRowParams RowParams(const TPropertyRowDescription& ARow, const char* AContext)
+{
+    TVerticalGridRowParams params = ARow.Flags & TPropertyRowDescription::StoreID
+        ? TVerticalGridRowIDEditProperties::DefaultParams()
+        : ARow.Editor ? TVerticalGridRowParams::Create(ARow.Editor)
+                      : TVerticalGridRowParams::Default();
+    if (ARow.Caption)
+        params.SetCaption(
+            Text(AContext, ARow.Caption, ARow.Flags & TPropertyRowDescription::Verbatim));
+    if (ARow.Details)
+        params.SetDetails(Text(AContext, ARow.Details, false));
+    if (ARow.Value.isValid())
+        params.SetValue(ARow.Value);
+    if (ARow.Flags & TPropertyRowDescription::ReadOnly)
+        params.SetReadOnly();
+    return params;
+}
+
+} // namespace
 
 QWidget* TStoreScreenHelper::HNewLayout(const QString& AName, QWidget* AParent)
 {
@@ -165,6 +227,31 @@ void TStoreScreenHelper::HSetFlag(TFrameBase* AFrame, quint32 AFlag)
 void TStoreScreenHelper::HClearFlag(TFrameBase* AFrame, quint32 AFlag)
 {
     AFrame->SetTag(int(TBitwise::UnSetFlag(quint32(AFrame->Tag()), AFlag)));
+}
+
+void TStoreScreenHelper::HDeclareColumns(TLinkGridToDataSource* ALink,
+                                         std::span<const TColumnDescription> AColumns,
+                                         const char* AContext)
+{
+    for (const TColumnDescription& column : AColumns)
+        TLinkGridToDataSourceHelper::HBindGridColumn(ALink, ColumnParams(column, AContext));
+}
+
+void TStoreScreenHelper::HAddPropertyRows(TQzKeyVerticalGrid& AGrid,
+                                          std::span<const TPropertyRowDescription> ARows,
+                                          const char* AContext)
+{
+    const TConfigItem* config = AppSettings()->GetActiveConfig();
+    const bool showIDs = config && config->ShowIDs();
+    AGrid.BeginUpdate();
+    for (const TPropertyRowDescription& row : ARows) {
+        if ((row.Flags & TPropertyRowDescription::StoreID) && !showIDs)
+            continue;
+        TQzVerticalGridRow* added = AGrid.AddRow(row.Key, RowParams(row, AContext));
+        if (row.Height > 0)
+            added->SetHeight(row.Height);
+    }
+    AGrid.EndUpdate();
 }
 
 void TStoreScreenHelper::HPadColumns(TStyledGrid* AGrid, int APadding)

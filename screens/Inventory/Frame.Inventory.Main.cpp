@@ -7,7 +7,6 @@
 #include "Qz.FMX.EditLink.h"
 #include "Qz.FMX.VerticalGrid.Properties.h"
 #include "Qz.FMX.VerticalGrid.h"
-#include "Shopify.Settings.h"
 #include "Shopify.StoreScreen.Helpers.h"
 #include "Shopify.VerticalGrid.Properties.h"
 #include "Shopify.ViewModel.InventoryItem.h"
@@ -98,29 +97,24 @@ void TFrameInventoryMain::InitControls()
 
 void TFrameInventoryMain::InitRows()
 {
-    vgData->BeginUpdate();
-    const TConfigItem* config = AppSettings()->GetActiveConfig();
-    if (config && config->ShowIDs())
-        vgData->AddRow(
-            CInventoryItemID,
-            TVerticalGridRowIDEditProperties::DefaultParams().SetCaption(tr("Inventory ID")));
-    vgData->AddRow(
-        CTracked,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowCheckBoxProperties>())
-            .SetCaption(tr("Track quantity"))
-            .SetValue(true));
-    vgData->AddRow(CInventoryPolicy,
-                   TVerticalGridRowParams::Create(
-                       RowPropertiesClass<TVerticalGridRowInventoryPolicyProperties>())
-                       .SetCaption(tr("Out of stock"))
-                       .SetDetails(tr("Continue selling when out of stock"))
-                       .SetValue(u"DENY"_s));
-    vgData->AddRow(
-        CInventoryQuantity,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowIntEditProperties>())
-            .SetCaption(tr("Quantity"))
-            .SetValue(0));
-    vgData->EndUpdate();
+    using enum TPropertyRowDescription::TFlag;
+    const TPropertyRowDescription rows[] = {
+        {.Key = CInventoryItemID, .Caption = QT_TR_NOOP("Inventory ID"), .Flags = StoreID},
+        {.Key = CTracked,
+         .Caption = QT_TR_NOOP("Track quantity"),
+         .Editor = RowPropertiesClass<TVerticalGridRowCheckBoxProperties>(),
+         .Value = true},
+        {.Key = CInventoryPolicy,
+         .Caption = QT_TR_NOOP("Out of stock"),
+         .Details = QT_TR_NOOP("Continue selling when out of stock"),
+         .Editor = RowPropertiesClass<TVerticalGridRowInventoryPolicyProperties>(),
+         .Value = u"DENY"_s},
+        {.Key = CInventoryQuantity,
+         .Caption = QT_TR_NOOP("Quantity"),
+         .Editor = RowPropertiesClass<TVerticalGridRowIntEditProperties>(),
+         .Value = 0},
+    };
+    TStoreScreenHelper::HAddPropertyRows(*vgData, rows, staticMetaObject.className());
 }
 
 void TFrameInventoryMain::BindSource(TBindSourceDB& ABindSource)

@@ -1,7 +1,8 @@
 #include "Child.Locations.h"
 
 #include "Frame.Filter.Locations.h"
-#include "Qz.Data.Bind.h"
+#include "Frame.Location.Address.h"
+#include "Frame.Location.Details.h"
 #include "Qz.Data.Model.h"
 #include "Qz.FMX.Controls.h"
 #include "Shopify.ViewModel.Locations.h"
@@ -45,7 +46,7 @@ TFrameFilterLocations* TChildLocations::Filter() const
 void TChildLocations::InitControls()
 {
     TChildListView::InitControls();
-    AddDetailFrames({u"TFrameLocationDetails"_s, u"TFrameLocationAddress"_s});
+    AddDetailFrames<TFrameLocationDetails, TFrameLocationAddress>();
     FollowViewData();
 }
 
@@ -61,23 +62,17 @@ TFrameFilter* TChildLocations::CreateFilter(QWidget* ADrawer) const
 
 void TChildLocations::DeclareColumns()
 {
-    // The name is a proper name's header, not translated.
-    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
-                                                 TColumnParams::Create(u"name"_s)
-                                                     .SetCaption(u"Name"_s.toUpper())
-                                                     .SetWidth(250)
-                                                     .SetReadOnly(true));
-    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
-                                                 TColumnParams::Create(u"isActive"_s)
-                                                     .SetCaption(tr("Is Active").toUpper())
-                                                     .SetFixedWidth(80)
-                                                     .SetColumnStyle(u"CheckColumn"_s)
-                                                     .SetReadOnly(true));
-    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
-                                                 TColumnParams::Create(u"formatted"_s)
-                                                     .SetCaption(tr("Address").toUpper())
-                                                     .SetFixedWidth(250)
-                                                     .SetReadOnly(true));
+    using enum TColumnDescription::TStyle;
+    using enum TColumnDescription::TFlag;
+    // Field, header, width, minimum, maximum, style, flags. The name is a
+    // proper name's header, not translated.
+    static constexpr TColumnDescription columns[] = {
+        {u"name", "Name", 250, 20, 800, String, ReadOnly | Verbatim},
+        {u"isActive", QT_TR_NOOP("Is Active"), 80, 80, 80, Check, ReadOnly},
+        {u"formatted", QT_TR_NOOP("Address"), 250, 250, 250, String, ReadOnly},
+    };
+    TStoreScreenHelper::HDeclareColumns(LinkGridToDataSource, columns,
+                                        staticMetaObject.className());
 }
 
 TModelArgs TChildLocations::DetailArgs(const QString& AID, const TFrameBase& /*AFrame*/) const

@@ -1,6 +1,7 @@
 #include "Frame.Location.Address.h"
 
 #include "Qz.FMX.VerticalGrid.Properties.h"
+#include "Shopify.StoreScreen.Helpers.h"
 #include "Shopify.VerticalGrid.Properties.h"
 
 using namespace Qt::StringLiterals;
@@ -22,26 +23,20 @@ QString TFrameLocationAddress::GetImageName() const
 
 void TFrameLocationAddress::InitRows()
 {
-    const auto edit = [this](const QString& AKey, const QString& ACaption, bool AReadOnly = false) {
-        TVerticalGridRowParams params = TVerticalGridRowParams::Default().SetCaption(ACaption);
-        if (AReadOnly)
-            params.SetReadOnly();
-        vgData->AddRow(AKey, params);
+    using enum TPropertyRowDescription::TFlag;
+    const TPropertyRowDescription rows[] = {
+        {.Key = u"countryCode"_s,
+         .Caption = QT_TR_NOOP("Country/region"),
+         .Editor = RowPropertiesClass<TVerticalGridRowCountryEditProperties>()},
+        {.Key = u"address1"_s, .Caption = QT_TR_NOOP("Address")},
+        {.Key = u"address2"_s, .Caption = QT_TR_NOOP("Apartment, suite, etc.")},
+        {.Key = u"city"_s, .Caption = QT_TR_NOOP("City")},
+        {.Key = u"zip"_s, .Caption = QT_TR_NOOP("Postal code")},
+        {.Key = u"phone"_s, .Caption = QT_TR_NOOP("Phone")},
+        {.Key = u"latitude"_s, .Caption = QT_TR_NOOP("Latitude"), .Flags = ReadOnly},
+        {.Key = u"longitude"_s, .Caption = QT_TR_NOOP("Longitude"), .Flags = ReadOnly},
+        {.Key = u"province"_s, .Caption = QT_TR_NOOP("Provience")},
+        {.Key = u"provinceCode"_s, .Caption = QT_TR_NOOP("Provience code")},
     };
-
-    vgData->BeginUpdate();
-    vgData->AddRow(
-        u"countryCode"_s,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowCountryEditProperties>())
-            .SetCaption(tr("Country/region")));
-    edit(u"address1"_s, tr("Address"));
-    edit(u"address2"_s, tr("Apartment, suite, etc."));
-    edit(u"city"_s, tr("City"));
-    edit(u"zip"_s, tr("Postal code"));
-    edit(u"phone"_s, tr("Phone"));
-    edit(u"latitude"_s, tr("Latitude"), true);
-    edit(u"longitude"_s, tr("Longitude"), true);
-    edit(u"province"_s, tr("Provience"));
-    edit(u"provinceCode"_s, tr("Provience code"));
-    vgData->EndUpdate();
+    TStoreScreenHelper::HAddPropertyRows(*vgData, rows, staticMetaObject.className());
 }

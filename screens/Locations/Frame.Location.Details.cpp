@@ -1,8 +1,7 @@
 #include "Frame.Location.Details.h"
 
 #include "Qz.FMX.VerticalGrid.Properties.h"
-#include "Shopify.Settings.h"
-#include "Shopify.VerticalGrid.Properties.h"
+#include "Shopify.StoreScreen.Helpers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,34 +22,29 @@ QString TFrameLocationDetails::GetImageName() const
 
 void TFrameLocationDetails::InitRows()
 {
-    const auto edit = [this](const QString& AKey, const QString& ACaption) {
-        vgData->AddRow(AKey, TVerticalGridRowParams::Default().SetCaption(ACaption));
+    using enum TPropertyRowDescription::TFlag;
+    const auto check = RowPropertiesClass<TVerticalGridRowCheckBoxProperties>();
+    const TPropertyRowDescription rows[] = {
+        {.Key = u"id"_s, .Flags = StoreID},
+        {.Key = u"name"_s, .Caption = QT_TR_NOOP("Name")},
+        {.Key = u"isActive"_s, .Caption = QT_TR_NOOP("Active"), .Editor = check},
+        {.Key = u"fulfillsOnlineOrders"_s,
+         .Caption = QT_TR_NOOP("Fulfill online orders from this location"),
+         .Details = QT_TR_NOOP("Inventory at this location is available for sale online."),
+         .Editor = check},
+        {.Key = u"addressVerified"_s, .Caption = QT_TR_NOOP("Address verified"), .Editor = check},
+        {.Key = u"activatable"_s, .Caption = QT_TR_NOOP("Activatable"), .Editor = check},
+        {.Key = u"deactivatable"_s, .Caption = QT_TR_NOOP("Deactivatable"), .Editor = check},
+        {.Key = u"deletable"_s, .Caption = QT_TR_NOOP("Deletable"), .Editor = check},
+        {.Key = u"deactivatedAt"_s, .Caption = QT_TR_NOOP("Deactivated at")},
+        {.Key = u"hasActiveInventory"_s,
+         .Caption = QT_TR_NOOP("Has active inventory"),
+         .Editor = check},
+        {.Key = u"hasUnfulfilledOrders"_s,
+         .Caption = QT_TR_NOOP("Has unfulfilled orders"),
+         .Editor = check},
+        {.Key = u"shipsInventory"_s, .Caption = QT_TR_NOOP("Ships inventory"), .Editor = check},
+        {.Key = u"legacyResourceId"_s, .Caption = QT_TR_NOOP("Legacy resource id")},
     };
-    const auto check = [this](const QString& AKey, const QString& ACaption,
-                              const QString& ADetails = QString()) {
-        vgData->AddRow(
-            AKey,
-            TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowCheckBoxProperties>())
-                .SetCaption(ACaption)
-                .SetDetails(ADetails));
-    };
-
-    vgData->BeginUpdate();
-    const TConfigItem* config = AppSettings()->GetActiveConfig();
-    if (config && config->ShowIDs())
-        vgData->AddRow(u"id"_s, TVerticalGridRowIDEditProperties::DefaultParams());
-    edit(u"name"_s, tr("Name"));
-    check(u"isActive"_s, tr("Active"));
-    check(u"fulfillsOnlineOrders"_s, tr("Fulfill online orders from this location"),
-          tr("Inventory at this location is available for sale online."));
-    check(u"addressVerified"_s, tr("Address verified"));
-    check(u"activatable"_s, tr("Activatable"));
-    check(u"deactivatable"_s, tr("Deactivatable"));
-    check(u"deletable"_s, tr("Deletable"));
-    edit(u"deactivatedAt"_s, tr("Deactivated at"));
-    check(u"hasActiveInventory"_s, tr("Has active inventory"));
-    check(u"hasUnfulfilledOrders"_s, tr("Has unfulfilled orders"));
-    check(u"shipsInventory"_s, tr("Ships inventory"));
-    edit(u"legacyResourceId"_s, tr("Legacy resource id"));
-    vgData->EndUpdate();
+    TStoreScreenHelper::HAddPropertyRows(*vgData, rows, staticMetaObject.className());
 }

@@ -2,24 +2,24 @@
 
 #include "Frame.ApplyChanges.h"
 #include "Frame.Filter.Products.h"
-#include "Qz.Data.Bind.h"
+#include "Frame.Product.Collections.h"
+#include "Frame.Product.Details.h"
+#include "Frame.Product.Images.h"
+#include "Frame.Product.Meta.h"
+#include "Frame.Product.Options.h"
+#include "Frame.Product.Variants.h"
 #include "Qz.Data.Model.h"
+#include "Qz.FMX.GridLink.h"
 #include "Shopify.ViewModel.Products.h"
 #include "Shopify.ViewModel.h"
 
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString CProductsVariantsFrame = u"TFrameProductVariants"_s;
-const QString CProductsCollectionsFrame = u"TFrameProductCollections"_s;
-
-} // namespace
 
 TChildProducts::TChildProducts(QWidget* AOwner)
     // Named after the grid's thumbnail provider.
@@ -50,7 +50,7 @@ TChildProducts::~TChildProducts()
     if (IViewModelChild* viewModel = ViewModelIntf()) {
         if (FVariantsFrame)
             viewModel->RemoveChild(FVariantsFrame->GetViewModel());
-        if (TFrameBase* collections = DetailFrame(CProductsCollectionsFrame))
+        if (TFrameBase* collections = DetailFrame<TFrameProductCollections>())
             viewModel->RemoveChild(collections->GetViewModel());
     }
     delete FVariantsFrame.data();
@@ -65,7 +65,8 @@ void TChildProducts::InitControls()
 {
     TChildListView::InitControls();
 
-    if (const TFrameViewClass variantsClass = GetFrameViewClass(CProductsVariantsFrame);
+    if (const TFrameViewClass variantsClass
+        = GetFrameViewClass(TStoreScreenHelper::HClassName<TFrameProductVariants>());
         !variantsClass.IsEmpty()) {
         FVariantsFrame = variantsClass.Create(lRightSide);
         lRightSide->layout()->addWidget(FVariantsFrame);
@@ -73,12 +74,12 @@ void TChildProducts::InitControls()
         FVariantsFrame->Show();
     }
 
-    AddDetailFrames({u"TFrameProductDetails"_s, u"TFrameProductOptions"_s,
-                     CProductsCollectionsFrame, u"TFrameProductImages"_s, u"TFrameProductMeta"_s});
+    AddDetailFrames<TFrameProductDetails, TFrameProductOptions, TFrameProductCollections,
+                    TFrameProductImages, TFrameProductMeta>();
 
     if (FVariantsFrame)
         ViewModelIntf()->AddChild(FVariantsFrame->GetViewModel());
-    if (TFrameBase* collections = DetailFrame(CProductsCollectionsFrame)) {
+    if (TFrameBase* collections = DetailFrame<TFrameProductCollections>()) {
         ViewModelIntf()->AddChild(collections->GetViewModel());
         collections->SetParentViewModel(GetViewModel());
     }
@@ -135,29 +136,18 @@ TFrameFilter* TChildProducts::CreateFilter(QWidget* ADrawer) const
 
 void TChildProducts::DeclareColumns()
 {
-    DeclareThumbnailColumn();
-    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
-                                                 TColumnParams::Create(u"title"_s)
-                                                     .SetCaption(tr("Product title").toUpper())
-                                                     .SetWidth(230)
-                                                     .SetMinWidth(100)
-                                                     .SetMaxWidth(800)
-                                                     .SetReadOnly(true));
-    TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
-                                                 TColumnParams::Create(u"status"_s)
-                                                     .SetCaption(tr("Status").toUpper())
-                                                     .SetFixedWidth(68)
-                                                     .SetColumnStyle(u"ColumnStatus"_s)
-                                                     .SetReadOnly(true));
-    for (const auto& [field, caption] :
-         {std::pair {u"productType"_s, tr("Product type")}, std::pair {u"vendor"_s, tr("Vendor")}})
-        TLinkGridToDataSourceHelper::HBindGridColumn(LinkGridToDataSource,
-                                                     TColumnParams::Create(field)
-                                                         .SetCaption(caption.toUpper())
-                                                         .SetWidth(120)
-                                                         .SetMinWidth(90)
-                                                         .SetMaxWidth(300)
-                                                         .SetReadOnly(true));
+    using enum TColumnDescription::TStyle;
+    using enum TColumnDescription::TFlag;
+    // Field, header, width, minimum, maximum, style, flags.
+    static constexpr TColumnDescription columns[] = {
+        TStoreScreenHelper::CThumbnailColumn,
+        {u"title", QT_TR_NOOP("Product title"), 230, 100, 800, String, ReadOnly},
+        {u"status", QT_TR_NOOP("Status"), 68, 68, 68, Status, ReadOnly},
+        {u"productType", QT_TR_NOOP("Product type"), 120, 90, 300, String, ReadOnly},
+        {u"vendor", QT_TR_NOOP("Vendor"), 120, 90, 300, String, ReadOnly},
+    };
+    TStoreScreenHelper::HDeclareColumns(LinkGridToDataSource, columns,
+                                        staticMetaObject.className());
 }
 
 TModelArgs TChildProducts::DetailArgs(const QString& AID, const TFrameBase& AFrame) const

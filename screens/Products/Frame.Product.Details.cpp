@@ -5,9 +5,8 @@
 #include "Qz.FMX.VerticalGrid.h"
 #include "Shopify.Messaging.h"
 #include "Shopify.Model.Product.Data.h"
-#include "Shopify.Settings.h"
+#include "Shopify.StoreScreen.Helpers.h"
 #include "Shopify.Types.h"
-#include "Shopify.VerticalGrid.Properties.h"
 
 #include <QtWidgets/QLayout>
 
@@ -155,36 +154,29 @@ void TFrameProductDetails::InitControls()
 
 void TFrameProductDetails::InitRows()
 {
-    vgData->BeginUpdate();
-    const TConfigItem* config = AppSettings()->GetActiveConfig();
-    if (config && config->ShowIDs())
-        vgData->AddRow(CDetailKeyID, TVerticalGridRowIDEditProperties::DefaultParams());
-    vgData->AddRow(CDetailKeyStatus,
-                   TVerticalGridRowParams::Create(
-                       RowPropertiesClass<TVerticalGridRowProductStatusProperties>())
-                       .SetCaption(u"Product status"_s));
-    vgData->AddRow(CDetailKeyTitle, TVerticalGridRowParams::Default().SetCaption(tr("Title")));
-    TQzVerticalGridRow* description = vgData->AddRow(
-        CDetailKeyDescription,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowMemoProperties>())
-            .SetCaption(tr("Description")));
-    description->SetHeight(CDescriptionHeight);
-    for (const auto& [key, caption] : {std::pair {CDetailKeyVendor, tr("Vendor")},
-                                       std::pair {CDetailKeyProductType, tr("Product type")}})
-        vgData->AddRow(key,
-                       TVerticalGridRowParams::Create(
-                           RowPropertiesClass<TVerticalGridRowComboEditProperties>())
-                           .SetCaption(caption));
-    vgData->EndUpdate();
+    using enum TPropertyRowDescription::TFlag;
+    const auto choice = RowPropertiesClass<TVerticalGridRowComboEditProperties>();
+    const TPropertyRowDescription rows[] = {
+        {.Key = CDetailKeyID, .Flags = StoreID},
+        {.Key = CDetailKeyStatus,
+         .Caption = "Product status",
+         .Editor = RowPropertiesClass<TVerticalGridRowProductStatusProperties>(),
+         .Flags = Verbatim},
+        {.Key = CDetailKeyTitle, .Caption = QT_TR_NOOP("Title")},
+        {.Key = CDetailKeyDescription,
+         .Caption = QT_TR_NOOP("Description"),
+         .Editor = RowPropertiesClass<TVerticalGridRowMemoProperties>(),
+         .Height = CDescriptionHeight},
+        {.Key = CDetailKeyVendor, .Caption = QT_TR_NOOP("Vendor"), .Editor = choice},
+        {.Key = CDetailKeyProductType, .Caption = QT_TR_NOOP("Product type"), .Editor = choice},
+    };
+    TStoreScreenHelper::HAddPropertyRows(*vgData, rows, staticMetaObject.className());
 }
 
 void TFrameProductDetails::BindSource(TBindSourceDB& ABindSource)
 {
-    for (const QString& key : {CDetailKeyID, CDetailKeyTitle, CDetailKeyDescription,
-                               CDetailKeyStatus, CDetailKeyVendor, CDetailKeyProductType}) {
-        const TQzVerticalGridRow* row = vgData->GetRow(key);
-        if (!row)
-            continue;
+    for (const TQzVerticalGridRow* row : vgData->Rows()) {
+        const QString key = row->TagString();
         if (auto* status = qobject_cast<TComboBoxProductStatus*>(row->GetInlineEditor()))
             BindingsList->Add(new TProductStatusLink(status, ABindSource.DataSource(), key));
         else

@@ -7,6 +7,7 @@
 #include "Qz.FMX.VerticalGrid.Properties.h"
 #include "Qz.FMX.VerticalGrid.TokenProperties.h"
 #include "Qz.Logs.h"
+#include "Shopify.StoreScreen.Helpers.h"
 
 #include <QtWidgets/QLayout>
 
@@ -74,26 +75,21 @@ void TFrameProductMeta::BindSource(TBindSourceDB& ABindSource)
 
 void TFrameProductMeta::InitRows()
 {
-    vgData->BeginUpdate();
-    TQzVerticalGridRow* title = vgData->AddRow(
-        CMetaKeySeoTitle, TVerticalGridRowParams::Default().SetCaption(tr("Page title")));
-    if (auto* edit = qobject_cast<QLineEdit*>(title->GetInlineEditor()))
-        edit->setPlaceholderText(tr("Page title"));
-    vgData
-        ->AddRow(
-            CMetaKeySeoDescription,
-            TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowMemoProperties>())
-                .SetCaption(tr("Meta description")))
-        ->SetHeight(CDescriptionHeight);
-    vgData->AddRow(CMetaKeyHandle,
-                   TVerticalGridRowParams::Default().SetCaption(tr("URL & handle")));
-    vgData
-        ->AddRow(
-            CMetaKeyTags,
-            TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowTokenProperties>())
-                .SetCaption(tr("Tags")))
-        ->SetHeight(CTagsHeight);
-    vgData->EndUpdate();
+    const TPropertyRowDescription rows[] = {
+        {.Key = CMetaKeySeoTitle, .Caption = QT_TR_NOOP("Page title")},
+        {.Key = CMetaKeySeoDescription,
+         .Caption = QT_TR_NOOP("Meta description"),
+         .Editor = RowPropertiesClass<TVerticalGridRowMemoProperties>(),
+         .Height = CDescriptionHeight},
+        {.Key = CMetaKeyHandle, .Caption = QT_TR_NOOP("URL & handle")},
+        {.Key = CMetaKeyTags,
+         .Caption = QT_TR_NOOP("Tags"),
+         .Editor = RowPropertiesClass<TVerticalGridRowTokenProperties>(),
+         .Height = CTagsHeight},
+    };
+    TStoreScreenHelper::HAddPropertyRows(*vgData, rows, staticMetaObject.className());
+    if (auto* title = qobject_cast<QLineEdit*>(vgData->GetRow(CMetaKeySeoTitle)->GetInlineEditor()))
+        title->setPlaceholderText(tr("Page title"));
     if (TCustomTokenEdit* tags = TagsEdit()) {
         tags->SetTextPrompt(tr("Tags name"));
         tags->OnChange = [this](QObject* ASender) {

@@ -3,6 +3,7 @@
 #include "Frame.Product.Details.h"
 #include "Qz.FMX.VerticalGrid.Properties.h"
 #include "Qz.FMX.VerticalGrid.h"
+#include "Shopify.StoreScreen.Helpers.h"
 
 #include <QtWidgets/QLayout>
 
@@ -19,21 +20,19 @@ TFrameProductPrice::TFrameProductPrice(QWidget* AOwner)
     vgData->SetNamesColumnWidth(CNamesColumnWidth);
     lClient->layout()->addWidget(vgData);
     const auto price = RowPropertiesClass<TVerticalGridRowFloatEditProperties>();
-    vgData->BeginUpdate();
-    vgData->AddRow(u"price"_s,
-                   TVerticalGridRowParams::Create(price).SetCaption(tr("Price")).SetValue(0));
-    vgData->AddRow(
-        u"compareAtPrice"_s,
-        TVerticalGridRowParams::Create(price).SetCaption(tr("Compare at price")).SetValue(0));
-    vgData->AddRow(
-        u"unitCost"_s,
-        TVerticalGridRowParams::Create(price).SetCaption(tr("Cost per item")).SetValue(0));
-    vgData->AddRow(
-        u"taxable"_s,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowCheckBoxProperties>())
-            .SetCaption(tr("Charge tax on this variant"))
-            .SetValue(true));
-    vgData->EndUpdate();
+    const TPropertyRowDescription rows[] = {
+        {.Key = u"price"_s, .Caption = QT_TR_NOOP("Price"), .Editor = price, .Value = 0},
+        {.Key = u"compareAtPrice"_s,
+         .Caption = QT_TR_NOOP("Compare at price"),
+         .Editor = price,
+         .Value = 0},
+        {.Key = u"unitCost"_s, .Caption = QT_TR_NOOP("Cost per item"), .Editor = price, .Value = 0},
+        {.Key = u"taxable"_s,
+         .Caption = QT_TR_NOOP("Charge tax on this variant"),
+         .Editor = RowPropertiesClass<TVerticalGridRowCheckBoxProperties>(),
+         .Value = true},
+    };
+    TStoreScreenHelper::HAddPropertyRows(*vgData, rows, staticMetaObject.className());
 }
 
 QString TFrameProductPrice::GetTitle() const

@@ -1,5 +1,6 @@
 #include "Frame.Product.Variants.h"
 
+#include "Frame.Inventory.Main.h"
 #include "Qz.Data.Bind.h"
 #include "Qz.Data.Model.h"
 #include "Qz.FMX.BindingsList.h"
@@ -10,7 +11,6 @@
 #include "Qz.Notification.h"
 #include "Shopify.Data.Styles.h"
 #include "Shopify.FMX.GridAutoWidth.h"
-#include "Shopify.Settings.h"
 #include "Shopify.StoreScreen.Helpers.h"
 #include "Shopify.VerticalGrid.Properties.h"
 #include "Shopify.ViewModel.Variants.h"
@@ -25,25 +25,6 @@ namespace {
 
 const QString CVariantInventoryItemID = u"inventory_item_id"_s;
 const QString CVariantHSCode = u"harmonizedSystemCode"_s;
-const QString CVariantID = u"id"_s;
-
-// The keys of the details' rows, in order.
-const QStringList& VariantRowKeys()
-{
-    static const QStringList keys {CVariantID,
-                                   u"title"_s,
-                                   u"sku"_s,
-                                   u"barcode"_s,
-                                   u"price"_s,
-                                   u"compareAtPrice"_s,
-                                   u"unitCost"_s,
-                                   u"taxable"_s,
-                                   u"requiresShipping"_s,
-                                   u"weight"_s,
-                                   u"countryCodeOfOrigin"_s,
-                                   CVariantHSCode};
-    return keys;
-}
 
 } // namespace
 
@@ -126,8 +107,8 @@ void TFrameProductVariants::InitControls()
     if (const std::shared_ptr<IDataStyles> styles = DataStyles())
         TabControlDetail->setTabIcon(index, styles->GetImageList().Icon(CDetailsImageIndex));
 
-    FFrameInventory = TStoreScreenHelper::HAddFrameTab(TabControlDetail, u"TFrameInventoryMain"_s,
-                                                       FBindSourceDB.get());
+    FFrameInventory = TStoreScreenHelper::HAddFrameTab<TFrameInventoryMain>(TabControlDetail,
+                                                                            FBindSourceDB.get());
     if (FFrameInventory)
         FFrameInventory->SetParentViewModel(FViewModel.get());
 }
@@ -156,50 +137,40 @@ void TFrameProductVariants::InitBindings()
 
 void TFrameProductVariants::InitRows()
 {
-    vgVariantDetails->BeginUpdate();
-    const TConfigItem* config = AppSettings()->GetActiveConfig();
-    if (config && config->ShowIDs())
-        vgVariantDetails->AddRow(CVariantID, TVerticalGridRowIDEditProperties::DefaultParams());
-    const auto edit = [this](const QString& AKey, const QString& ACaption) {
-        vgVariantDetails->AddRow(AKey, TVerticalGridRowParams::Default().SetCaption(ACaption));
+    using enum TPropertyRowDescription::TFlag;
+    const auto price = RowPropertiesClass<TVerticalGridRowFloatEditProperties>();
+    const auto check = RowPropertiesClass<TVerticalGridRowCheckBoxProperties>();
+    const TPropertyRowDescription rows[] = {
+        {.Key = u"id"_s, .Flags = StoreID},
+        {.Key = u"title"_s, .Caption = QT_TR_NOOP("Options name")},
+        {.Key = u"sku"_s, .Caption = QT_TR_NOOP("SKU")},
+        {.Key = u"barcode"_s,
+         .Caption = QT_TR_NOOP("Barcode"),
+         .Details = QT_TR_NOOP("ISBN, UPC, GTIN, etc.")},
+        {.Key = u"price"_s, .Caption = QT_TR_NOOP("Price"), .Editor = price, .Value = 0},
+        {.Key = u"compareAtPrice"_s,
+         .Caption = QT_TR_NOOP("Compare at price"),
+         .Editor = price,
+         .Value = 0},
+        {.Key = u"unitCost"_s, .Caption = QT_TR_NOOP("Cost per item"), .Editor = price, .Value = 0},
+        {.Key = u"taxable"_s,
+         .Caption = QT_TR_NOOP("Charge tax on this variant"),
+         .Details = QT_TR_NOOP("Not displayed for customers"),
+         .Editor = check,
+         .Value = true},
+        {.Key = u"requiresShipping"_s,
+         .Caption = QT_TR_NOOP("Physical product"),
+         .Editor = check,
+         .Value = true},
+        {.Key = u"weight"_s, .Caption = QT_TR_NOOP("Weight"), .Editor = price, .Value = 0},
+        {.Key = u"countryCodeOfOrigin"_s,
+         .Caption = QT_TR_NOOP("Country/Region of origin"),
+         .Editor = RowPropertiesClass<TVerticalGridRowCountryEditProperties>()},
+        {.Key = CVariantHSCode,
+         .Caption = QT_TR_NOOP("HS code"),
+         .Details = QT_TR_NOOP("HS (Harmonized System) code")},
     };
-    const auto floatEdit = [this](const QString& AKey, const QString& ACaption) {
-        vgVariantDetails->AddRow(AKey,
-                                 TVerticalGridRowParams::Create(
-                                     RowPropertiesClass<TVerticalGridRowFloatEditProperties>())
-                                     .SetCaption(ACaption)
-                                     .SetValue(0));
-    };
-    const auto checkBox = [this](const QString& AKey, const QString& ACaption,
-                                 const QString& ADetails) {
-        vgVariantDetails->AddRow(
-            AKey,
-            TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowCheckBoxProperties>())
-                .SetCaption(ACaption)
-                .SetDetails(ADetails)
-                .SetValue(true));
-    };
-    edit(u"title"_s, tr("Options name"));
-    edit(u"sku"_s, tr("SKU"));
-    vgVariantDetails->AddRow(u"barcode"_s,
-                             TVerticalGridRowParams::Default()
-                                 .SetCaption(tr("Barcode"))
-                                 .SetDetails(tr("ISBN, UPC, GTIN, etc.")));
-    floatEdit(u"price"_s, tr("Price"));
-    floatEdit(u"compareAtPrice"_s, tr("Compare at price"));
-    floatEdit(u"unitCost"_s, tr("Cost per item"));
-    checkBox(u"taxable"_s, tr("Charge tax on this variant"), tr("Not displayed for customers"));
-    checkBox(u"requiresShipping"_s, tr("Physical product"), QString());
-    floatEdit(u"weight"_s, tr("Weight"));
-    vgVariantDetails->AddRow(
-        u"countryCodeOfOrigin"_s,
-        TVerticalGridRowParams::Create(RowPropertiesClass<TVerticalGridRowCountryEditProperties>())
-            .SetCaption(tr("Country/Region of origin")));
-    vgVariantDetails->AddRow(CVariantHSCode,
-                             TVerticalGridRowParams::Default()
-                                 .SetCaption(tr("HS code"))
-                                 .SetDetails(tr("HS (Harmonized System) code")));
-    vgVariantDetails->EndUpdate();
+    TStoreScreenHelper::HAddPropertyRows(*vgVariantDetails, rows, staticMetaObject.className());
 }
 
 void TFrameProductVariants::BindControls()
@@ -207,27 +178,17 @@ void TFrameProductVariants::BindControls()
     TFrameBase::BindControls();
     FLinkGridToDS->BeginUpdate();
     FLinkGridToDS->ClearColumns();
-    TLinkGridToDataSourceHelper::HBindGridColumn(FLinkGridToDS.get(),
-                                                 TColumnParams::Create(u"image"_s)
-                                                     .SetCaption(QString())
-                                                     .SetFixedWidth(50)
-                                                     .SetColumnStyle(u"ColumnThumb"_s)
-                                                     .SetReadOnly(true));
-    TLinkGridToDataSourceHelper::HBindGridColumn(FLinkGridToDS.get(),
-                                                 TColumnParams::Create(u"title"_s)
-                                                     .SetCaption(tr("Variant").toUpper())
-                                                     .SetWidth(130)
-                                                     .SetMinWidth(20)
-                                                     .SetMaxWidth(800));
-    TLinkGridToDataSourceHelper::HBindGridColumn(
-        FLinkGridToDS.get(), TColumnParams::Create(u"price"_s).SetCaption(u"PRICE"_s).SetWidth(63));
-    TLinkGridToDataSourceHelper::HBindGridColumn(FLinkGridToDS.get(),
-                                                 TColumnParams::Create(u"inventoryQuantity"_s)
-                                                     .SetCaption(tr("Quantity").toUpper())
-                                                     .SetWidth(63)
-                                                     .SetReadOnly(true));
-    TLinkGridToDataSourceHelper::HBindGridColumn(
-        FLinkGridToDS.get(), TColumnParams::Create(u"sku"_s).SetCaption(u"SKU"_s).SetWidth(90));
+    using enum TColumnDescription::TStyle;
+    using enum TColumnDescription::TFlag;
+    // Field, header, width, minimum, maximum, style, flags.
+    static constexpr TColumnDescription columns[] = {
+        TStoreScreenHelper::CThumbnailColumn,
+        {u"title", QT_TR_NOOP("Variant"), 130, 20, 800, String, Editable},
+        {u"price", "PRICE", 63, 20, 800, String, Editable | Verbatim},
+        {u"inventoryQuantity", QT_TR_NOOP("Quantity"), 63, 20, 800, String, ReadOnly},
+        {u"sku", "SKU", 90, 20, 800, String, Editable | Verbatim},
+    };
+    TStoreScreenHelper::HDeclareColumns(FLinkGridToDS.get(), columns, staticMetaObject.className());
     FLinkGridToDS->EndUpdate();
     BindRows();
 }
@@ -237,13 +198,10 @@ void TFrameProductVariants::BindRows()
     if (FRowsBound)
         return;
     FRowsBound = true;
-    for (const QString& key : VariantRowKeys()) {
-        const TQzVerticalGridRow* row = vgVariantDetails->GetRow(key);
-        if (!row)
-            continue;
-        TBindingsListHelper::HCreateControlBind(BindingsList, key, row->GetInlineEditor(),
-                                                FBindSourceDB.get());
-        if (key != CVariantHSCode)
+    for (const TQzVerticalGridRow* row : vgVariantDetails->Rows()) {
+        TBindingsListHelper::HCreateControlBind(BindingsList, row->TagString(),
+                                                row->GetInlineEditor(), FBindSourceDB.get());
+        if (row->TagString() != CVariantHSCode)
             continue;
         if (auto* edit = qobject_cast<TQzEdit*>(row->GetInlineEditor()))
             edit->OnValidate = [this](QObject* ASender, QString& AText) {

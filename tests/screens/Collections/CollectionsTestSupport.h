@@ -33,9 +33,5 @@ protected:
     // A click on the collection's title makes it the current row.
     void Select(const QString& ATitle) const { SelectRow(1, QStringLiteral("title"), ATitle); }
 
-    template <class T> T* Frame() const
-    {
-        return qobject_cast<T*>(
-            Screen->DetailFrame(QString::fromLatin1(T::staticMetaObject.className())));
-    }
+    template <class T> T* Frame() const { return Screen->DetailFrame<T>(); }
 };
