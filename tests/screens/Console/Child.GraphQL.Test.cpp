@@ -420,9 +420,13 @@ QByteArray LargeDescriptionsFixture(qsizetype ABytes, int AProducts)
 
 TEST_F(ChildGraphQLTest, ALargeAnswerIsReadWhileTheWindowWorksAndShownInPart)
 {
-    // Many times what a part shows, yet small enough to be read in good time
-    // on a loaded machine under a sanitizer.
+    // The sanitizers read a large answer many times slower: there, an answer
+    // still many times what a part shows, read in good time on a loaded machine.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr qsizetype CAnswerBytes = 8 * 1024 * 1024;
+#else
+    constexpr qsizetype CAnswerBytes = 60 * 1024 * 1024;
+#endif
     constexpr int CProducts = 250;
     TestTempDir dir;
     FakeStore::Options options;
