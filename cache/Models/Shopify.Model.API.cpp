@@ -70,9 +70,16 @@ bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopify
                                         TShopifyMutation& ASender, TShopifyPayload& APayload) {
         if (alive.expired())
             return;
-        if (FOnEnd)
-            FOnEnd(ASender.ID(),
-                   APayload.HasUserErrors() ? QDateTime() : AnsweredUpdatedAt(APayload));
+        // Ended also when the handler raises: a read waiting for the
+        // mutations would wait for ever.
+        try {
+            if (FOnEnd)
+                FOnEnd(ASender.ID(),
+                       APayload.HasUserErrors() ? QDateTime() : AnsweredUpdatedAt(APayload));
+        } catch (...) {
+            EndMutation();
+            throw;
+        }
         EndMutation();
     };
     // Counted before it is queued: the wait for room in a full queue lets
