@@ -17,15 +17,19 @@ QString TModelInventoryItemApiData::GetDocument()
         .ToString();
 }
 
+QString TModelInventoryItemApiData::GetVariables(const TEntityBase& AEntity)
+{
+    TShopifyInventoryItemUpdateInput input;
+    input.LoadData(AEntity);
+    TJsonValue variables = TJsonValue::Object();
+    variables.Add(QStringLiteral("id"), QString(EntityID(AEntity)));
+    variables.Add(QStringLiteral("input"), TQzJsonConverter::CreateJSON(&input));
+    return variables.ToJsonString();
+}
+
 bool TModelInventoryItemApiData::DoUpdate(const TEntityBase* AEntity)
 {
     if (!AEntity || EntityID(*AEntity).IsEmpty())
         return false;
-    TShopifyInventoryItemUpdateInput input;
-    input.LoadData(*AEntity);
-    TJsonValue variables = TJsonValue::Object();
-    variables.Add(QStringLiteral("id"), QString(EntityID(*AEntity)));
-    variables.Add(QStringLiteral("input"), TQzJsonConverter::CreateJSON(&input));
-    return QueueMutation(CMutationName, EntityID(*AEntity), GetDocument(),
-                         variables.ToJsonString());
+    return QueueMutation(CMutationName, EntityID(*AEntity), GetDocument(), GetVariables(*AEntity));
 }

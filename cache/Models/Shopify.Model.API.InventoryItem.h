@@ -11,6 +11,9 @@ public:
     static inline const TMutationName CMutationName = QStringLiteral("inventoryItemUpdate");
 
     static QString GetDocument();
+    // The variables of the mutation of an edited item row: its id and its
+    // changed fields.
+    static QString GetVariables(const TEntityBase& AEntity);
 
 protected:
     bool DoUpdate(const TEntityBase* AEntity) override;

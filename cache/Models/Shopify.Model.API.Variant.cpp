@@ -75,7 +75,12 @@ bool TModelVariantApiData::DoUpdate(const TEntityBase* AEntity)
         if (const TEntityField* itemId = AEntity->FieldValue(QStringLiteral("inventory_item_id")))
             item.CopyField(Tfn::Id, *itemId);
         item.CopyField(CountryCodeOfOrigin, *country);
-        TModelInventoryItemApiData().Update(&item);
+        // Queued here, so that it counts among this model's mutations on
+        // their way: a read of the variant holds the item's country too.
+        if (!EntityID(item).IsEmpty())
+            QueueMutation(TModelInventoryItemApiData::CMutationName, EntityID(item),
+                          TModelInventoryItemApiData::GetDocument(),
+                          TModelInventoryItemApiData::GetVariables(item));
     }
     return queued;
 }

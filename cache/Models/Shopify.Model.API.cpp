@@ -62,20 +62,55 @@ bool TModelApiMutation::Queue(const TMutationName& AName, const TShopifyID& AID,
 }
 
 bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopifyID& AID,
-                                      const QString& ADocument, const QString& AVariables) const
+                                      const QString& ADocument, const QString& AVariables)
 {
-    TMutationFinishEvent onFinish;
-    if (FOnEnd)
-        // Every way a sent mutation ends (answered, refused, failed) runs the
-        // finish event, on the main thread.
-        onFinish = [this, alive = std::weak_ptr<char>(FAlive)](TShopifyMutation& ASender,
-                                                               TShopifyPayload& APayload) {
-            if (alive.expired())
-                return;
-            FOnEnd(ASender.ID(),
-                   APayload.HasUserErrors() ? QDateTime() : AnsweredUpdatedAt(APayload));
-        };
-    return Queue(AName, AID, ADocument, AVariables, std::move(onFinish));
+    // Every way a sent mutation ends (answered, refused, failed) runs the
+    // finish event, on the main thread.
+    TMutationFinishEvent onFinish = [this, alive = std::weak_ptr<char>(FAlive)](
+                                        TShopifyMutation& ASender, TShopifyPayload& APayload) {
+        if (alive.expired())
+            return;
+        // Ended also when the handler raises: a read waiting for the
+        // mutations would wait for ever.
+        try {
+            if (FOnEnd)
+                FOnEnd(ASender.ID(),
+                       APayload.HasUserErrors() ? QDateTime() : AnsweredUpdatedAt(APayload));
+        } catch (...) {
+            EndMutation();
+            throw;
+        }
+        EndMutation();
+    };
+    // Counted before it is queued: the wait for room in a full queue lets
+    // ended mutations report.
+    ++FSending;
+    bool queued = false;
+    try {
+        queued = Queue(AName, AID, ADocument, AVariables, std::move(onFinish));
+    } catch (...) {
+        EndMutation();
+        throw;
+    }
+    if (!queued)
+        EndMutation();
+    return queued;
+}
+
+void TModelApiMutation::AfterMutations(std::function<void()> AStep)
+{
+    if (IsSending())
+        FAfterMutations = std::move(AStep);
+    else
+        AStep();
+}
+
+void TModelApiMutation::EndMutation()
+{
+    if (--FSending > 0 || !FAfterMutations)
+        return;
+    const std::function<void()> step = std::exchange(FAfterMutations, nullptr);
+    step();
 }
 
 TShopifyID TModelApiMutation::EntityID(const TEntityBase& AEntity)

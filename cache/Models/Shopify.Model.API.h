@@ -7,6 +7,11 @@
 // its errors itself. Queue is the one way every mutation of the program that
 // is not an item class of its own reaches that controller.
 //
+// The model keeps count of the mutations it queued that have not ended, so
+// that its view model can hold back a read of the store until they have: a
+// read sent beside a change may reach the store first and bring back the
+// values of before it.
+//
 // TModelApiData: the base of the models that ask the store a question built
 // from their refresh arguments and keep the answer.
 //
@@ -47,6 +52,16 @@ public:
     // tells nothing.
     void SetOnEnd(TEndEvent AValue) { FOnEnd = std::move(AValue); }
 
+    // Whether a mutation this model queued has not ended yet: it waits in
+    // the controller's queue or for the store's answer.
+    bool IsSending() const { return FSending > 0; }
+    // Runs AStep once no mutation of this model is on its way: at once when
+    // none is, otherwise right after the end event of the last one. One step
+    // waits at a time: a later one takes the place of a step still waiting.
+    void AfterMutations(std::function<void()> AStep);
+    // The step waiting for the mutations, if any, will not run.
+    void CancelAfterMutations() { FAfterMutations = nullptr; }
+
     // Pieces of mutation documents, for Add on the mutation's field.
     // userErrors { field message }: the store's objections to the input.
     static void AddUserErrors(TGraphQLObject& AMutationField);
@@ -75,14 +90,21 @@ protected:
     // holds none.
     virtual QDateTime AnsweredUpdatedAt(const TShopifyPayload& APayload) const;
 
-    // Queue with the end handler, when one is set.
+    // Queue, counted as on its way until it ends; the end handler, when one
+    // is set, is told how it ended.
     bool QueueMutation(const TMutationName& AName, const TShopifyID& AID, const QString& ADocument,
-                       const QString& AVariables) const;
+                       const QString& AVariables);
     // The id of the row; empty when the row has none.
     static TShopifyID EntityID(const TEntityBase& AEntity);
 
 private:
+    // One mutation counted by QueueMutation is no longer on its way.
+    void EndMutation();
+
     TEndEvent FOnEnd;
+    // The mutations queued that have not ended.
+    int FSending = 0;
+    std::function<void()> FAfterMutations;
     // Gone with the model: a mutation that ends later tells nothing.
     std::shared_ptr<char> FAlive = std::make_shared<char>();
 };

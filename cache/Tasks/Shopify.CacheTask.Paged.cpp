@@ -107,6 +107,11 @@ void TPagedCacheTask::DoComplete()
         sender(GetCountEventName(), count);
 }
 
+QString TPagedCacheTask::GetStampColumn() const
+{
+    return QString();
+}
+
 QVariant TPagedCacheTask::DateTimeValue(const TShopifyDateTime& AValue)
 {
     const QDateTime value = AValue.ToLocal();
@@ -123,10 +128,14 @@ QString TPagedCacheTask::UpsertSQL() const
         if (column != columns.first())
             updates.append(column + QStringLiteral(" = :") + column);
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(%4) DO UPDATE SET %5")
-        .arg(GetTableName(), columns.join(QStringLiteral(", ")),
-             parameters.join(QStringLiteral(", ")), columns.first(),
-             updates.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(%4) DO UPDATE SET %5")
+                      .arg(GetTableName(), columns.join(QStringLiteral(", ")),
+                           parameters.join(QStringLiteral(", ")), columns.first(),
+                           updates.join(QStringLiteral(", ")));
+    // The cache's date-times are texts that sort as they follow each other.
+    if (const QString stamp = GetStampColumn(); !stamp.isEmpty())
+        sql += QStringLiteral(" WHERE %1.%2 <= excluded.%2").arg(GetTableName(), stamp);
+    return sql;
 }
 
 std::shared_ptr<IDataConnection> TPagedCacheTask::DataConnection()

@@ -6,7 +6,13 @@
 // Each page asks for the next RecCount (100) nodes after the cursor of the
 // last row received. Its rows are written in one transaction by upsert, so a
 // row that is there already is updated in place and keeps its rowid (the
-// stored order and the resume cursor rely on it). The transaction is
+// stored order and the resume cursor rely on it). In a table whose rows are
+// edited here (GetStampColumn), a row is left as it is when it is marked
+// stale (an edit not yet taken by the store: the page may have been read
+// before the store took it) or stamped later than the page's node (the page
+// was read before a change that an answer of the store has written since):
+// the page's values would take the cache back to what the store no longer
+// holds. The transaction is
 // committed also when a row's error ends the page, and then the table's new
 // row count is announced, in the worker's thread: the count read once, at
 // the first page, plus the rows each page inserted (the table is not counted
@@ -67,6 +73,10 @@ protected:
     // The table's columns, the key "id" first; each is bound as the statement
     // parameter of the same name.
     virtual QStringList GetColumns() const = 0;
+    // The column, one of GetColumns, that holds the store's stamp of a row
+    // (its updatedAt) and, Null, marks it stale (see TModelCacheData); empty
+    // here, for a table whose rows are never edited.
+    virtual QString GetStampColumn() const;
     // Adds the fields selected of each node.
     virtual void AddNodeFields(TGraphQLObject& ANode) const = 0;
     // Loads the list's page and runs ACommand once per row, its parameters
@@ -100,7 +110,9 @@ protected:
 
 private:
     // "INSERT INTO table (columns) VALUES (:columns) ON CONFLICT(id) DO UPDATE
-    // SET column = :column, ..." for every column but the key.
+    // SET column = :column, ..." for every column but the key; with a stamp
+    // column, "WHERE table.stamp <= excluded.stamp", which a stale row (a
+    // Null stamp) never meets.
     QString UpsertSQL() const;
     // The registered cache connection; raises when there is none.
     static std::shared_ptr<IDataConnection> DataConnection();

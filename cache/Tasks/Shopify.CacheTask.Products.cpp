@@ -28,6 +28,11 @@ QStringList TProductCacheTask::GetColumns() const
             QStringLiteral("publishedAt")};
 }
 
+QString TProductCacheTask::GetStampColumn() const
+{
+    return QStringLiteral("updatedAt");
+}
+
 void TProductCacheTask::AddNodeFields(TGraphQLObject& ANode) const
 {
     ANode

@@ -56,6 +56,7 @@ void TViewModelCachedDetail::DoRefresh(const TModelArgs& AArgs)
         return;
     FRecordID = recordID;
     FStoreQuery.NewRequest();
+    FApiMutation->CancelAfterMutations();
     ClearViewData();
 
     FCacheData->Clear();
@@ -67,13 +68,16 @@ void TViewModelCachedDetail::DoRefresh(const TModelArgs& AArgs)
         EndLoad();
         return;
     }
-    StartStoreQuery(FRecordID);
+    // While a change of this view model is on its way, the store would
+    // answer with the values of before it, over the change.
+    FApiMutation->AfterMutations([this, recordID = FRecordID] { StartStoreQuery(recordID); });
 }
 
 void TViewModelCachedDetail::ClearRecord()
 {
     FRecordID = TShopifyID();
     FStoreQuery.NewRequest();
+    FApiMutation->CancelAfterMutations();
     ClearViewData();
     EndLoad();
 }

@@ -11,12 +11,17 @@
 //     they are copied into the view table and the load ends (EndLoad) before
 //     the refresh returns;
 //   - otherwise the store is asked on a pool task (StartStoreQuery, which
-//     runs RunStoreQuery). Back on the main thread, the pool task waiting, the
-//     descendant writes the answer into the cache table (ReplaceCachedRows),
-//     then shows it (CopyCacheToView); then EndLoad runs, also when the store
-//     gave no answer. An error raised on the way is logged and ends that load
+//     runs RunStoreQuery) once no mutation of this view model is on its way
+//     (the mutation model counts them): a read sent beside a change could
+//     reach the store first and bring back the values of before it, which
+//     would then be shown although the store holds the change. Back on the
+//     main thread, the pool task waiting, the descendant writes the answer
+//     into the cache table (ReplaceCachedRows), then shows it
+//     (CopyCacheToView); then EndLoad runs, also when the store gave no
+//     answer. An error raised on the way is logged and ends that load
 //     without EndLoad.
-// Several store queries can run at once, one per refresh; only the query of
+// Several store queries can run at once, one per refresh; a query still
+// waiting for the mutations is dropped by the next refresh. Only the query of
 // the latest refresh is applied (TViewModelStoreQuery keeps the rule), so an
 // older answer never replaces a newer one, for the same record or another.
 // A query that a later refresh superseded ends without EndLoad, and the
@@ -58,8 +63,8 @@ public:
     TModelCacheData& GetCacheData() const { return *FCacheData; }
 
     // No record is shown (its list has no current row): the record is
-    // forgotten, no answer of a load under way is applied, the view table
-    // is empty and the load ends (EndLoad).
+    // forgotten, no load under way is applied (nor sent, when it waits for
+    // the mutations), the view table is empty and the load ends (EndLoad).
     void ClearRecord();
     TModelApiMutation& GetApiMutation() const { return *FApiMutation; }
 

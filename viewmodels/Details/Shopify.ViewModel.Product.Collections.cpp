@@ -58,14 +58,22 @@ void TViewModelProductCollections::DoRefresh(const TModelArgs& AArgs)
     if (FProductID.IsEmpty())
         return;
     ClearViewData();
+    // An answer to a query that is no longer the latest is not applied.
+    FQuery.Cancel();
+    // While a join or leave is on its way, the store would answer with the
+    // collections of before it.
+    FApiMutation->AfterMutations([this, productID = FProductID] { StartQuery(productID); });
+}
 
+void TViewModelProductCollections::StartQuery(const TShopifyID& AProductID)
+{
     std::shared_ptr<IShopifyConnection> connection;
     TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
     FQuery.Start<TShopifyProduct>(ClassName(), std::move(connection),
-                                  GetCollectionsQuery(FProductID), ProductNode,
+                                  GetCollectionsQuery(AProductID), ProductNode,
                                   TModelStoreQuery::TDelivery::Synchronize,
-                                  [this, productID = FProductID](const TShopifyProduct* AProduct) {
-                                      PopulateData(productID, AProduct);
+                                  [this, AProductID](const TShopifyProduct* AProduct) {
+                                      PopulateData(AProductID, AProduct);
                                       EndLoad();
                                   });
 }
@@ -74,6 +82,7 @@ void TViewModelProductCollections::ClearRecord()
 {
     FProductID = TShopifyID();
     FQuery.Cancel();
+    FApiMutation->CancelAfterMutations();
     ClearViewData();
     EndLoad();
 }

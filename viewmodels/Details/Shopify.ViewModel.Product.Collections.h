@@ -6,6 +6,8 @@
 //
 // Every refresh asks the store (there is no cache of a product's
 // collections); a refresh without "ProductID" reloads the product shown.
+// While a saved join or leave is on its way, the question waits for it: the
+// store would answer with the collections of before it.
 // AddCollection and RemoveCollection record a change and put the view model
 // into the changed state (CEditBegan), so that the products screen offers to
 // save; Save sends each change as a productUpdate, in the order recorded;
@@ -39,9 +41,10 @@ public:
 
     const TShopifyID& ProductID() const { return FProductID; }
 
-    // No product is shown: none is asked for, no answer of a load under way
-    // is applied, the view table is empty; CViewDataChanged. Changes recorded for
-    // the product shown before stay until they are saved or cancelled.
+    // No product is shown: none is asked for, no load under way is applied
+    // (nor sent, when it waits for the changes on their way), the view table
+    // is empty; CViewDataChanged. Changes recorded for the product shown
+    // before stay until they are saved or cancelled.
     void ClearRecord();
 
     // Records that the product joins, or leaves, the collection; nothing for
@@ -67,6 +70,8 @@ protected:
     virtual void EndLoad();
 
 private:
+    // Asks the store for the product's collections.
+    void StartQuery(const TShopifyID& AProductID);
     // Records {"id": product, AFieldName: collection} and announces it.
     void AddPendingChange(const QString& AFieldName, const QString& ACollectionID);
     void PopulateData(const TShopifyID& AProductID, const TShopifyProduct* AProduct);

@@ -463,10 +463,8 @@ void TViewModelChild::StartStoreQuery(bool AReloadData)
     };
     // While a change of the list is on its way, the store would answer with
     // the values of before it, over the change.
-    if (FRowMutations.isEmpty())
-        FStoreQuery.Start(std::move(work));
-    else
-        FQueryAfterMutations = std::move(work);
+    FApiMutation->AfterMutations(
+        [this, work = std::move(work)]() mutable { FStoreQuery.Start(std::move(work)); });
 }
 
 void TViewModelChild::GetData(const std::shared_ptr<IShopifyConnection>& AConnection,
@@ -536,8 +534,6 @@ void TViewModelChild::MutationEnded(const TShopifyID& AID, const QDateTime& AUpd
             }
         }
     }
-    if (FRowMutations.isEmpty() && FQueryAfterMutations)
-        FStoreQuery.Start(*std::exchange(FQueryAfterMutations, std::nullopt));
 }
 
 QString TViewModelChild::ResumeCursorOf(const QString& ALastID)

@@ -276,8 +276,9 @@ private:
     void EndStoreQuery();
     // Main thread: a mutation of the row AID has ended (see
     // TModelApiMutation::TEndEvent). Once every mutation of the row has
-    // ended, each taken by the store, the row's stale mark goes; once none
-    // of the list is on its way, the store query that waited is sent.
+    // ended, each taken by the store, the row's stale mark goes. (Once none
+    // of the list is on its way, the mutation model runs the store query
+    // that waited for them.)
     void MutationEnded(const TShopifyID& AID, const QDateTime& AUpdatedAt);
 
     // The mutations of a row that have not ended.
@@ -300,8 +301,6 @@ private:
     std::optional<TModelArgs> FPendingRefresh;
     // The rows whose mutations have not ended, by id.
     QHash<QString, TRowMutations> FRowMutations;
-    // The store query that waits until no mutation of the list is on its way.
-    std::optional<TViewModelStoreQuery::TWork> FQueryAfterMutations;
     std::unique_ptr<TModelCacheData> FCacheData;
     std::unique_ptr<TModelApiMutation> FApiMutation;
     std::unique_ptr<TShopifyFilterCriteria> FFilterCriteria;

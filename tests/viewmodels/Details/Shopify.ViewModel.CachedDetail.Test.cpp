@@ -321,3 +321,58 @@ TEST_F(CachedDetailTest, AReloadShowsTheStoresValuesOverAnEditTheStoreRefused)
         EXPECT_EQ(CachedRowsOfA(c).filter(c.EditValue.toString()), QStringList());
     }
 }
+
+// An edit is saved while the record is read again from the store, and the
+// store answers in the worst order it can: the read sent beside the edit
+// first (with the values of before), then the edit. The view and the cache
+// end with the value the store took.
+TEST_F(CachedDetailTest, AReloadBesideAnEditEndsWithTheValueTheStoreTook)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void(TViewModelCachedDetail&, const TDetailCase&)> Gesture;
+    } gestures[] = {
+        {"Refresh",
+         [](TViewModelCachedDetail& AViewModel, const TDetailCase& ACase) {
+             AViewModel.Refresh(
+                 {{ACase.ArgName, ACase.RecordA}, TModelParamsHelper::ReloadData(true)});
+         }},
+        {"another record, then this one again",
+         [](TViewModelCachedDetail& AViewModel, const TDetailCase& ACase) {
+             AViewModel.Refresh({{ACase.ArgName, ACase.RecordB}});
+             AViewModel.Refresh(
+                 {{ACase.ArgName, ACase.RecordA}, TModelParamsHelper::ReloadData(true)});
+         }},
+    };
+    for (const TDetailCase& c : DetailCases()) {
+        // The levels follow the answers to their adjustments themselves.
+        if (c.Mutation.isEmpty())
+            continue;
+        for (const auto& gesture : gestures) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + gesture.Name);
+            store().reset();
+            const auto viewModel = c.Make();
+            ReloadA(*viewModel, c);
+            TFDMemTable& view = viewModel->GetViewData();
+            const QString edited = view.FieldByName("id").AsString();
+            view.Edit();
+            view.FieldByName(c.EditField).SetValue(c.EditValue);
+            store().queueFault(FakeFault::hold("edit"));
+            viewModel->Save();
+            ASSERT_TRUE(store().waitForHold("edit"));
+
+            gesture.Gesture(*viewModel, c);
+            // A read sent beside the edit is answered now.
+            ASSERT_TRUE(WaitForPoolIdle());
+            store().release("edit");
+            ASSERT_TRUE(WaitForAnswer(c.Mutation));
+            ASSERT_TRUE(TMainThread::WaitFor([&] { return !ViewIds(*viewModel).isEmpty(); },
+                                             CTestSettleMs));
+            ASSERT_TRUE(WaitForPoolIdle());
+
+            EXPECT_EQ(view.Lookup("id", edited, c.EditField).toString(), c.EditValue.toString());
+            EXPECT_EQ(CachedRowsOfA(c).filter(c.EditValue.toString()).size(), 1);
+        }
+    }
+}

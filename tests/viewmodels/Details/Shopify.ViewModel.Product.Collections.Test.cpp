@@ -193,3 +193,27 @@ TEST_F(ProductCollectionsViewModelTest, CancelDropsThePendingChangesAndReloads)
     FViewModel->Save();
     EXPECT_TRUE(SentUpdates().isEmpty());
 }
+
+// A join is saved while the product's collections are read again, and the
+// store answers the read first: the tab ends with the collections the store
+// holds once it has taken the join.
+TEST_F(ProductCollectionsViewModelTest, AReloadBesideAJoinShowsTheCollectionsTheStoreTook)
+{
+    Load({{"ProductID", MemberProduct}});
+    FViewModel->AddCollection(Joined);
+    store().queueFault(FakeFault::hold("join"));
+    FViewModel->Save();
+    ASSERT_TRUE(store().waitForHold("join"));
+
+    const qsizetype loads = Count(TViewModelMessages::CViewDataChanged);
+    FViewModel->Refresh({});
+    // A read sent beside the join is answered now.
+    ASSERT_TRUE(WaitForPoolIdle());
+    store().release("join");
+    ASSERT_TRUE(TMainThread::WaitFor(
+        [&] { return Count(TViewModelMessages::CViewDataChanged) > loads; }, CTestSettleMs));
+    ASSERT_TRUE(WaitForPoolIdle());
+
+    EXPECT_TRUE(View("id").contains(Joined));
+    EXPECT_EQ(View("id"), StoreCollections(MemberProduct));
+}

@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "Shopify.CacheTask.Paged.h"
+#include "Shopify.CacheTask.Products.h"
 #include "Shopify.FilterCriteria.Product.h"
 #include "Shopify.Model.Collection.Manual.h"
 #include "Shopify.Model.Product.Data.h"
@@ -503,6 +504,80 @@ TEST_F(ViewModelProductsTest, AReadBesideAnEditEndsWithTheTitleTheStoreTook)
         EXPECT_EQ(View().Lookup("id", ProductId(1001), "title").toString(), "Taken");
         EXPECT_EQ(Cached("title", 1001).toString(), "Taken");
         EXPECT_FALSE(Cached("updatedAt", 1001).isNull()) << "the store's stamp, the mark gone";
+    }
+}
+
+// A title is saved while the products cache task copies the store's pages,
+// and the store serves them in the worst order it can: the task reads its
+// page while the edit waits at the store, or a page read before the edit
+// comes after the edit's answer. The cache, and the list read from it, end
+// with the title the store took.
+TEST_F(ViewModelProductsTest, ACachePageBesideAnEditLeavesTheTitleTheStoreTook)
+{
+    // The task with its page's document in reach.
+    class TTestProductCacheTask : public TProductCacheTask
+    {
+    public:
+        using TProductCacheTask::BuildQuery;
+    };
+    const struct
+    {
+        const char* Name;
+        bool PageBeforeAnswer;
+    } cases[] = {
+        {"the page is read while the edit waits", true},
+        {"a page read before the edit comes after its answer", false},
+    };
+    TPagedCacheTask::SetCountRangeEventSender(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        FDatabase.Exec("DELETE FROM products");
+        RefreshAndWait();
+        ASSERT_TRUE(WaitForPoolIdle());
+        TTestProductCacheTask task;
+        const QByteArray pageBefore = store().postGraphQL(task.BuildQuery()).body;
+        const auto runTask = [&task] {
+            task.Start();
+            return TMainThread::WaitFor([&task] { return !task.IsWorking(); }, CTestSettleMs);
+        };
+        ASSERT_TRUE(View().Locate("id", ProductId(1001)));
+        View().Edit();
+        View().FieldByName("title").SetValue("Taken");
+        store().queueFault(FakeFault::hold("edit"));
+        FViewModel->Save();
+        ASSERT_TRUE(store().waitForHold("edit"));
+
+        if (c.PageBeforeAnswer) {
+            ASSERT_TRUE(runTask());
+        }
+        store().release("edit");
+        // The answer has reached the list: the row carries a stamp again.
+        ASSERT_TRUE(TMainThread::WaitFor(
+            [&] {
+                return RequestsContaining("productUpdate").value(0)["status"].toInt() == 200
+                    && !Cached("updatedAt", 1001).isNull();
+            },
+            CTestSettleMs));
+        if (!c.PageBeforeAnswer) {
+            store().queueFault(FakeFault::status(200, pageBefore, "application/json"));
+            ASSERT_TRUE(runTask());
+        }
+        EXPECT_EQ(task.GetStatus(), TQzTaskStatus::Complete);
+        RefreshAgainAndWait({});
+
+        const QJsonObject stored
+            = store()
+                  .postGraphQL(QStringLiteral("{ product(id: \"%1\") { title updatedAt } }")
+                                   .arg(ProductId(1001)))
+                  .json()["data"]["product"]
+                  .toObject();
+        ASSERT_EQ(stored["title"].toString(), "Taken");
+        EXPECT_EQ(Cached("title", 1001).toString(), "Taken");
+        EXPECT_EQ(Cached("updatedAt", 1001), LocalText(stored["updatedAt"]));
+        EXPECT_EQ(View().Lookup("id", ProductId(1001), "title").toString(), "Taken");
+        EXPECT_EQ(FDatabase.Value("SELECT COUNT(*) FROM products").toInt(),
+                  FakeCatalogue::Products);
     }
 }
 
