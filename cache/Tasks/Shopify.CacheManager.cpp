@@ -493,9 +493,12 @@ TCacheManager::TTaskRef TCacheManager::FindTaskRef(const QString& AName) const
 {
     if (AName.isEmpty())
         return nullptr;
+    // A task that has ended waits only to be dropped: work for its name goes
+    // to the next one, or to a new one, never to a second task beside it.
     const auto found
-        = std::find_if(FItems.cbegin(), FItems.cend(),
-                       [&AName](const TTaskRef& ATask) { return ATask->GetName() == AName; });
+        = std::find_if(FItems.cbegin(), FItems.cend(), [&AName](const TTaskRef& ATask) {
+              return ATask->GetName() == AName && !IsFinished(ATask->GetStatus());
+          });
     return found == FItems.cend() ? nullptr : *found;
 }
 

@@ -257,6 +257,7 @@ public:
     void SetActiveGroup(TCacheTaskGroup AGroup) override { FActiveGroup = AGroup; }
     void AddTask(std::unique_ptr<TCacheTask> ATask, bool AStart) override;
     void ActivateTask(const QString& AName) override;
+    // The first task of that name that has not ended (complete or failed).
     TCacheTask* FindTask(const QString& AName) const override;
     void Clear() override;
 
