@@ -45,11 +45,8 @@ protected:
     void SetUp() override
     {
         FakeStoreTest::SetUp();
-        std::shared_ptr<IDataConnection> database;
-        TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), database);
-        FCore->SetDataConnection(database);
-        TPagedCacheTask::SetCountRangeEventSender(nullptr);
-        TPlatformServicesHelper::HAddPlatformService<ICacheManager>(ICacheManager::IID(), FManager);
+        UseTheRegisteredDatabase(*FCore);
+        RegisterCacheManager(FManager);
         FManager->SetActiveGroup(TCacheTaskGroups::Products);
         FLog->Take();
     }
@@ -57,9 +54,7 @@ protected:
     void TearDown() override
     {
         FViewModel.reset();
-        FManager->Clear();
-        TPlatformServicesHelper::HRemovePlatformService(ICacheManager::IID());
-        TPagedCacheTask::SetCountRangeEventSender({});
+        UnregisterCacheManager(*FManager);
         store().release();
         EXPECT_TRUE(WaitForPoolIdle());
         FreeModelFactory();

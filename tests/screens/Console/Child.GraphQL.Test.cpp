@@ -286,11 +286,13 @@ TEST_F(ChildGraphQLTest, AFailedRequestAddsItsReasonAndKeepsTheOutput)
         QJsonObject Fault;
         QString Reason; // empty: the transport's own message
     };
+    // A refused token goes last: nothing more is sent with it until a
+    // connection test passes.
     const TCase cases[] = {
         {"500", FakeFault::status(500, "{\"errors\":\"Internal\"}"), u"Internal Server Error"_s},
-        {"401", FakeFault::status(401), u"Unauthorized"_s},
         {"dropped connection", FakeFault::drop(), QString()},
         {"200 that is not JSON", FakeFault::nonJson(), QString()},
+        {"401", FakeFault::status(401), u"Unauthorized"_s},
     };
     for (const TCase& failure : cases) {
         SCOPED_TRACE(failure.Name);
@@ -305,6 +307,7 @@ TEST_F(ChildGraphQLTest, AFailedRequestAddsItsReasonAndKeepsTheOutput)
         else
             EXPECT_EQ(lines.last(), failure.Reason);
     }
+    EXPECT_TRUE(Connection.Connection().TestConnection());
 }
 
 TEST_F(ChildGraphQLTest, ConsolePictured)
