@@ -24,6 +24,10 @@ public:
     // change where it sends. Work that must reach the store it was asked
     // for, such as a queued mutation, holds one.
     virtual std::shared_ptr<IShopifyConnection> Pinned() const = 0;
+    // Whether the store has refused this connection's access token (a 401)
+    // and no connection test has passed with it since: every request but a
+    // connection test then raises ETokenRefused without going out.
+    virtual bool IsTokenRefused() const = 0;
 
     // Posts the document with the variables text and loads the answer's data
     // member ANodeName into AResponseObj. True for a 2xx answer whose data has
@@ -36,7 +40,8 @@ public:
     // while the request's time limit lasts. GraphQL errors beside the node
     // are not reported. Transport failures raise ENetHTTPClientException, as
     // does a stop through the calling thread's THTTPAbortScope, also while
-    // waiting for the bucket.
+    // waiting for the bucket, and a token the store has refused
+    // (IsTokenRefused: ETokenRefused, nothing sent).
     virtual bool PostQuery(const QString& AQuery, const QString& ANodeName,
                            TApiObject& AResponseObj, const QString& AParams,
                            QString* AError = nullptr)

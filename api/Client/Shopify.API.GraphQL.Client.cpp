@@ -2,11 +2,16 @@
 
 #include "Qz.GraphQL.h"
 #include "Qz.JSON.h"
+#include "Qz.Logs.h"
 #include "Qz.Net.Curl.h"
+#include "Qz.Notification.h"
 #include "Qz.SysUtils.h"
+#include "Qz.Threading.h"
 #include "Shopify.Config.h"
 #include "Shopify.Messaging.h"
+#include "Shopify.Services.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QJsonArray>
@@ -21,8 +26,8 @@
 
 namespace {
 
-// The stores' refusals of access tokens in connection tests, by endpoint
-// and token (a digest: the token itself is kept nowhere else). Any thread.
+// The stores' refusals of access tokens, by endpoint and token (a digest:
+// the token itself is kept nowhere else). Any thread.
 class TRefusedTokens
 {
 public:
@@ -32,10 +37,15 @@ public:
         return instance;
     }
 
-    void Refuse(const TShopifyConnection::TEndpoint& AEndpoint)
+    // True when the token was not refused before.
+    bool Refuse(const TShopifyConnection::TEndpoint& AEndpoint)
     {
         const std::lock_guard lock(FLock);
-        FRefused.insert(KeyOf(AEndpoint));
+        const QByteArray key = KeyOf(AEndpoint);
+        if (FRefused.contains(key))
+            return false;
+        FRefused.insert(key);
+        return true;
     }
     void Accept(const TShopifyConnection::TEndpoint& AEndpoint)
     {
@@ -67,25 +77,6 @@ private:
     QSet<QByteArray> FRefused;
 };
 
-std::shared_ptr<IHTTPResponse> PostGraphQL(const TShopifyConnection::TEndpoint& AEndpoint,
-                                           const QString& AQuery, const QString& AVariables,
-                                           QIODevice& AResponseContent,
-                                           int ATimeoutMs = TShopifyConfig::RequestTimeoutMs(),
-                                           bool AConnectionTest = false)
-{
-    if (!AConnectionTest && TRefusedTokens::Instance().IsRefused(AEndpoint))
-        throw ETokenRefused();
-    THTTPClient client;
-    // A stalled store must not hold a request for minutes, nor an answer
-    // that never ends fill the memory.
-    client.SetTimeout(ATimeoutMs);
-    client.SetMaxResponseSize(TShopifyConfig::MaxAnswerSize(),
-                              QStringLiteral("The store's answer"));
-    client.SetCustomHeader(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
-    return client.Post(AEndpoint.URL, TShopifyConnection::BuildRequestBody(AQuery, AVariables),
-                       AResponseContent, AEndpoint.Headers);
-}
-
 TShopifyConnection::TEndpoint EndpointOf(const IApiConnection& AConnection)
 {
     if (const auto* shopify = dynamic_cast<const TShopifyConnection*>(&AConnection))
@@ -109,15 +100,67 @@ QString StoreErrorMessage(const QByteArray& ABody)
 // Why an answer other than 2xx failed: "StatusCode: %d; StatusText: %s",
 // followed by "; " and the store's own message when its body has one that
 // says more than the status text.
-QString StatusMessage(TGraphQLResponse& AResponse)
+QString StatusMessage(int AStatusCode, const QString& AStatusText, const QByteArray& ABody)
 {
-    const QString status
-        = TQzStringHelper::HFormat(QStringLiteral("StatusCode: %d; StatusText: %s"),
-                                   {int(AResponse.GetStatusCode()), AResponse.GetStatusText()});
-    const QString message = StoreErrorMessage(AResponse.GetContentStream().data());
-    if (message.isEmpty() || message == AResponse.GetStatusText())
+    const QString status = TQzStringHelper::HFormat(
+        QStringLiteral("StatusCode: %d; StatusText: %s"), {AStatusCode, AStatusText});
+    const QString message = StoreErrorMessage(ABody);
+    if (message.isEmpty() || message == AStatusText)
         return status;
     return status + QStringLiteral("; ") + message;
+}
+
+QString StatusMessage(TGraphQLResponse& AResponse)
+{
+    return StatusMessage(int(AResponse.GetStatusCode()), AResponse.GetStatusText(),
+                         AResponse.GetContentStream().data());
+}
+
+// Shows the user, once, that the store refused the token outside a
+// connection test, which tells its own caller. Any thread; the notice is
+// shown on the main thread, through the core's notification centre.
+void TellTokenRefused(const QString& AReason)
+{
+    const QString text = QStringLiteral("The store refused the access token (%1); nothing is "
+                                        "sent with it until the connection is changed or tested "
+                                        "in the settings")
+                             .arg(AReason);
+    Log::w(QStringLiteral("TShopifyConnection: ") + text);
+    TMainThread::Queue([text] {
+        const std::shared_ptr<ICore> core = Core;
+        if (const std::shared_ptr<IQzNotificationCenter> centre
+            = core ? core->GetNotificationCenter() : nullptr)
+            centre->ShowError(text);
+    });
+}
+
+std::shared_ptr<IHTTPResponse> PostGraphQL(const TShopifyConnection::TEndpoint& AEndpoint,
+                                           const QString& AQuery, const QString& AVariables,
+                                           QIODevice& AResponseContent,
+                                           int ATimeoutMs = TShopifyConfig::RequestTimeoutMs(),
+                                           bool AConnectionTest = false)
+{
+    if (!AConnectionTest && TRefusedTokens::Instance().IsRefused(AEndpoint))
+        throw ETokenRefused();
+    THTTPClient client;
+    // A stalled store must not hold a request for minutes, nor an answer
+    // that never ends fill the memory.
+    client.SetTimeout(ATimeoutMs);
+    client.SetMaxResponseSize(TShopifyConfig::MaxAnswerSize(),
+                              QStringLiteral("The store's answer"));
+    client.SetCustomHeader(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    std::shared_ptr<IHTTPResponse> response
+        = client.Post(AEndpoint.URL, TShopifyConnection::BuildRequestBody(AQuery, AVariables),
+                      AResponseContent, AEndpoint.Headers);
+    // The store will not take the token: whatever else went out with it
+    // would only bring more refusals, each one for the user to hear of.
+    if (response && int(response->GetStatusCode()) == 401
+        && TRefusedTokens::Instance().Refuse(AEndpoint) && !AConnectionTest) {
+        const auto* body = qobject_cast<const QBuffer*>(&AResponseContent);
+        TellTokenRefused(StatusMessage(int(response->GetStatusCode()), response->GetStatusText(),
+                                       body ? body->data() : QByteArray()));
+    }
+    return response;
 }
 
 std::unique_ptr<TGraphQLResponse> NewResponse()
@@ -327,14 +370,25 @@ bool TShopifyConnection::PostQuery(const QString& AQuery, TGraphQLResponse& ARes
 bool TShopifyConnection::PostQuery(const QString& AQuery, TGraphQLResponse& AResponse,
                                    const QString& AParams, int ATimeoutMs)
 {
-    return Exchange(AQuery, AResponse, AParams, ATimeoutMs, false);
+    return Exchange(GetEndpoint(), AQuery, AResponse, AParams, ATimeoutMs, false);
 }
 
-bool TShopifyConnection::Exchange(const QString& AQuery, TGraphQLResponse& AResponse,
-                                  const QString& AParams, int ATimeoutMs, bool AConnectionTest)
+bool TShopifyConnection::IsTokenRefused() const
 {
-    AResponse.SetHTTPResponse(PostGraphQL(
-        GetEndpoint(), AQuery, AParams, AResponse.GetContentStream(), ATimeoutMs, AConnectionTest));
+    try {
+        return TRefusedTokens::Instance().IsRefused(GetEndpoint());
+    } catch (const EArgumentException&) {
+        // Without a valid store name there is no endpoint to refuse.
+        return false;
+    }
+}
+
+bool TShopifyConnection::Exchange(const TEndpoint& AEndpoint, const QString& AQuery,
+                                  TGraphQLResponse& AResponse, const QString& AParams,
+                                  int ATimeoutMs, bool AConnectionTest)
+{
+    AResponse.SetHTTPResponse(PostGraphQL(AEndpoint, AQuery, AParams, AResponse.GetContentStream(),
+                                          ATimeoutMs, AConnectionTest));
     AResponse.ParseResponse();
     return AResponse.IsSuccessful();
 }
@@ -403,12 +457,8 @@ bool TShopifyConnection::TestConnection(QString& AResultMsg, TApiObject* AShopRe
     const std::unique_ptr<TGraphQLResponse> response = NewResponse();
     const TEndpoint endpoint = GetEndpoint();
     // The user waits for the test: it gets a shorter limit than other requests.
-    if (!Exchange(TestConnectionQuery(), *response, QString(),
+    if (!Exchange(endpoint, TestConnectionQuery(), *response, QString(),
                   TShopifyConfig::ConnectionTestTimeoutMs(), true)) {
-        // The store will not take the token: sending more with it would only
-        // bring more refusals.
-        if (int(response->GetStatusCode()) == 401)
-            TRefusedTokens::Instance().Refuse(endpoint);
         AResultMsg = StatusMessage(*response);
         return false;
     }

@@ -16,10 +16,12 @@
 // TMessageThrottleSetNewValue with the available points (0 when it has none)
 // to the default message manager, in the requesting thread.
 //
-// A connection test is always sent. When the store refuses its token (401),
-// every other request with that token to that store raises ETokenRefused
-// instead of going out, whichever connection makes it, until a connection
-// test passes with that token.
+// A connection test is always sent. Once the store has refused a token (a
+// 401, to any request), every other request with that token to that store
+// raises ETokenRefused instead of going out, whichever connection makes it,
+// until a connection test passes with that token. The user hears of a
+// refusal once: from the connection test that met it, or else from an error
+// notice of the core's notification centre.
 //
 // Requests run in the calling thread; each builds its own HTTP client, body
 // and response, so any number may run at once on one connection. Each has a
@@ -44,9 +46,9 @@
 #include <mutex>
 
 // Raised, without a request being sent, by a request whose access token the
-// store refused (a 401) in a connection test of that store: nothing goes out
-// with that token until a connection test passes with it. Changing the token
-// gives a connection another one, which is not refused.
+// store has refused (a 401): nothing goes out with that token to that store
+// until a connection test passes with it. Changing the token gives a
+// connection another one, which is not refused.
 class ETokenRefused : public ENetHTTPClientException
 {
 public:
@@ -127,6 +129,7 @@ public:
     void SetCredentials(const TShopifyCredentials& ACredentials) override;
     // A new TShopifyConnection with these credentials and this store domain.
     std::shared_ptr<IShopifyConnection> Pinned() const override;
+    bool IsTokenRefused() const override;
 
     QString GetStoreDomain() const;
     // Raises EArgumentException for text that is not a host name with an
@@ -171,10 +174,11 @@ public:
     TEndpoint GetEndpoint() const;
 
 private:
-    // POSTs into AResponse and parses it; true for a 2xx answer. Unless it
-    // is a connection test, a refused token raises ETokenRefused.
-    bool Exchange(const QString& AQuery, TGraphQLResponse& AResponse, const QString& AParams,
-                  int ATimeoutMs, bool AConnectionTest);
+    // POSTs into AResponse at AEndpoint and parses it; true for a 2xx
+    // answer. Unless it is a connection test, a refused token raises
+    // ETokenRefused.
+    bool Exchange(const TEndpoint& AEndpoint, const QString& AQuery, TGraphQLResponse& AResponse,
+                  const QString& AParams, int ATimeoutMs, bool AConnectionTest);
 
     // "https://" (or "http://" for a loopback host) + store + "." + domain.
     static QString AdminOrigin(const QString& AStoreName, const QString& AStoreDomain);

@@ -56,8 +56,9 @@ public:
     // Stops the running task and starts the first task of that name, unless
     // the running task has that name already.
     virtual void ActivateTask(const QString& AName) = 0;
-    // The first task of that name in the order they were added; null when
-    // there is none.
+    // The first task of that name in the order they were added that has not
+    // ended (completed or failed): an ended task only waits to be dropped.
+    // Null when there is none.
     virtual TCacheTask* FindTask(const QString& AName) const = 0;
     // Stops and frees every task. When it returns no task runs, none will
     // start on its own and no task's handler runs any more.

@@ -209,17 +209,15 @@ void TCacheTask::RequestPages()
         client->GetRequest().SetRequestBody(BuildQuery());
         client->GetRequest().SetRequestVariables(BuildQueryVariables());
         QString failure;
+        bool tokenRefused = false;
         try {
             client->Execute();
+            tokenRefused = int(response.GetStatusCode()) == 401;
             failure = RequestFailure(response);
             if (!failure.isEmpty() && response.HasErrors() && DoRequestRefused(response))
                 continue;
-        } catch (const ETokenRefused& E) {
-            // Nothing goes out until the user changes or tests the
-            // connection: asking again could only fail the same way.
-            Log::w(QStringLiteral("%1.DoExecute: %2").arg(ClassName(), E.Message()));
-            FStatus.store(TQzTaskStatus::Error);
-            return;
+        } catch (const ETokenRefused&) {
+            tokenRefused = true;
         } catch (const ENetHTTPClientException& E) {
             // No answer; unless the transfer was stopped on purpose, it
             // counts as a failed request (status 0).
@@ -229,6 +227,13 @@ void TCacheTask::RequestPages()
         } catch (const EJSONException& E) {
             // A 2xx answer that cannot be read is no better than none.
             failure = E.Message();
+        }
+        if (tokenRefused) {
+            // Nothing goes out with the token until the user changes or
+            // tests the connection: asking again could only fail the same way.
+            Log::w(QStringLiteral("%1.DoExecute: %2").arg(ClassName(), ETokenRefused().Message()));
+            FStatus.store(TQzTaskStatus::Error);
+            return;
         }
 
         if (failure.isEmpty()) {
@@ -493,9 +498,12 @@ TCacheManager::TTaskRef TCacheManager::FindTaskRef(const QString& AName) const
 {
     if (AName.isEmpty())
         return nullptr;
+    // A task that has ended waits only to be dropped: work for its name goes
+    // to the next one, or to a new one, never to a second task beside it.
     const auto found
-        = std::find_if(FItems.cbegin(), FItems.cend(),
-                       [&AName](const TTaskRef& ATask) { return ATask->GetName() == AName; });
+        = std::find_if(FItems.cbegin(), FItems.cend(), [&AName](const TTaskRef& ATask) {
+              return ATask->GetName() == AName && !IsFinished(ATask->GetStatus());
+          });
     return found == FItems.cend() ? nullptr : *found;
 }
 

@@ -32,8 +32,8 @@
 // the paging on); a page written resets the count) and waits before asking
 // again, 1 s after the first failure, then twice as long after each further
 // one; the third failure in a row ends the task with Error, and so does at
-// once a request that the store's refusal of the token kept from going out
-// (ETokenRefused). A descendant may
+// once the store's refusal of the token: a 401, or a request that an earlier
+// refusal kept from going out (ETokenRefused). A descendant may
 // first take a request the store refused back and change it
 // (DoRequestRefused), which then does not count. Any other error raised by
 // the descendant ends it with Error as well, logged; so does an answer of
@@ -257,6 +257,7 @@ public:
     void SetActiveGroup(TCacheTaskGroup AGroup) override { FActiveGroup = AGroup; }
     void AddTask(std::unique_ptr<TCacheTask> ATask, bool AStart) override;
     void ActivateTask(const QString& AName) override;
+    // The first task of that name that has not ended (complete or failed).
     TCacheTask* FindTask(const QString& AName) const override;
     void Clear() override;
 

@@ -438,10 +438,16 @@ void TCore::OnAppException(const QObject* ASender, const std::exception& AE) con
     Log::Exception(AE, QStringLiteral("TCore.OnAppException ") + sender);
 }
 
-void TCore::OnMutationError(TShopifyMutation&, const QString& AMessage)
+void TCore::OnMutationError(TShopifyMutation& ASender, const QString& AMessage)
 {
-    TMainThread::Synchronize([this, &AMessage] {
+    // The user has heard of a refused token once, when the store refused it;
+    // each edit that it keeps from the store since is only logged.
+    const std::shared_ptr<IShopifyConnection>& connection = ASender.Connection();
+    const bool tokenRefused = connection && connection->IsTokenRefused();
+    TMainThread::Synchronize([this, &AMessage, tokenRefused] {
         Log::e(QStringLiteral("Mutation error: ") + AMessage);
+        if (tokenRefused)
+            return;
         if (const std::shared_ptr<IQzNotificationCenter> centre = GetNotificationCenter())
             centre->ShowError(AMessage);
     });

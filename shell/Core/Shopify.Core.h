@@ -25,7 +25,8 @@
 // (Finallize) run on the main thread. The ICore operations may be called from
 // any thread. OnMutationError is called on the thread that sends the
 // mutation and blocks it until the main thread has logged and shown the
-// error.
+// error; an edit that a refused token kept from the store is only logged, the
+// refusal having been told once (Shopify.API.GraphQL.Client.h).
 
 #include "Qz.FMX.Platform.h"
 #include "Qz.Messaging.h"

@@ -45,11 +45,8 @@ protected:
     void SetUp() override
     {
         FakeStoreTest::SetUp();
-        std::shared_ptr<IDataConnection> database;
-        TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), database);
-        FCore->SetDataConnection(database);
-        TPagedCacheTask::SetCountRangeEventSender(nullptr);
-        TPlatformServicesHelper::HAddPlatformService<ICacheManager>(ICacheManager::IID(), FManager);
+        UseTheRegisteredDatabase(*FCore);
+        RegisterCacheManager(FManager);
         FManager->SetActiveGroup(TCacheTaskGroups::Products);
         FLog->Take();
     }
@@ -57,9 +54,7 @@ protected:
     void TearDown() override
     {
         FViewModel.reset();
-        FManager->Clear();
-        TPlatformServicesHelper::HRemovePlatformService(ICacheManager::IID());
-        TPagedCacheTask::SetCountRangeEventSender({});
+        UnregisterCacheManager(*FManager);
         store().release();
         EXPECT_TRUE(WaitForPoolIdle());
         FreeModelFactory();
@@ -79,11 +74,12 @@ protected:
         store().release(QStringLiteral("first page"));
     }
 
-    bool WaitForProductTaskToEnd()
+    // A task that has ended is no longer found by its name at once, but
+    // the manager drops it (and with it runs its end) on the main thread
+    // afterwards: waiting for the drop is what makes the end's effects sure.
+    bool WaitForTheTasksToBeDropped()
     {
-        return TMainThread::WaitFor(
-            [this] { return !FManager->FindTask(QStringLiteral("product_cache_task")); },
-            FaultWaitMs);
+        return TMainThread::WaitFor([this] { return FManager->GetCount() == 0; }, FaultWaitMs);
     }
 
     QStringList CachedIds()
@@ -130,7 +126,7 @@ TEST_P(CacheFillingStoreFaultTest, KeepsTheWrittenPagesAndTheListResumesAfterThe
     const TStoreFault& fault = GetParam();
     const bool fails = fault.Kind != TStoreFault::Throttled;
     StartWithFirstPageThen([&] { fault.Arrange(store(), TCacheTask::CMaxFailedRequests); });
-    ASSERT_TRUE(WaitForProductTaskToEnd());
+    ASSERT_TRUE(WaitForTheTasksToBeDropped());
     EXPECT_EQ(FManager->GetCount(), 0);
 
     const QStringList warnings = FLog->TakeLevel(Warning);
@@ -153,7 +149,7 @@ TEST_P(CacheFillingStoreFaultTest, KeepsTheWrittenPagesAndTheListResumesAfterThe
 
     store().reset();
     ShowProductsList();
-    ASSERT_TRUE(WaitForProductTaskToEnd());
+    ASSERT_TRUE(WaitForTheTasksToBeDropped());
     const QStringList resumed = CachePagesAsked(store());
     ASSERT_FALSE(resumed.isEmpty());
     EXPECT_EQ(resumed.first(), CursorOf(fails ? 1100 : 1250));
@@ -187,7 +183,7 @@ TEST_F(CacheFillingFaultTest, AHeldPageLeavesTheCacheFreeAndClearingEndsTheWait)
 
     store().reset();
     ShowProductsList();
-    ASSERT_TRUE(WaitForProductTaskToEnd());
+    ASSERT_TRUE(WaitForTheTasksToBeDropped());
     EXPECT_EQ(CachePagesAsked(store()).value(0), CursorOf(1100));
     TSQLiteConnection file;
     file.Open(FCache.Database().FileName());
@@ -252,7 +248,7 @@ TEST_F(CacheFillingFaultTest, WhatCannotMoveTheFillOnEndsTheTaskAsFailed)
         FLog->Take();
         const auto end = std::make_shared<TQzTaskStatus>(TQzTaskStatus::Wait);
         FManager->AddTask(std::make_unique<TWatchedTask<TProductCacheTask>>(end), true);
-        ASSERT_TRUE(WaitForProductTaskToEnd());
+        ASSERT_TRUE(WaitForTheTasksToBeDropped());
         FCache.Database().ExecSQL(QStringLiteral("PRAGMA query_only = 0"));
         TShopifyConfig::SetMaxAnswerSize(TShopifyConfig::DefaultMaxAnswerSize);
 
@@ -283,9 +279,8 @@ TEST_F(CacheFillingFaultTest, ACacheThatCannotBeWrittenIsToldOnceUntilTheManager
     const auto writable = qScopeGuard(
         [this] { FCache.Database().ExecSQL(QStringLiteral("PRAGMA query_only = 0")); });
     const auto fill = [this](std::unique_ptr<TCacheTask> ATask) {
-        const QString name = ATask->GetName();
         FManager->AddTask(std::move(ATask), true);
-        return TMainThread::WaitFor([&] { return !FManager->FindTask(name); }, FaultWaitMs);
+        return WaitForTheTasksToBeDropped();
     };
     const TTestNotice told {
         TMsgDlgType::mtError,
@@ -377,9 +372,8 @@ TEST_F(CacheFillingFaultTest, ANodeWithoutAnIdIsSkippedAndLoggedWithItsPosition)
         FLog->Take();
         const auto end = std::make_shared<TQzTaskStatus>(TQzTaskStatus::Wait);
         std::unique_ptr<TCacheTask> task = c.Make(end);
-        const QString name = task->GetName();
         FManager->AddTask(std::move(task), true);
-        ASSERT_TRUE(TMainThread::WaitFor([&] { return !FManager->FindTask(name); }, FaultWaitMs));
+        ASSERT_TRUE(WaitForTheTasksToBeDropped());
 
         EXPECT_EQ(*end, TQzTaskStatus::Complete);
         QStringList rows;

@@ -31,9 +31,7 @@ protected:
     void SetUp() override
     {
         FakeStoreTest::SetUp();
-        std::shared_ptr<IDataConnection> database;
-        TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), database);
-        FCore->SetDataConnection(database);
+        UseTheRegisteredDatabase(*FCore);
         FCore->MutationController().SetOnError(
             [this](TShopifyMutation& ASender, const QString& AMessage) {
                 const std::lock_guard lock(FLock);

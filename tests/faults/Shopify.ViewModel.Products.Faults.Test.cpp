@@ -33,9 +33,7 @@ protected:
     void SetUp() override
     {
         FakeStoreTest::SetUp();
-        std::shared_ptr<IDataConnection> database;
-        TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), database);
-        FCore->SetDataConnection(database);
+        UseTheRegisteredDatabase(*FCore);
         FViewModel = TViewModel::Create<TViewModelProducts>();
         // The lookups that the list asks the store for have come.
         ASSERT_TRUE(WaitForPoolIdle());
@@ -107,9 +105,7 @@ protected:
     void SetUp() override
     {
         FakeStoreTest::SetUp();
-        std::shared_ptr<IDataConnection> database;
-        TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), database);
-        FCore->SetDataConnection(database);
+        UseTheRegisteredDatabase(*FCore);
     }
 
     void TearDown() override

@@ -7,6 +7,10 @@
 
 #include "FakeStore.h"
 #include "Qz.Data.SQLite.h"
+#include "Qz.FMX.Platform.h"
+#include "Shopify.CacheManager.h"
+#include "Shopify.CacheTask.Paged.h"
+#include "TestCore.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -15,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 
 struct TStoreFault
@@ -57,13 +62,7 @@ struct TStoreFault
     {
         switch (Kind) {
         case Status:
-            // A 401 as the store words a token it does not know.
-            return StatusCode == 401
-                ? FakeFault::status(401,
-                                    "{\"errors\":\"[API] Invalid API key or access token "
-                                    "(unrecognized login or wrong password)\"}",
-                                    "application/json")
-                : FakeFault::status(StatusCode);
+            return FakeFault::status(StatusCode);
         case NonJson:
             return FakeFault::nonJson();
         case ErrorsWithData:
@@ -82,13 +81,10 @@ inline void PrintTo(const TStoreFault& AFault, std::ostream* AStream)
     *AStream << AFault.Name;
 }
 
+// A refused token (a 401) is no fault to go on after: nothing more goes out
+// with it (Shopify.API.GraphQL.Client.Faults.Test.cpp).
 // clang-format off
 inline const TStoreFault StoreFaults[] = {
-    {"Unauthorized401", TStoreFault::Status, 401,
-     "StatusCode: 401; StatusText: Unauthorized",
-     "StatusCode: 401; StatusText: Unauthorized; [API] Invalid API key or access token "
-     "(unrecognized login or wrong password)",
-     "Unauthorized"},
     {"NotFound404", TStoreFault::Status, 404,
      "StatusCode: 404; StatusText: Not Found", "StatusCode: 404; StatusText: Not Found",
      "Not Found"},
@@ -112,6 +108,15 @@ inline const TStoreFault StoreFaults[] = {
      "(in TViewModelChild.GetData)"},
 };
 // clang-format on
+
+// A 401 as the store words a token it does not know.
+inline QJsonObject RefusedTokenFault()
+{
+    return FakeFault::status(401,
+                             "{\"errors\":\"[API] Invalid API key or access token "
+                             "(unrecognized login or wrong password)\"}",
+                             "application/json");
+}
 
 inline std::string StoreFaultName(const ::testing::TestParamInfo<TStoreFault>& AInfo)
 {
@@ -176,4 +181,28 @@ inline void ExpectTheStoresCatalogue(FakeStore& AStore, TSQLiteConnection& AFile
     EXPECT_EQ(
         AFile.Query(QStringLiteral("PRAGMA integrity_check")).Rows.value(0).value(0).toString(),
         QStringLiteral("ok"));
+}
+
+// Gives the test core the cache database registered for the test binary.
+inline void UseTheRegisteredDatabase(TTestCore& ACore)
+{
+    std::shared_ptr<IDataConnection> database;
+    TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), database);
+    ACore.SetDataConnection(database);
+}
+
+// Registers AManager as the platform's cache manager, the cache tasks
+// sending no count notices.
+inline void RegisterCacheManager(const std::shared_ptr<TCacheManager>& AManager)
+{
+    TPagedCacheTask::SetCountRangeEventSender(nullptr);
+    TPlatformServicesHelper::HAddPlatformService<ICacheManager>(ICacheManager::IID(), AManager);
+}
+
+// Stops and frees AManager's tasks and undoes RegisterCacheManager.
+inline void UnregisterCacheManager(TCacheManager& AManager)
+{
+    AManager.Clear();
+    TPlatformServicesHelper::HRemovePlatformService(ICacheManager::IID());
+    TPagedCacheTask::SetCountRangeEventSender({});
 }

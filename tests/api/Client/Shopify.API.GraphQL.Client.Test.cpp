@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -393,34 +394,65 @@ TEST_F(GraphQLClientTest, TestConnectionReportsWhatWentWrong)
     EXPECT_FALSE(FConnection->TestConnection());
 }
 
-// Once a connection test meets the store's refusal of a token, nothing else
-// goes out with that token to that store, from any connection, until a
-// connection test passes with it; another token goes out as ever.
-TEST_F(GraphQLClientTest, ATokenTheStoreRefusedInATestSendsNothingUntilATestPasses)
+// Once the store has refused a token, to a connection test or to any other
+// request, nothing else goes out with that token to that store, from any
+// connection, until a connection test passes with it; another token goes
+// out as ever.
+TEST_F(GraphQLClientTest, ATokenTheStoreRefusedSendsNothingUntilATestPasses)
 {
     TTestShop shop;
-    store().queueFault(FakeFault::status(401));
-    ASSERT_FALSE(FConnection->TestConnection());
-    const qsizetype sent = store().requestLog().size();
+    const struct
+    {
+        const char* Name;
+        std::function<void()> MeetRefusal;
+    } cases[] = {
+        {"a connection test",
+         [&] {
+             EXPECT_FALSE(FConnection->TestConnection());
+         }},
+        {"a query",
+         [&] {
+             EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString()));
+         }},
+        {"a client",
+         [&] {
+             const auto client = TApiClient::Create<TGraphQlClient>(FConnection);
+             client->GetRequest().SetRequestBody(ShopQuery);
+             client->Execute();
+             EXPECT_EQ(int(client->GetResponse().GetStatusCode()), 401);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        UseToken(store().token());
+        store().queueFault(FakeFault::status(401));
+        c.MeetRefusal();
+        EXPECT_TRUE(FConnection->IsTokenRefused());
+        const qsizetype sent = store().requestLog().size();
+        ASSERT_EQ(sent, 1);
 
-    const auto other = std::make_shared<TShopifyConnection>();
-    other->SetStoreDomain(store().domain());
-    other->SetCredentials(FConnection->GetCredentials());
-    const auto client = TApiClient::Create<TGraphQlClient>(FConnection->Pinned());
-    client->GetRequest().SetRequestBody(ShopQuery);
-    EXPECT_THROW(FConnection->PostQuery(ShopQuery, "shop", shop, QString()), ETokenRefused);
-    EXPECT_THROW(other->PostQuery(ShopQuery, "shop", shop, QString()), ETokenRefused);
-    EXPECT_THROW(client->Execute(), ETokenRefused);
-    EXPECT_EQ(store().requestLog().size(), sent) << "nothing was sent";
+        const auto other = std::make_shared<TShopifyConnection>();
+        other->SetStoreDomain(store().domain());
+        other->SetCredentials(FConnection->GetCredentials());
+        const auto client = TApiClient::Create<TGraphQlClient>(FConnection->Pinned());
+        client->GetRequest().SetRequestBody(ShopQuery);
+        EXPECT_THROW(FConnection->PostQuery(ShopQuery, "shop", shop, QString()), ETokenRefused);
+        EXPECT_THROW(other->PostQuery(ShopQuery, "shop", shop, QString()), ETokenRefused);
+        EXPECT_THROW(client->Execute(), ETokenRefused);
+        EXPECT_EQ(store().requestLog().size(), sent) << "nothing was sent";
 
-    UseToken(QStringLiteral("another-token"));
-    EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString()));
-    EXPECT_EQ(store().requestLog().size(), sent + 1) << "another token goes out";
+        UseToken(QStringLiteral("another-token-") + c.Name);
+        EXPECT_FALSE(FConnection->IsTokenRefused());
+        EXPECT_FALSE(FConnection->PostQuery(ShopQuery, "shop", shop, QString()));
+        EXPECT_EQ(store().requestLog().size(), sent + 1) << "another token goes out";
 
-    UseToken(store().token());
-    EXPECT_TRUE(FConnection->TestConnection());
-    EXPECT_TRUE(other->PostQuery(ShopQuery, "shop", shop, QString()));
-    EXPECT_EQ(shop.FName, QStringLiteral("Crateline Café"));
+        UseToken(store().token());
+        EXPECT_TRUE(FConnection->TestConnection());
+        EXPECT_FALSE(other->IsTokenRefused());
+        EXPECT_TRUE(other->PostQuery(ShopQuery, "shop", shop, QString()));
+        EXPECT_EQ(shop.FName, QStringLiteral("Crateline Café"));
+    }
 }
 
 TEST_F(GraphQLClientTest, ClientKeepsTheWholeAnswer)

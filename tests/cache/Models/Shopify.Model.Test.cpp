@@ -342,6 +342,7 @@ public:
     {
         return std::make_shared<TFakeShopifyConnection>();
     }
+    bool IsTokenRefused() const override { return false; }
     bool PostQuery(const QString&, const QString&, TApiObject&, const QString&, QString*) override
     {
         return false;

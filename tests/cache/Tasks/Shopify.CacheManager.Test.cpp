@@ -493,6 +493,26 @@ TEST_F(CacheManagerTest, TheActiveGroupGoesFirstAndATaskOfTheRunningName)
                            << FullRun("A2") << "A2 freed Complete 0");
 }
 
+// A task that has ended only waits to be dropped: it is not found by its
+// name, so that work for that name goes to the task that will still run
+// rather than to a second one made beside it.
+TEST_F(CacheManagerTest, ATaskThatHasEndedIsNotFoundByItsName)
+{
+    TProductPagesTask* first = Add("A", true);
+    TProductPagesTask* second = Add("A2", true);
+    // The main thread runs no calls meanwhile, so A's end notice has not run.
+    QElapsedTimer waited;
+    waited.start();
+    while (first->GetStatus() != TQzTaskStatus::Complete && waited.elapsed() < WaitMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(first->GetStatus(), TQzTaskStatus::Complete);
+    EXPECT_EQ(FManager->GetCount(), 2);
+    EXPECT_EQ(FManager->FindTask("product_cache_task"), second);
+
+    ASSERT_TRUE(FJournal.WaitFor("A2 freed Complete 0"));
+    EXPECT_EQ(FManager->FindTask("product_cache_task"), nullptr);
+}
+
 TEST_F(CacheManagerTest, AStoppedTaskKeepsItsPlaceAndGoesOnAfterItsCursor)
 {
     store().queueFault(QJsonObject());

@@ -314,9 +314,10 @@ TEST_F(ChildGraphQLTest, AFailedRequestAddsItsReasonAndKeepsTheOutput)
         QString Variables = QString();
         bool Sent = true;
     };
+    // A refused token goes last: nothing more is sent with it until a
+    // connection test passes.
     const TCase cases[] = {
         {"500", FakeFault::status(500, "{\"errors\":\"Internal\"}"), u"Internal Server Error"_s},
-        {"401", FakeFault::status(401), u"Unauthorized"_s},
         {"dropped connection", FakeFault::drop(), QString()},
         {"200 that is not JSON", FakeFault::nonJson(), QString()},
         // Nothing goes out: the store would only miss the variable.
@@ -326,6 +327,7 @@ TEST_F(ChildGraphQLTest, AFailedRequestAddsItsReasonAndKeepsTheOutput)
          "comma"_s,
          u"{\"ids\": [\"a\", }"_s,
          false},
+        {"401", FakeFault::status(401), u"Unauthorized"_s},
     };
     for (const TCase& failure : cases) {
         SCOPED_TRACE(failure.Name);
@@ -343,6 +345,7 @@ TEST_F(ChildGraphQLTest, AFailedRequestAddsItsReasonAndKeepsTheOutput)
         else
             EXPECT_EQ(lines.last(), failure.Reason);
     }
+    EXPECT_TRUE(Connection.Connection().TestConnection());
 }
 
 // Holds the thread that reads the console's answer, once the answer is

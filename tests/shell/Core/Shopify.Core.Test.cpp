@@ -455,6 +455,27 @@ TEST_F(CoreStartTest, MutationErrorOnAWorkerIsLoggedOnceAndShownOnceAndANoticeCl
     EXPECT_TRUE(run.LogLevel("[INFO ]").contains("Notification click: "));
 }
 
+// The store refuses the token of an edit in the middle of a session: the
+// user hears of the refusal once, and not once more of the edit it kept from
+// the store, which is logged.
+TEST_F(CoreStartTest, ATokenRefusedToAnEditIsToldOnce)
+{
+    WriteActiveStore();
+    const QString why = "StatusCode: 401; StatusText: Unauthorized; [API] Invalid API key or "
+                        "access token (unrecognized login or wrong password)";
+    store().queueFault(QJsonObject());
+    store().queueFault(FakeFault::status(
+        401, "{\"errors\":\"" + why.section("; ", 2).toUtf8() + "\"}", "application/json"));
+    const THostRun run = Run({QStringLiteral("--script=mutation-error")});
+    SCOPED_TRACE(run.Trace().toStdString());
+    ASSERT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Lines("NOTICE "),
+              QStringList({"Error|The store refused the access token (" + why
+                           + "); nothing is sent with it until the connection is changed or "
+                             "tested in the settings"}));
+    EXPECT_EQ(run.LogLevel("[ERROR]"), QStringList({"Mutation error: " + why}));
+}
+
 TEST_F(CoreStartTest, MutationQueuedAtCloseIsSentBeforeTheConnectionGoes)
 {
     WriteActiveStore();
