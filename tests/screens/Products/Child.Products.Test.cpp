@@ -168,6 +168,19 @@ protected:
     {
         return Asked({u"mediaCount"_s, AProductID});
     }
+    // A detail load may start from an event that follows an idle pool: waits
+    // until the store has had the variants and the images of the product
+    // asked at least as often as given, and the pool is idle again.
+    static bool DetailsAskedAtLeast(const QString& AProductID, int AVariants, int AImages)
+    {
+        return QTest::qWaitFor(
+                   [&] {
+                       return VariantsAsked(AProductID) >= AVariants
+                           && ImagesAsked(AProductID) >= AImages;
+                   },
+                   CTestSettleMs)
+            && WaitForPoolIdle();
+    }
 
     static bool Shown(const TFrameBase* AFrame)
     {
@@ -342,6 +355,7 @@ TEST_F(ChildProductsTest, AfterRefreshEveryChangeOfProductAsksTheStore)
     Select(2);
     Select(0);
     Select(2);
+    ASSERT_TRUE(DetailsAskedAtLeast(third, 1, 1));
     EXPECT_EQ(VariantsAsked(third), 1);
     EXPECT_EQ(ImagesAsked(third), 1);
 
@@ -356,6 +370,7 @@ TEST_F(ChildProductsTest, AfterRefreshEveryChangeOfProductAsksTheStore)
         if (Current(u"id"_s) == id)
             continue;
         Select(row);
+        ASSERT_TRUE(DetailsAskedAtLeast(id, variants + 1, images + 1));
         EXPECT_EQ(VariantsAsked(id), variants + 1);
         EXPECT_EQ(ImagesAsked(id), images + 1);
     }
@@ -423,9 +438,14 @@ TEST_F(ChildProductsTest, WithNoCurrentProductTheTabsAndVariantsAreEmptyAndIdle)
     auto* details = variants.findChild<TQzKeyVerticalGrid*>(u"vgVariantDetails"_s);
     auto* quantity = variants.findChild<TFrameInventoryQuantity*>();
     ASSERT_TRUE(images && add && details && quantity);
-    ASSERT_GT(quantity->LevelsViewModel().GetViewData().RecordCount(), 0);
-    ASSERT_EQ(rows(variants), 9);
-    ASSERT_EQ(images->count(), 11);
+    // The tabs are filled by answers that may follow an idle pool.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return quantity->LevelsViewModel().GetViewData().RecordCount() > 0
+                && rows(variants) == 9 && images->count() == 11;
+        },
+        CTestSettleMs))
+        << rows(variants) << " variants, " << images->count() << " images";
     ASSERT_TRUE(add->isEnabled());
 
     static_cast<TFilterCriteriaProduct&>(screen.ViewModelIntf()->GetFilterCriteria())
