@@ -438,7 +438,7 @@ bool IsOfOwnKind(const QVariant& AValue, TValueKind AKind)
         || (AKind == TValueKind::Boolean && typeId == QMetaType::Bool)
         || (AKind == TValueKind::Real && typeId == QMetaType::Double)
         || (AKind == TValueKind::DateTime && typeId == QMetaType::QDateTime
-            && !TDateTimeHelper::IsEmpty(AValue.toDateTime()));
+            && !TDateTimeHelper::IsEmpty(*static_cast<const QDateTime*>(AValue.constData())));
 }
 
 } // namespace
@@ -446,8 +446,18 @@ bool IsOfOwnKind(const QVariant& AValue, TValueKind AKind)
 void TField::ConvertInPlace(QVariant& AValue, TFieldType AType)
 {
     // Most values are of their field's own kind already: that is asked first.
-    if (!IsOfOwnKind(AValue, ValueKindOf(AType)) && !HasNoData(AValue))
-        AValue = ConvertValue(AValue, AType);
+    const TValueKind kind = ValueKindOf(AType);
+    if (IsOfOwnKind(AValue, kind) || HasNoData(AValue))
+        return;
+    // Then the integers a file holds in 64 bits for a field of 32.
+    if (kind == TValueKind::Int32 && AValue.typeId() == QMetaType::LongLong) {
+        const qint64 value = *static_cast<const qint64*>(AValue.constData());
+        if (value >= INT_MIN && value <= INT_MAX) {
+            AValue = int(value);
+            return;
+        }
+    }
+    AValue = ConvertValue(AValue, AType);
 }
 
 QVariant TField::ConvertUtf8(QByteArrayView AText, TFieldType AType)
@@ -1157,8 +1167,9 @@ void TDataSet::AppendRecords(QList<QVariantList> ARecords)
     if (ARecords.isEmpty())
         return;
     const int fieldCount = FieldCount();
+    const QVariant null = VarNull();
     for (QVariantList& values : ARecords) {
-        values.resize(fieldCount, VarNull());
+        values.resize(fieldCount, null);
         for (int i = 0; i < fieldCount; ++i)
             TField::ConvertInPlace(values[i], FFields[size_t(i)]->DataType());
     }

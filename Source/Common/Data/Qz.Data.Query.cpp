@@ -199,8 +199,7 @@ private:
     {
         if (AType == TFieldType::Unknown)
             return ARow.Value(AColumn);
-        if (ARow.IsText(AColumn)) {
-            const QByteArrayView text = ARow.Text(AColumn);
+        if (const QByteArrayView text = ARow.Text(AColumn); text.data()) {
             try {
                 return TField::ConvertUtf8(text, AType);
             } catch (const EConvertError&) {

@@ -354,17 +354,17 @@ QVariant TSQLiteRow::Value(int AColumn) const
     return ColumnValue(FStatement, AColumn);
 }
 
-bool TSQLiteRow::IsText(int AColumn) const
-{
-    return sqlite3_column_type(FStatement, AColumn) == SQLITE_TEXT;
-}
-
 QByteArrayView TSQLiteRow::Text(int AColumn) const
 {
-    if (!IsText(AColumn))
+    // Read through the column's value, one look-up of the column instead of
+    // three. SQLite calls the value unprotected; the connection is opened
+    // without SQLite's own mutex and is only used under its lock, so nothing
+    // else touches the statement while its row is read.
+    sqlite3_value* value = sqlite3_column_value(FStatement, AColumn);
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
         return QByteArrayView();
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, AColumn));
-    return QByteArrayView(text, sqlite3_column_bytes(FStatement, AColumn));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QByteArrayView(text, sqlite3_value_bytes(value));
 }
 
 qint64 TSQLiteRow::Integer(int AColumn) const
@@ -861,7 +861,7 @@ QList<TSQLiteColumn> TSQLiteStatement::Read(const TFDParams& AParams, ISQLiteRow
         // The columns still to be typed by their first non-NULL value.
         QList<int> untyped;
         for (int i = 0; i < columns.size(); ++i) {
-            if (columns[i].FieldType == TFieldType::Unknown)
+            if (columns.at(i).FieldType == TFieldType::Unknown)
                 untyped.append(i);
         }
         const TSQLiteRow row(FStatement);

@@ -182,9 +182,9 @@ public:
     int ColumnCount() const;
     // The column's value: qint64, double, QString, QByteArray or Null.
     QVariant Value(int AColumn) const;
-    bool IsText(int AColumn) const;
     // A text column's UTF-8 bytes as SQLite holds them, not copied: for a
-    // reader that makes something else of them than a QString.
+    // reader that makes something else of them than a QString. A null view
+    // (no data) for a column that holds no text.
     QByteArrayView Text(int AColumn) const;
     // The column as a 64-bit integer (NULL as 0).
     qint64 Integer(int AColumn) const;
