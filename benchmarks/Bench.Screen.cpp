@@ -90,7 +90,8 @@ int TBenchScreen::PaintPictures()
 {
     FPicturesChanged = false;
     QPainter painter(&FCanvas);
-    const int imageColumn = 0;
+    // The grid shows every field of the view in its order.
+    const int imageColumn = FViewModel->GetViewData().FieldByName(QStringLiteral("image")).Index();
     int made = 0;
     for (int row = 0; row < FGrid.rowCount(); ++row) {
         const TShopifyID id = FGrid.data(FGrid.index(row, imageColumn)).toString();
