@@ -90,8 +90,7 @@ int TBenchScreen::PaintPictures()
 {
     FPicturesChanged = false;
     QPainter painter(&FCanvas);
-    // The grid shows every field of the view in its order.
-    const int imageColumn = FViewModel->GetViewData().FieldByName(QStringLiteral("image")).Index();
+    const int imageColumn = 0;
     int made = 0;
     for (int row = 0; row < FGrid.rowCount(); ++row) {
         const TShopifyID id = FGrid.data(FGrid.index(row, imageColumn)).toString();

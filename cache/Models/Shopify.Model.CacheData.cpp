@@ -57,17 +57,6 @@ qint64 ParseRowId(const TModelArgs& AArgs, const QString& AKey)
     return 0;
 }
 
-// Whether each field at ASources (the source field of each target field, -1
-// for none) is the target's own place.
-bool IsSamePlaces(const std::vector<int>& ASources)
-{
-    for (size_t dest = 0; dest < ASources.size(); ++dest) {
-        if (ASources[dest] >= 0 && size_t(ASources[dest]) != dest)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TModelCacheData::TModelCacheData()
@@ -149,63 +138,35 @@ void TModelCacheData::AppendRowsTo(TFDMemTable& ADataSet, bool ATake)
 {
     if (!HasData())
         return;
-    // For each field of ADataSet, the query's field of the same name (-1 for
-    // none), matched once for all the rows.
-    const int fieldCount = ADataSet.FieldCount();
-    std::vector<int> sources(size_t(fieldCount), -1);
+    // The fields both have, matched by name once for all the rows, as
+    // (target, query) field positions.
+    std::vector<std::pair<int, int>> shared;
     for (int source = 0; source < FCachedData->FieldCount(); ++source) {
         if (const TField* dest = ADataSet.FindField(FCachedData->Field(source).FieldName()))
-            sources[size_t(dest->Index())] = source;
+            shared.push_back({dest->Index(), source});
     }
-    // A column of the query named image, if there is one, wins over the id.
     const TField* image = KeysThumbnails() ? ADataSet.FindField(ImageField) : nullptr;
-    const int imageField = image && sources[size_t(image->Index())] < 0 ? image->Index() : -1;
-    const TField* idField = imageField >= 0 ? FCachedData->FindField(Tfn::Id) : nullptr;
+    const TField* idField = image ? FCachedData->FindField(Tfn::Id) : nullptr;
     const int id = idField ? idField->Index() : -1;
     const int rows = FCachedData->RecordCount();
-    const QVariant null = VarNull();
-    // Taken, the query's values move rather than being copied; when every
-    // field both have sits at the same place in each, the taken rows become
-    // the records themselves, only the fields ADataSet has alone filled in.
-    if (ATake && IsSamePlaces(sources)) {
-        QList<QVariantList> records = FCachedData->TakeRecords();
-        for (QVariantList& values : records) {
-            const QString imageText
-                = imageField >= 0 && id >= 0 ? TField::ValueToText(values.at(id)) : QString();
-            values.resize(fieldCount);
-            for (int dest = 0; dest < fieldCount; ++dest) {
-                if (sources[size_t(dest)] < 0)
-                    values[dest] = dest == imageField ? QVariant(imageText) : null;
-            }
-        }
-        ADataSet.AppendRecords(std::move(records));
-        return;
-    }
+    // Taken, the query's values move rather than being copied.
     QList<QVariantList> taken = ATake ? FCachedData->TakeRecords() : QList<QVariantList>();
-    QList<QVariantList> records;
-    records.reserve(rows);
+    const auto valueAt = [this, &taken, ATake](int ARow, int AField) -> QVariant {
+        return ATake ? std::move(taken[ARow][AField]) : FCachedData->RecordValue(ARow, AField);
+    };
+    const QVariantList nulls(ADataSet.FieldCount(), VarNull());
+    QList<QVariantList> records(rows);
     for (int row = 0; row < rows; ++row) {
-        QVariantList* from = ATake ? &taken[row] : nullptr;
-        const auto valueAt = [this, from, row](int AField) -> const QVariant& {
-            return from ? from->at(AField) : FCachedData->RecordValue(row, AField);
-        };
-        // Before the id moves.
-        const QString imageText
-            = imageField >= 0 && id >= 0 ? TField::ValueToText(valueAt(id)) : QString();
-        QVariantList values;
-        values.reserve(fieldCount);
-        for (int dest = 0; dest < fieldCount; ++dest) {
-            const int source = sources[size_t(dest)];
-            if (dest == imageField)
-                values.append(imageText);
-            else if (source < 0)
-                values.append(null);
-            else if (from)
-                values.append(std::move((*from)[source]));
-            else
-                values.append(valueAt(source));
+        QVariantList& values = records[row];
+        values = nulls;
+        // A column of the query named image, if there is one, wins over the id.
+        if (image) {
+            values[image->Index()] = id >= 0
+                ? TField::ValueToText(ATake ? taken[row][id] : FCachedData->RecordValue(row, id))
+                : QString();
         }
-        records.append(std::move(values));
+        for (const auto& [dest, source] : shared)
+            values[dest] = valueAt(row, source);
     }
     ADataSet.AppendRecords(std::move(records));
 }

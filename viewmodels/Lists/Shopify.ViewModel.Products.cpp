@@ -72,12 +72,11 @@ std::unique_ptr<TFDMemTable> TViewModelProducts::CreateViewData() const
         TFieldType Type;
         int Size;
     } fields[] = {
-        // In the order of the cache's columns, so that a page read from the
-        // cache becomes the view's rows as they are; the picture's key last.
+        {"image", TFieldType::WideString, 64},
         {"id", TFieldType::WideString, 64},
         {"handle", TFieldType::WideString, 128},
-        {"title", TFieldType::WideString, 255},
         {"status", TFieldType::WideString, 0},
+        {"title", TFieldType::WideString, 255},
         {"productType", TFieldType::WideString, 32},
         {"vendor", TFieldType::WideString, 128},
         {"description", TFieldType::WideMemo, 0},
@@ -94,7 +93,6 @@ std::unique_ptr<TFDMemTable> TViewModelProducts::CreateViewData() const
         {"createdAt", TFieldType::DateTime, 0},
         {"updatedAt", TFieldType::DateTime, 0},
         {"publishedAt", TFieldType::DateTime, 0},
-        {"image", TFieldType::WideString, 64},
     };
     for (const auto& field : fields)
         TQzDataSetHelper::HCreateField(*table, QString::fromLatin1(field.Name), field.Type,
