@@ -138,35 +138,47 @@ void TModelCacheData::AppendRowsTo(TFDMemTable& ADataSet, bool ATake)
 {
     if (!HasData())
         return;
-    // The fields both have, matched by name once for all the rows, as
-    // (target, query) field positions.
-    std::vector<std::pair<int, int>> shared;
+    // For each field of ADataSet, the query's field of the same name (-1 for
+    // none), matched once for all the rows.
+    const int fieldCount = ADataSet.FieldCount();
+    std::vector<int> sources(size_t(fieldCount), -1);
     for (int source = 0; source < FCachedData->FieldCount(); ++source) {
         if (const TField* dest = ADataSet.FindField(FCachedData->Field(source).FieldName()))
-            shared.push_back({dest->Index(), source});
+            sources[size_t(dest->Index())] = source;
     }
+    // A column of the query named image, if there is one, wins over the id.
     const TField* image = KeysThumbnails() ? ADataSet.FindField(ImageField) : nullptr;
-    const TField* idField = image ? FCachedData->FindField(Tfn::Id) : nullptr;
+    const int imageField = image && sources[size_t(image->Index())] < 0 ? image->Index() : -1;
+    const TField* idField = imageField >= 0 ? FCachedData->FindField(Tfn::Id) : nullptr;
     const int id = idField ? idField->Index() : -1;
     const int rows = FCachedData->RecordCount();
     // Taken, the query's values move rather than being copied.
     QList<QVariantList> taken = ATake ? FCachedData->TakeRecords() : QList<QVariantList>();
-    const auto valueAt = [this, &taken, ATake](int ARow, int AField) -> QVariant {
-        return ATake ? std::move(taken[ARow][AField]) : FCachedData->RecordValue(ARow, AField);
-    };
-    const QVariantList nulls(ADataSet.FieldCount(), VarNull());
-    QList<QVariantList> records(rows);
+    const QVariant null = VarNull();
+    QList<QVariantList> records;
+    records.reserve(rows);
     for (int row = 0; row < rows; ++row) {
-        QVariantList& values = records[row];
-        values = nulls;
-        // A column of the query named image, if there is one, wins over the id.
-        if (image) {
-            values[image->Index()] = id >= 0
-                ? TField::ValueToText(ATake ? taken[row][id] : FCachedData->RecordValue(row, id))
-                : QString();
+        QVariantList* from = ATake ? &taken[row] : nullptr;
+        const auto valueAt = [this, from, row](int AField) -> const QVariant& {
+            return from ? from->at(AField) : FCachedData->RecordValue(row, AField);
+        };
+        // Before the id moves.
+        const QString imageText
+            = imageField >= 0 && id >= 0 ? TField::ValueToText(valueAt(id)) : QString();
+        QVariantList values;
+        values.reserve(fieldCount);
+        for (int dest = 0; dest < fieldCount; ++dest) {
+            const int source = sources[size_t(dest)];
+            if (dest == imageField)
+                values.append(imageText);
+            else if (source < 0)
+                values.append(null);
+            else if (from)
+                values.append(std::move((*from)[source]));
+            else
+                values.append(valueAt(source));
         }
-        for (const auto& [dest, source] : shared)
-            values[dest] = valueAt(row, source);
+        records.append(std::move(values));
     }
     ADataSet.AppendRecords(std::move(records));
 }

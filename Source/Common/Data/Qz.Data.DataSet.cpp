@@ -152,18 +152,31 @@ double ToReal(const QVariant& AValue)
     ConvertFailed(AValue, "floating point value");
 }
 
+char16_t CodeUnit(QStringView AText, qsizetype AAt)
+{
+    return AText[AAt].unicode();
+}
+
+char16_t CodeUnit(QByteArrayView AText, qsizetype AAt)
+{
+    return static_cast<unsigned char>(AText[AAt]);
+}
+
 // Reads the fixed positions of "yyyy-MM-dd HH:mm:ss.zzz" and of its shorter
 // forms "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm" and "yyyy-MM-dd", the
-// texts the cache stores; false for any other text.
-bool ParseStoredDateTime(QStringView AText, QDate& ADate, QTime& ATime)
+// texts the cache stores, in UTF-16 or in UTF-8; false for any other text.
+template <typename TText> bool ParseStoredDateTime(TText AText, QDate& ADate, QTime& ATime)
 {
     const qsizetype size = AText.size();
     if (size != 10 && size != 16 && size != 19 && size != 23)
         return false;
-    const auto number = [&AText](qsizetype AAt, int ACount, int& AValue) {
+    const auto at = [&AText](qsizetype AAt) {
+        return CodeUnit(AText, AAt);
+    };
+    const auto number = [&at](qsizetype AAt, int ACount, int& AValue) {
         AValue = 0;
         for (qsizetype i = AAt; i < AAt + ACount; ++i) {
-            const char16_t c = AText[i].unicode();
+            const char16_t c = at(i);
             if (c < u'0' || c > u'9')
                 return false;
             AValue = AValue * 10 + (c - u'0');
@@ -171,16 +184,15 @@ bool ParseStoredDateTime(QStringView AText, QDate& ADate, QTime& ATime)
         return true;
     };
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-    if (!number(0, 4, year) || AText[4] != u'-' || !number(5, 2, month) || AText[7] != u'-'
+    if (!number(0, 4, year) || at(4) != u'-' || !number(5, 2, month) || at(7) != u'-'
         || !number(8, 2, day))
         return false;
     if (size > 10
-        && (AText[10] != u' ' || !number(11, 2, hour) || AText[13] != u':'
-            || !number(14, 2, minute)))
+        && (at(10) != u' ' || !number(11, 2, hour) || at(13) != u':' || !number(14, 2, minute)))
         return false;
-    if (size > 16 && (AText[16] != u':' || !number(17, 2, second)))
+    if (size > 16 && (at(16) != u':' || !number(17, 2, second)))
         return false;
-    if (size > 19 && (AText[19] != u'.' || !number(20, 3, msec)))
+    if (size > 19 && (at(19) != u'.' || !number(20, 3, msec)))
         return false;
     if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second, msec))
         return false;
@@ -193,7 +205,7 @@ bool ParseStoredDateTime(QStringView AText, QDate& ADate, QTime& ATime)
 // zone in it is converted to local time).
 bool ParseDateTime(const QString& AText, QDate& ADate, QTime& ATime)
 {
-    if (ParseStoredDateTime(AText, ADate, ATime))
+    if (ParseStoredDateTime(QStringView(AText), ADate, ATime))
         return true;
     const QDateTime iso = QDateTime::fromString(AText, Qt::ISODateWithMs);
     if (!iso.isValid())
@@ -426,7 +438,7 @@ bool IsOfOwnKind(const QVariant& AValue, TValueKind AKind)
         || (AKind == TValueKind::Boolean && typeId == QMetaType::Bool)
         || (AKind == TValueKind::Real && typeId == QMetaType::Double)
         || (AKind == TValueKind::DateTime && typeId == QMetaType::QDateTime
-            && !TDateTimeHelper::IsEmpty(AValue.toDateTime()));
+            && !TDateTimeHelper::IsEmpty(*static_cast<const QDateTime*>(AValue.constData())));
 }
 
 } // namespace
@@ -434,8 +446,34 @@ bool IsOfOwnKind(const QVariant& AValue, TValueKind AKind)
 void TField::ConvertInPlace(QVariant& AValue, TFieldType AType)
 {
     // Most values are of their field's own kind already: that is asked first.
-    if (!IsOfOwnKind(AValue, ValueKindOf(AType)) && !HasNoData(AValue))
-        AValue = ConvertValue(AValue, AType);
+    const TValueKind kind = ValueKindOf(AType);
+    if (IsOfOwnKind(AValue, kind) || HasNoData(AValue))
+        return;
+    // Then the integers a file holds in 64 bits for a field of 32.
+    if (kind == TValueKind::Int32 && AValue.typeId() == QMetaType::LongLong) {
+        const qint64 value = *static_cast<const qint64*>(AValue.constData());
+        if (value >= INT_MIN && value <= INT_MAX) {
+            AValue = int(value);
+            return;
+        }
+    }
+    AValue = ConvertValue(AValue, AType);
+}
+
+QVariant TField::ConvertUtf8(QByteArrayView AText, TFieldType AType)
+{
+    const TValueKind kind = ValueKindOf(AType);
+    if (kind == TValueKind::Text || kind == TValueKind::Any)
+        return QString::fromUtf8(AText);
+    QDate date;
+    QTime time;
+    if (kind == TValueKind::DateTime && ParseStoredDateTime(AText, date, time)) {
+        // Day zero at midnight is the empty date-time (see ToDateKind).
+        if (time.msecsSinceStartOfDay() == 0 && date == QDate(1899, 12, 30))
+            return VarNull();
+        return TLocalTime::FromLocal(date, time);
+    }
+    return ConvertValue(QString::fromUtf8(AText), AType);
 }
 
 QVariant TField::ConvertValue(const QVariant& AValue, TFieldType AType)
@@ -1129,8 +1167,9 @@ void TDataSet::AppendRecords(QList<QVariantList> ARecords)
     if (ARecords.isEmpty())
         return;
     const int fieldCount = FieldCount();
+    const QVariant null = VarNull();
     for (QVariantList& values : ARecords) {
-        values.resize(fieldCount, VarNull());
+        values.resize(fieldCount, null);
         for (int i = 0; i < fieldCount; ++i)
             TField::ConvertInPlace(values[i], FFields[size_t(i)]->DataType());
     }

@@ -20,6 +20,7 @@
 #include "Qz.System.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -145,6 +146,9 @@ public:
     static QVariant ConvertValue(const QVariant& AValue, TFieldType AType);
     // The same in place: a value of the type's own kind stays as it is.
     static void ConvertInPlace(QVariant& AValue, TFieldType AType);
+    // ConvertValue of a text given in UTF-8, without making a QString where
+    // the type holds none (a date-time in the cache's stored form).
+    static QVariant ConvertUtf8(QByteArrayView AText, TFieldType AType);
     // The text of a value of a field of that type, as AsString gives it.
     static QString ValueToText(const QVariant& AValue);
 

@@ -145,6 +145,76 @@ QString TFDQueryRead::SelectText(bool APaged) const
     return sql;
 }
 
+// Turns each row of the SELECT into a record as SQLite steps: a text is
+// converted from SQLite's own bytes (a date-time in the stored form straight
+// to its value), every value once, into a list made once per row.
+class TFDQueryRead::TLoader : public ISQLiteRowReader
+{
+public:
+    explicit TLoader(TFDQueryRead& ARead)
+        : FRead(ARead)
+    {
+    }
+
+    void Start(const QList<TSQLiteColumn>& AColumns) override
+    {
+        const int firstColumn = FRead.FTableSelect ? 1 : 0;
+        // Without fields of its own the query takes one per column, in order.
+        if (FRead.FFieldNames.isEmpty()) {
+            for (int column = firstColumn; column < AColumns.size(); ++column) {
+                FRead.FColumnOfField.append(column);
+                FRead.FFieldTypes.append(AColumns[column].FieldType);
+            }
+        } else {
+            for (const QString& name : std::as_const(FRead.FFieldNames)) {
+                int column = -1;
+                for (int i = firstColumn; i < AColumns.size() && column < 0; ++i) {
+                    if (SameNameText(AColumns[i].Name, name))
+                        column = i;
+                }
+                FRead.FColumnOfField.append(column);
+            }
+        }
+        FNull = VarNull();
+    }
+
+    void Read(const TSQLiteRow& ARow) override
+    {
+        if (FRead.FTableSelect)
+            FRead.FRowIds.push_back(ARow.Integer(0));
+        const qsizetype count = FRead.FColumnOfField.size();
+        QVariantList values;
+        values.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            const int column = FRead.FColumnOfField[i];
+            values.append(column < 0 ? FNull : Load(ARow, column, FRead.FFieldTypes[i]));
+        }
+        FRead.FRows.append(std::move(values));
+    }
+
+private:
+    // A value that does not fit its field keeps its stored form; a field
+    // whose column has no declared type is typed once every row is read.
+    static QVariant Load(const TSQLiteRow& ARow, int AColumn, TFieldType AType)
+    {
+        if (AType == TFieldType::Unknown)
+            return ARow.Value(AColumn);
+        if (const QByteArrayView text = ARow.Text(AColumn); text.data()) {
+            try {
+                return TField::ConvertUtf8(text, AType);
+            } catch (const EConvertError&) {
+                return QString::fromUtf8(text);
+            }
+        }
+        QVariant value = ARow.Value(AColumn);
+        LoadValue(value, AType);
+        return value;
+    }
+
+    TFDQueryRead& FRead;
+    QVariant FNull;
+};
+
 void TFDQueryRead::Execute()
 {
     if (FExecuted)
@@ -157,54 +227,20 @@ void TFDQueryRead::Execute()
     }
     if (FTableSelect && FRecsFromRowId > 0)
         params.Add(QStringLiteral("__from")).SetValue(FRecsFromRowId);
+    const TLocalTime::TZoneScope zone;
+    TLoader loader(*this);
     // The connection keeps the statement prepared, also for a query object
     // made afresh for each reading (look-ups through OpenEntityList).
-    TSQLiteResult result = FConnection->Query(SelectText(paged), params);
-
-    const int firstColumn = FTableSelect ? 1 : 0;
-    // Without fields of its own the query takes one per column, in order.
-    if (FFieldNames.isEmpty()) {
-        for (int column = firstColumn; column < result.Columns.size(); ++column) {
-            FColumnOfField.append(column);
-            FFieldTypes.append(result.Columns[column].FieldType);
-        }
-    } else {
-        for (const QString& name : std::as_const(FFieldNames)) {
-            const int column = result.ColumnIndex(name);
-            FColumnOfField.append(column >= firstColumn ? column : -1);
-        }
-    }
-    FColumns = std::move(result.Columns);
-    const int fieldCount = int(FColumnOfField.size());
-    // A row read in the field order of the result, as default fields are,
-    // becomes the record itself, once the rowid before them is dropped.
-    const bool sameOrder = FFieldNames.isEmpty();
-    const TLocalTime::TZoneScope zone;
-    FRows.reserve(result.Rows.size());
-    if (FTableSelect)
-        FRowIds.reserve(size_t(result.Rows.size()));
-    for (QVariantList& row : result.Rows) {
-        if (FTableSelect)
-            FRowIds.push_back(row[0].toLongLong());
-        QVariantList values;
-        if (sameOrder) {
-            values = std::move(row);
-            values.remove(0, firstColumn);
-            for (int i = 0; i < fieldCount; ++i)
-                LoadValue(values[i], FFieldTypes[i]);
-        } else {
-            values.reserve(fieldCount);
-            for (int i = 0; i < fieldCount; ++i) {
-                const int column = FColumnOfField[i];
-                if (column < 0) {
-                    values.append(VarNull());
-                    continue;
-                }
-                LoadValue(row[column], FFieldTypes[i]);
-                values.append(std::move(row[column]));
-            }
-        }
-        FRows.append(std::move(values));
+    FColumns = FConnection->QueryRows(SelectText(paged), params, loader);
+    // A field made for a column without a declared type takes the type the
+    // column's values gave it, and its values are converted to it.
+    for (qsizetype i = 0; FFieldNames.isEmpty() && i < FFieldTypes.size(); ++i) {
+        const int column = FColumnOfField[i];
+        if (FFieldTypes[i] != TFieldType::Unknown)
+            continue;
+        FFieldTypes[i] = FColumns[column].FieldType;
+        for (QVariantList& values : FRows)
+            LoadValue(values[i], FFieldTypes[i]);
     }
     FExecuted = true;
 }

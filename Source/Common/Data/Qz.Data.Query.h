@@ -116,6 +116,7 @@ public:
 
 private:
     friend class TFDQuery;
+    class TLoader;
 
     QString SelectText(bool APaged) const;
 

@@ -60,14 +60,15 @@ QVariant ColumnValue(sqlite3_stmt* AStatement, int AColumn)
     }
 }
 
-TFieldType FieldTypeOfValue(const QVariant& AValue)
+// The field type of a column without a declared type, by the kind of a value.
+TFieldType FieldTypeOfColumn(int ASQLiteType)
 {
-    switch (AValue.typeId()) {
-    case QMetaType::LongLong:
+    switch (ASQLiteType) {
+    case SQLITE_INTEGER:
         return TFieldType::LargeInt;
-    case QMetaType::Double:
+    case SQLITE_FLOAT:
         return TFieldType::Float;
-    case QMetaType::QByteArray:
+    case SQLITE_BLOB:
         return TFieldType::Blob;
     default:
         return TFieldType::WideMemo;
@@ -341,6 +342,37 @@ int TSQLiteResult::ColumnIndex(const QString& AName) const
 }
 
 // ---------------------------------------------------------------------------
+// TSQLiteRow
+
+int TSQLiteRow::ColumnCount() const
+{
+    return sqlite3_column_count(FStatement);
+}
+
+QVariant TSQLiteRow::Value(int AColumn) const
+{
+    return ColumnValue(FStatement, AColumn);
+}
+
+QByteArrayView TSQLiteRow::Text(int AColumn) const
+{
+    // Read through the column's value, one look-up of the column instead of
+    // three. SQLite calls the value unprotected; the connection is opened
+    // without SQLite's own mutex and is only used under its lock, so nothing
+    // else touches the statement while its row is read.
+    sqlite3_value* value = sqlite3_column_value(FStatement, AColumn);
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return QByteArrayView();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QByteArrayView(text, sqlite3_value_bytes(value));
+}
+
+qint64 TSQLiteRow::Integer(int AColumn) const
+{
+    return sqlite3_column_int64(FStatement, AColumn);
+}
+
+// ---------------------------------------------------------------------------
 // TSQLiteConnection
 
 bool TSQLiteConnection::TLock::TryTake(std::thread::id AThread, bool AMainThread)
@@ -535,6 +567,13 @@ TSQLiteResult TSQLiteConnection::Query(const QString& ASql, const TFDParams& APa
 {
     std::lock_guard guard(FLock);
     return CachedStatement(ASql).Fetch(AParams);
+}
+
+QList<TSQLiteColumn> TSQLiteConnection::QueryRows(const QString& ASql, const TFDParams& AParams,
+                                                  ISQLiteRowReader& AReader)
+{
+    std::lock_guard guard(FLock);
+    return CachedStatement(ASql).Read(AParams, AReader);
 }
 
 std::vector<qint64> TSQLiteConnection::QueryIntegers(const QString& ASql, const TFDParams& AParams)
@@ -814,36 +853,67 @@ const QList<TSQLiteColumn>& TSQLiteStatement::Columns()
     return FColumns;
 }
 
-TSQLiteResult TSQLiteStatement::Fetch(const TFDParams& AParams)
+QList<TSQLiteColumn> TSQLiteStatement::Read(const TFDParams& AParams, ISQLiteRowReader& AReader)
 {
-    return Run(AParams, [this](sqlite3* ADb) {
-        TSQLiteResult result;
-        result.Columns = Columns();
-        const int count = int(result.Columns.size());
+    return Run(AParams, [this, &AReader](sqlite3* ADb) {
+        QList<TSQLiteColumn> columns = Columns();
+        AReader.Start(columns);
+        // The columns still to be typed by their first non-NULL value.
+        QList<int> untyped;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).FieldType == TFieldType::Unknown)
+                untyped.append(i);
+        }
+        const TSQLiteRow row(FStatement);
         int rc = SQLITE_OK;
         while ((rc = sqlite3_step(FStatement)) == SQLITE_ROW) {
-            QVariantList row;
-            row.reserve(count);
-            for (int i = 0; i < count; ++i)
-                row.append(ColumnValue(FStatement, i));
-            result.Rows.append(std::move(row));
+            if (!untyped.isEmpty())
+                untyped.removeIf([this, &columns](int AColumn) {
+                    const int type = sqlite3_column_type(FStatement, AColumn);
+                    if (type == SQLITE_NULL)
+                        return false;
+                    columns[AColumn].FieldType = FieldTypeOfColumn(type);
+                    return true;
+                });
+            AReader.Read(row);
         }
         if (rc != SQLITE_DONE)
             RaiseError(ADb);
-        for (int i = 0; i < count; ++i) {
-            TSQLiteColumn& column = result.Columns[i];
-            if (column.FieldType != TFieldType::Unknown)
-                continue;
-            column.FieldType = TFieldType::WideMemo;
-            for (const QVariantList& row : std::as_const(result.Rows)) {
-                if (!VarIsNull(row[i])) {
-                    column.FieldType = FieldTypeOfValue(row[i]);
-                    break;
-                }
-            }
-        }
-        return result;
+        for (const int column : std::as_const(untyped))
+            columns[column].FieldType = TFieldType::WideMemo;
+        return columns;
     });
+}
+
+TSQLiteResult TSQLiteStatement::Fetch(const TFDParams& AParams)
+{
+    // Every value as it is, in a list per row.
+    class TCollect : public ISQLiteRowReader
+    {
+    public:
+        explicit TCollect(QList<QVariantList>& ARows)
+            : FRows(ARows)
+        {
+        }
+        void Start(const QList<TSQLiteColumn>& AColumns) override { FCount = int(AColumns.size()); }
+        void Read(const TSQLiteRow& ARow) override
+        {
+            QVariantList row;
+            row.reserve(FCount);
+            for (int i = 0; i < FCount; ++i)
+                row.append(ARow.Value(i));
+            FRows.append(std::move(row));
+        }
+
+    private:
+        QList<QVariantList>& FRows;
+        int FCount = 0;
+    };
+
+    TSQLiteResult result;
+    TCollect collect(result.Rows);
+    result.Columns = Read(AParams, collect);
+    return result;
 }
 
 std::vector<qint64> TSQLiteStatement::FetchIntegers(const TFDParams& AParams)

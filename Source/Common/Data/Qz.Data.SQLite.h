@@ -22,6 +22,7 @@
 
 #include "Qz.Data.DataSet.h"
 
+#include <QtCore/QByteArrayView>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -173,6 +174,43 @@ struct TSQLiteResult
     int ColumnIndex(const QString& AName) const;
 };
 
+// One row of a statement as it steps, read column by column; valid only
+// while it is handed to a row reader.
+class TSQLiteRow
+{
+public:
+    int ColumnCount() const;
+    // The column's value: qint64, double, QString, QByteArray or Null.
+    QVariant Value(int AColumn) const;
+    // A text column's UTF-8 bytes as SQLite holds them, not copied: for a
+    // reader that makes something else of them than a QString. A null view
+    // (no data) for a column that holds no text.
+    QByteArrayView Text(int AColumn) const;
+    // The column as a 64-bit integer (NULL as 0).
+    qint64 Integer(int AColumn) const;
+
+private:
+    friend class TSQLiteStatement;
+    explicit TSQLiteRow(sqlite3_stmt* AStatement)
+        : FStatement(AStatement)
+    {
+    }
+
+    sqlite3_stmt* FStatement;
+};
+
+// Takes the rows of a statement one by one as it steps, so that a reader
+// that converts them can do so without a list of plain values in between.
+class ISQLiteRowReader
+{
+public:
+    virtual ~ISQLiteRowReader() = default;
+    // Before the first row, also when there is none; a column without a
+    // declared type is Unknown here.
+    virtual void Start(const QList<TSQLiteColumn>& AColumns) = 0;
+    virtual void Read(const TSQLiteRow& ARow) = 0;
+};
+
 class TSQLiteStatement;
 
 class TSQLiteConnection
@@ -199,6 +237,10 @@ public:
     quint64 OpenCount() const;
 
     TSQLiteResult Query(const QString& ASql, const TFDParams& AParams = TFDParams());
+    // Runs the SELECT and hands its rows to the reader; returns its columns,
+    // typed as Query types them.
+    QList<TSQLiteColumn> QueryRows(const QString& ASql, const TFDParams& AParams,
+                                   ISQLiteRowReader& AReader);
     // The first column of every row as a 64-bit integer (NULL as 0), read
     // without a list per row: for the long runs of keys a query pages by.
     std::vector<qint64> QueryIntegers(const QString& ASql, const TFDParams& AParams = TFDParams());
@@ -296,6 +338,10 @@ public:
     bool Inserted() const { return FInserted; }
     // Runs the statement and reads every row.
     TSQLiteResult Fetch(const TFDParams& AParams = TFDParams());
+    // Runs the statement and hands each row to the reader as it steps.
+    // Returns the columns, those without a declared type typed by the kind of
+    // their first non-NULL value (a wide memo when all are NULL).
+    QList<TSQLiteColumn> Read(const TFDParams& AParams, ISQLiteRowReader& AReader);
     // Runs the statement and reads the first column of every row as a 64-bit
     // integer (NULL as 0).
     std::vector<qint64> FetchIntegers(const TFDParams& AParams = TFDParams());
