@@ -167,12 +167,8 @@ public:
             }
         } else {
             for (const QString& name : std::as_const(FRead.FFieldNames)) {
-                int column = -1;
-                for (int i = firstColumn; i < AColumns.size() && column < 0; ++i) {
-                    if (SameNameText(AColumns[i].Name, name))
-                        column = i;
-                }
-                FRead.FColumnOfField.append(column);
+                const int column = TSQLiteResult::ColumnIndex(AColumns, name);
+                FRead.FColumnOfField.append(column >= firstColumn ? column : -1);
             }
         }
         FNull = VarNull();

@@ -334,8 +334,13 @@ TSQLiteTypeInfo SQLiteDeclaredType(const QString& ADeclaredType)
 
 int TSQLiteResult::ColumnIndex(const QString& AName) const
 {
-    for (qsizetype i = 0; i < Columns.size(); ++i) {
-        if (SameNameText(Columns[i].Name, AName))
+    return ColumnIndex(Columns, AName);
+}
+
+int TSQLiteResult::ColumnIndex(const QList<TSQLiteColumn>& AColumns, const QString& AName)
+{
+    for (qsizetype i = 0; i < AColumns.size(); ++i) {
+        if (SameNameText(AColumns[i].Name, AName))
             return int(i);
     }
     return -1;
@@ -343,11 +348,6 @@ int TSQLiteResult::ColumnIndex(const QString& AName) const
 
 // ---------------------------------------------------------------------------
 // TSQLiteRow
-
-int TSQLiteRow::ColumnCount() const
-{
-    return sqlite3_column_count(FStatement);
-}
 
 QVariant TSQLiteRow::Value(int AColumn) const
 {

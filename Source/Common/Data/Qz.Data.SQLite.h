@@ -172,6 +172,9 @@ struct TSQLiteResult
 
     // Index of the column of that name (ASCII letter case ignored); -1 when none.
     int ColumnIndex(const QString& AName) const;
+    // The index of the column named AName (compared as SQL names) in
+    // AColumns, -1 when there is none.
+    static int ColumnIndex(const QList<TSQLiteColumn>& AColumns, const QString& AName);
 };
 
 // One row of a statement as it steps, read column by column; valid only
@@ -179,7 +182,6 @@ struct TSQLiteResult
 class TSQLiteRow
 {
 public:
-    int ColumnCount() const;
     // The column's value: qint64, double, QString, QByteArray or Null.
     QVariant Value(int AColumn) const;
     // A text column's UTF-8 bytes as SQLite holds them, not copied: for a

@@ -150,6 +150,15 @@ protected:
         Make();
         RefreshAgainAndWait(AArgs);
     }
+    // The store as it starts, and a new view model's page read afresh from
+    // it, with the shared lookups asked.
+    void RefreshFromAFreshStore()
+    {
+        store().reset();
+        FDatabase.Exec("DELETE FROM products");
+        RefreshAndWait();
+        ASSERT_TRUE(WaitForPoolIdle());
+    }
     // The view model's next refresh, ended.
     void RefreshAgainAndWait(const TModelArgs& AArgs)
     {
@@ -388,11 +397,8 @@ TEST_F(ViewModelProductsTest, AnEditTheStoreRefusesIsWrittenAgainByTheNextAnswer
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        store().reset();
-        FDatabase.Exec("DELETE FROM products");
-        RefreshAndWait();
+        ASSERT_NO_FATAL_FAILURE(RefreshFromAFreshStore());
         // The shared lookups have asked the store; the next request is the edit.
-        ASSERT_TRUE(WaitForPoolIdle());
         const QJsonObject answer = FViewModel->Answers.last();
         const QString title = NodesOf(answer)[0].toObject()["title"].toString();
         const QVariant updatedAt = Cached("updatedAt", 1001);
@@ -461,10 +467,7 @@ TEST_F(ViewModelProductsTest, AReadBesideAnEditEndsWithTheTitleTheStoreTook)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        store().reset();
-        FDatabase.Exec("DELETE FROM products");
-        RefreshAndWait();
-        ASSERT_TRUE(WaitForPoolIdle());
+        ASSERT_NO_FATAL_FAILURE(RefreshFromAFreshStore());
         ASSERT_TRUE(View().Locate("id", ProductId(1001)));
         View().Edit();
         View().FieldByName("title").SetValue("Taken");
@@ -531,10 +534,7 @@ TEST_F(ViewModelProductsTest, ACachePageBesideAnEditLeavesTheTitleTheStoreTook)
     TPagedCacheTask::SetCountRangeEventSender(nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        store().reset();
-        FDatabase.Exec("DELETE FROM products");
-        RefreshAndWait();
-        ASSERT_TRUE(WaitForPoolIdle());
+        ASSERT_NO_FATAL_FAILURE(RefreshFromAFreshStore());
         TTestProductCacheTask task;
         const QByteArray pageBefore = store().postGraphQL(task.BuildQuery()).body;
         const auto runTask = [&task] {
