@@ -657,25 +657,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The store holds the first product's variants, then finds its bucket
         // short; by then the user has moved on.
-        TBurstCase {"PagesTwoThreeOne",
-                    [](ChildProductsBurstTest& AT) {
-                        AT.OpenCached();
-                        QJsonObject held = ThrottledAnswer();
-                        held.insert(u"hold"_s, u"page 2"_s);
-                        FakeStore::shared().queueFault(held);
-                        AT.Page(2);
-                        // The page is read on a pool thread and shown
-                        // on this one before its product is asked for.
-                        ASSERT_TRUE(QTest::qWaitFor(
-                            [] { return FakeStore::shared().waitForHold(u"page 2"_s, 0); },
-                            CTestSettleMs));
-                        AT.Page(3);
-                        AT.Page(1);
-                        FakeStore::shared().release(u"page 2"_s);
-                    },
-                    {{u"variants"_s, u"1051"_s, 1},
-                     {u"variants"_s, u"1101"_s, 1},
-                     {u"variants"_s, u"1001"_s, 2}}},
+        TBurstCase {
+            "PagesTwoThreeOne",
+            [](ChildProductsBurstTest& AT) {
+                AT.OpenCached();
+                QJsonObject held = ThrottledAnswer();
+                held.insert(u"hold"_s, u"page 2"_s);
+                FakeStore::shared().queueFault(held);
+                AT.Page(2);
+                // The page is read on a pool thread and shown
+                // on this one before its product is asked for.
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [] { return FakeStore::shared().waitForHold(u"page 2"_s, 0); }, CTestSettleMs));
+                AT.Page(3);
+                AT.Page(1);
+                // The user has moved on once page 1 asks for its
+                // own product's variants; only then does the held
+                // answer come.
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [] { return ChildProductsBurstTest::Count(u"variants"_s, u"1001"_s) == 2; },
+                    CTestSettleMs));
+                FakeStore::shared().release(u"page 2"_s);
+            },
+            {{u"variants"_s, u"1051"_s, 1},
+             {u"variants"_s, u"1101"_s, 1},
+             {u"variants"_s, u"1001"_s, 2}}},
         // The filter's page and its first product come from the store; so
         // do they again for Refresh.
         TBurstCase {"AFilterThenRefresh",
