@@ -99,9 +99,17 @@ void TViewModelChild::LoadPage(const TModelArgs& AArgs)
         if (FCacheData)
             FCacheData->Clear();
         if (ReadsFromCache()) {
-            ReadCachePage(AArgs);
+            // The rows shown until now are freed while the page is read.
+            try {
+                ReadCachePage(AArgs);
+            } catch (...) {
+                EmptyViewData();
+                throw;
+            }
+            EmptyViewData();
             return;
         }
+        EmptyViewData();
     } catch (...) {
         // The refresh ends whatever went wrong: bound controls repaint again.
         FForceRefresh = false;
@@ -281,7 +289,6 @@ void TViewModelChild::BeginRefresh()
 {
     SendMessage(TViewModelMessages::CBeginRefresh);
     GetViewData().DisableControls();
-    EmptyViewData();
 }
 
 void TViewModelChild::EndRefresh()
@@ -507,7 +514,6 @@ void TViewModelChild::RunPendingRefresh()
     const TModelArgs args = *std::exchange(FPendingRefresh, std::nullopt);
     try {
         AutoProcessChanges();
-        EmptyViewData();
         FFilterCriteria->SetCursor(FPagination->GetPageAfterCursor());
     } catch (...) {
         EndRefresh();

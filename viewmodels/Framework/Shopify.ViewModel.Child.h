@@ -10,7 +10,8 @@
 // the rows of a store answer in PopulateFromResponse.
 //
 // A refresh (DoRefresh): pending edits are saved; CBeginRefresh; the view
-// table empties and its bound controls stop repainting; then
+// table empties (while the page is read, when it comes from the cache) and
+// its bound controls stop repainting; then
 //   - when the filter allows the cache, the page (PageIndex, RecCount) is
 //     read from the cache table on a pool thread, and DoRefresh returns at
 //     once: however deep the page and large the table, the main thread only
@@ -139,7 +140,7 @@ protected:
     // Asks for the background task that fills the cache table; here only
     // notes that it was asked for. An override calls the inherited one.
     virtual void InitCacheTask();
-    // CBeginRefresh; bound controls stop repainting; the view table empties.
+    // CBeginRefresh; bound controls stop repainting.
     virtual void BeginRefresh();
     // The view table opened on its first row; controls repaint; CEndRefresh,
     // CViewDataChanged with the store flag; the first time, InitCacheTask.
@@ -236,8 +237,8 @@ private:
         void Run();
     };
 
-    // The refresh once the view table is empty: the page from the cache or a
-    // store query.
+    // The refresh: the view table empties, and the page comes from the cache
+    // or a store query.
     void LoadPage(const TModelArgs& AArgs);
     // Starts the read of the current page of the cache table.
     void ReadCachePage(const TModelArgs& AArgs);
