@@ -334,7 +334,12 @@ QVariant TDataSetModel::data(const QModelIndex& AIndex, int ARole) const
     const QVariant& value = dataSet->RecordValue(AIndex.row(), FFieldIndexes[AIndex.column()]);
     switch (ARole) {
     case Qt::DisplayRole:
-        return column.CheckBox ? QVariant() : DataModelCellText(value);
+        if (column.CheckBox)
+            return QVariant();
+        // A text is shown as it is held, without a copy made on the way.
+        if (value.typeId() == QMetaType::QString)
+            return value;
+        return DataModelCellText(value);
     case Qt::EditRole:
         return VarIsNull(value) ? QVariant() : value;
     case Qt::CheckStateRole:
