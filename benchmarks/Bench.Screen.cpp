@@ -2,6 +2,7 @@
 
 #include "Bench.Cache.h"
 #include "Bench.Registry.h"
+#include "Qz.SysUtils.Values.h"
 #include "Qz.Threading.h"
 
 #include <QtCore/QElapsedTimer>
@@ -78,6 +79,8 @@ bool TBenchScreen::ChangePage(const std::function<void()>& AChange, double* AMai
 
 qsizetype TBenchScreen::PaintGrid() const
 {
+    // Its date cells look at the local zone once, as in the grid's paint.
+    const TLocalTime::TZoneScope zone;
     qsizetype characters = 0;
     for (int row = 0; row < FGrid.rowCount(); ++row) {
         for (int column = 0; column < FGrid.columnCount(); ++column)

@@ -7,8 +7,10 @@
 #include <QtCore/QtEndian>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -427,6 +429,15 @@ QDateTime TField::AsDateTime() const
 
 namespace {
 
+// An integer in decimal. QString::number goes through the locale's number
+// machinery, which a grid pays for in every integer cell it paints.
+template <typename T> QString DecimalText(T AValue)
+{
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), AValue);
+    return QString::fromLatin1(digits, end.ptr - digits);
+}
+
 // A value of the field's own kind, as most values read from a file are, and
 // a date-time copied from another dataset (converted once already).
 bool IsOfOwnKind(const QVariant& AValue, TValueKind AKind)
@@ -523,9 +534,9 @@ QString TField::ValueToText(const QVariant& AValue)
     case QMetaType::UnknownType:
         return QString();
     case QMetaType::Int:
-        return QString::number(*static_cast<const int*>(AValue.constData()));
+        return DecimalText(*static_cast<const int*>(AValue.constData()));
     case QMetaType::LongLong:
-        return QString::number(*static_cast<const qint64*>(AValue.constData()));
+        return DecimalText(*static_cast<const qint64*>(AValue.constData()));
     case QMetaType::Bool:
         return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Float:
@@ -552,8 +563,8 @@ QString TField::ValueToText(const QVariant& AValue)
         // Integers in decimal: QVariant writes 8-bit integers as characters.
         if (VarTypeIsOrdinal(AValue.typeId())) {
             return AValue.typeId() == QMetaType::ULongLong || AValue.typeId() == QMetaType::UInt
-                ? QString::number(AValue.toULongLong())
-                : QString::number(AValue.toLongLong());
+                ? DecimalText(AValue.toULongLong())
+                : DecimalText(AValue.toLongLong());
         }
         return AValue.toString();
     }

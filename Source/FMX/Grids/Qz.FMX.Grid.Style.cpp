@@ -6,6 +6,7 @@
 #include "Qz.FMX.Popup.h"
 #include "Qz.FMX.Style.Shapes.h"
 #include "Qz.Logs.h"
+#include "Qz.SysUtils.Values.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QScopeGuard>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -739,6 +741,10 @@ bool TStyledGrid::viewportEvent(QEvent* AEvent)
 {
     // The cells are painted on the viewport, which may be all that repaints.
     PreStyleEvent(AEvent);
+    // The date cells of one paint look at the local zone once among them.
+    std::optional<TLocalTime::TZoneScope> zone;
+    if (AEvent->type() == QEvent::Paint)
+        zone.emplace();
     return QTableView::viewportEvent(AEvent);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <ctime>
 #include <dlfcn.h>
 #include <string>
@@ -196,6 +197,7 @@ TEST_F(DataSetTest, ValuesTakeTheFieldsType)
     table.CreateField(QStringLiteral("b"), TFieldType::Boolean);
     table.CreateField(QStringLiteral("d"), TFieldType::DateTime);
     table.CreateField(QStringLiteral("s"), TFieldType::WideString);
+    table.CreateField(QStringLiteral("l"), TFieldType::LargeInt);
     table.Open();
     table.Append();
     TField& n = table.Field(0);
@@ -203,6 +205,7 @@ TEST_F(DataSetTest, ValuesTakeTheFieldsType)
     TField& b = table.Field(2);
     TField& d = table.Field(3);
     TField& s = table.Field(4);
+    TField& l = table.Field(5);
 
     n.SetValue(QStringLiteral(" 42 "));
     EXPECT_EQ(n.Value().typeId(), QMetaType::Int);
@@ -212,6 +215,12 @@ TEST_F(DataSetTest, ValuesTakeTheFieldsType)
     EXPECT_THROW(n.SetValue(2.5), EConvertError);
     n.SetValue(QStringLiteral(" "));
     EXPECT_TRUE(VarIsNull(n.Value())) << "a blank text clears a number";
+    n.SetValue(INT_MIN);
+    EXPECT_EQ(n.AsString(), QStringLiteral("-2147483648")) << "no group separators";
+    l.SetValue(LLONG_MIN);
+    EXPECT_EQ(l.AsString(), QStringLiteral("-9223372036854775808"));
+    l.SetValue(1234567);
+    EXPECT_EQ(l.AsString(), QStringLiteral("1234567"));
 
     f.SetValue(QStringLiteral("2.5"));
     EXPECT_DOUBLE_EQ(f.AsFloat(), 2.5);
