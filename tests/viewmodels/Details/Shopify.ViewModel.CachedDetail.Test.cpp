@@ -155,10 +155,15 @@ protected:
             10000);
     }
 
-    // Reloads record A and waits until the load has ended.
+    // Reloads record A, which has rows, and waits until the load has ended.
+    // A reload beside a mutation asks the store once the mutation's end has
+    // reached the view model, which an idle pool does not show: the rows
+    // are waited for.
     void ReloadA(TViewModelCachedDetail& AViewModel, const TDetailCase& ACase)
     {
         AViewModel.Refresh({{ACase.ArgName, ACase.RecordA}, TModelParamsHelper::ReloadData(true)});
+        ASSERT_TRUE(TMainThread::WaitFor([&AViewModel] { return !ViewRows(AViewModel).isEmpty(); },
+                                         CTestSettleMs));
         ASSERT_TRUE(WaitForPoolIdle());
     }
 };
