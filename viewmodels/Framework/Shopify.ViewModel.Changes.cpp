@@ -2,7 +2,6 @@
 
 #include "Qz.DB.h"
 #include "Qz.SysUtils.h"
-#include "Qz.Variants.h"
 #include "Shopify.Constants.h"
 #include "Shopify.Model.CacheData.h"
 
@@ -95,18 +94,6 @@ QStringList TViewModelChanges::GetFieldValues(TDataSet& ADataSet, const QString&
 {
     const TField& field = ADataSet.FieldByName(AFieldName);
     QStringList values;
-    // Outside an edit the records hold what the field reads: they are read
-    // as they stand, and the cursor does not move, nor do bound controls
-    // hear of a change that did not happen.
-    if (ADataSet.State() == TDataSetState::Browse) {
-        values.reserve(ADataSet.RecordCount());
-        for (int row = 0; row < ADataSet.RecordCount(); ++row) {
-            const QVariant& value = ADataSet.RecordValue(row, field.Index());
-            if (!VarIsNull(value) && !VarIsEmpty(value))
-                values.append(TField::ValueToText(value));
-        }
-        return values;
-    }
     TQzDataSetHelper::HIterate(ADataSet, [&field, &values](TDataSet&) {
         if (!field.IsNull())
             values.append(field.AsString());

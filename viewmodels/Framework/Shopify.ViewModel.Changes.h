@@ -53,10 +53,8 @@ public:
     // none without a key field or rows.
     QList<TShopifyID> GetKeyValues() const;
     // The text of the field in every row of the dataset that holds a value,
-    // in row order. A missing field raises EDatabaseError. Outside an edit
-    // nothing else happens: the cursor stays and bound controls hear of
-    // nothing. An edit under way is ended first (posted, or cancelled when
-    // nothing changed), as a move of the cursor ends it.
+    // in row order. A missing field raises EDatabaseError. Bound controls
+    // stay quiet and the cursor goes back where it was.
     static QStringList GetFieldValues(TDataSet& ADataSet, const QString& AFieldName);
 
 protected:
