@@ -10,8 +10,10 @@
 #include "Shopify.API.GraphQL.Client.h"
 #include "TestWaits.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QList>
 
+#include <algorithm>
 #include <memory>
 
 // A store connection to a fake store, registered as the IShopifyConnection
@@ -74,10 +76,22 @@ private:
     QList<TQzMessageID> FMessages;
 };
 
-// Runs main-thread calls until the global thread pool has no work left (true)
-// or the settling bound has passed: a pool task that hands its result to the main
-// thread has then done so.
+// Runs main-thread calls until the global thread pool has no work left and no
+// call waits for the main thread (true), or the settling bound has passed: a
+// pool task that hands its result to the main thread has then done so. A task
+// queues that call before it counts as done, so the pool can be idle while
+// the call still waits; it runs here, and whatever work it starts is waited
+// for in turn.
 inline bool WaitForPoolIdle()
 {
-    return TQzThreadPool::Global().WaitForDone(CTestSettleMs);
+    const QDeadlineTimer deadline(CTestSettleMs);
+    for (;;) {
+        if (!TQzThreadPool::Global().WaitForDone(
+                int(std::max<qint64>(deadline.remainingTime(), 0))))
+            return false;
+        if (!TMainThread::ProcessPendingCalls())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+    }
 }
