@@ -408,8 +408,13 @@ TEST_F(ViewModelProductsTest, AnEditTheStoreRefusesIsWrittenAgainByTheNextAnswer
         View().Edit();
         View().FieldByName("title").SetValue("Refused");
         FViewModel->Save();
-        ASSERT_TRUE(TMainThread::WaitFor([&] { return Cached("updatedAt", 1001).isNull(); }, 10000))
-            << "the cached row is marked stale";
+        // The stale mark is written before the edit goes out; only the end of
+        // the edit shows that the refusal kept it. An edit still on its way
+        // would otherwise reach the store of the next case and change it.
+        ASSERT_TRUE(
+            TMainThread::WaitFor([&] { return !FViewModel->GetApiMutation().IsSending(); }, 10000))
+            << "the edit has ended";
+        EXPECT_TRUE(Cached("updatedAt", 1001).isNull()) << "the cached row is marked stale";
         EXPECT_EQ(Cached("title", 1001).toString(), "Refused");
 
         // The same page from the store writes the row again, and only that row.
