@@ -2,6 +2,7 @@
 
 #include "Qz.DB.h"
 #include "Qz.SysUtils.h"
+#include "Qz.Threading.h"
 #include "Shopify.Constants.h"
 #include "Shopify.Model.CacheData.h"
 
@@ -128,6 +129,10 @@ QString TViewModelChanges::GetKeyFieldName() const
 
 void TViewModelChanges::EmptyViewData()
 {
+    // The rows of before are freed on a worker: a page of long texts takes a
+    // while to free, and the window need not wait for it.
+    if (FViewData->Active() && !FViewData->IsEmpty())
+        TQzTask::RunTask([rows = FViewData->TakeRecords()]() mutable { rows.clear(); });
     FViewData->Close();
     FViewData->Open();
 }

@@ -74,7 +74,8 @@ protected:
     // The field that identifies a row; "id" here.
     virtual QString GetKeyFieldName() const;
 
-    // The view table open and empty.
+    // The view table open and empty; its rows of before are freed on a pool
+    // thread.
     void EmptyViewData();
     // The view table open on its first row.
     void OpenViewDataAtFirst();
