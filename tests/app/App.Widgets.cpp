@@ -2,6 +2,7 @@
 
 #include "Qz.FMX.Grid.Style.h"
 #include "Shopify.Application.h"
+#include "Shopify.StoreScreen.Helpers.h"
 #include "TestShots.h"
 
 #include <QtCore/QDir>
@@ -119,12 +120,28 @@ QStringList AppCutTexts(const QWidget& AWindow)
                            .arg(button->width())
                            .arg(button->sizeHint().width()));
     }
+    // An open filter drawer lies over the right of the window, the drawer's
+    // width wide: a column whose end is under it shows no cut.
+    int drawerLeft = AWindow.width();
+    for (const QWidget* drawer : AWindow.findChildren<QWidget*>(QStringLiteral("MultiView"))) {
+        if (drawer->isVisible())
+            drawerLeft = qMin(drawerLeft,
+                              drawer->mapTo(&AWindow, drawer->rect().topRight()).x() + 1
+                                  - TStoreScreenHelper::CDrawerWidth);
+    }
     for (const TStyledGrid* grid : AWindow.findChildren<TStyledGrid*>()) {
         if (!shows(grid))
             continue;
         for (int i = 0; i < grid->ColumnCount(); ++i) {
             const TColumn* column = grid->Columns(i);
             if (!column->Visible())
+                continue;
+            const int columnLeft
+                = grid->viewport()
+                      ->mapTo(&AWindow,
+                              QPoint(grid->columnViewportPosition(column->ModelColumn()), 0))
+                      .x();
+            if (columnLeft + column->Width() > drawerLeft)
                 continue;
             if (grid->Header()->SectionText(column->ModelColumn()) != column->Header())
                 cut.append(QStringLiteral("%1: the title \"%2\" is shortened")

@@ -320,6 +320,12 @@ QJsonObject FakeFault::hold(const QString& AId)
     return {{"hold", AId}};
 }
 
+QJsonObject FakeFault::on(const QString& ARootField, QJsonObject AFault)
+{
+    AFault.insert("rootField", ARootField);
+    return AFault;
+}
+
 FakeStore::FakeStore()
     : FakeStore(Options {})
 {

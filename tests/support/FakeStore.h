@@ -55,6 +55,9 @@ struct FakeFault
     static QJsonObject flood(qint64 ABytes);
     // The request waits until FakeStore::release(id).
     static QJsonObject hold(const QString& AId);
+    // AFault for the next request with that root field ("productUpdate"),
+    // whatever other requests come first.
+    static QJsonObject on(const QString& ARootField, QJsonObject AFault);
 };
 
 // The generated catalogue that the fake store serves by default (the shape is

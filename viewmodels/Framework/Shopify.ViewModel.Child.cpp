@@ -131,6 +131,11 @@ void TViewModelChild::ReadCachePage(const TModelArgs& AArgs)
     auto read = std::make_shared<TCachePageRead>();
     read->Database = FCacheData->GetDataConnection();
     read->Read = FCacheData->PreparePage(pageArgs);
+    // Each value is read in the type the view shows it in, on the pool.
+    QHash<QString, TFieldType> viewTypes;
+    for (const TField* field : GetViewData().Fields())
+        viewTypes.insert(field->FieldName(), field->DataType());
+    read->Read.SetFieldTypes(viewTypes);
     read->PageIndex = pageIndex;
     read->RecCount = recCount;
     // The first page is read from the table's start.

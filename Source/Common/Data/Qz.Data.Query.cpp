@@ -99,6 +99,13 @@ int TFDCommand::Execute()
 // ---------------------------------------------------------------------------
 // TFDQueryRead
 
+void TFDQueryRead::SetFieldTypes(const QHash<QString, TFieldType>& ATypes)
+{
+    FTypesByName.clear();
+    for (auto type = ATypes.cbegin(); type != ATypes.cend(); ++type)
+        FTypesByName.insert(type.key().toLower(), type.value());
+}
+
 void TFDQueryRead::SetFromRowId(qint64 ARowId)
 {
     FRecsFromRowId = std::max<qint64>(ARowId, 0);
@@ -163,7 +170,8 @@ public:
         if (FRead.FFieldNames.isEmpty()) {
             for (int column = firstColumn; column < AColumns.size(); ++column) {
                 FRead.FColumnOfField.append(column);
-                FRead.FFieldTypes.append(AColumns[column].FieldType);
+                FRead.FFieldTypes.append(FRead.FTypesByName.value(AColumns[column].Name.toLower(),
+                                                                  AColumns[column].FieldType));
             }
         } else {
             for (const QString& name : std::as_const(FRead.FFieldNames)) {
@@ -406,7 +414,8 @@ void TFDQuery::InternalOpen()
             QString name = info.Name;
             for (int suffix = 1; FindField(name); ++suffix)
                 name = QStringLiteral("%1_%2").arg(info.Name).arg(suffix);
-            CreateField(name, info.FieldType, info.Size);
+            CreateField(name, read.FFieldTypes.value(column - firstColumn, info.FieldType),
+                        info.Size);
         }
     }
     for (qsizetype row = 0; row < read.FRows.size(); ++row) {

@@ -108,6 +108,13 @@ public:
     // every page is known at the cost of a fraction of stepping over them.
     std::vector<qint64> RowIds() const;
 
+    // Before Execute, for a query without fields of its own: the fields
+    // named here (in any letter case) take these types instead of their
+    // columns'. A reading for a table of other types (the view a page is
+    // shown in) converts each value once, here, rather than again on the
+    // thread that shows it.
+    void SetFieldTypes(const QHash<QString, TFieldType>& ATypes);
+
     // Runs the SELECT and converts every value to its field's type; once.
     void Execute();
     bool Executed() const { return FExecuted; }
@@ -131,6 +138,8 @@ private:
     // result's columns.
     QStringList FFieldNames;
     QList<TFieldType> FFieldTypes;
+    // SetFieldTypes, by field name in lower case.
+    QHash<QString, TFieldType> FTypesByName;
 
     bool FExecuted = false;
     QList<TSQLiteColumn> FColumns;

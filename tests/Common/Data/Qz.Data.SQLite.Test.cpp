@@ -730,6 +730,33 @@ TEST_F(SQLiteTest, APageReadByKeyHoldsTheRowsTheOffsetGives)
     }
 }
 
+// A page read for a view of other types gives the view's types from the
+// start: the query's fields and values take them, named in any letter case.
+TEST_F(SQLiteTest, AReadTakesTheTypesItIsGivenForItsFields)
+{
+    Db.ExecSQL(QStringLiteral("INSERT INTO products (id, totalInventory, isActive) "
+                              "VALUES ('a', 7, 1)"));
+    TFDQuery query;
+    query.SetConnection(&Db);
+    query.SetSQL(QStringLiteral("SELECT id, totalInventory, isActive FROM products"));
+    TFDQueryRead read = query.PrepareRead();
+    read.SetFieldTypes({{QStringLiteral("TOTALINVENTORY"), TFieldType::Integer},
+                        {QStringLiteral("isActive"), TFieldType::Boolean},
+                        {QStringLiteral("absent"), TFieldType::Float}});
+    std::thread([&read] { read.Execute(); }).join();
+    query.OpenRead(std::move(read));
+
+    const TField& total = query.FieldByName(QStringLiteral("totalInventory"));
+    const TField& active = query.FieldByName(QStringLiteral("isActive"));
+    EXPECT_EQ(total.DataType(), TFieldType::Integer);
+    EXPECT_EQ(active.DataType(), TFieldType::Boolean);
+    EXPECT_EQ(query.FieldByName(QStringLiteral("id")).DataType(), TFieldType::WideString);
+    EXPECT_EQ(total.Value().typeId(), QMetaType::Int);
+    EXPECT_EQ(total.Value(), QVariant(7));
+    EXPECT_EQ(active.Value(), QVariant(true));
+    EXPECT_EQ(query.FieldCount(), 3);
+}
+
 TEST_F(SQLiteTest, AnUpsertKnowsWhetherItInserted)
 {
     InsertProduct(QStringLiteral("b"), QStringLiteral("old"));

@@ -57,7 +57,7 @@ class AdminApi {
             syntaxError = error;
         }
 
-        const fault = this.faults.next();
+        const fault = this.faults.next(entry.rootFields ?? []);
         if (fault)
             entry.fault = fault;
         // A held or delayed request stands for a slow answer. When the query

@@ -1,6 +1,8 @@
 'use strict';
 
 // Faults scripted by a test, one per Admin API request in arrival order.
+// A fault with `rootField` waits in the script for a request with that root
+// field (another request takes the first fault without one, or none).
 // A fault is an object with any of these members, applied in this order:
 //   hold: "id"            park the request until the test releases "id"
 //   delayMs: n            answer n milliseconds (real time) later
@@ -16,6 +18,7 @@
 //   nullNode: "key"       run the query, then set the root member "key" to null
 //   missingNode: "key"    run the query, then leave the root member "key" out
 const FAULT_MEMBERS = {
+    rootField: 'string',
     hold: 'string',
     delayMs: 'number',
     drop: 'boolean',
@@ -65,8 +68,10 @@ class FaultScript {
         this.queue.push(...list);
     }
 
-    next() {
-        return this.queue.shift() ?? null;
+    // The first fault for a request with these root fields, taken out of the script.
+    next(rootFields = []) {
+        const at = this.queue.findIndex((fault) => fault.rootField === undefined || rootFields.includes(fault.rootField));
+        return at < 0 ? null : this.queue.splice(at, 1)[0];
     }
 
     hold(id) {

@@ -82,3 +82,11 @@ test('refuses a file hold that is no id', async () => {
     const answer = await store.request({ method: 'POST', path: '/__control/files', body: JSON.stringify({ path: 'x.png', hold: 3 }) });
     assert.equal(answer.status, 400);
 });
+
+test('a fault for a root field waits for a request with it; the others take the faults without one', async () => {
+    await store.control('POST', 'faults', [{ status: 500, rootField: 'product' }, { status: 502 }]);
+    const first = await postShop();
+    const second = await postShop();
+    assert.deepEqual([first.status, second.status], [502, 200]);
+    assert.deepEqual((await store.control('GET', 'faults')).queued, [{ status: 500, rootField: 'product' }]);
+});

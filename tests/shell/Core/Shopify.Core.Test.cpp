@@ -594,11 +594,11 @@ TEST_F(CoreStartTest, AnEditKilledOnItsWayIsNotShownAsSavedByTheNextRun)
         // Held, and never run: the program is gone before the store answers.
         QJsonObject neverRun = FakeFault::hold(QStringLiteral("edit"));
         neverRun.insert("drop", true);
-        store().queueFault(neverRun);
+        // The lists the program fills meanwhile are not held.
+        store().queueFault(FakeFault::on(QStringLiteral("productUpdate"), neverRun));
         killed.Write("edit\n");
         ASSERT_TRUE(killed.WaitForLine(QStringLiteral("SAVED")));
         ASSERT_TRUE(store().waitForHold(QStringLiteral("edit"), RunTimeoutMs));
-        ASSERT_EQ(ApiRequests().last()["rootFields"].toArray(), QJsonArray({"productUpdate"}));
     } // The process goes with SIGKILL.
     store().release();
 
