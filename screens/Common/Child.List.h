@@ -68,7 +68,7 @@ public:
     static constexpr int CSplitterMinSize = 200;
     static constexpr int CTabHeight = 33;
     static constexpr int CDrawerWidth = TStoreScreenHelper::CDrawerWidth;
-    static constexpr int CColumnPadding = 8;
+    static constexpr int CColumnPadding = 6;
     // Tag bit of a detail frame: it shows the current record already.
     static constexpr quint32 CShownFlag = TStoreScreenHelper::CShownFlag;
 

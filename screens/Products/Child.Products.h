@@ -52,7 +52,7 @@ public:
     static constexpr int CVariantsSplitterMinSize = 350;
     // At the window's default size both grids show their titles and the
     // sample store's values whole.
-    static constexpr int CRightSideWidth = 386;
+    static constexpr int CRightSideWidth = 400;
 
     explicit TChildProducts(QWidget* AOwner = nullptr);
     // Takes the variants' and collections' view models off the screen's,

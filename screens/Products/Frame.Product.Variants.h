@@ -58,7 +58,7 @@ public:
     static constexpr int CRowMinHeight = 36;
     static constexpr int CNamesColumnWidth = 180;
     static constexpr int CNamesColumnMinWidth = 100;
-    static constexpr int CColumnPadding = 8;
+    static constexpr int CColumnPadding = 6;
     static constexpr int CHSCodeMaxLength = 13;
 
     explicit TFrameProductVariants(QWidget* AOwner = nullptr);

@@ -50,6 +50,22 @@ QTableView* AppProductsGrid()
     return AppShown(grid) ? grid : nullptr;
 }
 
+// The variants grid of the products screen, when it shows.
+QTableView* AppVariantsGrid()
+{
+    const QWidget* window = AppMainWindow();
+    if (!window)
+        return nullptr;
+    for (QTableView* grid : window->findChildren<QTableView*>(u"DataG"_s)) {
+        const QWidget* frame = grid->parentWidget();
+        while (frame && !frame->inherits("TFrameProductVariants"))
+            frame = frame->parentWidget();
+        if (frame && AppShown(grid))
+            return grid;
+    }
+    return nullptr;
+}
+
 // The grid's row that shows AText in any column; -1 when none does.
 int AppGridRowOf(const QTableView& AGrid, const QString& AText)
 {
@@ -473,6 +489,19 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
                      return points.match(AppLabelText(u"LabelThrottle"_s)).hasMatch()
                          && AppLabelText(u"LabelConfig"_s) == CAppConnectionName;
                  })
+        // The first product's nine variants need the most room of the sample
+        // store's: beside them the products grid and the variants grid show
+        // every title and value whole.
+        .WaitFor(u"the first product's nine variants are shown"_s,
+                 [] {
+                     const QTableView* variants = AppVariantsGrid();
+                     return variants && variants->model()->rowCount() == 9;
+                 })
+        .Do(u"nothing is cut beside them"_s,
+            [] {
+                const QStringList cut = AppCutTexts(*AppMainWindow());
+                EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+            })
         .Do(u"open the filter drawer"_s, [] { AppClick(u"btnFilter"_s); })
         .WaitFor(u"the drawer has slid in"_s, AppSettled(800))
         .Do(u"the products with the drawer open"_s,

@@ -410,6 +410,8 @@ TEST_F(ChildProductsTest, PicturesOfProduct1001)
 {
     TChildProducts& screen = Open();
     ASSERT_EQ(Current(u"id"_s), FakeCatalogue::productId(1001));
+    // The columns are fitted to the rows in a queued call once the rows are in.
+    QCoreApplication::sendPostedEvents();
     const QImage details = TestShots::Write(FHost, u"screens_products"_s);
     EXPECT_EQ(TestShots::ColorAt(details, QPoint(4, 4)), 0xFFF4F6F8u);
     const QPushButton& refresh = *screen.findChild<QPushButton*>(u"btnRefresh"_s);
