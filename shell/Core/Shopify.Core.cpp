@@ -514,6 +514,10 @@ bool TCore::Finallize()
     ShutDownMutationController();
     FreeModelFactory();
     FinalizeGoogleAnalyticTracker();
+    // A screen may have started a cache task on its way out (its first page
+    // ended meanwhile): the tasks end before the connections they use go.
+    if (FCacheManager)
+        FCacheManager->Clear();
 
     UnRegisterOnRunAppServices();
     FDataApp.reset();
