@@ -33,6 +33,13 @@ TBenchScreen::TBenchScreen(int AProducts)
     FThumbs = FThumbsManager->FindItem(TViewModelProducts::CGridName);
     FThumbs->SetOnThumbsChanged([this] { FPicturesChanged = true; });
     FBindSource.SetDataSet(&FViewModel->GetViewData());
+    // The columns of the products screen's grid (TChildProducts::DeclareColumns):
+    // a grid asks only for the cells of the columns it shows.
+    FGrid.SetColumns({{QStringLiteral("image"), QString(), false, true},
+                      {QStringLiteral("title"), QStringLiteral("Product title"), false, true},
+                      {QStringLiteral("status"), QStringLiteral("Status"), false, true},
+                      {QStringLiteral("productType"), QStringLiteral("Product type"), false, true},
+                      {QStringLiteral("vendor"), QStringLiteral("Vendor"), false, true}});
     FGrid.SetDataSource(FBindSource.DataSource());
     FViewModel->Subscribe(TQzMessageListenerEvent(this, &TBenchScreen::OnViewModelMessage));
 }
