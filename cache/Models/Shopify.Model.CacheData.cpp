@@ -183,6 +183,41 @@ void TModelCacheData::AppendRowsTo(TFDMemTable& ADataSet, bool ATake)
     ADataSet.AppendRecords(std::move(records));
 }
 
+std::optional<QStringList> TModelCacheData::StaleIDs(const TFDQueryRead& ARead,
+                                                     const TDataSet& ADataSet) const
+{
+    const QString staleField = GetStaleField();
+    if (staleField.isEmpty())
+        return QStringList();
+    const TField* mark = ADataSet.FindField(staleField);
+    const TField* id = ADataSet.FindField(Tfn::Id);
+    if (!mark || !id)
+        return std::nullopt;
+    QStringList ids;
+    for (const QVariantList& row : ARead.Rows()) {
+        const QVariant& stamp = row.at(mark->Index());
+        if (VarIsNull(stamp) || VarIsEmpty(stamp))
+            ids.append(TField::ValueToText(row.at(id->Index())));
+    }
+    return ids;
+}
+
+void TModelCacheData::MoveReadTo(TFDQueryRead& ARead, TFDMemTable& ADataSet) const
+{
+    QList<QVariantList> rows = ARead.TakeRows();
+    // A column named image, if the table has one, wins over the id.
+    const TField* image = KeysThumbnails() ? ADataSet.FindField(ImageField) : nullptr;
+    const TField* id
+        = image && !ARead.ReadsColumn(image->Index()) ? ADataSet.FindField(Tfn::Id) : nullptr;
+    for (QVariantList& row : rows) {
+        if (row.size() != ADataSet.FieldCount())
+            throw EDatabaseError(QStringLiteral("The page was read for other fields"));
+        if (id)
+            row[image->Index()] = TField::ValueToText(row.at(id->Index()));
+    }
+    ADataSet.AppendRecords(std::move(rows));
+}
+
 bool TModelCacheData::HasData() const
 {
     return FCachedData->Active() && !FCachedData->IsEmpty();

@@ -31,6 +31,7 @@
 #include <QtCore/QStringList>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,15 @@ public:
     // rows read.
     TFDQueryRead PreparePage(const TModelArgs& AArgs);
     void OpenPage(TFDQueryRead&& ARead);
+    // A page read straight into the fields of ADataSet (PreparePage, then
+    // TFDQueryRead::SetLayout with ADataSet's fields), shown without opening
+    // the query. StaleIDs: the ids of its rows that carry the stale mark, in
+    // row order; nullopt when ADataSet lacks the mark's field or the id, so
+    // that the page cannot tell. MoveReadTo: its rows are appended to
+    // ADataSet in one step, keyed for their thumbnails as MoveDataSetTo keys
+    // them.
+    std::optional<QStringList> StaleIDs(const TFDQueryRead& ARead, const TDataSet& ADataSet) const;
+    void MoveReadTo(TFDQueryRead& ARead, TFDMemTable& ADataSet) const;
 
 protected:
     // Reads the page given by the integer arguments "PageIndex" and

@@ -3,6 +3,7 @@
 #include "Qz.DB.h"
 #include "Qz.SysUtils.h"
 #include "Qz.Threading.h"
+#include "Qz.Variants.h"
 #include "Shopify.Constants.h"
 #include "Shopify.Model.CacheData.h"
 
@@ -91,14 +92,18 @@ QList<TShopifyID> TViewModelChanges::GetKeyValues() const
     return QList<TShopifyID>(values.cbegin(), values.cend());
 }
 
-QStringList TViewModelChanges::GetFieldValues(TDataSet& ADataSet, const QString& AFieldName)
+QStringList TViewModelChanges::GetFieldValues(const TDataSet& ADataSet, const QString& AFieldName)
 {
-    const TField& field = ADataSet.FieldByName(AFieldName);
+    const int field = ADataSet.FieldByName(AFieldName).Index();
     QStringList values;
-    TQzDataSetHelper::HIterate(ADataSet, [&field, &values](TDataSet&) {
-        if (!field.IsNull())
-            values.append(field.AsString());
-    });
+    if (!ADataSet.Active())
+        return values;
+    values.reserve(ADataSet.RecordCount());
+    for (int row = 0; row < ADataSet.RecordCount(); ++row) {
+        const QVariant& value = ADataSet.RecordValue(row, field);
+        if (!VarIsNull(value) && !VarIsEmpty(value))
+            values.append(TField::ValueToText(value));
+    }
     return values;
 }
 
@@ -156,6 +161,15 @@ void TViewModelChanges::MoveCachedRowsToView(TModelCacheData& ACacheData)
         ACacheData.MoveDataSetTo(viewData);
     }
     ACacheData.Clear();
+}
+
+void TViewModelChanges::MoveReadRowsToView(const TModelCacheData& ACacheData, TFDQueryRead& ARead)
+{
+    EmptyViewData();
+    TFDMemTable& viewData = GetViewData();
+    viewData.BeginBatch();
+    const auto endBatch = qScopeGuard([&viewData] { viewData.EndBatch(); });
+    ACacheData.MoveReadTo(ARead, viewData);
 }
 
 QString TViewModelChanges::ReadableKeyField() const

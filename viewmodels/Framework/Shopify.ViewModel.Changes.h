@@ -29,6 +29,7 @@
 
 #include <memory>
 
+class TFDQueryRead;
 class TModelCacheData;
 
 class TViewModelChanges : public TViewModel, public virtual IViewModelChanges
@@ -53,9 +54,9 @@ public:
     // none without a key field or rows.
     QList<TShopifyID> GetKeyValues() const;
     // The text of the field in every row of the dataset that holds a value,
-    // in row order. A missing field raises EDatabaseError. Bound controls
-    // stay quiet and the cursor goes back where it was.
-    static QStringList GetFieldValues(TDataSet& ADataSet, const QString& AFieldName);
+    // in row order (the row being edited gives its edit buffer's). A missing
+    // field raises EDatabaseError. The cursor does not move.
+    static QStringList GetFieldValues(const TDataSet& ADataSet, const QString& AFieldName);
 
 protected:
     // The class of the active entity; a plain TEntityBase here.
@@ -82,6 +83,9 @@ protected:
     // When ACacheData holds rows, they become the view table's (filled in one
     // batch) and ACacheData is cleared; otherwise nothing changes.
     void MoveCachedRowsToView(TModelCacheData& ACacheData);
+    // The rows of a page read into the view table's fields become the view
+    // table's, filled in one batch (see TModelCacheData::MoveReadTo).
+    void MoveReadRowsToView(const TModelCacheData& ACacheData, TFDQueryRead& ARead);
 
 private:
     // The key field's name when the view table has rows to read it from;

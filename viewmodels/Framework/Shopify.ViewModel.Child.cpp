@@ -8,7 +8,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 TViewModelChild::~TViewModelChild()
@@ -119,7 +121,7 @@ void TViewModelChild::LoadPage(const TModelArgs& AArgs)
     ShowPage(AArgs);
 }
 
-void TViewModelChild::ReadCachePage(const TModelArgs& AArgs)
+void TViewModelChild::ReadCachePage(const TModelArgs& AArgs, bool AIntoView)
 {
     const int pageIndex = FPagination->GetPageIndex();
     const int recCount = FFilterCriteria->GetRecCount();
@@ -131,11 +133,25 @@ void TViewModelChild::ReadCachePage(const TModelArgs& AArgs)
     auto read = std::make_shared<TCachePageRead>();
     read->Database = FCacheData->GetDataConnection();
     read->Read = FCacheData->PreparePage(pageArgs);
-    // Each value is read in the type the view shows it in, on the pool.
-    QHash<QString, TFieldType> viewTypes;
-    for (const TField* field : GetViewData().Fields())
-        viewTypes.insert(field->FieldName(), field->DataType());
-    read->Read.SetFieldTypes(viewTypes);
+    // Each value is read in the type the view shows it in, on the pool; a
+    // page that is to be shown as it stands, straight into the view's fields.
+    bool reloadData = false;
+    TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData);
+    read->IntoView = AIntoView && !reloadData;
+    if (read->IntoView) {
+        QStringList names;
+        QList<TFieldType> types;
+        for (const TField* field : GetViewData().Fields()) {
+            names.append(field->FieldName());
+            types.append(field->DataType());
+        }
+        read->Read.SetLayout(names, types);
+    } else {
+        QHash<QString, TFieldType> viewTypes;
+        for (const TField* field : GetViewData().Fields())
+            viewTypes.insert(field->FieldName(), field->DataType());
+        read->Read.SetFieldTypes(viewTypes);
+    }
     read->PageIndex = pageIndex;
     read->RecCount = recCount;
     // The first page is read from the table's start.
@@ -182,9 +198,29 @@ void TViewModelChild::EndCachePageRead(TCachePageRead& ARead, const TModelArgs& 
         RunPendingRefresh();
         return;
     }
+    const auto noteStarts
+        = [this, &ARead, AStartsGeneration](int ARows, qint64 AFirstRowId, qint64 ALastRowId) {
+              if (ARows == 0 || AStartsGeneration != FPageStarts.Generation())
+                  return;
+              FPageStarts.Note(ARead.PageIndex, AFirstRowId);
+              if (ARows == ARead.RecCount)
+                  FPageStarts.Note(ARead.PageIndex + 1, ALastRowId + 1);
+          };
     try {
         if (ARead.Error)
             std::rethrow_exception(ARead.Error);
+        if (ARead.IntoView) {
+            if (ShowsAsRead(ARead.Read)) {
+                noteStarts(ARead.Read.RowCount(), ARead.Read.FirstRowId(), ARead.Read.LastRowId());
+                ShowPage(AArgs, &ARead.Read);
+                return;
+            }
+            // The store is to be asked (for the page's stale rows, or for a
+            // page the cache lacks): the page is read again for the cache
+            // model, which keeps what the store answers.
+            ReadCachePage(AArgs, false);
+            return;
+        }
         FCacheData->OpenPage(std::move(ARead.Read));
     } catch (const std::exception& E) {
         Log::Exception(E, QStringLiteral("TViewModelChild.ReadCachePage"));
@@ -192,22 +228,32 @@ void TViewModelChild::EndCachePageRead(TCachePageRead& ARead, const TModelArgs& 
         EndRefresh();
         return;
     }
-    if (FCacheData->HasData() && AStartsGeneration == FPageStarts.Generation()) {
-        FPageStarts.Note(ARead.PageIndex, FCacheData->FirstRowId());
-        if (FCacheData->GetCachedData().RecordCount() == ARead.RecCount)
-            FPageStarts.Note(ARead.PageIndex + 1, FCacheData->LastRowId() + 1);
-    }
+    if (FCacheData->HasData())
+        noteStarts(FCacheData->GetCachedData().RecordCount(), FCacheData->FirstRowId(),
+                   FCacheData->LastRowId());
     ShowPage(AArgs);
 }
 
-void TViewModelChild::ShowPage(const TModelArgs& AArgs)
+bool TViewModelChild::ShowsAsRead(const TFDQueryRead& ARead) const
+{
+    if (ARead.RowCount() == 0)
+        return false;
+    // Stale rows whose change is on its way are shown as the cache holds
+    // them, as in ShowPage.
+    const std::optional<QStringList> stale = FCacheData->StaleIDs(ARead, GetViewData());
+    return stale && std::all_of(stale->cbegin(), stale->cend(), [this](const QString& AID) {
+               return FRowMutations.contains(AID);
+           });
+}
+
+void TViewModelChild::ShowPage(const TModelArgs& AArgs, TFDQueryRead* AReadIntoView)
 {
     bool storeQuery = true;
     try {
-        storeQuery = !FCacheData || !FCacheData->HasData();
+        storeQuery = !AReadIntoView && (!FCacheData || !FCacheData->HasData());
         bool reloadData = false;
         TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData);
-        if (!storeQuery) {
+        if (!storeQuery && !AReadIntoView) {
             // A cached page is asked again by id: all its rows on a reload,
             // otherwise its stale rows but those whose change is on its way
             // (the cache holds what the store is about to take).
@@ -220,7 +266,9 @@ void TViewModelChild::ShowPage(const TModelArgs& AArgs)
             for (const QString& id : std::as_const(ids))
                 FFilterCriteria->GetNodeIDs().append(id);
         }
-        if (!storeQuery)
+        if (AReadIntoView)
+            MoveReadRowsToView(*FCacheData, *AReadIntoView);
+        else if (!storeQuery)
             CopyCacheToView();
         FForceRefresh = storeQuery;
         if (storeQuery) {

@@ -230,6 +230,9 @@ private:
         int RecCount = 0;
         // The page's start is not known: every page's is read first.
         bool FindStarts = false;
+        // Read straight into the view table's fields, to be shown as it
+        // stands (see ShowsAsRead).
+        bool IntoView = false;
         std::vector<qint64> Starts;
         std::exception_ptr Error;
 
@@ -240,15 +243,20 @@ private:
     // The refresh: the view table empties, and the page comes from the cache
     // or a store query.
     void LoadPage(const TModelArgs& AArgs);
-    // Starts the read of the current page of the cache table.
-    void ReadCachePage(const TModelArgs& AArgs);
+    // Starts the read of the current page of the cache table: straight into
+    // the view table's fields (AIntoView, unless the refresh reloads the
+    // page from the store), or for the cache model.
+    void ReadCachePage(const TModelArgs& AArgs, bool AIntoView = true);
     // Main thread: the end of a page read: the refresh that waited for it
     // runs, or the page read is shown.
     void EndCachePageRead(TCachePageRead& ARead, const TModelArgs& AArgs,
                           TViewModelStoreQuery::TRequest ARequest, quint64 AStartsGeneration);
     // The page the cache model holds (none for a filtered list) is shown, or
-    // the store asked.
-    void ShowPage(const TModelArgs& AArgs);
+    // the store asked; or, given AReadIntoView, that page (see ShowsAsRead).
+    void ShowPage(const TModelArgs& AArgs, TFDQueryRead* AReadIntoView = nullptr);
+    // A page read into the view table's fields can be shown as it stands: it
+    // has rows, and none that the store is to be asked for (see ShowPage).
+    bool ShowsAsRead(const TFDQueryRead& ARead) const;
     // The refresh that waited for the page read or store query runs.
     void RunPendingRefresh();
     // Main thread: a store answer's data written, and shown while its query

@@ -106,6 +106,15 @@ void TFDQueryRead::SetFieldTypes(const QHash<QString, TFieldType>& ATypes)
         FTypesByName.insert(type.key().toLower(), type.value());
 }
 
+void TFDQueryRead::SetLayout(const QStringList& AFieldNames, const QList<TFieldType>& AFieldTypes)
+{
+    if (AFieldNames.size() != AFieldTypes.size())
+        throw EDatabaseError(QStringLiteral("A reading's fields and types do not match"));
+    FFieldNames = AFieldNames;
+    FFieldTypes = AFieldTypes;
+    FLaidOut = true;
+}
+
 void TFDQueryRead::SetFromRowId(qint64 ARowId)
 {
     FRecsFromRowId = std::max<qint64>(ARowId, 0);
@@ -396,6 +405,8 @@ TFDQueryRead TFDQuery::PrepareRead() const
 void TFDQuery::OpenRead(TFDQueryRead&& ARead)
 {
     CheckInactive();
+    if (ARead.FLaidOut)
+        throw EDatabaseError(QStringLiteral("A reading laid out for other fields opens no query"));
     FRead = std::move(ARead);
     Open();
 }

@@ -45,6 +45,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TFDCommand
@@ -114,12 +115,29 @@ public:
     // shown in) converts each value once, here, rather than again on the
     // thread that shows it.
     void SetFieldTypes(const QHash<QString, TFieldType>& ATypes);
+    // Before Execute, for a query without fields of its own: each row is read
+    // straight into these fields, in this order, each value in its field's
+    // type; a field no column of the result names (in any letter case) reads
+    // Null. For the records of a table of other fields (the view a page is
+    // shown in), taken with TakeRows rather than copied from the query on the
+    // thread that shows them. The query does not open such a reading.
+    void SetLayout(const QStringList& AFieldNames, const QList<TFieldType>& AFieldTypes);
 
     // Runs the SELECT and converts every value to its field's type; once.
     void Execute();
     bool Executed() const { return FExecuted; }
     // After Execute: the number of rows read.
     int RowCount() const { return int(FRows.size()); }
+    // After Execute: the records read, in field order; taken, the reading
+    // holds none.
+    const QList<QVariantList>& Rows() const { return FRows; }
+    QList<QVariantList> TakeRows() { return std::exchange(FRows, {}); }
+    // After Execute: a column of the result gave the field AField its values.
+    bool ReadsColumn(int AField) const { return FColumnOfField.value(AField, -1) >= 0; }
+    // After Execute, for a table query: the rowids of the first and the last
+    // row read; 0 when none was.
+    qint64 FirstRowId() const { return FRowIds.empty() ? 0 : FRowIds.front(); }
+    qint64 LastRowId() const { return FRowIds.empty() ? 0 : FRowIds.back(); }
 
 private:
     friend class TFDQuery;
@@ -140,6 +158,8 @@ private:
     QList<TFieldType> FFieldTypes;
     // SetFieldTypes, by field name in lower case.
     QHash<QString, TFieldType> FTypesByName;
+    // The fields were given by SetLayout.
+    bool FLaidOut = false;
 
     bool FExecuted = false;
     QList<TSQLiteColumn> FColumns;

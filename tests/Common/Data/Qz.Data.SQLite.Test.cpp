@@ -757,6 +757,35 @@ TEST_F(SQLiteTest, AReadTakesTheTypesItIsGivenForItsFields)
     EXPECT_EQ(query.FieldCount(), 3);
 }
 
+// A page read straight into a view's fields: each row in the view's order
+// and types, Null where the table has no column, with the rowids of the page;
+// such a reading opens no query, whose fields would not match its rows.
+TEST_F(SQLiteTest, AReadLaidOutForOtherFieldsGivesTheirRecords)
+{
+    Db.ExecSQL(QStringLiteral("INSERT INTO products (id, totalInventory, isActive) "
+                              "VALUES ('a', 7, 1), ('b', 9, 0)"));
+    TFDQuery query;
+    query.SetConnection(&Db);
+    query.SetSQL(QStringLiteral("SELECT * FROM products"));
+    TFDQueryRead read = query.PrepareRead();
+    read.SetLayout(
+        {QStringLiteral("image"), QStringLiteral("ISACTIVE"), QStringLiteral("id"),
+         QStringLiteral("totalInventory")},
+        {TFieldType::WideString, TFieldType::Boolean, TFieldType::WideString, TFieldType::Integer});
+    std::thread([&read] { read.Execute(); }).join();
+
+    ASSERT_EQ(read.RowCount(), 2);
+    EXPECT_EQ(
+        read.Rows().at(1),
+        (QVariantList {VarNull(), QVariant(false), QVariant(QStringLiteral("b")), QVariant(9)}));
+    EXPECT_EQ(read.Rows().at(0).at(3).typeId(), QMetaType::Int);
+    EXPECT_FALSE(read.ReadsColumn(0));
+    EXPECT_TRUE(read.ReadsColumn(1));
+    EXPECT_LT(read.FirstRowId(), read.LastRowId());
+    EXPECT_THROW(query.OpenRead(std::move(read)), EDatabaseError);
+    EXPECT_FALSE(query.Active());
+}
+
 TEST_F(SQLiteTest, AnUpsertKnowsWhetherItInserted)
 {
     InsertProduct(QStringLiteral("b"), QStringLiteral("old"));
