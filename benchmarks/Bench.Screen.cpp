@@ -9,22 +9,31 @@
 #include <QtGui/QPainter>
 
 #include <benchmark/benchmark.h>
-#include <map>
 
 TBenchScreen& TBenchScreen::Of(int AProducts)
 {
-    static std::map<int, std::unique_ptr<TBenchScreen>> screens;
+    // One at a time, as the application shows one products screen: the
+    // screen of another size would take its part of every page change.
+    static std::unique_ptr<TBenchScreen> screen;
+    if (screen && screen->FProducts != AProducts) {
+        TBenchCache::Of(screen->FProducts);
+        screen.reset();
+    }
     TBenchCache::Of(AProducts);
-    std::unique_ptr<TBenchScreen>& screen = screens[AProducts];
     if (!screen) {
         screen.reset(new TBenchScreen(AProducts));
-        AddBenchCleanup([AProducts] { screens.erase(AProducts); });
+        // Before its cache goes; a no-op once another size's has replaced it.
+        AddBenchCleanup([AProducts] {
+            if (screen && screen->FProducts == AProducts)
+                screen.reset();
+        });
     }
     return *screen;
 }
 
 TBenchScreen::TBenchScreen(int AProducts)
-    : FCanvas(TGridThumbsItem::CThumbSize, TBenchCache::PageSize * TGridThumbsItem::CThumbSize,
+    : FProducts(AProducts)
+    , FCanvas(TGridThumbsItem::CThumbSize, TBenchCache::PageSize * TGridThumbsItem::CThumbSize,
               QImage::Format_ARGB32_Premultiplied)
 {
     TBenchCache::Of(AProducts);
@@ -79,6 +88,7 @@ bool TBenchScreen::ChangePage(const std::function<void()>& AChange, double* AMai
     busy.restart();
     benchmark::DoNotOptimize(PaintGrid());
     mainNs += busy.nsecsElapsed();
+    FLastChangeSeconds = double(wall.nsecsElapsed()) / 1e9;
     if (AMainMs)
         *AMainMs += double(mainNs) / 1e6;
     return FRefreshEnded;

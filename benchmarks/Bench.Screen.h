@@ -21,7 +21,7 @@ class TBenchScreen
 {
 public:
     // The screen over the cache of that many products (made active), made on
-    // first use.
+    // first use; the screen of another size made before goes.
     static TBenchScreen& Of(int AProducts);
     // A screen of its own, which has shown no page yet.
     explicit TBenchScreen(int AProducts);
@@ -42,6 +42,9 @@ public:
     // the change itself, the calls it ran on the main thread and the paint,
     // not the sleeps between them, in which a window goes on working.
     bool ChangePage(const std::function<void()>& AChange, double* AMainMs = nullptr);
+    // The real time of the last ChangePage, from the change until the grid
+    // was painted, in seconds.
+    double LastChangeSeconds() const { return FLastChangeSeconds; }
     // Paints the picture column: each row's picture, drawn. Returns how many
     // rows show a thumbnail made from a file (neither placeholder).
     int PaintPictures();
@@ -51,6 +54,7 @@ public:
 private:
     void OnViewModelMessage(TQzMessageID AMsgID, const TMessageBase* AData);
 
+    const int FProducts;
     // The screen's own thumbnail manager, so that it finds its own provider.
     const std::shared_ptr<TGridThumbsManager> FThumbsManager
         = std::make_shared<TGridThumbsManager>();
@@ -61,4 +65,5 @@ private:
     QImage FCanvas;
     bool FPicturesChanged = false;
     bool FRefreshEnded = false;
+    double FLastChangeSeconds = 0;
 };

@@ -10,6 +10,12 @@
 // C API also runs both SELECTs the screen runs: the page's, then that of the
 // first image of each of its products.
 //
+// Each page change of the application's side is timed by itself (manual
+// time, from the change until the grid is painted): between changes the
+// timer is paused for the work the page left for later, and every pause
+// reads the process's CPU clock, which costs more the more threads the
+// process has (each screen of the run keeps its own).
+//
 // Each measure runs at every cache size of the run. The last page is read
 // three times over: jumped to by a screen that has not seen it (which learns
 // where every page starts first), jumped to again by one that has, and as the
@@ -79,6 +85,7 @@ void ViewModelPage(benchmark::State& AState)
             AState.SkipWithError("the page did not come");
             break;
         }
+        AState.SetIterationTime(screen.LastChangeSeconds());
         // The thumbnails' look-up the page left for later (the pictures'
         // measures count it).
         AState.PauseTiming();
@@ -101,6 +108,7 @@ void ViewModelJump(benchmark::State& AState)
         const auto screen = std::make_unique<TBenchScreen>(products);
         AState.ResumeTiming();
         const bool shown = MoveTo(*screen, page - 1, &mainMs);
+        AState.SetIterationTime(screen->LastChangeSeconds());
         AState.PauseTiming();
         TMainThread::ProcessPendingCalls();
         if (!shown || !ShowsPage(AState, *screen)) {
@@ -129,6 +137,7 @@ void ViewModelJumpAgain(benchmark::State& AState)
             AState.SkipWithError("the page did not come");
             break;
         }
+        AState.SetIterationTime(screen.LastChangeSeconds());
     }
     TMainThread::ProcessPendingCalls();
     if (ShowsPage(AState, screen))
@@ -159,6 +168,7 @@ void ViewModelNextPage(benchmark::State& AState)
             AState.SkipWithError("the page did not come");
             break;
         }
+        AState.SetIterationTime(screen.LastChangeSeconds());
         forwards = !forwards;
         AState.PauseTiming();
         TMainThread::ProcessPendingCalls();
@@ -280,22 +290,27 @@ void CApiPageByKey(benchmark::State& AState)
 void RegisterProductsPageBenchmarks(int AProducts)
 {
     const int lastPage = AProducts / TBenchCache::PageSize;
-    // Real time throughout: the application's side works on two threads.
+    // Real time throughout: the application's side works on two threads and
+    // times each of its page changes itself (manual time); the bare side's
+    // loop, which pauses for nothing, is timed as a whole.
     const auto add = [](const char* AName, void (*ABenchmark)(benchmark::State&),
-                        const std::vector<int64_t>& AArgs, int ARepetitions) {
-        benchmark::RegisterBenchmark(AName, ABenchmark)
-            ->Args(AArgs)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MeasureProcessCPUTime()
-            ->Repetitions(ARepetitions);
+                        const std::vector<int64_t>& AArgs, int ARepetitions, bool AManual) {
+        benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(AName, ABenchmark)
+                                                         ->Args(AArgs)
+                                                         ->Unit(benchmark::kMillisecond)
+                                                         ->MeasureProcessCPUTime()
+                                                         ->Repetitions(ARepetitions);
+        if (AManual)
+            registered->UseManualTime();
+        else
+            registered->UseRealTime();
     };
-    add(TBenchNames::PageViewModel, &ViewModelPage, {AProducts, 1}, 5);
-    add(TBenchNames::PageCApi, &CApiPageByOffset, {AProducts, 1}, 5);
-    add(TBenchNames::PageCApiWithImages, &CApiPageWithImages, {AProducts, 1}, 5);
-    add(TBenchNames::PageJump, &ViewModelJump, {AProducts, lastPage}, 3);
-    add(TBenchNames::PageCApi, &CApiPageByOffset, {AProducts, lastPage}, 3);
-    add(TBenchNames::PageJumpAgain, &ViewModelJumpAgain, {AProducts, lastPage}, 5);
-    add(TBenchNames::PageNext, &ViewModelNextPage, {AProducts}, 5);
-    add(TBenchNames::PageCApiByKey, &CApiPageByKey, {AProducts}, 5);
+    add(TBenchNames::PageViewModel, &ViewModelPage, {AProducts, 1}, 5, true);
+    add(TBenchNames::PageCApi, &CApiPageByOffset, {AProducts, 1}, 5, false);
+    add(TBenchNames::PageCApiWithImages, &CApiPageWithImages, {AProducts, 1}, 5, false);
+    add(TBenchNames::PageJump, &ViewModelJump, {AProducts, lastPage}, 3, true);
+    add(TBenchNames::PageCApi, &CApiPageByOffset, {AProducts, lastPage}, 3, false);
+    add(TBenchNames::PageJumpAgain, &ViewModelJumpAgain, {AProducts, lastPage}, 5, true);
+    add(TBenchNames::PageNext, &ViewModelNextPage, {AProducts}, 5, true);
+    add(TBenchNames::PageCApiByKey, &CApiPageByKey, {AProducts}, 5, false);
 }
