@@ -4,9 +4,9 @@
 // caches: the products view model, the grid's model over its view table (with
 // the columns the screen's grid shows) and the grid's picture column, which
 // asks the view model's thumbnail provider for each row's picture and paints
-// again when the provider says that pictures changed. A page is read on a pool thread: a page
-// change is waited for as the event loop would, the main thread running each call that reaches it
-// and sleeping otherwise.
+// again when the provider says that pictures changed. A page is read on a
+// pool thread: a page change is waited for as the event loop would, the main
+// thread running each call that reaches it and sleeping otherwise.
 //
 // Main thread only.
 

@@ -57,6 +57,19 @@ qint64 ParseRowId(const TModelArgs& AArgs, const QString& AKey)
     return 0;
 }
 
+// The id of each of ARows rows whose stale mark is Null, in row order;
+// AValueAt(row, true) gives a row's mark, AValueAt(row, false) its id.
+template <typename TValueAt> QStringList IDsOfStaleRows(int ARows, const TValueAt& AValueAt)
+{
+    QStringList ids;
+    for (int row = 0; row < ARows; ++row) {
+        const QVariant& stamp = AValueAt(row, true);
+        if (VarIsNull(stamp) || VarIsEmpty(stamp))
+            ids.append(TField::ValueToText(AValueAt(row, false)));
+    }
+    return ids;
+}
+
 } // namespace
 
 TModelCacheData::TModelCacheData()
@@ -112,15 +125,12 @@ QStringList TModelCacheData::StaleIDs() const
     const TField* mark
         = HasData() && !staleField.isEmpty() ? FCachedData->FindField(staleField) : nullptr;
     const TField* id = mark ? FCachedData->FindField(Tfn::Id) : nullptr;
-    QStringList ids;
     if (!id)
-        return ids;
-    for (int row = 0; row < FCachedData->RecordCount(); ++row) {
-        const QVariant& stamp = FCachedData->RecordValue(row, mark->Index());
-        if (VarIsNull(stamp) || VarIsEmpty(stamp))
-            ids.append(TField::ValueToText(FCachedData->RecordValue(row, id->Index())));
-    }
-    return ids;
+        return {};
+    return IDsOfStaleRows(FCachedData->RecordCount(),
+                          [this, mark, id](int ARow, bool AMark) -> const QVariant& {
+                              return FCachedData->RecordValue(ARow, (AMark ? mark : id)->Index());
+                          });
 }
 
 void TModelCacheData::CopyDataSetTo(TFDMemTable& ADataSet)
@@ -193,13 +203,11 @@ std::optional<QStringList> TModelCacheData::StaleIDs(const TFDQueryRead& ARead,
     const TField* id = ADataSet.FindField(Tfn::Id);
     if (!mark || !id)
         return std::nullopt;
-    QStringList ids;
-    for (const QVariantList& row : ARead.Rows()) {
-        const QVariant& stamp = row.at(mark->Index());
-        if (VarIsNull(stamp) || VarIsEmpty(stamp))
-            ids.append(TField::ValueToText(row.at(id->Index())));
-    }
-    return ids;
+    const QList<QVariantList>& rows = ARead.Rows();
+    return IDsOfStaleRows(int(rows.size()),
+                          [&rows, mark, id](int ARow, bool AMark) -> const QVariant& {
+                              return rows.at(ARow).at((AMark ? mark : id)->Index());
+                          });
 }
 
 void TModelCacheData::MoveReadTo(TFDQueryRead& ARead, TFDMemTable& ADataSet) const
