@@ -3,12 +3,20 @@
 #include "Bench.Cache.h"
 #include "Bench.Registry.h"
 #include "Qz.SysUtils.Values.h"
-#include "Qz.Threading.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QPainter>
 
 #include <benchmark/benchmark.h>
+#include <time.h>
+
+double MainThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 TBenchScreen& TBenchScreen::Of(int AProducts)
 {
@@ -51,6 +59,9 @@ TBenchScreen::TBenchScreen(int AProducts)
                       {QStringLiteral("vendor"), QStringLiteral("Vendor"), false, true}});
     FGrid.SetDataSource(FBindSource.DataSource());
     FViewModel->Subscribe(TQzMessageListenerEvent(this, &TBenchScreen::OnViewModelMessage));
+    // Wakes a wait for a page once a second, so that a page that never comes
+    // ends it (see ChangePage).
+    FWaitTick.start(1000);
 }
 
 TBenchScreen::~TBenchScreen()
@@ -69,29 +80,21 @@ bool TBenchScreen::ChangePage(const std::function<void()>& AChange, double* AMai
     constexpr qint64 WaitNs = 60'000'000'000;
     QElapsedTimer wall;
     wall.start();
-    QElapsedTimer busy;
-    busy.start();
-    qint64 mainNs = 0;
+    const double cpu = MainThreadCpuMs();
     FRefreshEnded = false;
     AChange();
-    mainNs += busy.nsecsElapsed();
-    const auto ended = [this] {
-        return FRefreshEnded;
-    };
-    while (!FRefreshEnded && wall.nsecsElapsed() < WaitNs) {
-        if (TMainThread::WaitForConditionOrCall(ended))
-            break;
-        busy.restart();
-        TMainThread::ProcessPendingCalls();
-        mainNs += busy.nsecsElapsed();
-    }
-    busy.restart();
+    while (!FRefreshEnded && wall.nsecsElapsed() < WaitNs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     benchmark::DoNotOptimize(PaintGrid());
-    mainNs += busy.nsecsElapsed();
     FLastChangeSeconds = double(wall.nsecsElapsed()) / 1e9;
     if (AMainMs)
-        *AMainMs += double(mainNs) / 1e6;
+        *AMainMs += MainThreadCpuMs() - cpu;
     return FRefreshEnded;
+}
+
+void TBenchScreen::RunPendingWork()
+{
+    QCoreApplication::processEvents();
 }
 
 qsizetype TBenchScreen::PaintGrid() const

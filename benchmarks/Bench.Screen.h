@@ -5,8 +5,12 @@
 // the columns the screen's grid shows) and the grid's picture column, which
 // asks the view model's thumbnail provider for each row's picture and paints
 // again when the provider says that pictures changed. A page is read on a
-// pool thread: a page change is waited for as the event loop would, the main
-// thread running each call that reaches it and sleeping otherwise.
+// pool thread: a page change is waited for in Qt's event loop, as the
+// application waits for it, the main thread delivering each event that
+// reaches it and sleeping otherwise. Work left for later is run by
+// RunPendingWork: a loop that delivered no events would gather every call
+// the pool posts to the main thread, and each change would cost more than
+// the one before.
 //
 // Main thread only.
 
@@ -14,8 +18,13 @@
 #include "Shopify.Grid.Thumbs.h"
 #include "Shopify.ViewModel.Products.h"
 
+#include <QtCore/QTimer>
+
 #include <functional>
 #include <memory>
+
+// The calling thread's CPU time, in milliseconds.
+double MainThreadCpuMs();
 
 class TBenchScreen
 {
@@ -33,14 +42,17 @@ public:
     const TDataSetModel& Grid() const { return FGrid; }
     IGridThumbsItem& Thumbs() const { return *FThumbs; }
 
+    // Delivers the events pending for the main thread, as the event loop would
+    // between two frames: the work a page change left for later.
+    static void RunPendingWork();
     // Reads every cell of the grid as the grid paints it; returns the
     // characters read.
     qsizetype PaintGrid() const;
     // Runs AChange (a refresh, another page chosen), waits until the view
     // model's refresh has ended and paints the grid; false when it did not
-    // end in time. AMainMs, when given, adds the main thread's time of it:
-    // the change itself, the calls it ran on the main thread and the paint,
-    // not the sleeps between them, in which a window goes on working.
+    // end in time. AMainMs, when given, adds the main thread's CPU time of
+    // it: the change itself, the events it delivered and the paint, not the
+    // sleeps between them, in which a window goes on working.
     bool ChangePage(const std::function<void()>& AChange, double* AMainMs = nullptr);
     // The real time of the last ChangePage, from the change until the grid
     // was painted, in seconds.
@@ -63,6 +75,7 @@ private:
     TBindSourceDB FBindSource;
     TDataSetModel FGrid;
     QImage FCanvas;
+    QTimer FWaitTick;
     bool FPicturesChanged = false;
     bool FRefreshEnded = false;
     double FLastChangeSeconds = 0;

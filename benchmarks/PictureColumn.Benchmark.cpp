@@ -23,20 +23,12 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 namespace {
 
 constexpr int WaitMs = 30000;
 // A frame at 60 paints a second.
 constexpr qint64 FrameMs = 16;
-
-double MainThreadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // The files count as written again: the provider's thumbnails of them no
 // longer hold.

@@ -89,12 +89,12 @@ void ViewModelPage(benchmark::State& AState)
         // The thumbnails' look-up the page left for later (the pictures'
         // measures count it).
         AState.PauseTiming();
-        TMainThread::ProcessPendingCalls();
+        TBenchScreen::RunPendingWork();
         AState.ResumeTiming();
     }
     CountMainThread(AState, mainMs);
     // The thumbnails' look-up the page left for later.
-    TMainThread::ProcessPendingCalls();
+    TBenchScreen::RunPendingWork();
 }
 
 // The last page, jumped to by a screen that has not shown it.
@@ -110,7 +110,7 @@ void ViewModelJump(benchmark::State& AState)
         const bool shown = MoveTo(*screen, page - 1, &mainMs);
         AState.SetIterationTime(screen->LastChangeSeconds());
         AState.PauseTiming();
-        TMainThread::ProcessPendingCalls();
+        TBenchScreen::RunPendingWork();
         if (!shown || !ShowsPage(AState, *screen)) {
             AState.SkipWithError("the page did not come");
             break;
@@ -131,7 +131,7 @@ void ViewModelJumpAgain(benchmark::State& AState)
     for (auto _ : AState) {
         AState.PauseTiming();
         MoveTo(screen, 0);
-        TMainThread::ProcessPendingCalls();
+        TBenchScreen::RunPendingWork();
         AState.ResumeTiming();
         if (!MoveTo(screen, page - 1, &mainMs)) {
             AState.SkipWithError("the page did not come");
@@ -139,7 +139,7 @@ void ViewModelJumpAgain(benchmark::State& AState)
         }
         AState.SetIterationTime(screen.LastChangeSeconds());
     }
-    TMainThread::ProcessPendingCalls();
+    TBenchScreen::RunPendingWork();
     if (ShowsPage(AState, screen))
         CountMainThread(AState, mainMs);
 }
@@ -171,10 +171,10 @@ void ViewModelNextPage(benchmark::State& AState)
         AState.SetIterationTime(screen.LastChangeSeconds());
         forwards = !forwards;
         AState.PauseTiming();
-        TMainThread::ProcessPendingCalls();
+        TBenchScreen::RunPendingWork();
         AState.ResumeTiming();
     }
-    TMainThread::ProcessPendingCalls();
+    TBenchScreen::RunPendingWork();
     if (ShowsPage(AState, screen))
         CountMainThread(AState, mainMs);
 }
