@@ -144,8 +144,8 @@ public:
                      TBenchNames::WithArgs(TBenchNames::PageViewModel, size, 1),
                      TBenchNames::WithArgs(TBenchNames::PageCApi, size, 1), 4.0, "<= 4x and < 1 ms",
                      1.0);
-            PairLine(lines, "Page 1, bare also reading the thumbnails' URLs",
-                     TBenchNames::WithArgs(TBenchNames::PageViewModel, size, 1),
+            PairLine(lines, "Page 1 and its thumbnails' URLs",
+                     TBenchNames::WithArgs(TBenchNames::PageWithUrls, size, 1),
                      TBenchNames::WithArgs(TBenchNames::PageCApiWithImages, size, 1), 0,
                      "(both SELECTs)");
             PairLine(lines, "Jump to the last page, first (bare: by offset)",
@@ -161,6 +161,7 @@ public:
                      "<= 4x and < 2 ms", 2.0);
             MainThreadLine(lines, "Page change, main thread's part (most of the above)",
                            {TBenchNames::WithArgs(TBenchNames::PageViewModel, size, 1),
+                            TBenchNames::WithArgs(TBenchNames::PageWithUrls, size, 1),
                             TBenchNames::WithArgs(TBenchNames::PageJump, size, lastPage),
                             TBenchNames::WithArgs(TBenchNames::PageJumpAgain, size, lastPage),
                             TBenchNames::WithArgs(TBenchNames::PageNext, size)});

@@ -12,6 +12,7 @@
 struct TBenchNames
 {
     static constexpr const char* PageViewModel = "ProductsPage/ViewModel";
+    static constexpr const char* PageWithUrls = "ProductsPage/ViewModelWithUrls";
     static constexpr const char* PageJump = "ProductsPage/ViewModelJump";
     static constexpr const char* PageJumpAgain = "ProductsPage/ViewModelJumpAgain";
     static constexpr const char* PageNext = "ProductsPage/ViewModelNext";

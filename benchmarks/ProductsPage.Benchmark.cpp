@@ -6,9 +6,11 @@
 // thread's share of it (the "main_ms" counter: what the window cannot do
 // meanwhile). Beside it, the bare C API runs the same SELECT on the same file
 // and reads every column of every row, and the SELECT that pages by key (the
-// rows after the last rowid shown) instead of by offset. For page 1, the bare
-// C API also runs both SELECTs the screen runs: the page's, then that of the
-// first image of each of its products.
+// rows after the last rowid shown) instead of by offset. Page 1 is also
+// measured with the SELECT of the first image of each of its products, which
+// the screen runs when the grid first paints its picture column: the
+// application's side reading the page and those URLs, the bare C API running
+// both SELECTs.
 //
 // Each page change of the application's side is timed by itself (manual
 // time, from the change until the grid is painted): between changes the
@@ -24,6 +26,8 @@
 #include "Bench.Cache.h"
 #include "Bench.Registry.h"
 #include "Bench.Screen.h"
+
+#include <QtCore/QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -69,14 +73,18 @@ void CountMainThread(benchmark::State& AState, double AMainMs)
     AState.counters["main_ms"] = benchmark::Counter(AMainMs, benchmark::Counter::kAvgIterations);
 }
 
-// Page 1 shown again and again.
-void ViewModelPage(benchmark::State& AState)
+// Page 1 shown again and again. The thumbnails' URLs, which the page leaves
+// to be read once it is on screen, are read after each change: with
+// AWithUrls timed with it (as the first paint of the picture column reads
+// them), otherwise with the timer paused (the pictures' measures count them).
+void PageOneAgain(benchmark::State& AState, bool AWithUrls)
 {
     const int products = int(AState.range(0));
     TBenchScreen& screen = TBenchScreen::Of(products);
     TViewModelProducts& viewModel = screen.ViewModel();
     MoveTo(screen, 0);
     screen.ChangePage([&viewModel] { viewModel.Refresh(); });
+    TBenchScreen::RunPendingWork();
     if (!ShowsPage(AState, screen))
         return;
     double mainMs = 0;
@@ -85,16 +93,31 @@ void ViewModelPage(benchmark::State& AState)
             AState.SkipWithError("the page did not come");
             break;
         }
-        AState.SetIterationTime(screen.LastChangeSeconds());
-        // The thumbnails' look-up the page left for later (the pictures'
-        // measures count it).
-        AState.PauseTiming();
-        TBenchScreen::RunPendingWork();
-        AState.ResumeTiming();
+        if (AWithUrls) {
+            QElapsedTimer urls;
+            urls.start();
+            const double cpu = MainThreadCpuMs();
+            TBenchScreen::RunPendingWork();
+            mainMs += MainThreadCpuMs() - cpu;
+            AState.SetIterationTime(screen.LastChangeSeconds() + double(urls.nsecsElapsed()) / 1e9);
+        } else {
+            AState.SetIterationTime(screen.LastChangeSeconds());
+            AState.PauseTiming();
+            TBenchScreen::RunPendingWork();
+            AState.ResumeTiming();
+        }
     }
     CountMainThread(AState, mainMs);
-    // The thumbnails' look-up the page left for later.
-    TBenchScreen::RunPendingWork();
+}
+
+void ViewModelPage(benchmark::State& AState)
+{
+    PageOneAgain(AState, false);
+}
+
+void ViewModelPageWithUrls(benchmark::State& AState)
+{
+    PageOneAgain(AState, true);
 }
 
 // The last page, jumped to by a screen that has not shown it.
@@ -307,6 +330,7 @@ void RegisterProductsPageBenchmarks(int AProducts)
     };
     add(TBenchNames::PageViewModel, &ViewModelPage, {AProducts, 1}, 5, true);
     add(TBenchNames::PageCApi, &CApiPageByOffset, {AProducts, 1}, 5, false);
+    add(TBenchNames::PageWithUrls, &ViewModelPageWithUrls, {AProducts, 1}, 5, true);
     add(TBenchNames::PageCApiWithImages, &CApiPageWithImages, {AProducts, 1}, 5, false);
     add(TBenchNames::PageJump, &ViewModelJump, {AProducts, lastPage}, 3, true);
     add(TBenchNames::PageCApi, &CApiPageByOffset, {AProducts, lastPage}, 3, false);
