@@ -203,25 +203,26 @@ std::optional<QStringList> TModelCacheData::StaleIDs(const TFDQueryRead& ARead,
     const TField* id = ADataSet.FindField(Tfn::Id);
     if (!mark || !id)
         return std::nullopt;
-    const QList<QVariantList>& rows = ARead.Rows();
-    return IDsOfStaleRows(int(rows.size()),
-                          [&rows, mark, id](int ARow, bool AMark) -> const QVariant& {
-                              return rows.at(ARow).at((AMark ? mark : id)->Index());
-                          });
+    return IDsOfStaleRows(ARead.RowCount(), [&ARead, mark, id](int ARow, bool AMark) {
+        return ARead.Value(ARow, (AMark ? mark : id)->Index());
+    });
 }
 
 void TModelCacheData::MoveReadTo(TFDQueryRead& ARead, TFDMemTable& ADataSet) const
 {
-    QList<QVariantList> rows = ARead.TakeRows();
+    TLoadedRecords rows = ARead.TakeRows();
     // A column named image, if the table has one, wins over the id.
     const TField* image = KeysThumbnails() ? ADataSet.FindField(ImageField) : nullptr;
     const TField* id
         = image && !ARead.ReadsColumn(image->Index()) ? ADataSet.FindField(Tfn::Id) : nullptr;
-    for (QVariantList& row : rows) {
+    for (QVariantList& row : rows.Values) {
         if (row.size() != ADataSet.FieldCount())
             throw EDatabaseError(QStringLiteral("The page was read for other fields"));
-        if (id)
-            row[image->Index()] = TField::ValueToText(row.at(id->Index()));
+        if (id) {
+            QVariant& key = row[id->Index()];
+            TField::LoadStoredText(key, id->DataType());
+            row[image->Index()] = TField::ValueToText(key);
+        }
     }
     ADataSet.AppendRecords(std::move(rows));
 }

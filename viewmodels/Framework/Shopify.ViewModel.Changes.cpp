@@ -136,8 +136,10 @@ void TViewModelChanges::EmptyViewData()
 {
     // The rows of before are freed on a worker: a page of long texts takes a
     // while to free, and the window need not wait for it.
-    if (FViewData->Active() && !FViewData->IsEmpty())
-        TQzTask::RunTask([rows = FViewData->TakeRecords()]() mutable { rows.clear(); });
+    if (FViewData->Active() && !FViewData->IsEmpty()) {
+        auto rows = std::make_shared<TLoadedRecords>(FViewData->TakeLoadedRecords());
+        TQzTask::RunTask([rows] { *rows = TLoadedRecords(); });
+    }
     FViewData->Close();
     FViewData->Open();
 }

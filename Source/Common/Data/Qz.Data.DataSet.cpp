@@ -10,6 +10,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -21,6 +22,13 @@ bool HasNoData(const QVariant& AValue)
 {
     const int typeId = AValue.typeId();
     return typeId == QMetaType::Nullptr || typeId == QMetaType::UnknownType;
+}
+
+// The type of a value still in its stored form, asked once.
+int StoredTextType()
+{
+    static const int type = QMetaType::fromType<TStoredText>().id();
+    return type;
 }
 
 enum class TValueKind
@@ -487,6 +495,36 @@ QVariant TField::ConvertUtf8(QByteArrayView AText, TFieldType AType)
     return ConvertValue(QString::fromUtf8(AText), AType);
 }
 
+QVariant TField::LoadUtf8(QByteArrayView AText, TFieldType AType)
+{
+    try {
+        return ConvertUtf8(AText, AType);
+    } catch (const EConvertError&) {
+        return QString::fromUtf8(AText);
+    }
+}
+
+bool TField::KeepsStoredText(TFieldType AType, qsizetype ASize)
+{
+    constexpr qsizetype ShortText = 64;
+    switch (ValueKindOf(AType)) {
+    case TValueKind::DateTime:
+        return ASize > 0;
+    case TValueKind::Text:
+        return ASize > ShortText;
+    default:
+        return false;
+    }
+}
+
+void TField::LoadStoredText(QVariant& AValue, TFieldType AType)
+{
+    if (AValue.typeId() != StoredTextType())
+        return;
+    const auto* text = static_cast<const TStoredText*>(AValue.constData());
+    AValue = LoadUtf8(QByteArrayView(text->Data, text->Size), AType);
+}
+
 QVariant TField::ConvertValue(const QVariant& AValue, TFieldType AType)
 {
     if (HasNoData(AValue))
@@ -733,6 +771,53 @@ void TFieldDataLink::Changed()
 }
 
 // ---------------------------------------------------------------------------
+// TStoredTexts
+
+TStoredTexts::TStoredTexts(TStoredTexts&& AOther) noexcept
+    : FBlocks(std::move(AOther.FBlocks))
+    , FFree(std::exchange(AOther.FFree, nullptr))
+    , FLeft(std::exchange(AOther.FLeft, 0))
+{
+}
+
+TStoredTexts& TStoredTexts::operator=(TStoredTexts&& AOther) noexcept
+{
+    FBlocks = std::move(AOther.FBlocks);
+    FFree = std::exchange(AOther.FFree, nullptr);
+    FLeft = std::exchange(AOther.FLeft, 0);
+    return *this;
+}
+
+void TStoredTexts::Adopt(TStoredTexts&& AOther)
+{
+    std::move(AOther.FBlocks.begin(), AOther.FBlocks.end(), std::back_inserter(FBlocks));
+    AOther = TStoredTexts();
+}
+
+QVariant TStoredTexts::Keep(QByteArrayView AText)
+{
+    const qsizetype size = AText.size();
+    char* copy = nullptr;
+    if (size > BlockSize / 4) {
+        // A long text has a block of its own: the block at hand stays for the
+        // short ones.
+        FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(size)));
+        copy = FBlocks.back().get();
+    } else {
+        if (size > FLeft) {
+            FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size_t(BlockSize)));
+            FFree = FBlocks.back().get();
+            FLeft = BlockSize;
+        }
+        copy = FFree;
+        FFree += size;
+        FLeft -= size;
+    }
+    std::memcpy(copy, AText.data(), size_t(size));
+    return QVariant::fromValue(TStoredText {copy, size});
+}
+
+// ---------------------------------------------------------------------------
 // TDataSet
 
 TDataSet::TDataSet(QObject* AParent)
@@ -818,11 +903,11 @@ void TDataSet::Open()
 {
     if (Active())
         return;
-    FRecords.clear();
+    ClearRecords();
     try {
         InternalOpen();
     } catch (...) {
-        FRecords.clear();
+        ClearRecords();
         InternalClose();
         throw;
     }
@@ -838,7 +923,7 @@ void TDataSet::Close()
     if (!Active())
         return;
     EndEdit();
-    FRecords.clear();
+    ClearRecords();
     FState = TDataSetState::Inactive;
     SetCursor(-1, true, true);
     InternalClose();
@@ -847,15 +932,23 @@ void TDataSet::Close()
 
 QList<QVariantList> TDataSet::TakeRecords()
 {
-    QList<QVariantList> values;
+    for (const TRecord& record : std::as_const(FRecords))
+        LoadStoredTexts(record);
+    return TakeLoadedRecords().Values;
+}
+
+TLoadedRecords TDataSet::TakeLoadedRecords()
+{
+    TLoadedRecords taken;
     if (!Active())
-        return values;
+        return taken;
     EndEdit();
-    values.reserve(FRecords.size());
+    taken.Values.reserve(FRecords.size());
     for (TRecord& record : FRecords)
-        values.append(std::move(record.Values));
+        taken.Values.append(std::move(record.Values));
+    taken.Texts = std::move(FStoredTexts);
     Close();
-    return values;
+    return taken;
 }
 
 void TDataSet::SetActive(bool AActive)
@@ -978,6 +1071,7 @@ void TDataSet::Edit()
     }
     CheckCanModify();
     Fire(BeforeEdit);
+    LoadStoredTexts(FRecords[FIndex]);
     FBuffer = FRecords[FIndex].Values;
     FAssigned.assign(size_t(FieldCount()), false);
     FModified = false;
@@ -1056,6 +1150,7 @@ void TDataSet::Delete()
     CheckCanModify();
     Fire(BeforeScroll);
     const int position = FIndex;
+    LoadStoredTexts(FRecords[position]);
     InternalDelete(FRecords[position].Id, FRecords[position].Values);
     const bool wasEditing = FState == TDataSetState::Edit;
     EndEdit();
@@ -1141,11 +1236,27 @@ const QVariant& TDataSet::RecordValue(int ARecordIndex, int AFieldIndex) const
     if (ARecordIndex < 0 || ARecordIndex >= RecordCount() || AFieldIndex < 0
         || AFieldIndex >= FieldCount())
         return none;
-    const QVariantList& values = ARecordIndex == FIndex
-            && (FState == TDataSetState::Edit || FState == TDataSetState::Insert)
-        ? FBuffer
-        : FRecords[ARecordIndex].Values;
-    return AFieldIndex < values.size() ? values.at(AFieldIndex) : none;
+    if (ARecordIndex == FIndex
+        && (FState == TDataSetState::Edit || FState == TDataSetState::Insert))
+        return AFieldIndex < FBuffer.size() ? FBuffer.at(AFieldIndex) : none;
+    QVariantList& values = FRecords[ARecordIndex].Values;
+    if (AFieldIndex >= values.size())
+        return none;
+    QVariant& value = values[AFieldIndex];
+    TField::LoadStoredText(value, FFields[size_t(AFieldIndex)]->DataType());
+    return value;
+}
+
+void TDataSet::LoadStoredTexts(const TRecord& ARecord) const
+{
+    for (qsizetype i = 0; i < ARecord.Values.size() && i < FieldCount(); ++i)
+        TField::LoadStoredText(ARecord.Values[i], FFields[size_t(i)]->DataType());
+}
+
+void TDataSet::ClearRecords()
+{
+    FRecords.clear();
+    FStoredTexts = TStoredTexts();
 }
 
 void TDataSet::DisableControls()
@@ -1172,27 +1283,35 @@ quint64 TDataSet::AddLoadedRecord(QVariantList AValues)
 
 void TDataSet::AppendRecords(QList<QVariantList> ARecords)
 {
+    AppendRecords(TLoadedRecords {std::move(ARecords), TStoredTexts()});
+}
+
+void TDataSet::AppendRecords(TLoadedRecords ARecords)
+{
     CheckActive();
     CheckCanModify();
     CheckBrowseMode();
-    if (ARecords.isEmpty())
+    if (ARecords.Values.isEmpty())
         return;
     const int fieldCount = FieldCount();
     const QVariant null = VarNull();
-    for (QVariantList& values : ARecords) {
+    for (QVariantList& values : ARecords.Values) {
         values.resize(fieldCount, null);
-        for (int i = 0; i < fieldCount; ++i)
-            TField::ConvertInPlace(values[i], FFields[size_t(i)]->DataType());
+        for (int i = 0; i < fieldCount; ++i) {
+            if (values[i].typeId() != StoredTextType())
+                TField::ConvertInPlace(values[i], FFields[size_t(i)]->DataType());
+        }
     }
+    FStoredTexts.Adopt(std::move(ARecords.Texts));
     Fire(BeforeScroll);
     const int first = RecordCount();
-    const int last = first + int(ARecords.size()) - 1;
+    const int last = first + int(ARecords.Values.size()) - 1;
     NotifySources([first, last](TDataSource& ASource) {
         ASource.ForEachLink(
             [first, last](TDataLink& ALink) { ALink.RowsAboutToBeInserted(first, last); });
     });
     FRecords.reserve(last + 1);
-    for (QVariantList& values : ARecords)
+    for (QVariantList& values : ARecords.Values)
         FRecords.append(TRecord {FNextId++, std::move(values)});
     NotifySources([](TDataSource& ASource) {
         ASource.ForEachLink([](TDataLink& ALink) { ALink.RowsInserted(); });

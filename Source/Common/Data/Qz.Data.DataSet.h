@@ -74,6 +74,49 @@ enum class TDataSetState
 // whatever is inserted or deleted around it.
 using TBookmark = QByteArray;
 
+// A text of a page read from a file, still in the file's UTF-8: the value a
+// text or date-time field holds until it is first read (TField::
+// LoadStoredText), so that a page pays only for the values it shows. It
+// points into a TStoredTexts, which lives as long as the records holding it;
+// it never leaves the dataset or the reading that holds those texts.
+struct TStoredText
+{
+    const char* Data = nullptr;
+    qsizetype Size = 0;
+};
+Q_DECLARE_METATYPE(TStoredText)
+
+// Texts in their stored form, copied into blocks that never move, so that
+// each value points into them rather than owning a copy. Moved, the texts
+// stay where they are.
+class TStoredTexts
+{
+public:
+    TStoredTexts() = default;
+    TStoredTexts(TStoredTexts&& AOther) noexcept;
+    TStoredTexts& operator=(TStoredTexts&& AOther) noexcept;
+
+    // A copy of AText kept here, as a value (a TStoredText) for a record.
+    QVariant Keep(QByteArrayView AText);
+    // Takes the texts of AOther over.
+    void Adopt(TStoredTexts&& AOther);
+
+private:
+    static constexpr qsizetype BlockSize = 64 * 1024;
+
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+    char* FFree = nullptr;
+    qsizetype FLeft = 0;
+};
+
+// Records read for a dataset and the stored texts their values point into,
+// handed over together.
+struct TLoadedRecords
+{
+    QList<QVariantList> Values;
+    TStoredTexts Texts;
+};
+
 class TDataSet;
 class TDataSource;
 
@@ -149,6 +192,18 @@ public:
     // ConvertValue of a text given in UTF-8, without making a QString where
     // the type holds none (a date-time in the cache's stored form).
     static QVariant ConvertUtf8(QByteArrayView AText, TFieldType AType);
+    // A text read from a file as a value of the type: ConvertUtf8, or the
+    // text itself when it does not convert (it keeps what the file holds).
+    static QVariant LoadUtf8(QByteArrayView AText, TFieldType AType);
+    // Whether a text of ASize bytes read for a field of the type waits in its
+    // stored form until it is read: a date-time always (its conversion is
+    // dear), a text when it is long (a description); a short text (a title,
+    // an id) costs less to convert where it is read than on the thread that
+    // shows it.
+    static bool KeepsStoredText(TFieldType AType, qsizetype ASize);
+    // A value in its stored form (TStoredText) becomes the type's value with
+    // LoadUtf8; any other value stays as it is.
+    static void LoadStoredText(QVariant& AValue, TFieldType AType);
     // The text of a value of a field of that type, as AsString gives it.
     static QString ValueToText(const QVariant& AValue);
 
@@ -359,6 +414,10 @@ public:
     // would copy every record and close the dataset anyway. Nothing for a
     // closed dataset.
     QList<QVariantList> TakeRecords();
+    // The same, each value as it is held: those still in their stored form
+    // stay so, handed over with their texts. For records that are only to be
+    // freed elsewhere.
+    TLoadedRecords TakeLoadedRecords();
 
     // Value of a field in any record without moving the cursor; the edit
     // buffer for the current record while it is being edited. An invalid
@@ -419,8 +478,11 @@ protected:
     // are converted to the fields' types (missing ones are Null; EConvertError
     // for a value that does not convert, appending nothing), bound controls
     // hear of the new rows once, and the cursor ends on the last of them with
-    // one BeforeScroll and AfterScroll. No edit events fire.
+    // one BeforeScroll and AfterScroll. No edit events fire. Values in their
+    // stored form are converted when first read; the dataset keeps their
+    // texts until its records go.
     void AppendRecords(QList<QVariantList> ARecords);
+    void AppendRecords(TLoadedRecords ARecords);
 
     // Raise EDatabaseError unless the dataset is open, or closed.
     void CheckActive() const;
@@ -433,7 +495,9 @@ private:
     struct TRecord
     {
         quint64 Id;
-        QVariantList Values;
+        // A value in its stored form is converted where it lies when it is
+        // first read, also through a const dataset.
+        mutable QVariantList Values;
     };
 
     void CheckEditing() const;
@@ -449,6 +513,11 @@ private:
     void EndEdit();
     // Drops the record at position, telling the links before and after.
     void RemoveRecord(int APosition);
+    // Converts the values of the record still in their stored form: before
+    // its values are copied or handed out of the dataset.
+    void LoadStoredTexts(const TRecord& ARecord) const;
+    // Drops every record and the stored texts they pointed into.
+    void ClearRecords();
     void Fire(const TDataSetNotifyEvent& AEvent);
 
     // Notifications of data sources and their links (none while disabled).
@@ -462,6 +531,8 @@ private:
 
     std::vector<std::unique_ptr<TField>> FFields;
     QList<TRecord> FRecords;
+    // The stored texts of the records appended with them.
+    TStoredTexts FStoredTexts;
     int FIndex = -1;
     bool FBof = true;
     bool FEof = true;

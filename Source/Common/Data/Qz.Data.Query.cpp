@@ -115,6 +115,20 @@ void TFDQueryRead::SetLayout(const QStringList& AFieldNames, const QList<TFieldT
     FLaidOut = true;
 }
 
+QVariant TFDQueryRead::Value(int ARow, int AField) const
+{
+    if (ARow < 0 || ARow >= FRows.size() || AField < 0 || AField >= FRows[ARow].size())
+        return VarNull();
+    QVariant value = FRows[ARow][AField];
+    TField::LoadStoredText(value, FFieldTypes.value(AField));
+    return value;
+}
+
+TLoadedRecords TFDQueryRead::TakeRows()
+{
+    return TLoadedRecords {std::exchange(FRows, {}), std::move(FStoredTexts)};
+}
+
 void TFDQueryRead::SetFromRowId(qint64 ARowId)
 {
     FRecsFromRowId = std::max<qint64>(ARowId, 0);
@@ -200,7 +214,7 @@ public:
         values.reserve(count);
         for (qsizetype i = 0; i < count; ++i) {
             const int column = FRead.FColumnOfField[i];
-            values.append(column < 0 ? FNull : Load(ARow, column, FRead.FFieldTypes[i]));
+            values.append(column < 0 ? FNull : Load(ARow, column, i));
         }
         FRead.FRows.append(std::move(values));
     }
@@ -208,19 +222,20 @@ public:
 private:
     // A value that does not fit its field keeps its stored form; a field
     // whose column has no declared type is typed once every row is read.
-    static QVariant Load(const TSQLiteRow& ARow, int AColumn, TFieldType AType)
+    QVariant Load(const TSQLiteRow& ARow, int AColumn, qsizetype AField)
     {
-        if (AType == TFieldType::Unknown)
+        const TFieldType type = FRead.FFieldTypes[AField];
+        if (type == TFieldType::Unknown)
             return ARow.Value(AColumn);
         if (const QByteArrayView text = ARow.Text(AColumn); text.data()) {
-            try {
-                return TField::ConvertUtf8(text, AType);
-            } catch (const EConvertError&) {
-                return QString::fromUtf8(text);
-            }
+            // The records of a laid-out reading are taken whole: their
+            // dear texts wait in their stored form until they are read.
+            if (FRead.FLaidOut && TField::KeepsStoredText(type, text.size()))
+                return FRead.FStoredTexts.Keep(text);
+            return TField::LoadUtf8(text, type);
         }
         QVariant value = ARow.Value(AColumn);
-        LoadValue(value, AType);
+        LoadValue(value, type);
         return value;
     }
 

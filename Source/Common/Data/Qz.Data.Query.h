@@ -120,18 +120,24 @@ public:
     // type; a field no column of the result names (in any letter case) reads
     // Null. For the records of a table of other fields (the view a page is
     // shown in), taken with TakeRows rather than copied from the query on the
-    // thread that shows them. The query does not open such a reading.
+    // thread that shows them. Its date-times and long texts stay in their
+    // stored form (TStoredText, TField::KeepsStoredText) until the table
+    // reads them, so that a page costs little more than what it shows. The
+    // query does not open such a reading.
     void SetLayout(const QStringList& AFieldNames, const QList<TFieldType>& AFieldTypes);
 
-    // Runs the SELECT and converts every value to its field's type; once.
+    // Runs the SELECT and converts every value to its field's type (those a
+    // laid-out reading keeps stored when they are read); once.
     void Execute();
     bool Executed() const { return FExecuted; }
     // After Execute: the number of rows read.
     int RowCount() const { return int(FRows.size()); }
-    // After Execute: the records read, in field order; taken, the reading
-    // holds none.
-    const QList<QVariantList>& Rows() const { return FRows; }
-    QList<QVariantList> TakeRows() { return std::exchange(FRows, {}); }
+    // After Execute: the value of a field of a record read (its field's
+    // type; Null for none), for a look before the records are taken.
+    QVariant Value(int ARow, int AField) const;
+    // After Execute: the records read, in field order, with the stored texts
+    // their values point into; taken, the reading holds none.
+    TLoadedRecords TakeRows();
     // After Execute: a column of the result gave the field AField its values.
     bool ReadsColumn(int AField) const { return FColumnOfField.value(AField, -1) >= 0; }
     // After Execute, for a table query: the rowids of the first and the last
@@ -167,6 +173,8 @@ private:
     QList<int> FColumnOfField;
     // The records in field order, and the rowid of each (table queries).
     QList<QVariantList> FRows;
+    // The texts of a laid-out reading's values in their stored form.
+    TStoredTexts FStoredTexts;
     std::vector<qint64> FRowIds;
 };
 

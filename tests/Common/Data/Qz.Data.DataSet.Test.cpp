@@ -521,6 +521,6 @@ TEST_F(DataSetTest, AppendRecordsAddsConvertedRowsInOneStepAfterThePendingEdit)
                                       {QStringLiteral("d"), QString(), QStringLiteral("many")}}),
                  EConvertError);
     EXPECT_EQ(Table.RecordCount(), 3);
-    Table.AppendRecords({});
+    Table.AppendRecords(QList<QVariantList>());
     EXPECT_EQ(Table.RecordCount(), 3);
 }

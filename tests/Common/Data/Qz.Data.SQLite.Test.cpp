@@ -775,15 +775,76 @@ TEST_F(SQLiteTest, AReadLaidOutForOtherFieldsGivesTheirRecords)
     std::thread([&read] { read.Execute(); }).join();
 
     ASSERT_EQ(read.RowCount(), 2);
+    const QVariantList second {read.Value(1, 0), read.Value(1, 1), read.Value(1, 2),
+                               read.Value(1, 3)};
     EXPECT_EQ(
-        read.Rows().at(1),
+        second,
         (QVariantList {VarNull(), QVariant(false), QVariant(QStringLiteral("b")), QVariant(9)}));
-    EXPECT_EQ(read.Rows().at(0).at(3).typeId(), QMetaType::Int);
+    EXPECT_EQ(read.Value(0, 3).typeId(), QMetaType::Int);
     EXPECT_FALSE(read.ReadsColumn(0));
     EXPECT_TRUE(read.ReadsColumn(1));
     EXPECT_LT(read.FirstRowId(), read.LastRowId());
     EXPECT_THROW(query.OpenRead(std::move(read)), EDatabaseError);
     EXPECT_FALSE(query.Active());
+}
+
+// Such a page keeps its long texts and its date-times in the file's form
+// until they are read: each reads as it would have been read at once, also
+// once the reading is gone, and a record leaves the table with them read,
+// whether it is edited or taken.
+TEST_F(SQLiteTest, APageReadLaterGivesItsLongTextsAndDatesAsReadAtOnce)
+{
+    const QString description = QStringLiteral("Linen in three washes, ") + QString(80, u'\u00e9');
+    TFDCommand insert(&Db);
+    insert.SetCommandText(QStringLiteral("INSERT INTO products (id, title, description, createdAt) "
+                                         "VALUES (:id, 'Shirt', :text, :at)"));
+    const QList<QPair<QString, QString>> rows {
+        {QStringLiteral("read"), QStringLiteral("2024-03-01 09:30:00.000")},
+        {QStringLiteral("edited"), QStringLiteral("not a date")},
+        {QStringLiteral("taken"), QString()}};
+    for (const auto& [id, at] : rows) {
+        insert.ParamByName(QStringLiteral("id")).SetValue(id);
+        insert.ParamByName(QStringLiteral("text")).SetValue(description);
+        insert.ParamByName(QStringLiteral("at")).SetValue(at.isNull() ? VarNull() : QVariant(at));
+        insert.Execute();
+    }
+    const QStringList names {QStringLiteral("id"), QStringLiteral("title"),
+                             QStringLiteral("description"), QStringLiteral("createdAt")};
+    const QList<TFieldType> types {TFieldType::WideString, TFieldType::WideString,
+                                   TFieldType::WideMemo, TFieldType::DateTime};
+    TFDMemTable view;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        view.CreateField(names[i], types[i]);
+    view.Open();
+    {
+        TFDQuery query;
+        query.SetConnection(&Db);
+        query.SetSQL(QStringLiteral("SELECT * FROM products ORDER BY rowid"));
+        TFDQueryRead read = query.PrepareRead();
+        read.SetLayout(names, types);
+        std::thread([&read] { read.Execute(); }).join();
+        EXPECT_EQ(read.Value(0, 2), QVariant(description));
+        view.AppendRecords(read.TakeRows());
+    }
+
+    ASSERT_EQ(view.RecordCount(), 3);
+    EXPECT_EQ(view.RecordValue(0, 1), QVariant(QStringLiteral("Shirt")));
+    EXPECT_EQ(view.RecordValue(0, 2), QVariant(description));
+    EXPECT_EQ(view.RecordValue(0, 3), QVariant(QDateTime(QDate(2024, 3, 1), QTime(9, 30))));
+    EXPECT_TRUE(VarIsNull(view.RecordValue(2, 3)));
+
+    view.SetRecNo(2);
+    view.Edit();
+    EXPECT_EQ(view.FieldByName(QStringLiteral("description")).Value(), QVariant(description));
+    EXPECT_EQ(view.FieldByName(QStringLiteral("createdAt")).Value(),
+              QVariant(QStringLiteral("not a date")))
+        << "a date-time that does not convert keeps its text";
+    view.Cancel();
+
+    const QList<QVariantList> taken = view.TakeRecords();
+    ASSERT_EQ(taken.size(), 3);
+    EXPECT_EQ(taken.at(2).at(2), QVariant(description));
+    EXPECT_EQ(taken.at(2).at(0), QVariant(QStringLiteral("taken")));
 }
 
 TEST_F(SQLiteTest, AnUpsertKnowsWhetherItInserted)
