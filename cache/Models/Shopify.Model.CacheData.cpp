@@ -203,9 +203,10 @@ std::optional<QStringList> TModelCacheData::StaleIDs(const TFDQueryRead& ARead,
     const TField* id = ADataSet.FindField(Tfn::Id);
     if (!mark || !id)
         return std::nullopt;
-    return IDsOfStaleRows(ARead.RowCount(), [&ARead, mark, id](int ARow, bool AMark) {
-        return ARead.Value(ARow, (AMark ? mark : id)->Index());
-    });
+    return IDsOfStaleRows(ARead.RowCount(),
+                          [&ARead, mark, id](int ARow, bool AMark) -> const QVariant& {
+                              return ARead.Value(ARow, (AMark ? mark : id)->Index());
+                          });
 }
 
 void TModelCacheData::MoveReadTo(TFDQueryRead& ARead, TFDMemTable& ADataSet) const

@@ -24,13 +24,6 @@ bool HasNoData(const QVariant& AValue)
     return typeId == QMetaType::Nullptr || typeId == QMetaType::UnknownType;
 }
 
-// The type of a value still in its stored form, asked once.
-int StoredTextType()
-{
-    static const int type = QMetaType::fromType<TStoredText>().id();
-    return type;
-}
-
 enum class TValueKind
 {
     Text,
@@ -507,19 +500,13 @@ QVariant TField::LoadUtf8(QByteArrayView AText, TFieldType AType)
 bool TField::KeepsStoredText(TFieldType AType, qsizetype ASize)
 {
     constexpr qsizetype ShortText = 64;
-    switch (ValueKindOf(AType)) {
-    case TValueKind::DateTime:
-        return ASize > 0;
-    case TValueKind::Text:
-        return ASize > ShortText;
-    default:
-        return false;
-    }
+    return ASize > ShortText && ValueKindOf(AType) == TValueKind::Text;
 }
 
 void TField::LoadStoredText(QVariant& AValue, TFieldType AType)
 {
-    if (AValue.typeId() != StoredTextType())
+    static const int storedText = QMetaType::fromType<TStoredText>().id();
+    if (AValue.typeId() != storedText)
         return;
     const auto* text = static_cast<const TStoredText*>(AValue.constData());
     AValue = LoadUtf8(QByteArrayView(text->Data, text->Size), AType);
@@ -1283,25 +1270,37 @@ quint64 TDataSet::AddLoadedRecord(QVariantList AValues)
 
 void TDataSet::AppendRecords(QList<QVariantList> ARecords)
 {
-    AppendRecords(TLoadedRecords {std::move(ARecords), TStoredTexts()});
+    CheckCanAppend();
+    const int fieldCount = FieldCount();
+    const QVariant null = VarNull();
+    for (QVariantList& values : ARecords) {
+        values.resize(fieldCount, null);
+        for (int i = 0; i < fieldCount; ++i)
+            TField::ConvertInPlace(values[i], FFields[size_t(i)]->DataType());
+    }
+    AppendReadyRecords(TLoadedRecords {std::move(ARecords), TStoredTexts()});
 }
 
 void TDataSet::AppendRecords(TLoadedRecords ARecords)
 {
+    CheckCanAppend();
+    const QVariant null = VarNull();
+    for (QVariantList& values : ARecords.Values)
+        values.resize(FieldCount(), null);
+    AppendReadyRecords(std::move(ARecords));
+}
+
+void TDataSet::CheckCanAppend()
+{
     CheckActive();
     CheckCanModify();
     CheckBrowseMode();
+}
+
+void TDataSet::AppendReadyRecords(TLoadedRecords ARecords)
+{
     if (ARecords.Values.isEmpty())
         return;
-    const int fieldCount = FieldCount();
-    const QVariant null = VarNull();
-    for (QVariantList& values : ARecords.Values) {
-        values.resize(fieldCount, null);
-        for (int i = 0; i < fieldCount; ++i) {
-            if (values[i].typeId() != StoredTextType())
-                TField::ConvertInPlace(values[i], FFields[size_t(i)]->DataType());
-        }
-    }
     FStoredTexts.Adopt(std::move(ARecords.Texts));
     Fire(BeforeScroll);
     const int first = RecordCount();

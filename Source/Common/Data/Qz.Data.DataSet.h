@@ -75,8 +75,9 @@ enum class TDataSetState
 using TBookmark = QByteArray;
 
 // A text of a page read from a file, still in the file's UTF-8: the value a
-// text or date-time field holds until it is first read (TField::
-// LoadStoredText), so that a page pays only for the values it shows. It
+// field holds until it is first read (TField::KeepsStoredText,
+// LoadStoredText), so that a page pays little for the values it does not
+// show. It
 // points into a TStoredTexts, which lives as long as the records holding it;
 // it never leaves the dataset or the reading that holds those texts.
 struct TStoredText
@@ -196,10 +197,9 @@ public:
     // text itself when it does not convert (it keeps what the file holds).
     static QVariant LoadUtf8(QByteArrayView AText, TFieldType AType);
     // Whether a text of ASize bytes read for a field of the type waits in its
-    // stored form until it is read: a date-time always (its conversion is
-    // dear), a text when it is long (a description); a short text (a title,
-    // an id) costs less to convert where it is read than on the thread that
-    // shows it.
+    // stored form until it is read: a long text (a description). A short
+    // text (a title, an id) and a date-time cost less to convert where they
+    // are read than on the thread that shows them.
     static bool KeepsStoredText(TFieldType AType, qsizetype ASize);
     // A value in its stored form (TStoredText) becomes the type's value with
     // LoadUtf8; any other value stays as it is.
@@ -478,10 +478,13 @@ protected:
     // are converted to the fields' types (missing ones are Null; EConvertError
     // for a value that does not convert, appending nothing), bound controls
     // hear of the new rows once, and the cursor ends on the last of them with
-    // one BeforeScroll and AfterScroll. No edit events fire. Values in their
-    // stored form are converted when first read; the dataset keeps their
-    // texts until its records go.
+    // one BeforeScroll and AfterScroll. No edit events fire.
     void AppendRecords(QList<QVariantList> ARecords);
+    // The same for records read for these very fields (TFDQueryRead::
+    // SetLayout): each value is in its field's type already, or kept as the
+    // file holds it where it did not convert, and is appended as it is. A
+    // value in its stored form is converted when it is first read; the
+    // dataset keeps the texts until its records go.
     void AppendRecords(TLoadedRecords ARecords);
 
     // Raise EDatabaseError unless the dataset is open, or closed.
@@ -501,6 +504,11 @@ private:
     };
 
     void CheckEditing() const;
+    // Before records are appended: the dataset is open, may be modified and
+    // has no edit pending (it is posted).
+    void CheckCanAppend();
+    // Appends records whose values are ready for the fields.
+    void AppendReadyRecords(TLoadedRecords ARecords);
     int IndexOfRecord(quint64 AId) const;
     int FieldIndex(const QString& AFieldName) const;
     QList<int> FieldIndexes(const QString& AFieldNames) const;

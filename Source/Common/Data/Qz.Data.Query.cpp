@@ -115,11 +115,12 @@ void TFDQueryRead::SetLayout(const QStringList& AFieldNames, const QList<TFieldT
     FLaidOut = true;
 }
 
-QVariant TFDQueryRead::Value(int ARow, int AField) const
+const QVariant& TFDQueryRead::Value(int ARow, int AField) const
 {
+    static const QVariant null = VarNull();
     if (ARow < 0 || ARow >= FRows.size() || AField < 0 || AField >= FRows[ARow].size())
-        return VarNull();
-    QVariant value = FRows[ARow][AField];
+        return null;
+    QVariant& value = FRows[ARow][AField];
     TField::LoadStoredText(value, FFieldTypes.value(AField));
     return value;
 }

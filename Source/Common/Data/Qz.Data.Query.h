@@ -120,10 +120,10 @@ public:
     // type; a field no column of the result names (in any letter case) reads
     // Null. For the records of a table of other fields (the view a page is
     // shown in), taken with TakeRows rather than copied from the query on the
-    // thread that shows them. Its date-times and long texts stay in their
-    // stored form (TStoredText, TField::KeepsStoredText) until the table
-    // reads them, so that a page costs little more than what it shows. The
-    // query does not open such a reading.
+    // thread that shows them. Its long texts stay in their stored form
+    // (TStoredText, TField::KeepsStoredText) until the table reads them, so
+    // that a page costs little more than what it shows. The query does not
+    // open such a reading.
     void SetLayout(const QStringList& AFieldNames, const QList<TFieldType>& AFieldTypes);
 
     // Runs the SELECT and converts every value to its field's type (those a
@@ -132,9 +132,10 @@ public:
     bool Executed() const { return FExecuted; }
     // After Execute: the number of rows read.
     int RowCount() const { return int(FRows.size()); }
-    // After Execute: the value of a field of a record read (its field's
-    // type; Null for none), for a look before the records are taken.
-    QVariant Value(int ARow, int AField) const;
+    // After Execute: the value of a field of a record read, in its field's
+    // type (one kept in its stored form is converted where it lies, once);
+    // Null for none. For a look before the records are taken.
+    const QVariant& Value(int ARow, int AField) const;
     // After Execute: the records read, in field order, with the stored texts
     // their values point into; taken, the reading holds none.
     TLoadedRecords TakeRows();
@@ -172,7 +173,8 @@ private:
     // For each field, the column of the result it reads; -1 for none.
     QList<int> FColumnOfField;
     // The records in field order, and the rowid of each (table queries).
-    QList<QVariantList> FRows;
+    // Value converts a value in its stored form where it lies.
+    mutable QList<QVariantList> FRows;
     // The texts of a laid-out reading's values in their stored form.
     TStoredTexts FStoredTexts;
     std::vector<qint64> FRowIds;

@@ -788,11 +788,11 @@ TEST_F(SQLiteTest, AReadLaidOutForOtherFieldsGivesTheirRecords)
     EXPECT_FALSE(query.Active());
 }
 
-// Such a page keeps its long texts and its date-times in the file's form
-// until they are read: each reads as it would have been read at once, also
-// once the reading is gone, and a record leaves the table with them read,
-// whether it is edited or taken.
-TEST_F(SQLiteTest, APageReadLaterGivesItsLongTextsAndDatesAsReadAtOnce)
+// Such a page keeps its long texts in the file's form until they are read:
+// each reads as it would have been read at once, as do the short texts and
+// date-times beside it, also once the reading is gone, and a record leaves
+// the table with them read, whether it is edited or taken.
+TEST_F(SQLiteTest, APageReadLaterGivesItsLongTextsAsReadAtOnce)
 {
     const QString description = QStringLiteral("Linen in three washes, ") + QString(80, u'\u00e9');
     TFDCommand insert(&Db);
