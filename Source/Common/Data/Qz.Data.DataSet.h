@@ -77,9 +77,9 @@ using TBookmark = QByteArray;
 // A text of a page read from a file, still in the file's UTF-8: the value a
 // field holds until it is first read (TField::KeepsStoredText,
 // LoadStoredText), so that a page pays little for the values it does not
-// show. It
-// points into a TStoredTexts, which lives as long as the records holding it;
-// it never leaves the dataset or the reading that holds those texts.
+// show. It points into a TStoredTexts, which lives as long as the records
+// holding it; it never leaves the dataset or the reading that holds those
+// texts.
 struct TStoredText
 {
     const char* Data = nullptr;
