@@ -16,7 +16,7 @@
 // time, from the change until the grid is painted): between changes the
 // timer is paused for the work the page left for later, and every pause
 // reads the process's CPU clock, which costs more the more threads the
-// process has (each screen of the run keeps its own).
+// process has.
 //
 // Each measure runs at every cache size of the run. The last page is read
 // three times over: jumped to by a screen that has not seen it (which learns
