@@ -497,6 +497,27 @@ QVariant TField::LoadUtf8(QByteArrayView AText, TFieldType AType)
     }
 }
 
+QVariant TField::LoadInteger(qint64 AValue, TFieldType AType)
+{
+    switch (ValueKindOf(AType)) {
+    case TValueKind::Int32:
+        if (AValue >= INT_MIN && AValue <= INT_MAX)
+            return int(AValue);
+        break;
+    case TValueKind::Int64:
+    case TValueKind::Any:
+        return AValue;
+    default:
+        break;
+    }
+    QVariant value(AValue);
+    try {
+        ConvertInPlace(value, AType);
+    } catch (const EConvertError&) {
+    }
+    return value;
+}
+
 bool TField::KeepsStoredText(TFieldType AType, qsizetype ASize)
 {
     constexpr qsizetype ShortText = 64;

@@ -196,6 +196,10 @@ public:
     // A text read from a file as a value of the type: ConvertUtf8, or the
     // text itself when it does not convert (it keeps what the file holds).
     static QVariant LoadUtf8(QByteArrayView AText, TFieldType AType);
+    // An integer read from a file as a value of the type: the type's own
+    // integer where it fits, otherwise ConvertValue's, or the integer itself
+    // when it does not convert.
+    static QVariant LoadInteger(qint64 AValue, TFieldType AType);
     // Whether a text of ASize bytes read for a field of the type waits in its
     // stored form until it is read: a long text (a description). A short
     // text (a title, an id) and a date-time cost less to convert where they

@@ -178,7 +178,8 @@ QString TFDQueryRead::SelectText(bool APaged) const
 
 // Turns each row of the SELECT into a record as SQLite steps: a text is
 // converted from SQLite's own bytes (a date-time in the stored form straight
-// to its value), every value once, into a list made once per row.
+// to its value) and an integer straight to its field's, every value once,
+// into a list made once per row.
 class TFDQueryRead::TLoader : public ISQLiteRowReader
 {
 public:
@@ -203,6 +204,8 @@ public:
                 FRead.FColumnOfField.append(column >= firstColumn ? column : -1);
             }
         }
+        for (qsizetype i = 0; i < FRead.FColumnOfField.size(); ++i)
+            FPlan.push_back({FRead.FColumnOfField.at(i), FRead.FFieldTypes.at(i)});
         FNull = VarNull();
     }
 
@@ -210,37 +213,49 @@ public:
     {
         if (FRead.FTableSelect)
             FRead.FRowIds.push_back(ARow.Integer(0));
-        const qsizetype count = FRead.FColumnOfField.size();
         QVariantList values;
-        values.reserve(count);
-        for (qsizetype i = 0; i < count; ++i) {
-            const int column = FRead.FColumnOfField[i];
-            values.append(column < 0 ? FNull : Load(ARow, column, i));
-        }
+        values.reserve(qsizetype(FPlan.size()));
+        for (const TFieldRead& field : FPlan)
+            values.append(field.Column < 0 ? FNull : Load(ARow, field));
         FRead.FRows.append(std::move(values));
     }
 
 private:
+    // What a field reads, looked up once for all the rows.
+    struct TFieldRead
+    {
+        int Column;
+        TFieldType Type;
+    };
+
     // A value that does not fit its field keeps its stored form; a field
     // whose column has no declared type is typed once every row is read.
-    QVariant Load(const TSQLiteRow& ARow, int AColumn, qsizetype AField)
+    QVariant Load(const TSQLiteRow& ARow, const TFieldRead& AField)
     {
-        const TFieldType type = FRead.FFieldTypes[AField];
-        if (type == TFieldType::Unknown)
-            return ARow.Value(AColumn);
-        if (const QByteArrayView text = ARow.Text(AColumn); text.data()) {
+        if (AField.Type == TFieldType::Unknown)
+            return ARow.Value(AField.Column);
+        const TSQLiteCell cell = ARow.Cell(AField.Column);
+        switch (cell.Kind) {
+        case TSQLiteCell::TKind::Null:
+            return FNull;
+        case TSQLiteCell::TKind::Integer:
+            return TField::LoadInteger(cell.Integer, AField.Type);
+        case TSQLiteCell::TKind::Text:
             // The records of a laid-out reading are taken whole: their
             // dear texts wait in their stored form until they are read.
-            if (FRead.FLaidOut && TField::KeepsStoredText(type, text.size()))
-                return FRead.FStoredTexts.Keep(text);
-            return TField::LoadUtf8(text, type);
+            if (FRead.FLaidOut && TField::KeepsStoredText(AField.Type, cell.Text.size()))
+                return FRead.FStoredTexts.Keep(cell.Text);
+            return TField::LoadUtf8(cell.Text, AField.Type);
+        case TSQLiteCell::TKind::Other:
+            break;
         }
-        QVariant value = ARow.Value(AColumn);
-        LoadValue(value, type);
+        QVariant value = ARow.Value(AField.Column);
+        LoadValue(value, AField.Type);
         return value;
     }
 
     TFDQueryRead& FRead;
+    std::vector<TFieldRead> FPlan;
     QVariant FNull;
 };
 

@@ -354,17 +354,31 @@ QVariant TSQLiteRow::Value(int AColumn) const
     return ColumnValue(FStatement, AColumn);
 }
 
-QByteArrayView TSQLiteRow::Text(int AColumn) const
+TSQLiteCell TSQLiteRow::Cell(int AColumn) const
 {
     // Read through the column's value, one look-up of the column instead of
-    // three. SQLite calls the value unprotected; the connection is opened
-    // without SQLite's own mutex and is only used under its lock, so nothing
-    // else touches the statement while its row is read.
+    // one per question. SQLite calls the value unprotected; the connection is
+    // opened without SQLite's own mutex and is only used under its lock, so
+    // nothing else touches the statement while its row is read.
     sqlite3_value* value = sqlite3_column_value(FStatement, AColumn);
-    if (sqlite3_value_type(value) != SQLITE_TEXT)
-        return QByteArrayView();
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return QByteArrayView(text, sqlite3_value_bytes(value));
+    TSQLiteCell cell;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        cell.Kind = TSQLiteCell::TKind::Integer;
+        cell.Integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_TEXT:
+        cell.Kind = TSQLiteCell::TKind::Text;
+        cell.Text = QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                   sqlite3_value_bytes(value));
+        break;
+    default:
+        cell.Kind = TSQLiteCell::TKind::Other;
+        break;
+    }
+    return cell;
 }
 
 qint64 TSQLiteRow::Integer(int AColumn) const

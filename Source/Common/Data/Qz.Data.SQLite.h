@@ -179,15 +179,31 @@ struct TSQLiteResult
 
 // One row of a statement as it steps, read column by column; valid only
 // while it is handed to a row reader.
+// A value of a row as SQLite holds it: its kind, and its UTF-8 bytes (not
+// copied, valid until the statement steps on) or its integer.
+struct TSQLiteCell
+{
+    enum class TKind
+    {
+        Null,
+        Integer,
+        Text,
+        Other
+    };
+    TKind Kind = TKind::Null;
+    QByteArrayView Text;
+    qint64 Integer = 0;
+};
+
 class TSQLiteRow
 {
 public:
     // The column's value: qint64, double, QString, QByteArray or Null.
     QVariant Value(int AColumn) const;
-    // A text column's UTF-8 bytes as SQLite holds them, not copied: for a
-    // reader that makes something else of them than a QString. A null view
-    // (no data) for a column that holds no text.
-    QByteArrayView Text(int AColumn) const;
+    // The column's value as SQLite holds it, for a reader that makes
+    // something else of it than a QVariant; a real or a blob is Other (read
+    // it with Value).
+    TSQLiteCell Cell(int AColumn) const;
     // The column as a 64-bit integer (NULL as 0).
     qint64 Integer(int AColumn) const;
 

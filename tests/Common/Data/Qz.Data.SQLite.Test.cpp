@@ -788,6 +788,38 @@ TEST_F(SQLiteTest, AReadLaidOutForOtherFieldsGivesTheirRecords)
     EXPECT_FALSE(query.Active());
 }
 
+// An integer the file holds reads into a field of any type as the general
+// conversion makes it, and stays as it is where that fails (too large for the
+// field): a page's integers take a shorter way there.
+TEST_F(SQLiteTest, AnIntegerReadsAsItsFieldConvertsIt)
+{
+    const QStringList names {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                             QStringLiteral("d"), QStringLiteral("e")};
+    const QList<TFieldType> types {TFieldType::Integer, TFieldType::LargeInt, TFieldType::Boolean,
+                                   TFieldType::WideString, TFieldType::Float};
+    for (const qint64 stored : {qint64(0), qint64(7), qint64(-3'000'000'000)}) {
+        SCOPED_TRACE(stored);
+        TFDQuery query;
+        query.SetConnection(&Db);
+        query.SetSQL(
+            QStringLiteral("SELECT %1 AS a, %1 AS b, %1 AS c, %1 AS d, %1 AS e").arg(stored));
+        TFDQueryRead read = query.PrepareRead();
+        read.SetLayout(names, types);
+        read.Execute();
+        ASSERT_EQ(read.RowCount(), 1);
+        for (qsizetype i = 0; i < types.size(); ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            QVariant expected(stored);
+            try {
+                expected = TField::ConvertValue(expected, types[i]);
+            } catch (const EConvertError&) {
+            }
+            EXPECT_EQ(read.Value(0, int(i)), expected);
+            EXPECT_EQ(read.Value(0, int(i)).typeId(), expected.typeId());
+        }
+    }
+}
+
 // Such a page keeps its long texts in the file's form until they are read:
 // each reads as it would have been read at once, as do the short texts and
 // date-times beside it, also once the reading is gone, and a record leaves
