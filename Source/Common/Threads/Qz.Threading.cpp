@@ -389,7 +389,9 @@ void TQzThreadPool::Start(std::function<void()> AWork)
             && FThreads.size() < static_cast<size_t>(FMaxThreadCount))
             FThreads.emplace_back([this] { Work(); });
     }
-    FWake.notify_all();
+    // One piece of work needs one thread. Waking every idle one cost the
+    // starting thread (the main thread, for a page) a wake-up of each.
+    FWake.notify_one();
 }
 
 int TQzThreadPool::MaxThreadCount() const

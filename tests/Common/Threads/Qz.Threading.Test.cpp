@@ -570,6 +570,36 @@ TEST(ThreadPoolTest, RunsWorkInOrderOnAtMostItsThreadsAndWaitsServingTheMainThre
     }
 }
 
+// Each start wakes one waiting thread: work started from many threads at once,
+// and from the pool's own work, all runs, round after round of the threads
+// going idle.
+TEST(ThreadPoolTest, WorkStartedFromManyThreadsAtOnceAllRuns)
+{
+    constexpr int Rounds = 20;
+    constexpr int Starters = 4;
+    constexpr int ItemsEach = 15;
+    std::atomic<int> ran {0};
+    TQzThreadPool pool(3);
+    for (int round = 0; round < Rounds; ++round) {
+        std::vector<std::thread> starters;
+        for (int starter = 0; starter < Starters; ++starter) {
+            starters.emplace_back([&] {
+                for (int item = 0; item < ItemsEach; ++item) {
+                    pool.Start([&pool, &ran, item] {
+                        if (item % 3 == 0)
+                            pool.Start([&ran] { ++ran; });
+                        ++ran;
+                    });
+                }
+            });
+        }
+        for (std::thread& starter : starters)
+            starter.join();
+        ASSERT_TRUE(pool.WaitForDone(CLongWaitMs)) << "round " << round;
+    }
+    EXPECT_EQ(ran.load(), Rounds * Starters * (ItemsEach + ItemsEach / 3));
+}
+
 // A pool goes with its owner's destructor, in whose middle no other code may
 // run while there is nothing to wait for.
 TEST(ThreadPoolTest, AnIdlePoolGoesWithoutRunningPendingCalls)
