@@ -137,6 +137,10 @@ public:
     void Finalize() override
     {
         std::vector<TLine> lines;
+        if (const TFigures* handOver = Find(TBenchNames::HandOver)) {
+            lines.push_back({"Hand-over to a pool thread and back, without the read",
+                             Millis(*handOver), "-", "-", "-", "(under every page change)", "-"});
+        }
         for (const int size : TBenchCache::Sizes()) {
             const std::string products = Count(size) + " products";
             const int lastPage = size / TBenchCache::PageSize;
@@ -379,6 +383,7 @@ int main(int argc, char** argv)
         return 2;
     benchmark::Initialize(&argc, argv);
     QCoreApplication app(argc, argv);
+    RegisterHandOverBenchmark();
     for (const int size : TBenchCache::Sizes()) {
         RegisterProductsPageBenchmarks(size);
         RegisterPageWriteBenchmarks(size);

@@ -19,6 +19,7 @@ struct TBenchNames
     static constexpr const char* PageCApi = "ProductsPage/CApi";
     static constexpr const char* PageCApiWithImages = "ProductsPage/CApiWithImages";
     static constexpr const char* PageCApiByKey = "ProductsPage/CApiByKey";
+    static constexpr const char* HandOver = "ProductsPage/HandOver";
     static constexpr const char* PageWriteCacheTask = "PageWrite/CacheTask";
     static constexpr const char* PageWriteCApi = "PageWrite/CApi";
     static constexpr const char* RowCountDataApp = "RowCount/DataApp";
@@ -40,6 +41,8 @@ struct TBenchNames
 
 // The page reads and writes run at the cache size given.
 void RegisterProductsPageBenchmarks(int AProducts);
+// Once: a pool thread's hand-over back to the main thread, with no work.
+void RegisterHandOverBenchmark();
 void RegisterPageWriteBenchmarks(int AProducts);
 void RegisterPictureBenchmarks(int AProducts);
 void RegisterCacheFillBenchmarks();

@@ -22,14 +22,21 @@
 // three times over: jumped to by a screen that has not seen it (which learns
 // where every page starts first), jumped to again by one that has, and as the
 // next page of the one at hand, stepping forwards and back.
+//
+// Once per run, the floor under every page change: the hand-over of work to
+// a pool thread and back to the main thread waiting in its event loop, as a
+// page read is, without the work.
 
 #include "Bench.Cache.h"
 #include "Bench.Registry.h"
 #include "Bench.Screen.h"
+#include "Qz.Threading.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 #include <sqlite3.h>
 #include <vector>
@@ -308,7 +315,51 @@ void CApiPageByKey(benchmark::State& AState)
     CApiPage(AState, PageByKey, AState.range(0) - TBenchCache::PageSize);
 }
 
+void Spin(std::chrono::microseconds ATime)
+{
+    const auto until = std::chrono::steady_clock::now() + ATime;
+    while (std::chrono::steady_clock::now() < until) { }
+}
+
+// A page change leaves each thread asleep for a while, and how long a thread
+// has slept changes how soon it wakes (on a virtual machine, from about 15 us
+// after 50 us asleep to about 60 us after 200 us): the pool's thread sleeps
+// between two page changes (about 0.2 ms here), the main thread while the
+// page is read (about 0.25 ms). The work stands for the read: that long on
+// the pool thread, and taken out of the time.
+void HandOver(benchmark::State& AState)
+{
+    constexpr auto BetweenChanges = std::chrono::microseconds(200);
+    constexpr auto Read = std::chrono::microseconds(250);
+    for (auto _ : AState) {
+        Spin(BetweenChanges);
+        QElapsedTimer wall;
+        wall.start();
+        bool back = false;
+        qint64 workNs = 0;
+        TQzTask::RunTask([&back, &workNs] {
+            QElapsedTimer work;
+            work.start();
+            Spin(Read);
+            workNs = work.nsecsElapsed();
+            TMainThread::Queue([&back] { back = true; });
+        });
+        while (!back)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        AState.SetIterationTime(double(wall.nsecsElapsed() - workNs) / 1e9);
+    }
+}
+
 } // namespace
+
+void RegisterHandOverBenchmark()
+{
+    benchmark::RegisterBenchmark(TBenchNames::HandOver, &HandOver)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseManualTime()
+        ->Repetitions(5);
+}
 
 void RegisterProductsPageBenchmarks(int AProducts)
 {
