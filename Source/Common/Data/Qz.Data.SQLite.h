@@ -177,8 +177,6 @@ struct TSQLiteResult
     static int ColumnIndex(const QList<TSQLiteColumn>& AColumns, const QString& AName);
 };
 
-// One row of a statement as it steps, read column by column; valid only
-// while it is handed to a row reader.
 // A value of a row as SQLite holds it: its kind, and its UTF-8 bytes (not
 // copied, valid until the statement steps on) or its integer.
 struct TSQLiteCell
@@ -195,6 +193,8 @@ struct TSQLiteCell
     qint64 Integer = 0;
 };
 
+// One row of a statement as it steps, read column by column; valid only
+// while it is handed to a row reader.
 class TSQLiteRow
 {
 public:
