@@ -204,8 +204,6 @@ public:
                 FRead.FColumnOfField.append(column >= firstColumn ? column : -1);
             }
         }
-        for (qsizetype i = 0; i < FRead.FColumnOfField.size(); ++i)
-            FPlan.push_back({FRead.FColumnOfField.at(i), FRead.FFieldTypes.at(i)});
         FNull = VarNull();
     }
 
@@ -213,49 +211,44 @@ public:
     {
         if (FRead.FTableSelect)
             FRead.FRowIds.push_back(ARow.Integer(0));
+        const qsizetype count = FRead.FColumnOfField.size();
         QVariantList values;
-        values.reserve(qsizetype(FPlan.size()));
-        for (const TFieldRead& field : FPlan)
-            values.append(field.Column < 0 ? FNull : Load(ARow, field));
+        values.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            const int column = FRead.FColumnOfField.at(i);
+            values.append(column < 0 ? FNull : Load(ARow, column, FRead.FFieldTypes.at(i)));
+        }
         FRead.FRows.append(std::move(values));
     }
 
 private:
-    // What a field reads, looked up once for all the rows.
-    struct TFieldRead
-    {
-        int Column;
-        TFieldType Type;
-    };
-
     // A value that does not fit its field keeps its stored form; a field
     // whose column has no declared type is typed once every row is read.
-    QVariant Load(const TSQLiteRow& ARow, const TFieldRead& AField)
+    QVariant Load(const TSQLiteRow& ARow, int AColumn, TFieldType AType)
     {
-        if (AField.Type == TFieldType::Unknown)
-            return ARow.Value(AField.Column);
-        const TSQLiteCell cell = ARow.Cell(AField.Column);
+        if (AType == TFieldType::Unknown)
+            return ARow.Value(AColumn);
+        const TSQLiteCell cell = ARow.Cell(AColumn);
         switch (cell.Kind) {
         case TSQLiteCell::TKind::Null:
             return FNull;
         case TSQLiteCell::TKind::Integer:
-            return TField::LoadInteger(cell.Integer, AField.Type);
+            return TField::LoadInteger(cell.Integer, AType);
         case TSQLiteCell::TKind::Text:
             // The records of a laid-out reading are taken whole: their
             // dear texts wait in their stored form until they are read.
-            if (FRead.FLaidOut && TField::KeepsStoredText(AField.Type, cell.Text.size()))
+            if (FRead.FLaidOut && TField::KeepsStoredText(AType, cell.Text.size()))
                 return FRead.FStoredTexts.Keep(cell.Text);
-            return TField::LoadUtf8(cell.Text, AField.Type);
+            return TField::LoadUtf8(cell.Text, AType);
         case TSQLiteCell::TKind::Other:
             break;
         }
-        QVariant value = ARow.Value(AField.Column);
-        LoadValue(value, AField.Type);
+        QVariant value = ARow.Value(AColumn);
+        LoadValue(value, AType);
         return value;
     }
 
     TFDQueryRead& FRead;
-    std::vector<TFieldRead> FPlan;
     QVariant FNull;
 };
 
