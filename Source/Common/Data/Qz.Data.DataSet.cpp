@@ -7,6 +7,7 @@
 #include <QtCore/QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -165,6 +166,27 @@ char16_t CodeUnit(QByteArrayView AText, qsizetype AAt)
     return static_cast<unsigned char>(AText[AAt]);
 }
 
+// The Julian day of a date of the Gregorian calendar, for the years 1 to
+// 9999 that the stored form holds.
+constexpr qint64 GregorianJulianDay(int AYear, int AMonth, int ADay)
+{
+    const int march = (14 - AMonth) / 12;
+    const qint64 year = qint64(AYear) + 4800 - march;
+    const int month = AMonth + 12 * march - 3;
+    return ADay + (153 * month + 2) / 5 + 365 * year + year / 4 - year / 100 + year / 400 - 32045;
+}
+static_assert(GregorianJulianDay(1970, 1, 1) == 2440588);
+static_assert(GregorianJulianDay(2000, 3, 1) - GregorianJulianDay(2000, 2, 28) == 2);
+
+constexpr bool IsGregorianDate(int AYear, int AMonth, int ADay)
+{
+    constexpr std::array<int, 12> days {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (AYear < 1 || AMonth < 1 || AMonth > 12 || ADay < 1)
+        return false;
+    const bool leap = AYear % 4 == 0 && (AYear % 100 != 0 || AYear % 400 == 0);
+    return ADay <= (AMonth == 2 && leap ? 29 : days[size_t(AMonth - 1)]);
+}
+
 // Reads the fixed positions of "yyyy-MM-dd HH:mm:ss.zzz" and of its shorter
 // forms "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm" and "yyyy-MM-dd", the
 // texts the cache stores, in UTF-16 or in UTF-8; false for any other text.
@@ -197,10 +219,13 @@ template <typename TText> bool ParseStoredDateTime(TText AText, QDate& ADate, QT
         return false;
     if (size > 19 && (at(19) != u'.' || !number(20, 3, msec)))
         return false;
-    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second, msec))
+    // Made from its day number and milliseconds, the value skips the checks
+    // and conversions of QDate's and QTime's own constructors, which cost a
+    // page read of many dates a good part of its time.
+    if (!IsGregorianDate(year, month, day) || hour > 23 || minute > 59 || second > 59)
         return false;
-    ADate = QDate(year, month, day);
-    ATime = QTime(hour, minute, second, msec);
+    ADate = QDate::fromJulianDay(GregorianJulianDay(year, month, day));
+    ATime = QTime::fromMSecsSinceStartOfDay(((hour * 60 + minute) * 60 + second) * 1000 + msec);
     return true;
 }
 

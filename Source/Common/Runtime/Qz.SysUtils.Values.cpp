@@ -1068,8 +1068,14 @@ QDateTime TLocalTime::FromLocal(const QDate& ADate, const QTime& ATime)
 {
     if (!ADate.isValid() || !ATime.isValid())
         return QDateTime();
-    if (const std::optional<int> offset = LocalOffsets().ForLocalDay(ADate.toJulianDay()))
-        return QDateTime(ADate, ATime, Qt::OffsetFromUTC, *offset);
+    const qint64 julianDay = ADate.toJulianDay();
+    if (const std::optional<int> offset = LocalOffsets().ForLocalDay(julianDay)) {
+        // Made from its moment, a value at offset 0 is one of UTC and needs
+        // no allocation of its own (made from its date and time, it would).
+        const qint64 msecs = (julianDay - EpochDay.toJulianDay()) * MSecsPerDay
+            + ATime.msecsSinceStartOfDay() - qint64(*offset) * 1000;
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, *offset);
+    }
     const QDateTime local(ADate, ATime, Qt::LocalTime);
     return QDateTime::fromMSecsSinceEpoch(local.toMSecsSinceEpoch(), Qt::OffsetFromUTC,
                                           local.offsetFromUtc());
