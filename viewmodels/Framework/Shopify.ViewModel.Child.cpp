@@ -139,9 +139,12 @@ void TViewModelChild::ReadCachePage(const TModelArgs& AArgs, bool AIntoView)
     TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData);
     read->IntoView = AIntoView && !reloadData;
     if (read->IntoView) {
+        const auto fields = GetViewData().Fields();
         QStringList names;
         QList<TFieldType> types;
-        for (const TField* field : GetViewData().Fields()) {
+        names.reserve(fields.size());
+        types.reserve(fields.size());
+        for (const TField* field : fields) {
             names.append(field->FieldName());
             types.append(field->DataType());
         }

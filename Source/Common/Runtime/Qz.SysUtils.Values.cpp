@@ -1821,7 +1821,8 @@ QString TFileExtensionHelper::WithoutDot(const QString& AE)
 
 quint32 TBitwise::BitFlag(int ABit)
 {
-    QzAssert(ABit >= 0 && ABit < 32, QStringLiteral("Bit number %1 out of range").arg(ABit));
+    if (ABit < 0 || ABit >= 32)
+        throw EAssertionFailed(QStringLiteral("Bit number %1 out of range").arg(ABit));
     return quint32(1) << ABit;
 }
 

@@ -100,10 +100,12 @@ private:
     // Asking for an interface under another interface's GUID is a programming error.
     template <class I> static void CheckQuery(const QUuid& AServiceGUID)
     {
-        if constexpr (QzInterfaceType<I>)
-            QzAssert(I::IID() == AServiceGUID,
-                     QStringLiteral("Service %1 asked for as %2")
-                         .arg(GUIDToString(AServiceGUID), I::InterfaceName()));
+        // The message is made only when it is raised: a look-up runs often.
+        if constexpr (QzInterfaceType<I>) {
+            if (I::IID() != AServiceGUID)
+                throw EAssertionFailed(QStringLiteral("Service %1 asked for as %2")
+                                           .arg(GUIDToString(AServiceGUID), I::InterfaceName()));
+        }
     }
 
     void DoAddService(const QUuid& AServiceGUID, const std::shared_ptr<IInterface>& AService,
