@@ -1,11 +1,15 @@
 #include "Qz.Data.Query.h"
 
+#include "Qz.DB.h"
 #include "Qz.SysUtils.Values.h"
 #include "Qz.Variants.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -176,6 +180,67 @@ QString TFDQueryRead::SelectText(bool APaged) const
     return sql;
 }
 
+namespace {
+
+// The short texts one column of a reading repeats (a status, a vendor, a
+// product type), each converted once and then shared by every row holding it:
+// a row's value costs a comparison instead of a conversion and an allocation.
+// A column that keeps bringing new texts (a title, an id) is converted text
+// by text again once more have come than are kept.
+class TRepeatedTexts
+{
+public:
+    // The longest text kept.
+    static constexpr qsizetype Longest = 64;
+
+    // For a field of the type; only a text field's texts are kept.
+    explicit TRepeatedTexts(TFieldType AType)
+        : FKeeps(TFieldTypeHelper::IsString(AType))
+    {
+    }
+
+    // Texts are kept and looked up.
+    bool Keeps() const { return FKeeps; }
+    // The value of a text of at most Longest bytes, as TField::LoadUtf8 makes
+    // it for the field. Only while Keeps.
+    QVariant Load(QByteArrayView AText, TFieldType AType)
+    {
+        for (const TEntry& entry : FEntries) {
+            if (entry.Size == AText.size()
+                && std::memcmp(entry.Bytes.data(), AText.data(), size_t(AText.size())) == 0)
+                return entry.Value;
+        }
+        QVariant value = TField::LoadUtf8(AText, AType);
+        if (FEntries.size() == Kept) {
+            FKeeps = false;
+            FEntries = {};
+            return value;
+        }
+        if (FEntries.empty())
+            FEntries.reserve(Kept);
+        TEntry& entry = FEntries.emplace_back();
+        entry.Size = AText.size();
+        std::memcpy(entry.Bytes.data(), AText.data(), size_t(AText.size()));
+        entry.Value = value;
+        return value;
+    }
+
+private:
+    static constexpr size_t Kept = 12;
+
+    struct TEntry
+    {
+        qsizetype Size = 0;
+        std::array<char, Longest> Bytes;
+        QVariant Value;
+    };
+
+    std::vector<TEntry> FEntries;
+    bool FKeeps;
+};
+
+} // namespace
+
 // Turns each row of the SELECT into a record as SQLite steps: a text is
 // converted from SQLite's own bytes (a date-time in the stored form straight
 // to its value) and an integer straight to its field's, every value once,
@@ -205,6 +270,9 @@ public:
             }
         }
         FNull = VarNull();
+        FRepeated.reserve(size_t(FRead.FFieldTypes.size()));
+        for (const TFieldType type : std::as_const(FRead.FFieldTypes))
+            FRepeated.emplace_back(type);
     }
 
     void Read(const TSQLiteRow& ARow) override
@@ -216,7 +284,7 @@ public:
         values.reserve(count);
         for (qsizetype i = 0; i < count; ++i) {
             const int column = FRead.FColumnOfField.at(i);
-            values.append(column < 0 ? FNull : Load(ARow, column, FRead.FFieldTypes.at(i)));
+            values.append(column < 0 ? FNull : Load(ARow, column, i));
         }
         FRead.FRows.append(std::move(values));
     }
@@ -224,32 +292,39 @@ public:
 private:
     // A value that does not fit its field keeps its stored form; a field
     // whose column has no declared type is typed once every row is read.
-    QVariant Load(const TSQLiteRow& ARow, int AColumn, TFieldType AType)
+    QVariant Load(const TSQLiteRow& ARow, int AColumn, qsizetype AField)
     {
-        if (AType == TFieldType::Unknown)
+        const TFieldType type = FRead.FFieldTypes.at(AField);
+        if (type == TFieldType::Unknown)
             return ARow.Value(AColumn);
         const TSQLiteCell cell = ARow.Cell(AColumn);
         switch (cell.Kind) {
         case TSQLiteCell::TKind::Null:
             return FNull;
         case TSQLiteCell::TKind::Integer:
-            return TField::LoadInteger(cell.Integer, AType);
+            return TField::LoadInteger(cell.Integer, type);
         case TSQLiteCell::TKind::Text:
-            // The records of a laid-out reading are taken whole: their
-            // dear texts wait in their stored form until they are read.
-            if (FRead.FLaidOut && TField::KeepsStoredText(AType, cell.Text.size()))
+            if (cell.Text.size() <= TRepeatedTexts::Longest) {
+                if (TRepeatedTexts& repeated = FRepeated[size_t(AField)]; repeated.Keeps())
+                    return repeated.Load(cell.Text, type);
+            } else if (FRead.FLaidOut && TField::KeepsStoredText(type, cell.Text.size())) {
+                // The records of a laid-out reading are taken whole: their
+                // dear texts wait in their stored form until they are read.
                 return FRead.FStoredTexts.Keep(cell.Text);
-            return TField::LoadUtf8(cell.Text, AType);
+            }
+            return TField::LoadUtf8(cell.Text, type);
         case TSQLiteCell::TKind::Other:
             break;
         }
         QVariant value = ARow.Value(AColumn);
-        LoadValue(value, AType);
+        LoadValue(value, type);
         return value;
     }
 
     TFDQueryRead& FRead;
     QVariant FNull;
+    // One for each field.
+    std::vector<TRepeatedTexts> FRepeated;
 };
 
 void TFDQueryRead::Execute()

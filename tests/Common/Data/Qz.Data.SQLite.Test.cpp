@@ -879,6 +879,39 @@ TEST_F(SQLiteTest, APageReadLaterGivesItsLongTextsAsReadAtOnce)
     EXPECT_EQ(taken.at(2).at(0), QVariant(QStringLiteral("taken")));
 }
 
+// A page's rows share one string for each text a column repeats (a vendor),
+// and every text reads as it is stored: those that repeat, those that never
+// do (a title, also past the number of texts kept), the empty text, texts of
+// other alphabets and a text as long as those shared may be.
+TEST_F(SQLiteTest, APageReadSharesTheTextsAColumnRepeats)
+{
+    const QStringList vendors {QStringLiteral("Crateline"), QStringLiteral(""),
+                               QStringLiteral("\u00c5sa & S\u00f6ner"), QString(64, u'v')};
+    constexpr int Rows = 40;
+    for (int i = 0; i < Rows; ++i)
+        InsertProduct(QStringLiteral("p%1").arg(i), QStringLiteral("Crate \u00e9 %1").arg(i),
+                      vendors[i % vendors.size()]);
+    TFDQuery query;
+    query.SetConnection(&Db);
+    query.SetSQL(QStringLiteral("SELECT * FROM products ORDER BY rowid"));
+    TFDQueryRead read = query.PrepareRead();
+    read.SetLayout({QStringLiteral("title"), QStringLiteral("vendor")},
+                   {TFieldType::WideString, TFieldType::WideString});
+    read.Execute();
+    ASSERT_EQ(read.RowCount(), Rows);
+    for (int i = 0; i < Rows; ++i) {
+        SCOPED_TRACE(i);
+        const QString vendor = read.Value(i, 1).toString();
+        EXPECT_EQ(read.Value(i, 0).toString(), QStringLiteral("Crate \u00e9 %1").arg(i));
+        EXPECT_EQ(vendor, vendors[i % vendors.size()]);
+        EXPECT_FALSE(vendor.isNull()) << "the empty text is no NULL";
+        if (i >= vendors.size()) {
+            EXPECT_EQ(vendor.constData(),
+                      read.Value(i - int(vendors.size()), 1).toString().constData());
+        }
+    }
+}
+
 TEST_F(SQLiteTest, AnUpsertKnowsWhetherItInserted)
 {
     InsertProduct(QStringLiteral("b"), QStringLiteral("old"));
