@@ -110,6 +110,14 @@ bool TDataSetModel::SetCurrentRow(int ARow)
     return FCurrentRow == ARow;
 }
 
+QModelIndex TDataSetModel::index(int ARow, int AColumn, const QModelIndex& AParent) const
+{
+    if (AParent.isValid() || ARow < 0 || AColumn < 0 || ARow >= FRowCount
+        || AColumn >= FColumns.size())
+        return QModelIndex();
+    return createIndex(ARow, AColumn);
+}
+
 int TDataSetModel::rowCount(const QModelIndex& AParent) const
 {
     return AParent.isValid() ? 0 : FRowCount;

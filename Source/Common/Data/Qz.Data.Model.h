@@ -91,6 +91,10 @@ public:
     // the move failed (reported through editFailed).
     bool SetCurrentRow(int ARow);
 
+    // QAbstractTableModel's index without asking both counts through virtual
+    // calls: a view asks it for every cell it paints.
+    QModelIndex index(int ARow, int AColumn,
+                      const QModelIndex& AParent = QModelIndex()) const override;
     int rowCount(const QModelIndex& AParent = QModelIndex()) const override;
     int columnCount(const QModelIndex& AParent = QModelIndex()) const override;
     QVariant data(const QModelIndex& AIndex, int ARole = Qt::DisplayRole) const override;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -88,6 +89,13 @@ TEST_F(DataModelTest, ShowsRecordsAsRowsWithoutStartingAnEdit)
         << "Boolean fields show as check boxes";
     EXPECT_FALSE(Model->data(Model->index(1, 3)).isValid());
     EXPECT_TRUE(Model->flags(Model->index(1, 3)).testFlag(Qt::ItemIsUserCheckable));
+    const QModelIndex last = Model->index(2, 3);
+    EXPECT_TRUE(last.isValid() && last.row() == 2 && last.column() == 3
+                && last.model() == Model.get());
+    // No cell outside the table, nor under a cell.
+    for (const auto& [row, column] : {std::pair {3, 0}, {0, 4}, {-1, 0}, {0, -1}})
+        EXPECT_FALSE(Model->index(row, column).isValid()) << row << ", " << column;
+    EXPECT_FALSE(Model->index(0, 0, Model->index(1, 1)).isValid());
 
     for (int row = 0; row < Model->rowCount(); ++row) {
         for (int column = 0; column < Model->columnCount(); ++column) {
