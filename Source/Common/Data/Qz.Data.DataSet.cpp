@@ -545,7 +545,6 @@ QVariant TField::LoadInteger(qint64 AValue, TFieldType AType)
 
 bool TField::KeepsStoredText(TFieldType AType, qsizetype ASize)
 {
-    constexpr qsizetype ShortText = 64;
     return ASize > ShortText && ValueKindOf(AType) == TValueKind::Text;
 }
 

@@ -205,6 +205,8 @@ public:
     // text (a title, an id) and a date-time cost less to convert where they
     // are read than on the thread that shows them.
     static bool KeepsStoredText(TFieldType AType, qsizetype ASize);
+    // The most bytes of a short text.
+    static constexpr qsizetype ShortText = 64;
     // A value in its stored form (TStoredText) becomes the type's value with
     // LoadUtf8; any other value stays as it is.
     static void LoadStoredText(QVariant& AValue, TFieldType AType);

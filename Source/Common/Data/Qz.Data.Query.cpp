@@ -190,8 +190,8 @@ namespace {
 class TRepeatedTexts
 {
 public:
-    // The longest text kept.
-    static constexpr qsizetype Longest = 64;
+    // The longest text kept: a short one.
+    static constexpr qsizetype Longest = TField::ShortText;
 
     // For a field of the type; only a text field's texts are kept.
     explicit TRepeatedTexts(TFieldType AType)
