@@ -157,6 +157,8 @@ void TViewModelChild::ReadCachePage(const TModelArgs& AArgs, bool AIntoView)
     }
     read->PageIndex = pageIndex;
     read->RecCount = recCount;
+    read->CountTable = std::exchange(FItemsToCount, TTableName());
+    read->CountGeneration = FItemsCountGeneration;
     // The first page is read from the table's start.
     read->FindStarts = start == 0 && pageIndex > 0;
 
@@ -173,6 +175,14 @@ void TViewModelChild::ReadCachePage(const TModelArgs& AArgs, bool AIntoView)
 
 void TViewModelChild::TCachePageRead::Run()
 {
+    // The page is read even where the count fails.
+    if (!CountTable.isEmpty()) {
+        try {
+            Count = Database->GetCountTableRows(CountTable);
+        } catch (...) {
+            CountError = std::current_exception();
+        }
+    }
     try {
         if (FindStarts) {
             const std::vector<qint64> rowIds = Read.RowIds();
@@ -195,6 +205,16 @@ void TViewModelChild::EndCachePageRead(TCachePageRead& ARead, const TModelArgs& 
                                        quint64 AStartsGeneration)
 {
     FReadingPage = false;
+    // A count that the cache tasks reported meanwhile is as new.
+    if (ARead.Count && ARead.CountGeneration == FItemsCountGeneration)
+        SetItemsCount(*ARead.Count);
+    if (ARead.CountError) {
+        try {
+            std::rethrow_exception(ARead.CountError);
+        } catch (const std::exception& E) {
+            Log::Exception(E, QStringLiteral("TViewModelChild.CountItemsWithNextRead"));
+        }
+    }
     if (!ARead.Starts.empty() && AStartsGeneration == FPageStarts.Generation())
         FPageStarts.Assign(std::move(ARead.Starts));
     if (!FStoreQuery.IsCurrent(ARequest)) {
@@ -419,8 +439,15 @@ void TViewModelChild::SetItemsCount(int AValue)
     if (AValue < FItemsCount)
         FPageStarts.Clear();
     FItemsCount = AValue;
+    ++FItemsCountGeneration;
+    FItemsToCount.clear();
     if (ReadsFromCache())
         FPagination->SetItemsCount(AValue);
+}
+
+void TViewModelChild::CountItemsWithNextRead(const TTableName& ATableName)
+{
+    FItemsToCount = ATableName;
 }
 
 bool TViewModelChild::ReadsFromCache() const

@@ -57,6 +57,7 @@
 // arrive on any thread; what they change is changed on the main thread.
 
 #include "Qz.API.Types.h"
+#include "Qz.DB.h"
 #include "Qz.Messaging.h"
 #include "Qz.Threading.h"
 #include "Shopify.FilterCriteria.h"
@@ -173,6 +174,12 @@ protected:
     // its pages only while the list is read from the cache (its filter allows
     // the cache); the pages of a filtered list are those the store reports.
     void SetItemsCount(int AValue);
+    // The rows of the cache table are counted with the next page read from
+    // the cache, on the pool, and become the items count as the page is
+    // shown: counted at once, a table of a million products would hold the
+    // window up while its screen opens. A count heard from the cache tasks
+    // in the meantime is as new and stays.
+    void CountItemsWithNextRead(const TTableName& ATableName);
 
     // The store answer being applied was asked for with "ReloadData": its
     // rows are written whatever the rows of the target hold.
@@ -233,6 +240,12 @@ private:
         // Read straight into the view table's fields, to be shown as it
         // stands (see ShowsAsRead).
         bool IntoView = false;
+        // The table whose rows are counted first (see CountItemsWithNextRead),
+        // the items count's generation then, and the count or what kept it.
+        TTableName CountTable;
+        quint64 CountGeneration = 0;
+        std::optional<int> Count;
+        std::exception_ptr CountError;
         std::vector<qint64> Starts;
         std::exception_ptr Error;
 
@@ -316,6 +329,10 @@ private:
     std::unique_ptr<TPaginations> FPagination;
     // The latest row count of the cache table.
     int FItemsCount = 0;
+    // Moves on with every items count set.
+    quint64 FItemsCountGeneration = 0;
+    // The table the next page read counts (see CountItemsWithNextRead).
+    TTableName FItemsToCount;
     TPageStarts FPageStarts;
     bool FForceRefresh = false;
 

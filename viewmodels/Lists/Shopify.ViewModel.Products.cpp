@@ -110,8 +110,7 @@ void TViewModelProducts::DoInitialize()
     if (const std::shared_ptr<IGridThumbsManager> manager = GridThumbsManager())
         manager->AddItem(FGridThumbs);
 
-    if (const std::shared_ptr<IDataConnection> database = CacheDatabase())
-        SetItemsCount(database->GetCountTableRows(Ttn::Products));
+    CountItemsWithNextRead(Ttn::Products);
 }
 
 void TViewModelProducts::DoActivateView()

@@ -1,7 +1,9 @@
 #include "QtPrinters.h"
 #include "Shopify.CacheTask.Paged.h"
 #include "Shopify.CacheTask.Products.h"
+#include "Shopify.Data.Connection.h"
 #include "Shopify.FilterCriteria.Product.h"
+#include "Shopify.Messaging.h"
 #include "Shopify.Model.Collection.Manual.h"
 #include "Shopify.Model.Product.Data.h"
 #include "Shopify.ViewModel.Products.h"
@@ -18,8 +20,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -167,6 +171,17 @@ protected:
         ASSERT_TRUE(FListenerLog->WaitFor(TViewModelMessages::CViewDataChanged));
     }
 
+    // Products cached with the numbers from AFirst to ALast, titled "Cached" and
+    // their number.
+    void CacheNumbered(int AFirst, int ALast)
+    {
+        FDatabase.Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 "
+                                      "FROM n WHERE i < %2) INSERT INTO products (id, title, "
+                                      "updatedAt) SELECT 'gid://shopify/Product/' || i, "
+                                      "'Cached ' || i, '2022-01-01 00:00:00.000' FROM n")
+                           .arg(AFirst)
+                           .arg(ALast));
+    }
     // Products cached under these ids, inserted in this order.
     void CacheIds(const QStringList& AIds)
     {
@@ -697,10 +712,7 @@ TEST_F(ViewModelProductsTest, TheCacheTaskGoesOnAfterTheCachedRowsAndItsCountsRe
 
 TEST_F(ViewModelProductsTest, ConstructionSharesTheLookupsRegistersTheThumbnailsAndCountsPages)
 {
-    FDatabase.Exec("WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                   "1120) INSERT INTO products (id, title, updatedAt) SELECT "
-                   "'gid://shopify/Product/' || i, 'Cached ' || i, '2022-01-01 00:00:00.000' "
-                   "FROM n");
+    CacheNumbered(1001, 1120);
     for (const int number : {1001, 1051}) {
         FDatabase.Exec(QStringLiteral("INSERT INTO images (id, id_parent, originalSrc, position) "
                                       "VALUES ('%1', '%2', 'http://127.0.0.1:9/p%3.png', 1)")
@@ -709,7 +721,7 @@ TEST_F(ViewModelProductsTest, ConstructionSharesTheLookupsRegistersTheThumbnails
     }
     Make();
 
-    EXPECT_EQ(FViewModel->GetPagination().GetPageCount(), 3) << "120 cached rows";
+    EXPECT_EQ(FViewModel->GetPagination().GetPageCount(), 0) << "counted with the first page";
     EXPECT_TRUE(ModelFactory().Contains<TModelProductData>());
     EXPECT_TRUE(ModelFactory().Contains<TModelCollectionManual>());
     ASSERT_TRUE(WaitForPoolIdle());
@@ -722,6 +734,7 @@ TEST_F(ViewModelProductsTest, ConstructionSharesTheLookupsRegistersTheThumbnails
     const QImage* noImage = thumbs->GetThumb(ProductId(1051));
     EXPECT_EQ(thumbs->GetThumb(ProductId(1001)), noImage);
     RefreshAgainAndWait({});
+    EXPECT_EQ(FViewModel->GetPagination().GetPageCount(), 3) << "120 cached rows";
     EXPECT_NE(thumbs->GetThumb(ProductId(1001)), noImage);
     EXPECT_EQ(thumbs->GetThumb(ProductId(1051)), noImage);
 
@@ -730,14 +743,73 @@ TEST_F(ViewModelProductsTest, ConstructionSharesTheLookupsRegistersTheThumbnails
     EXPECT_FALSE(FThumbsManager->FindItem("ProductG"));
 }
 
+// The products are counted with the first page, on the pool: the screen is
+// made while another thread holds the cache connection (a cache task writing
+// a page), and a count that the cache tasks report while that page is read
+// is as new, and stays.
+TEST_F(ViewModelProductsTest, TheProductsAreCountedWithTheFirstPageOffTheMainThread)
+{
+    CacheNumbered(1001, 1120);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    bool made = false;
+    bool releasedByMake = false;
+    std::thread writer([&] {
+        TDataTransaction transaction(*FDatabase.App());
+        std::unique_lock guard(lock);
+        held = true;
+        changed.notify_all();
+        // A construction that counted on the main thread would wait here
+        // for the connection until the bound.
+        releasedByMake = changed.wait_for(guard, std::chrono::milliseconds(CTestSettleMs),
+                                          [&made] { return made; });
+        guard.unlock();
+        transaction.Commit();
+    });
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&held] { return held; });
+    }
+    Make();
+    {
+        const std::lock_guard guard(lock);
+        made = true;
+    }
+    changed.notify_all();
+    writer.join();
+    EXPECT_TRUE(releasedByMake) << "the screen was made while the connection was held";
+    TPaginations& pagination = FViewModel->GetPagination();
+    EXPECT_EQ(pagination.GetPageCount(), 0);
+
+    // The first page's read waits for the connection; the count the cache
+    // task reports meanwhile is kept, not the one the read makes.
+    std::unique_ptr<TDataTransaction> transaction
+        = std::make_unique<TDataTransaction>(*FDatabase.App());
+    FListenerLog = std::make_unique<TestListenerLog>(*FViewModel);
+    FViewModel->Refresh({});
+    std::thread([] {
+        TMessageManager::DefaultManager().SendMessage(TMessageProductCountChange(200));
+    }).join();
+    ASSERT_TRUE(TMainThread::WaitFor([&pagination] { return pagination.GetPageCount() == 4; },
+                                     CTestSettleMs));
+    transaction->Commit();
+    transaction.reset();
+    ASSERT_TRUE(FListenerLog->WaitFor(TViewModelMessages::CViewDataChanged));
+    EXPECT_EQ(View().RecordCount(), 50);
+    EXPECT_EQ(pagination.GetPageCount(), 4) << "the count the cache task reported";
+}
+
 // Freeing the view model frees its thumbnail provider, whose farewell to the
 // message manager runs the main thread's pending calls: the store's page
 // that waits there must not reach the view model being freed.
 TEST_F(ViewModelProductsTest, APageWaitingForTheMainThreadIsDroppedWhenTheViewModelGoes)
 {
     Make();
-    // The page goes to the store once its read from the cache, on the main
-    // thread, has found none; from then on the main thread runs no call.
+    // The shared lookups have asked the store: the hold is for the page.
+    ASSERT_TRUE(WaitForPoolIdle());
+    // The page goes to the store once its read from the cache has found
+    // none; from then on the main thread runs no call.
     store().queueFault(FakeFault::hold("page"));
     FViewModel->Refresh({});
     ASSERT_TRUE(
