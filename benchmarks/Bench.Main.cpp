@@ -169,6 +169,8 @@ public:
                             TBenchNames::WithArgs(TBenchNames::PageJump, size, lastPage),
                             TBenchNames::WithArgs(TBenchNames::PageJumpAgain, size, lastPage),
                             TBenchNames::WithArgs(TBenchNames::PageNext, size)});
+            MainThreadLine(lines, "Screen opened to page 1, main thread's part",
+                           {TBenchNames::WithArgs(TBenchNames::PageOpen, size)});
             PairLine(lines, "Write 250 products, answer to commit, " + products,
                      TBenchNames::WithArgs(TBenchNames::PageWriteCacheTask, size),
                      TBenchNames::WithArgs(TBenchNames::PageWriteCApi, size), 1.3, "<= 1.3x");

@@ -16,6 +16,7 @@ struct TBenchNames
     static constexpr const char* PageJump = "ProductsPage/ViewModelJump";
     static constexpr const char* PageJumpAgain = "ProductsPage/ViewModelJumpAgain";
     static constexpr const char* PageNext = "ProductsPage/ViewModelNext";
+    static constexpr const char* PageOpen = "ProductsPage/ViewModelOpen";
     static constexpr const char* PageCApi = "ProductsPage/CApi";
     static constexpr const char* PageCApiWithImages = "ProductsPage/CApiWithImages";
     static constexpr const char* PageCApiByKey = "ProductsPage/CApiByKey";

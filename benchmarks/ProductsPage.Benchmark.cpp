@@ -150,6 +150,34 @@ void ViewModelJump(benchmark::State& AState)
     CountMainThread(AState, mainMs);
 }
 
+// The screen opened to its first page: made (its view model, lookups and
+// thumbnail provider), its first page read, with the products counted, and
+// painted. The main thread's time is counted from the making on.
+void ViewModelOpen(benchmark::State& AState)
+{
+    const int products = int(AState.range(0));
+    double mainMs = 0;
+    for (auto _ : AState) {
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = MainThreadCpuMs();
+        auto screen = std::make_unique<TBenchScreen>(products);
+        mainMs += MainThreadCpuMs() - cpu;
+        TViewModelProducts& viewModel = screen->ViewModel();
+        const bool shown = screen->ChangePage([&viewModel] { viewModel.Refresh(); }, &mainMs);
+        AState.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+        AState.PauseTiming();
+        TBenchScreen::RunPendingWork();
+        if (!shown || !ShowsPage(AState, *screen)) {
+            AState.SkipWithError("the page did not come");
+            break;
+        }
+        screen.reset();
+        AState.ResumeTiming();
+    }
+    CountMainThread(AState, mainMs);
+}
+
 // The last page again, jumped to from page 1 by a screen that has shown it.
 void ViewModelJumpAgain(benchmark::State& AState)
 {
@@ -387,5 +415,6 @@ void RegisterProductsPageBenchmarks(int AProducts)
     add(TBenchNames::PageCApi, &CApiPageByOffset, {AProducts, lastPage}, 3, false);
     add(TBenchNames::PageJumpAgain, &ViewModelJumpAgain, {AProducts, lastPage}, 5, true);
     add(TBenchNames::PageNext, &ViewModelNextPage, {AProducts}, 5, true);
+    add(TBenchNames::PageOpen, &ViewModelOpen, {AProducts}, 3, true);
     add(TBenchNames::PageCApiByKey, &CApiPageByKey, {AProducts}, 5, false);
 }
