@@ -5,13 +5,18 @@
 #include "Qz.FMX.Platform.h"
 #include "Shopify.Data.App.h"
 #include "TestTempDir.h"
+#include "TestWaits.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 // A store's cache database on a real file: HOME points at a temporary folder
 // (so the data folder lies inside it) while the database lives, and the
@@ -63,4 +68,56 @@ private:
     QByteArray FSavedHome;
     std::shared_ptr<TDataApp> FApp;
     TSQLiteConnection FFile;
+};
+
+// The cache connection held in a transaction by a thread of its own, as a
+// cache task writing a page holds it: from construction until Release, or
+// until CTestSettleMs have passed without it. Code that waits for the
+// connection on the calling thread meanwhile waits for that bound.
+class TestConnectionHold
+{
+public:
+    explicit TestConnectionHold(IDataConnection& AConnection)
+        : FHolder([this, &AConnection] {
+            TDataTransaction transaction(AConnection);
+            std::unique_lock guard(FLock);
+            FHeld = true;
+            FChanged.notify_all();
+            FReleasedInTime = FChanged.wait_for(guard, std::chrono::milliseconds(CTestSettleMs),
+                                                [this] { return FReleased; });
+            guard.unlock();
+            transaction.Commit();
+        })
+    {
+        std::unique_lock guard(FLock);
+        FChanged.wait(guard, [this] { return FHeld; });
+    }
+
+    ~TestConnectionHold() { Release(); }
+
+    TestConnectionHold(const TestConnectionHold&) = delete;
+    TestConnectionHold& operator=(const TestConnectionHold&) = delete;
+
+    // Lets the connection go once the transaction is committed; true when
+    // this call let it go, false when the bound had passed before.
+    bool Release()
+    {
+        if (FHolder.joinable()) {
+            {
+                const std::lock_guard guard(FLock);
+                FReleased = true;
+            }
+            FChanged.notify_all();
+            FHolder.join();
+        }
+        return FReleasedInTime;
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FHeld = false;
+    bool FReleased = false;
+    bool FReleasedInTime = false;
+    std::thread FHolder;
 };

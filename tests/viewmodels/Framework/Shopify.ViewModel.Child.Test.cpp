@@ -23,10 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -401,34 +398,12 @@ TEST_F(ViewModelChildTest, APageChangeLeavesTheMainThreadFreeWhileItsReadWaits)
     FViewModel->Refresh();
     Settle();
 
-    std::mutex lock;
-    std::condition_variable changed;
-    bool held = false;
-    bool returned = false;
-    std::thread writer([&] {
-        TDataTransaction transaction(*FDatabase.App());
-        std::unique_lock guard(lock);
-        held = true;
-        changed.notify_all();
-        // Until the page change has returned; a page change that waits for
-        // the connection finds it free after the bound and fails below.
-        changed.wait_for(guard, std::chrono::milliseconds(CTestSettleMs),
-                         [&returned] { return returned; });
-        guard.unlock();
-        transaction.Commit();
-    });
-    {
-        std::unique_lock guard(lock);
-        changed.wait(guard, [&held] { return held; });
-    }
+    // Held until the page change has returned; a page change that waits for
+    // the connection finds it free after the bound and fails below.
+    TestConnectionHold hold(*FDatabase.App());
     FViewModel->GetPagination().SetPageIndex(4);
-    {
-        const std::lock_guard guard(lock);
-        returned = true;
-    }
-    changed.notify_all();
+    hold.Release();
     EXPECT_EQ(FLog->Take(), QStringList {"4"}) << "the page is read off the main thread";
-    writer.join();
 
     EXPECT_EQ(Settle(), (QStringList {"5", "6 false"}));
     EXPECT_EQ(ViewColumn("id").first(), ChildProductId(1201));

@@ -20,10 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -750,35 +748,13 @@ TEST_F(ViewModelProductsTest, ConstructionSharesTheLookupsRegistersTheThumbnails
 TEST_F(ViewModelProductsTest, TheProductsAreCountedWithTheFirstPageOffTheMainThread)
 {
     CacheNumbered(1001, 1120);
-    std::mutex lock;
-    std::condition_variable changed;
-    bool held = false;
-    bool made = false;
-    bool releasedByMake = false;
-    std::thread writer([&] {
-        TDataTransaction transaction(*FDatabase.App());
-        std::unique_lock guard(lock);
-        held = true;
-        changed.notify_all();
-        // A construction that counted on the main thread would wait here
-        // for the connection until the bound.
-        releasedByMake = changed.wait_for(guard, std::chrono::milliseconds(CTestSettleMs),
-                                          [&made] { return made; });
-        guard.unlock();
-        transaction.Commit();
-    });
     {
-        std::unique_lock guard(lock);
-        changed.wait(guard, [&held] { return held; });
+        // A construction that counted on the main thread would wait for the
+        // connection until the bound.
+        TestConnectionHold hold(*FDatabase.App());
+        Make();
+        EXPECT_TRUE(hold.Release()) << "the screen was made while the connection was held";
     }
-    Make();
-    {
-        const std::lock_guard guard(lock);
-        made = true;
-    }
-    changed.notify_all();
-    writer.join();
-    EXPECT_TRUE(releasedByMake) << "the screen was made while the connection was held";
     TPaginations& pagination = FViewModel->GetPagination();
     EXPECT_EQ(pagination.GetPageCount(), 0);
 
