@@ -183,17 +183,14 @@ TMutationController::~TMutationController()
 {
     // Nothing more is queued; what was queued before is still handed out.
     FQueue.DoShutDown();
-    const auto executorEnded = [this] {
-        return FExecThread.load() == nullptr;
-    };
-    if (!TMainThread::WaitFor(executorEnded, FShutdownWaitMs)) {
+    if (!TThreadHelper::HWaitLoopEnd(FExecThread, FShutdownWaitMs)) {
         // The items behind the running one are not sent. The running one's
         // request is aborted, which ends it within about a second; this wait
         // still serves the main-thread calls of an item ending on its own.
         FAbortRunning.store(true);
         if (TQzThread* thread = FExecThread.load())
             thread->Terminate();
-        TMainThread::WaitFor(executorEnded);
+        TThreadHelper::HWaitLoopEnd(FExecThread);
     }
     std::unique_ptr<TShopifyMutation> left;
     while (FQueue.PopItem(left) == TWaitResult::wrSignaled) {

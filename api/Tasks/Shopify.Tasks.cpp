@@ -327,7 +327,7 @@ TTaskManager::~TTaskManager()
 {
     if (TQzThread* thread = FManagerThread.load())
         thread->Terminate();
-    TMainThread::WaitFor([this] { return FManagerThread.load() == nullptr; });
+    TThreadHelper::HWaitLoopEnd(FManagerThread);
     FTasks.Clear();
     FExecuteTasks.Clear();
 }

@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
+#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 
 #include <openssl/crypto.h>
@@ -264,6 +265,25 @@ TQzThread* TThreadHelper::HCreateLoop(const QString& ADebugThreadName,
         ASelfPointer->store(thread);
     thread->start();
     return thread;
+}
+
+bool TThreadHelper::HWaitLoopEnd(std::atomic<TQzThread*>& ASelfPointer, int ATimeoutMs)
+{
+    // The thread is freed on the main thread only (where its deleteLater
+    // runs), so only there can it be watched without a race.
+    QPointer<TQzThread> thread;
+    if (HIsMainThread(QThread::currentThread()))
+        thread = ASelfPointer.load();
+    if (!TMainThread::WaitFor([&ASelfPointer] { return ASelfPointer.load() == nullptr; },
+                              ATimeoutMs))
+        return false;
+    if (thread) {
+        // Once joined, its finished signal has been sent; the deleteLater
+        // that signal queued goes with the object.
+        thread->WaitFor();
+        delete thread.data();
+    }
+    return true;
 }
 
 TQzThread* TThreadHelper::HExecuteSyncronized(const QString& ADebugThreadName,

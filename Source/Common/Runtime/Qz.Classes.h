@@ -175,6 +175,13 @@ public:
     // uses. Raises EAssertionFailed when ALoopProc is missing.
     static TQzThread* HCreateLoop(const QString& ADebugThreadName, std::function<void()> ALoopProc,
                                   std::atomic<TQzThread*>* ASelfPointer = nullptr);
+    // Waits (running pending main-thread calls) until the loop thread stored
+    // through ASelfPointer has ended, at most ATimeoutMs (-1: without a
+    // bound); false when the time ran out, the thread running on. Called on
+    // the main thread, it also frees the ended thread at once: its own
+    // deleteLater needs the main thread's event loop, which at shutdown may
+    // not turn again.
+    static bool HWaitLoopEnd(std::atomic<TQzThread*>& ASelfPointer, int ATimeoutMs = -1);
 
     // Runs AProc on the main thread from a new one-shot thread. With AWait the
     // caller waits (running pending main-thread calls) and gets null; otherwise

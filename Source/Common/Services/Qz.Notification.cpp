@@ -37,7 +37,7 @@ void TQzNotificationCenterBase::StopLoop()
     // Only this centre terminates its loop, so the thread is still there.
     if (TQzThread* thread = FThread.load())
         thread->Terminate();
-    TMainThread::WaitFor([this] { return FThread.load() == nullptr; });
+    TThreadHelper::HWaitLoopEnd(FThread);
 }
 
 void TQzNotificationCenterBase::Loop()

@@ -338,6 +338,27 @@ TEST(ThreadHelperTest, LoopWhoseBodyAlwaysRaisesRunsUntilTerminated)
     EXPECT_EQ(passes, atEnd);
 }
 
+// At shutdown the main thread's event loop may not turn again: the owner's
+// wait frees the ended loop thread itself, or the thread outlives the process.
+TEST(ThreadHelperTest, WaitingForALoopsEndFreesItsThreadWithoutTheEventLoop)
+{
+    std::atomic<TQzThread*> self {nullptr};
+    TQzThread* thread = TThreadHelper::HCreateLoop(
+        QStringLiteral("Test.Loop"), [] { QThread::msleep(1); }, &self);
+    bool freed = false;
+    QObject::connect(thread, &QObject::destroyed, [&freed] { freed = true; });
+
+    EXPECT_FALSE(TThreadHelper::HWaitLoopEnd(self, 20)) << "the loop was not asked to end";
+    EXPECT_EQ(self.load(), thread);
+    EXPECT_FALSE(freed);
+
+    thread->Terminate();
+    EXPECT_TRUE(TThreadHelper::HWaitLoopEnd(self, CLongWaitMs));
+    EXPECT_EQ(self.load(), nullptr);
+    EXPECT_TRUE(freed);
+    EXPECT_TRUE(TThreadHelper::HWaitLoopEnd(self)) << "an ended loop is waited for at once";
+}
+
 TEST(ThreadHelperTest, ExecuteSynchronizedRunsTheCallOnTheMainThread)
 {
     EXPECT_EQ(TThreadHelper::HExecuteSyncronized(QStringLiteral("Test.None"), nullptr), nullptr);
