@@ -383,8 +383,11 @@ bool TQzThread::WaitFor(int ATimeoutMs)
     // Qt's join is made of its own locks; reading what run() stored last
     // makes everything the thread did visibly happen before what follows
     // (the thread's object freed, for one). A thread never started stored
-    // nothing, and had nothing to hand over.
+    // nothing, and had nothing to hand over. A self-freeing thread stores
+    // last after run(), as its finished signal queues its deleteLater, which
+    // a wait at shutdown frees with the object.
     static_cast<void>(FEnded.load(std::memory_order_acquire));
+    static_cast<void>(FFreeQueued.load(std::memory_order_acquire));
     return true;
 }
 
@@ -397,9 +400,15 @@ void TQzThread::SetFreeOnTerminate(bool AValue)
         // deleteLater runs in the object's thread; the main thread's loop outlives any creator.
         if (QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread())
             moveToThread(app->thread());
-        connect(this, &QThread::finished, this, &QObject::deleteLater);
+        FFreeConnection = connect(this, &QThread::finished, this, &QObject::deleteLater);
+        // Slots run in the order they were connected: this one after the
+        // deleteLater is queued.
+        FFreeQueuedConnection = connect(
+            this, &QThread::finished, this,
+            [this] { FFreeQueued.store(true, std::memory_order_release); }, Qt::DirectConnection);
     } else {
-        disconnect(this, &QThread::finished, this, &QObject::deleteLater);
+        disconnect(FFreeConnection);
+        disconnect(FFreeQueuedConnection);
     }
 }
 

@@ -274,6 +274,11 @@ private:
     std::atomic<bool> FEnded {false};
     std::shared_ptr<std::atomic<bool>> FAlive;
     bool FFreeOnTerminate = false;
+    // Set on the thread by its finished signal once that has queued its
+    // deleteLater: the last the thread stores.
+    std::atomic<bool> FFreeQueued {false};
+    QMetaObject::Connection FFreeConnection;
+    QMetaObject::Connection FFreeQueuedConnection;
 };
 
 template <typename T>

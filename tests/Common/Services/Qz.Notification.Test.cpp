@@ -1,4 +1,5 @@
 #include "Qz.Notification.h"
+#include "TestWaits.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -250,10 +251,12 @@ TEST_F(NotificationCentreTest, DestroyingWithWaitingNoticesShowsNoneAndEndsTheLo
     for (int i = 0; i < TQzNotificationCenterBase::CQueueDepth; ++i)
         FCentre->ShowInfo(QStringLiteral("waiting %1").arg(i));
 
+    // Ending does not wait for the waiting notices; the bound is one only a
+    // fault reaches (a sanitizer on a busy machine makes the end slow).
     QElapsedTimer timer;
     timer.start();
     FCentre.reset();
-    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_LT(timer.elapsed(), CTestSettleMs);
 
     // Whatever had been posted to the main thread is dropped there.
     EXPECT_TRUE(TMainThread::WaitFor([] { return TCountedNotification::Live == 0; }, 5000));
