@@ -1,15 +1,16 @@
 // The picture column of the products grid on page 1, where 40 of the 50
 // products have a picture whose original, a JPEG of 1200 x 900, lies in the
 // image cache. Measured is what the user waits for: the main thread's time
-// from the refresh of the page until every picture is painted (the page read
-// and painted, the thumbnails' URLs looked up, each row's picture asked for,
-// and the column painted again whenever the provider says that pictures are
-// ready), and the time until the last picture is painted, the provider
-// decoding and scaling them on its pool meanwhile. Once as a page first
-// shown (its files written since the provider last made thumbnails of them),
-// once as a page shown again (the provider keeps them). Beside them, the
-// bare way: the 40 files decoded and scaled one after the other on one
-// thread, as the main thread once did for every page shown.
+// from the refresh of the page until every picture is painted into an image
+// (the page read and its cells read, the thumbnails' URLs looked up, each
+// row's picture asked for, and the column painted again whenever the
+// provider says that pictures are ready), and the time until the last
+// picture is painted, the provider decoding and scaling them on its pool
+// meanwhile. Once as a page first shown (its files written since the
+// provider last made thumbnails of them), once as a page shown again (the
+// provider keeps them). Beside them, the bare way: the 40 files decoded and
+// scaled one after the other on one thread, as the main thread once did for
+// every page shown.
 
 #include "Bench.Cache.h"
 #include "Bench.Registry.h"

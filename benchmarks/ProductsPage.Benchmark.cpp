@@ -1,19 +1,19 @@
 // Showing a page of the products list from a cache of generated products:
 // the products view model reads the page from its cache model on a pool
 // thread, hands it to its view table on the main thread, the grid's model is
-// reset and every cell of the page is read as the grid shows it. Measured is
-// the time from the page change until the grid is painted, and the main
-// thread's share of it (the "main_ms" counter: what the window cannot do
-// meanwhile). Beside it, the bare C API runs the same SELECT on the same file
-// and reads every column of every row, and the SELECT that pages by key (the
-// rows after the last rowid shown) instead of by offset. Page 1 is also
-// measured with the SELECT of the first image of each of its products, which
-// the screen runs when the grid first paints its picture column: the
-// application's side reading the page and those URLs, the bare C API running
-// both SELECTs.
+// reset and every cell of the page is read as a grid's paint reads it (no
+// widget is made). Measured is the time from the page change until the cells
+// have been read, and the main thread's share of it (the "main_ms" counter:
+// what the window cannot do meanwhile). Beside it, the bare C API runs the
+// same SELECT on the same file and reads every column of every row, and the
+// SELECT that pages by key (the rows after the last rowid shown) instead of
+// by offset. Page 1 is also measured with the SELECT of the first image of
+// each of its products, which the screen runs when the grid first paints its
+// picture column: the application's side reading the page and those URLs,
+// the bare C API running both SELECTs.
 //
 // Each page change of the application's side is timed by itself (manual
-// time, from the change until the grid is painted): between changes the
+// time, from the change until the cells have been read): between changes the
 // timer is paused for the work the page left for later, and every pause
 // reads the process's CPU clock, which costs more the more threads the
 // process has.
@@ -152,7 +152,7 @@ void ViewModelJump(benchmark::State& AState)
 
 // The screen opened to its first page: made (its view model, lookups and
 // thumbnail provider), its first page read, with the products counted, and
-// painted. The main thread's time is counted from the making on.
+// its cells read. The main thread's time is counted from the making on.
 void ViewModelOpen(benchmark::State& AState)
 {
     const int products = int(AState.range(0));
