@@ -15,6 +15,7 @@
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 
 namespace {
@@ -129,18 +130,18 @@ QString IPv4Text(quint32 AAddress)
     return QString::fromLatin1(text);
 }
 
-// An IPv4 address mapped into IPv6 (::ffff:a.b.c.d), in host order.
-quint32 MappedIPv4(const in6_addr& AAddress)
+// The IPv4 address, in host order, in four bytes of an IPv6 address from AFirst.
+quint32 EmbeddedIPv4(const in6_addr& AAddress, int AFirst)
 {
     quint32 address = 0;
-    std::memcpy(&address, &AAddress.s6_addr[12], sizeof(address));
+    std::memcpy(&address, &AAddress.s6_addr[AFirst], sizeof(address));
     return ntohl(address);
 }
 
 QString IPv6Text(const in6_addr& AAddress)
 {
     if (IN6_IS_ADDR_V4MAPPED(&AAddress))
-        return IPv4Text(MappedIPv4(AAddress));
+        return IPv4Text(EmbeddedIPv4(AAddress, 12));
     char text[INET6_ADDRSTRLEN] = {};
     inet_ntop(AF_INET6, &AAddress, text, sizeof(text));
     return QString::fromLatin1(text);
@@ -171,14 +172,16 @@ bool IsPublicIPv4(quint32 AAddress)
         quint32 Network;
         int Bits;
     };
-    static constexpr std::array<TRange, 9> NotPublic {{
+    static constexpr std::array<TRange, 11> NotPublic {{
         {0x00000000, 8}, // this network
         {0x0A000000, 8}, // private
         {0x64400000, 10}, // shared (carrier-grade NAT)
         {0x7F000000, 8}, // loopback
         {0xA9FE0000, 16}, // link-local
         {0xAC100000, 12}, // private
+        {0xC0000000, 24}, // protocol assignments
         {0xC0A80000, 16}, // private
+        {0xC6120000, 15}, // benchmarking
         {0xE0000000, 4}, // multicast
         {0xF0000000, 4}, // reserved, broadcast
     }};
@@ -188,15 +191,45 @@ bool IsPublicIPv4(quint32 AAddress)
     });
 }
 
+// The IPv4 address, in host order, that an IPv6 address carries where its
+// form says where: mapped (::ffff:0:0/96), compatible (::/96, :: and ::1
+// among them), NAT64 (64:ff9b::/96, and of the local-use 64:ff9b:1::/48 its
+// /96 form, the one place an address of it can be read with certainty),
+// 6to4 (2002::/16) and Teredo (2001::/32, the client's address, inverted).
+std::optional<quint32> CarriedIPv4(const in6_addr& AAddress)
+{
+    const unsigned char* bytes = AAddress.s6_addr;
+    const auto zeros = [bytes](int AFrom, int ATo) {
+        return std::all_of(bytes + AFrom, bytes + ATo,
+                           [](unsigned char AByte) { return AByte == 0; });
+    };
+    const auto ipv4At = [&AAddress](int AFirst) {
+        return EmbeddedIPv4(AAddress, AFirst);
+    };
+    if (zeros(0, 10) && bytes[10] == 0xFF && bytes[11] == 0xFF)
+        return ipv4At(12);
+    if (zeros(0, 12))
+        return ipv4At(12);
+    const bool nat64 = bytes[0] == 0x00 && bytes[1] == 0x64 && bytes[2] == 0xFF && bytes[3] == 0x9B;
+    if (nat64 && zeros(4, 12))
+        return ipv4At(12);
+    if (nat64 && bytes[4] == 0x00 && bytes[5] == 0x01 && zeros(6, 12))
+        return ipv4At(12);
+    if (bytes[0] == 0x20 && bytes[1] == 0x02)
+        return ipv4At(2);
+    if (bytes[0] == 0x20 && bytes[1] == 0x01 && bytes[2] == 0x00 && bytes[3] == 0x00)
+        return ~ipv4At(12);
+    return std::nullopt;
+}
+
 bool IsPublicIPv6(const in6_addr& AAddress)
 {
-    if (IN6_IS_ADDR_V4MAPPED(&AAddress))
-        return IsPublicIPv4(MappedIPv4(AAddress));
-    const unsigned char* bytes = AAddress.s6_addr;
-    return !IN6_IS_ADDR_UNSPECIFIED(&AAddress) && !IN6_IS_ADDR_LOOPBACK(&AAddress)
-        && (bytes[0] & 0xFE) != 0xFC // unique local, fc00::/7
-        && !(bytes[0] == 0xFE && (bytes[1] & 0x80) == 0x80) // link- and site-local
-        && bytes[0] != 0xFF; // multicast
+    if (const std::optional<quint32> ipv4 = CarriedIPv4(AAddress))
+        return IsPublicIPv4(*ipv4);
+    // Global unicast, 2000::/3. Outside it lie the unspecified and loopback
+    // addresses, the unique-local, link-local and site-local ones, multicast,
+    // and what is not assigned.
+    return (AAddress.s6_addr[0] & 0xE0) == 0x20;
 }
 
 // Opens the socket of a connection libcurl is about to make, unless the

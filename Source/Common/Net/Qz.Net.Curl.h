@@ -107,9 +107,8 @@ public:
         FFollowRedirects = AValue;
         FMaxRedirects = AMaximum;
     }
-    // From now on, connections go to public addresses only: one to a
-    // loopback, private, shared, link-local, unique-local, unspecified,
-    // multicast or reserved address is not made, unless AAllowed (when
+    // From now on, connections go to public addresses only (IsPublicAddress):
+    // one to another address is not made, unless AAllowed (when
     // given) answers true for it. A request left without an address to
     // connect to fails with ENetHTTPClientException (CURLE_COULDNT_CONNECT)
     // "Not connected to <address>: the address is not public", nothing sent.
@@ -137,8 +136,13 @@ public:
     // "localhost", a name ending in ".localhost", or a loopback address.
     static bool IsLoopbackHost(const QString& AHost);
     // Whether the address (text, "93.184.216.34", "2606:4700::1111") is one of
-    // the public network; false for the kinds RestrictToPublicAddresses
-    // refuses, and for a text that is no address.
+    // the public network. Not public: loopback, private, shared (carrier-grade
+    // NAT), link-local, "this network" (0.0.0.0/8), protocol assignments
+    // (192.0.0.0/24), benchmarking (198.18.0.0/15), multicast, reserved and
+    // broadcast IPv4 addresses; IPv6 addresses outside global unicast
+    // (2000::/3), unique-local and site-local ones included; and a text that
+    // is no address. An IPv6 address that carries an IPv4 address (mapped,
+    // compatible, NAT64, 6to4, Teredo) is what that IPv4 address is.
     static bool IsPublicAddress(const QString& AAddress);
     // The addresses, as text, that libcurl would connect to for the host: a
     // literal address itself (an IPv4 address mapped into IPv6 as IPv4),

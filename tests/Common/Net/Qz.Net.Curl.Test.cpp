@@ -250,32 +250,24 @@ TEST(HttpClientHostTest, LoopbackHosts)
 // No test reaches a private network: which addresses are not public is told here.
 TEST(HttpClientHostTest, PublicAddresses)
 {
-    for (const char* address : {"93.184.216.34", "8.8.8.8", "172.32.0.1", "100.128.0.1",
-                                "2606:4700::1111", "::ffff:93.184.216.34"})
+    for (const char* address :
+         {"93.184.216.34", "8.8.8.8", "172.32.0.1", "100.128.0.1", "192.0.1.1", "198.20.0.1",
+          "2606:4700::1111",
+          // 93.184.216.34 carried by each IPv6 form that carries one
+          "::ffff:93.184.216.34", "::93.184.216.34", "64:ff9b::5db8:d822", "64:ff9b:1::5db8:d822",
+          "2002:5db8:d822::1", "2001:0:4136:e378:8000:63bf:a247:27dd"})
         EXPECT_TRUE(THTTPClient::IsPublicAddress(QString::fromUtf8(address))) << address;
-    for (const char* address : {"0.0.0.0",
-                                "10.0.0.1",
-                                "100.64.0.1",
-                                "127.0.0.1",
-                                "127.0.0.2",
-                                "169.254.169.254",
-                                "172.16.0.1",
-                                "172.31.255.255",
-                                "192.168.1.1",
-                                "224.0.0.1",
-                                "255.255.255.255",
-                                "::",
-                                "::1",
-                                "fc00::1",
-                                "fd12:3456::1",
-                                "fe80::1",
-                                "fec0::1",
-                                "ff02::1",
-                                "::ffff:10.0.0.1",
-                                "::ffff:127.0.0.1",
-                                "",
-                                "localhost",
-                                "example.com"})
+    for (const char* address :
+         {"0.0.0.0", "0.1.2.3", "10.0.0.1", "100.64.0.1", "100.127.255.255", "127.0.0.1",
+          "127.0.0.2", "169.254.169.254", "172.16.0.1", "172.31.255.255", "192.0.0.1",
+          "192.0.0.255", "192.168.1.1", "198.18.0.1", "198.19.255.255", "224.0.0.1",
+          "239.255.255.250", "240.0.0.1", "255.255.255.255", "::", "::1", "fc00::1", "fd12:3456::1",
+          "fe80::1", "fec0::1", "ff02::1", "100::1", "4000::1",
+          // private IPv4 addresses carried by each IPv6 form
+          "::ffff:10.0.0.1", "::ffff:127.0.0.1", "::ffff:198.18.0.1", "::127.0.0.1", "::10.0.0.1",
+          "64:ff9b::a00:1", "64:ff9b::7f00:1", "64:ff9b::c000:1", "64:ff9b:1::a00:1",
+          "64:ff9b:1:ab00::5db8:d822", "2002:a00:1::1", "2002:c0a8:101::1",
+          "2001:0:4136:e378:8000:63bf:f5ff:fffe", "", "localhost", "example.com"})
         EXPECT_FALSE(THTTPClient::IsPublicAddress(QString::fromUtf8(address))) << address;
 }
 
