@@ -9,20 +9,21 @@
 
 namespace {
 
-// Whether the address is one of those of the active store connection's host.
-bool IsStoreAddress(const QString& AAddress)
+// The addresses of the active store connection's host, looked up as AClient
+// waits to connect and stops; none without a connection or an address.
+QStringList StoreAddresses(const THTTPClient& AClient)
 {
     std::shared_ptr<IShopifyConnection> store;
     if (!TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), store))
-        return false;
+        return {};
     QString host;
     try {
         host = QUrl(store->GetBaseURL()).host();
     } catch (const Exception&) {
         // A connection whose address cannot be formed has none.
-        return false;
+        return {};
     }
-    return THTTPClient::HostAddresses(host).contains(AAddress);
+    return AClient.HostAddresses(host);
 }
 
 } // namespace
@@ -30,8 +31,8 @@ bool IsStoreAddress(const QString& AAddress)
 bool TTaskHttpDownload::Execute()
 {
     THTTPClient client;
-    PrepareClient(client);
     client.SetAbortCallback([this] { return IsStopSignaled(); });
+    PrepareClient(client);
     const std::shared_ptr<THTTPResponse> response = client.Get(FUrl, GetStream());
     return response->GetStatusCode().IsSuccessful();
 }
@@ -49,6 +50,6 @@ TTaskBase& TTaskHttpDownload::SetArg(const QString& AName, const QVariant& AValu
 void TTaskHttpDownload::PrepareClient(THTTPClient& AClient)
 {
     AClient.SetFollowRedirects(true, CMaxRedirects);
-    AClient.RestrictToPublicAddresses(IsStoreAddress);
+    AClient.RestrictToPublicAddresses(StoreAddresses(AClient));
     AClient.SetMaxResponseSize(TShopifyConfig::MaxImageSize(), QStringLiteral("The image"));
 }

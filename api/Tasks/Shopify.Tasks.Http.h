@@ -22,7 +22,8 @@ class THTTPClient;
 // those of the active store connection's own host (a store on this machine
 // or a private network serves its files there too). Any other address, of
 // the URL or of a redirect, ends in the error handler with nothing sent to
-// it.
+// it, also through a proxy. The store's host is looked up once, before any
+// request, and stopping the task stops that lookup too.
 class TTaskHttpDownload : public TTaskStream
 {
 public:
@@ -37,7 +38,9 @@ public:
 
     // Readies a client, as the task readies its own, to download an image
     // whose URL came in a store's answer: the redirects, addresses and size
-    // above. Any thread.
+    // above. Any thread. Looks up the store's host, within the client's time
+    // limits and its abort callback (set them first): ENetHTTPClientException
+    // when they end it.
     static void PrepareClient(THTTPClient& AClient);
 
 private:

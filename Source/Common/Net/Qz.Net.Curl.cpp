@@ -1,6 +1,7 @@
 #include "Qz.Net.Curl.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <curl/curl.h>
 #include <memory>
@@ -17,6 +20,7 @@
 #include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
+#include <thread>
 
 namespace {
 
@@ -43,14 +47,35 @@ struct TTransfer
     qint64 MaxBytes = 0;
     qint64 Received = 0;
     bool TooLarge = false;
-    // Set where connections go to public addresses only.
+    // Set where connections go to public addresses and those of
+    // AllowedAddresses only.
     bool PublicOnly = false;
-    const THTTPClient::TAddressFilter* AllowAddress = nullptr;
+    const QStringList* AllowedAddresses = nullptr;
+    // Set where the request goes through a proxy, to which every connection
+    // is then made.
+    bool ThroughProxy = false;
+    // Set where redirects are followed; Redirected then tells that the
+    // answer is one, whose body is not kept.
+    bool FollowsRedirects = false;
+    bool Redirected = false;
     // The first address a connection was not made to.
     QString Refused;
     // What a callback raised; the transfer stops and it is raised again.
     std::exception_ptr Error;
+
+    bool MayConnectTo(const QString& AAddress) const
+    {
+        return !PublicOnly || THTTPClient::IsPublicAddress(AAddress)
+            || (AllowedAddresses && AllowedAddresses->contains(AAddress));
+    }
 };
+
+// Whether an answer of this status with a Location leads to another request,
+// as libcurl reads it (CURLINFO_REDIRECT_URL): a 304 repeats no request.
+bool IsRedirectStatus(int AStatusCode)
+{
+    return AStatusCode >= 300 && AStatusCode < 400 && AStatusCode != 304;
+}
 
 // Runs a callback's work so that nothing it raises crosses libcurl's C code:
 // the exception is kept in the transfer and AFailed is returned, which stops
@@ -77,6 +102,10 @@ size_t WriteBody(char* AData, size_t ASize, size_t ACount, void* ATransfer)
             transfer->TooLarge = true;
             return 0;
         }
+        if (transfer->Redirected) {
+            transfer->Received += length;
+            return size_t(length);
+        }
         // A short count fails the transfer with CURLE_WRITE_ERROR.
         const qint64 written = transfer->Content->write(AData, length);
         transfer->Received += written;
@@ -91,11 +120,22 @@ void ReadHeaderLine(TTransfer& ATransfer, const QByteArray& ALine)
         // The status line of a new answer (after "100 Continue" or a redirect):
         // "HTTP/1.1 401 Unauthorized", "HTTP/2 200".
         ATransfer.Headers.clear();
+        ATransfer.Redirected = false;
         const QList<QByteArray> parts = ALine.split(' ');
         ATransfer.StatusCode = parts.size() > 1 ? parts.at(1).toInt() : 0;
         const qsizetype reason = ALine.indexOf(' ', ALine.indexOf(' ') + 1);
         ATransfer.StatusText
             = reason > 0 ? QString::fromLatin1(ALine.mid(reason + 1)).trimmed() : QString();
+        return;
+    }
+    if (ALine.isEmpty()) {
+        // The end of the headers.
+        ATransfer.Redirected = ATransfer.FollowsRedirects && IsRedirectStatus(ATransfer.StatusCode)
+            && std::any_of(ATransfer.Headers.cbegin(), ATransfer.Headers.cend(),
+                           [](const TNameValuePair& AHeader) {
+                               return AHeader.first.compare(u"Location", Qt::CaseInsensitive) == 0
+                                   && !AHeader.second.isEmpty();
+                           });
         return;
     }
     const qsizetype colon = ALine.indexOf(':');
@@ -234,16 +274,15 @@ bool IsPublicIPv6(const in6_addr& AAddress)
 
 // Opens the socket of a connection libcurl is about to make, unless the
 // client is held to public addresses and this one may not be connected to:
-// libcurl then tries the host's next address, or fails.
+// libcurl then tries the host's next address, or fails. A connection to a
+// proxy is made: the target was checked before it was handed over.
 curl_socket_t OpenSocket(void* ATransfer, curlsocktype, curl_sockaddr* AAddress)
 {
     auto* transfer = static_cast<TTransfer*>(ATransfer);
     return Guarded(*transfer, CURL_SOCKET_BAD, [&]() -> curl_socket_t {
-        if (transfer->PublicOnly) {
+        if (!transfer->ThroughProxy) {
             const QString address = SocketAddressText(&AAddress->addr, AAddress->addrlen);
-            if (!THTTPClient::IsPublicAddress(address)
-                && !(transfer->AllowAddress && *transfer->AllowAddress
-                     && (*transfer->AllowAddress)(address))) {
+            if (!transfer->MayConnectTo(address)) {
                 if (transfer->Refused.isEmpty())
                     transfer->Refused = address;
                 return CURL_SOCKET_BAD;
@@ -251,6 +290,238 @@ curl_socket_t OpenSocket(void* ATransfer, curlsocktype, curl_sockaddr* AAddress)
         }
         return ::socket(AAddress->family, AAddress->socktype | SOCK_CLOEXEC, AAddress->protocol);
     });
+}
+
+[[noreturn]] void RaiseNotPublic(const QString& AAddress)
+{
+    throw ENetHTTPClientException(
+        CURLE_COULDNT_CONNECT,
+        QStringLiteral("Not connected to %1: the address is not public").arg(AAddress));
+}
+
+[[noreturn]] void RaiseAborted()
+{
+    throw ENetHTTPClientException(CURLE_ABORTED_BY_CALLBACK,
+                                  QString::fromUtf8(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)));
+}
+
+// ---------------------------------------------------------------------------
+// Looking up a host
+
+// A host as a URL gives it, without the brackets of an IPv6 address.
+QString BareHost(const QString& AHost)
+{
+    if (AHost.startsWith(u'[') && AHost.endsWith(u']'))
+        return AHost.mid(1, AHost.size() - 2);
+    return AHost;
+}
+
+// The addresses of a host that need no lookup: an address literal, and the
+// loopback addresses for the names libcurl answers itself; none for any
+// other name.
+std::optional<QStringList> KnownAddresses(const QString& AHost)
+{
+    const QByteArray text = AHost.toLatin1();
+    in_addr ipv4 {};
+    if (inet_pton(AF_INET, text.constData(), &ipv4) == 1)
+        return QStringList {IPv4Text(ntohl(ipv4.s_addr))};
+    in6_addr ipv6 {};
+    if (inet_pton(AF_INET6, text.constData(), &ipv6) == 1)
+        return QStringList {IPv6Text(ipv6)};
+    const QString lower = AHost.toLower();
+    if (lower == u"localhost" || lower.endsWith(QStringLiteral(".localhost")))
+        return QStringList {QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+    if (AHost.isEmpty())
+        return QStringList();
+    return std::nullopt;
+}
+
+// The addresses the system's resolver knows for a name, each once.
+QStringList ResolverAddresses(const QByteArray& AName)
+{
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (AName.isEmpty() || getaddrinfo(AName.constData(), nullptr, &hints, &found) != 0)
+        return {};
+    const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
+    QStringList addresses;
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        const QString address = SocketAddressText(entry->ai_addr, entry->ai_addrlen);
+        if (!address.isEmpty() && !addresses.contains(address))
+            addresses.append(address);
+    }
+    return addresses;
+}
+
+// One lookup by the system's resolver, on a thread of its own. The resolver
+// cannot be interrupted: a caller that stops waiting leaves the thread to
+// end on its own, and the answer is dropped with the state they share.
+struct THostLookup
+{
+    // Guards Done and Addresses, which the lookup's thread writes once.
+    std::mutex Lock;
+    std::condition_variable Finished;
+    bool Done = false;
+    QStringList Addresses;
+};
+
+// The addresses of AHost (KnownAddresses, else the resolver's), waiting for
+// the resolver until ADeadline and while AAbort (if any) answers false.
+QStringList LookUpHost(const QString& AHost, const THTTPClient::TAbortCallback* AAbort,
+                       const QDeadlineTimer& ADeadline)
+{
+    const QString host = BareHost(AHost);
+    if (std::optional<QStringList> known = KnownAddresses(host))
+        return *known;
+    if (AAbort && (*AAbort)())
+        RaiseAborted();
+
+    QElapsedTimer waited;
+    waited.start();
+    auto lookup = std::make_shared<THostLookup>();
+    std::thread([lookup, name = QUrl::toAce(host)] {
+        QStringList addresses = ResolverAddresses(name);
+        const std::lock_guard lock(lookup->Lock);
+        lookup->Addresses = std::move(addresses);
+        lookup->Done = true;
+        lookup->Finished.notify_all();
+    }).detach();
+
+    // As often as a waiting transfer's progress callback is asked.
+    constexpr qint64 CSliceMs = 100;
+    for (;;) {
+        {
+            std::unique_lock lock(lookup->Lock);
+            const qint64 wait
+                = ADeadline.isForever() ? CSliceMs : std::min(ADeadline.remainingTime(), CSliceMs);
+            if (lookup->Finished.wait_for(lock,
+                                          std::chrono::milliseconds(std::max<qint64>(wait, 0)),
+                                          [&lookup] { return lookup->Done; }))
+                return lookup->Addresses;
+        }
+        if (AAbort && (*AAbort)())
+            RaiseAborted();
+        if (ADeadline.hasExpired())
+            throw ENetHTTPClientException(
+                CURLE_OPERATION_TIMEDOUT,
+                QStringLiteral("Resolving timed out after %1 milliseconds").arg(waited.elapsed()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Choosing the proxy, as libcurl reads the environment
+
+// The first of the variables that is set and not empty.
+QString FirstSetVariable(std::initializer_list<const char*> ANames)
+{
+    for (const char* name : ANames) {
+        QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+// Whether AAddress lies in the network AEntry names ("10.0.0.0/8"; an
+// address alone names itself); both of the family AFamily.
+bool InNetwork(int AFamily, const QString& AAddress, QStringView AEntry)
+{
+    const qsizetype slash = AEntry.indexOf(u'/');
+    const QByteArray network = (slash >= 0 ? AEntry.left(slash) : AEntry).toLatin1();
+    const int size = AFamily == AF_INET ? 4 : 16;
+    int bits = size * 8;
+    if (slash >= 0) {
+        bool ok = false;
+        const int given = AEntry.mid(slash + 1).toInt(&ok);
+        if (ok && given > bits)
+            return false;
+        if (ok && given > 0)
+            bits = given;
+    }
+    std::array<unsigned char, 16> address {};
+    std::array<unsigned char, 16> check {};
+    if (inet_pton(AFamily, AAddress.toLatin1().constData(), address.data()) != 1
+        || inet_pton(AFamily, network.constData(), check.data()) != 1)
+        return false;
+    const int whole = bits / 8;
+    if (!std::equal(address.cbegin(), address.cbegin() + whole, check.cbegin()))
+        return false;
+    const int rest = bits % 8;
+    const auto mask = static_cast<unsigned char>(0xFF << (8 - rest));
+    return rest == 0 || ((address[std::size_t(whole)] ^ check[std::size_t(whole)]) & mask) == 0;
+}
+
+// Whether "no_proxy" names the host: "*" alone names every host; otherwise
+// entries apart by commas and blanks, a name matching the host or a domain
+// it is in (a leading and a trailing dot do not count, nor letter case), an
+// address or network (with "/bits") matching an address.
+bool NoProxyNames(const QString& AHost, const QString& ANoProxy)
+{
+    if (ANoProxy == u"*")
+        return true;
+    const QByteArray latin = AHost.toLatin1();
+    in_addr ipv4 {};
+    in6_addr ipv6 {};
+    const int family = inet_pton(AF_INET, latin.constData(), &ipv4) == 1 ? AF_INET
+        : inet_pton(AF_INET6, latin.constData(), &ipv6) == 1             ? AF_INET6
+                                                                         : AF_UNSPEC;
+    QStringView host(AHost);
+    if (family == AF_UNSPEC && host.endsWith(u'.'))
+        host.chop(1);
+
+    const auto isBlank = [](QChar AChar) {
+        return AChar == u' ' || AChar == u'\t';
+    };
+    const QStringView list(ANoProxy);
+    qsizetype at = 0;
+    while (at < list.size()) {
+        while (at < list.size() && isBlank(list[at]))
+            ++at;
+        const qsizetype start = at;
+        while (at < list.size() && !isBlank(list[at]) && list[at] != u',')
+            ++at;
+        QStringView entry = list.mid(start, at - start);
+        if (family != AF_UNSPEC) {
+            if (!entry.isEmpty() && InNetwork(family, AHost, entry))
+                return true;
+        } else {
+            if (entry.endsWith(u'.'))
+                entry.chop(1);
+            if (entry.startsWith(u'.'))
+                entry = entry.mid(1);
+            if (!entry.isEmpty()
+                && (host.compare(entry, Qt::CaseInsensitive) == 0
+                    || (host.size() > entry.size() && host.endsWith(entry, Qt::CaseInsensitive)
+                        && host[host.size() - entry.size() - 1] == u'.')))
+                return true;
+        }
+        // As libcurl: an entry followed by anything but a comma ends the list.
+        while (at < list.size() && isBlank(list[at]))
+            ++at;
+        if (at >= list.size() || list[at] != u',')
+            break;
+        while (at < list.size() && list[at] == u',')
+            ++at;
+    }
+    return false;
+}
+
+// The proxy the environment names for the URL; empty for none.
+QString ProxyOf(const QUrl& AURL)
+{
+    const QString scheme = AURL.scheme().toLower();
+    const QString host = AURL.host(QUrl::EncodeUnicode);
+    if ((scheme != u"http" && scheme != u"https") || host.isEmpty()
+        || THTTPClient::IsLoopbackHost(host)
+        || NoProxyNames(host, FirstSetVariable({"no_proxy", "NO_PROXY"})))
+        return {};
+    // "HTTP_PROXY" is never read: a web server hands a client's "Proxy:"
+    // header to the programs it starts under that name.
+    if (scheme == u"http")
+        return FirstSetVariable({"http_proxy", "all_proxy", "ALL_PROXY"});
+    return FirstSetVariable({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"});
 }
 
 // "64 MB", or "100 KB" for a limit below a megabyte.
@@ -282,6 +553,51 @@ QByteArray HeaderLine(const TNameValuePair& AHeader)
 
 using TCurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using TCurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+// Readies AHandle to reach AURL straight or through the proxy the
+// environment names for it. Through a proxy, a transfer held to public
+// addresses has the target's addresses looked up first, until
+// ALookupDeadline, and every one must pass: the proxy makes the connection,
+// where no check of ours sees it. They are then handed to libcurl as the
+// host's, for a proxy to which libcurl sends an address rather than the name
+// (SOCKS), so that it is one of these. The list returned holds them and must
+// outlive the transfer.
+TCurlList Route(CURL* AHandle, const QUrl& AURL, TTransfer& ATransfer,
+                const QDeadlineTimer& ALookupDeadline)
+{
+    const QByteArray proxy = ProxyOf(AURL).toUtf8();
+    // Told outright, so that libcurl uses the proxy chosen and checked here
+    // and reads no variable itself.
+    curl_easy_setopt(AHandle, CURLOPT_PROXY, proxy.constData());
+    curl_easy_setopt(AHandle, CURLOPT_NOPROXY, "");
+    ATransfer.ThroughProxy = !proxy.isEmpty();
+    TCurlList pinned(nullptr, curl_slist_free_all);
+    if (!ATransfer.ThroughProxy || !ATransfer.PublicOnly)
+        return pinned;
+
+    const QString host = AURL.host(QUrl::EncodeUnicode);
+    const QStringList addresses = LookUpHost(host, ATransfer.Abort, ALookupDeadline);
+    if (addresses.isEmpty())
+        throw ENetHTTPClientException(CURLE_COULDNT_RESOLVE_HOST,
+                                      QStringLiteral("Could not resolve host: %1").arg(host));
+    for (const QString& address : addresses) {
+        if (!ATransfer.MayConnectTo(address))
+            RaiseNotPublic(address);
+    }
+    if (KnownAddresses(host))
+        return pinned;
+    QStringList entries;
+    for (const QString& address : addresses)
+        entries.append(address.contains(u':') ? u'[' + address + u']' : address);
+    const int port = AURL.port(AURL.scheme().toLower() == u"https" ? 443 : 80);
+    const QByteArray entry
+        = (host + u':' + QString::number(port) + u':' + entries.join(u',')).toUtf8();
+    pinned.reset(curl_slist_append(nullptr, entry.constData()));
+    if (!pinned)
+        throw ENetHTTPClientException(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+    curl_easy_setopt(AHandle, CURLOPT_RESOLVE, pinned.get());
+    return pinned;
+}
 
 } // namespace
 
@@ -376,7 +692,7 @@ void THTTPClient::SetMaxResponseSize(qint64 AMaxBytes, const QString& AWhat)
     FTooLargeMessage = QStringLiteral("%1 is larger than %2").arg(AWhat, SizeText(AMaxBytes));
 }
 
-void THTTPClient::RestrictToPublicAddresses(TAddressFilter AAllowed)
+void THTTPClient::RestrictToPublicAddresses(QStringList AAllowed)
 {
     FPublicAddressesOnly = true;
     FAllowedAddresses = std::move(AAllowed);
@@ -420,6 +736,36 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
         }
     }
 
+    const QDeadlineTimer deadline(FTimeoutMs > 0 ? FTimeoutMs : -1);
+    // Redirects are followed here rather than by libcurl, so that each is
+    // routed and checked as the first request was.
+    TRequest request {AMethod, AURL, ABody};
+    for (int redirects = 0;; ++redirects) {
+        QString redirect;
+        std::shared_ptr<THTTPResponse> response
+            = Perform(request, AResponseContent, headerList.get(), deadline, redirect);
+        if (redirect.isEmpty())
+            return response;
+        if (redirects == FMaxRedirects)
+            throw ENetHTTPClientException(
+                CURLE_TOO_MANY_REDIRECTS,
+                QStringLiteral("Maximum (%1) redirects followed").arg(FMaxRedirects));
+        // As libcurl follows them: a 303 asks for a GET, a 301 or 302 turns
+        // a POST into one, a 307 or 308 repeats the request as it was.
+        const int status = int(response->GetStatusCode());
+        if ((status == 303 && request.Method != "HEAD")
+            || ((status == 301 || status == 302) && request.Method == "POST")) {
+            request.Method = "GET";
+            request.Body.clear();
+        }
+        request.URL = redirect;
+    }
+}
+
+std::shared_ptr<THTTPResponse>
+THTTPClient::Perform(const TRequest& ARequest, QIODevice& AResponseContent, curl_slist* AHeaders,
+                     const QDeadlineTimer& ADeadline, QString& ARedirect) const
+{
     const TCurlHandle curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl)
         throw ENetHTTPClientException(CURLE_FAILED_INIT,
@@ -428,34 +774,42 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
 
     TTransfer transfer;
     transfer.Content = &AResponseContent;
-    transfer.Abort = FAbortCallback ? &FAbortCallback : THTTPAbortScope::Current();
+    transfer.Abort = AbortCallback();
     transfer.MaxBytes = FMaxResponseBytes;
     transfer.PublicOnly = FPublicAddressesOnly;
-    transfer.AllowAddress = &FAllowedAddresses;
+    transfer.AllowedAddresses = &FAllowedAddresses;
+    transfer.FollowsRedirects = FFollowRedirects;
 
-    const QByteArray url = QUrl(AURL).toEncoded();
+    long timeoutMs = 0;
+    if (!ADeadline.isForever()) {
+        const qint64 left = ADeadline.remainingTime();
+        if (left <= 0)
+            throw ENetHTTPClientException(
+                CURLE_OPERATION_TIMEDOUT,
+                QStringLiteral("Operation timed out after %1 milliseconds").arg(FTimeoutMs));
+        timeoutMs = long(left);
+    }
+
+    const QUrl url(ARequest.URL);
+    const QByteArray encoded = url.toEncoded();
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
+    curl_easy_setopt(handle, CURLOPT_URL, encoded.constData());
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(FConnectTimeoutMs));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(FTimeoutMs));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, long(FLowSpeedBytes));
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(FLowSpeedSeconds));
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, FFollowRedirects ? 1L : 0L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, long(FMaxRedirects));
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
     curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &transfer);
     // An announced length past the limit fails before the body comes.
     if (FMaxResponseBytes > 0)
         curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(FMaxResponseBytes));
-    if (IsLoopbackHost(QUrl(AURL).host()))
-        curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, AHeaders);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, ReadHeader);
@@ -466,34 +820,51 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     }
 
-    if (AMethod == "GET") {
+    if (ARequest.Method == "GET") {
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    } else if (AMethod == "HEAD") {
+    } else if (ARequest.Method == "HEAD") {
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     } else {
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(ABody.size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, ABody.constData());
-        if (AMethod != "POST")
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, AMethod.constData());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(ARequest.Body.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, ARequest.Body.constData());
+        if (ARequest.Method != "POST")
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, ARequest.Method.constData());
     }
 
+    const TCurlList pinned = Route(handle, url, transfer, LookupDeadline(ADeadline));
     const CURLcode code = curl_easy_perform(handle);
     if (transfer.Error)
         std::rethrow_exception(transfer.Error);
     if (transfer.TooLarge || code == CURLE_FILESIZE_EXCEEDED)
         throw ENetHTTPClientException(CURLE_FILESIZE_EXCEEDED, FTooLargeMessage);
     if (code == CURLE_COULDNT_CONNECT && !transfer.Refused.isEmpty())
-        throw ENetHTTPClientException(
-            code,
-            QStringLiteral("Not connected to %1: the address is not public").arg(transfer.Refused));
+        RaiseNotPublic(transfer.Refused);
     if (code != CURLE_OK)
         throw ENetHTTPClientException(
             code, QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code)));
 
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    if (transfer.Redirected
+        && curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+        ARedirect = QString::fromUtf8(location);
     return std::make_shared<THTTPResponse>(THTTPStatusCode(qint32(status)), transfer.StatusText,
                                            std::move(transfer.Headers));
+}
+
+const THTTPClient::TAbortCallback* THTTPClient::AbortCallback() const
+{
+    return FAbortCallback ? &FAbortCallback : THTTPAbortScope::Current();
+}
+
+QDeadlineTimer THTTPClient::LookupDeadline(const QDeadlineTimer& ADeadline) const
+{
+    // libcurl's own wait to connect, where the client sets none.
+    constexpr int CCurlConnectTimeoutMs = 300000;
+    return std::min(
+        QDeadlineTimer(FConnectTimeoutMs > 0 ? FConnectTimeoutMs : CCurlConnectTimeoutMs),
+        ADeadline);
 }
 
 bool THTTPClient::IsLoopbackHost(const QString& AHost)
@@ -516,37 +887,15 @@ bool THTTPClient::IsPublicAddress(const QString& AAddress)
     return inet_pton(AF_INET6, text.constData(), &ipv6) == 1 && IsPublicIPv6(ipv6);
 }
 
-QStringList THTTPClient::HostAddresses(const QString& AHost)
+QString THTTPClient::ProxyFor(const QString& AURL)
 {
-    QString host = AHost;
-    if (host.startsWith(u'[') && host.endsWith(u']'))
-        host = host.mid(1, host.size() - 2);
-    const QByteArray text = host.toLatin1();
-    in_addr ipv4 {};
-    if (inet_pton(AF_INET, text.constData(), &ipv4) == 1)
-        return {IPv4Text(ntohl(ipv4.s_addr))};
-    in6_addr ipv6 {};
-    if (inet_pton(AF_INET6, text.constData(), &ipv6) == 1)
-        return {IPv6Text(ipv6)};
-    // libcurl answers these names itself, without asking the resolver.
-    const QString lower = host.toLower();
-    if (lower == u"localhost" || lower.endsWith(QStringLiteral(".localhost")))
-        return {QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+    return ProxyOf(QUrl(AURL));
+}
 
-    addrinfo hints {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (host.isEmpty() || getaddrinfo(QUrl::toAce(host).constData(), nullptr, &hints, &found) != 0)
-        return {};
-    const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
-    QStringList addresses;
-    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
-        const QString address = SocketAddressText(entry->ai_addr, entry->ai_addrlen);
-        if (!address.isEmpty() && !addresses.contains(address))
-            addresses.append(address);
-    }
-    return addresses;
+QStringList THTTPClient::HostAddresses(const QString& AHost) const
+{
+    return LookUpHost(AHost, AbortCallback(),
+                      LookupDeadline(QDeadlineTimer(FTimeoutMs > 0 ? FTimeoutMs : -1)));
 }
 
 THTTPAbortScope::THTTPAbortScope(THTTPClient::TAbortCallback ACallback, TStops AStops)
@@ -577,9 +926,7 @@ void THTTPAbortScope::Sleep(int AMilliseconds)
     QDeadlineTimer deadline(std::max(AMilliseconds, 0));
     for (;;) {
         if (GAbortScope && GAbortScope->FCallback && GAbortScope->FCallback())
-            throw ENetHTTPClientException(
-                CURLE_ABORTED_BY_CALLBACK,
-                QString::fromUtf8(curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK)));
+            RaiseAborted();
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return;

@@ -6,15 +6,26 @@
 // Every request: no signals (safe on worker threads); http and https only,
 // also on redirects; TLS peer and host verification always on; a connect
 // time-out and a low-speed limit, and an overall time limit only where the
-// caller sets one (a long download that keeps moving is never cut); no proxy
-// for loopback hosts; redirects not followed unless the caller asks. A transfer that fails raises
-// ENetHTTPClientException with libcurl's code and message; any answer that
-// arrives, whatever its status, is returned.
+// caller sets one (a long download that keeps moving is never cut);
+// redirects not followed unless the caller asks. A transfer that fails
+// raises ENetHTTPClientException with libcurl's code and message; any answer
+// that arrives, whatever its status, is returned.
+//
+// A proxy named in the environment is used as libcurl reads it (ProxyFor):
+// "http_proxy" for http, "https_proxy" or "HTTPS_PROXY" for https, else
+// "all_proxy" or "ALL_PROXY", none for a host that "no_proxy" (or
+// "NO_PROXY") names, and never for a loopback host. Each request, each
+// redirect too, is routed on its own.
 //
 // A client may be held to public addresses (RestrictToPublicAddresses), for
-// addresses that come from elsewhere: it is the address each connection is
-// about to be made to that is checked, on every redirect, whatever name led
-// to it, so that a name that stands for a private address is caught too.
+// addresses that come from elsewhere. Straight to a host, it is the address
+// each connection is about to be made to that is checked, whatever name led
+// to it, so that a name that stands for a private address is caught too, and
+// one whose addresses change between lookups as well. Through a proxy, which
+// the user chose and so may be on any address, the proxy makes the
+// connection: the target host's addresses are looked up first, within the
+// request's time limits and abort, and every one must pass before anything
+// is sent to the proxy.
 //
 // A running transfer can be stopped from outside: through the client's abort
 // callback, or through an THTTPAbortScope that the calling thread holds (a
@@ -31,12 +42,15 @@
 #include "Qz.System.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QIODevice>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <functional>
 #include <memory>
+
+struct curl_slist;
 
 class ENetHTTPClientException : public Exception
 {
@@ -79,9 +93,6 @@ class THTTPClient
 public:
     // True stops the transfer.
     using TAbortCallback = std::function<bool()>;
-    // True lets a connection to an address that is not public be made; it
-    // gets the address as text ("10.0.0.7", "::1"), on the request's thread.
-    using TAddressFilter = std::function<bool(const QString& AAddress)>;
 
     static constexpr int CDefaultMaxRedirects = 5;
 
@@ -107,13 +118,14 @@ public:
         FFollowRedirects = AValue;
         FMaxRedirects = AMaximum;
     }
-    // From now on, connections go to public addresses only (IsPublicAddress):
-    // one to another address is not made, unless AAllowed (when
-    // given) answers true for it. A request left without an address to
-    // connect to fails with ENetHTTPClientException (CURLE_COULDNT_CONNECT)
-    // "Not connected to <address>: the address is not public", nothing sent.
-    // Through a proxy, the proxy's address is the one checked.
-    void RestrictToPublicAddresses(TAddressFilter AAllowed = {});
+    // From now on, connections go to public addresses only (IsPublicAddress),
+    // and to those of AAllowed (as text, "10.0.0.7", "::1"). A request left
+    // without an address to connect to fails with ENetHTTPClientException
+    // (CURLE_COULDNT_CONNECT) "Not connected to <address>: the address is
+    // not public", nothing sent. Through a proxy, so does a request to a host
+    // of which any address does not pass; one to a host without an address
+    // fails with CURLE_COULDNT_RESOLVE_HOST.
+    void RestrictToPublicAddresses(QStringList AAllowed = {});
     // An answer's body of more than AMaxBytes fails the transfer with
     // ENetHTTPClientException (CURLE_FILESIZE_EXCEEDED) and the message
     // "<AWhat> is larger than <the limit>", "The store's answer is larger
@@ -144,14 +156,41 @@ public:
     // is no address. An IPv6 address that carries an IPv4 address (mapped,
     // compatible, NAT64, 6to4, Teredo) is what that IPv4 address is.
     static bool IsPublicAddress(const QString& AAddress);
+    // The proxy the environment names for the URL, as written there
+    // ("http://proxy.example:3128"); empty when the URL goes straight to its
+    // host. Read anew on every call.
+    static QString ProxyFor(const QString& AURL);
     // The addresses, as text, that libcurl would connect to for the host: a
     // literal address itself (an IPv4 address mapped into IPv6 as IPv4),
     // "localhost" and the names ending in ".localhost" the loopback
     // addresses, any other name those of the system's resolver (none when
-    // it does not know the name). Waits for the resolver.
-    static QStringList HostAddresses(const QString& AHost);
+    // it does not know the name). The resolver is waited for at most as long
+    // as this client waits to connect, or its time limit where that is
+    // shorter (ENetHTTPClientException, CURLE_OPERATION_TIMEDOUT), and no
+    // longer than its abort callback or the thread's abort scope lets it
+    // (CURLE_ABORTED_BY_CALLBACK).
+    QStringList HostAddresses(const QString& AHost) const;
 
 private:
+    // One request of an exchange; a redirect leads to the next.
+    struct TRequest
+    {
+        QByteArray Method;
+        QString URL;
+        QByteArray Body;
+    };
+
+    // Sends ARequest, the exchange ending at ADeadline. ARedirect receives
+    // the address of a redirect that is to be followed, empty when none.
+    std::shared_ptr<THTTPResponse> Perform(const TRequest& ARequest, QIODevice& AResponseContent,
+                                           curl_slist* AHeaders, const QDeadlineTimer& ADeadline,
+                                           QString& ARedirect) const;
+    // The client's abort callback, or else the calling thread's scope's; null for none.
+    const TAbortCallback* AbortCallback() const;
+    // When a lookup must have ended: as libcurl counts it, a lookup is part
+    // of connecting, and ADeadline bounds the whole exchange.
+    QDeadlineTimer LookupDeadline(const QDeadlineTimer& ADeadline) const;
+
     TNetHeaders FCustomHeaders;
     int FConnectTimeoutMs = 30000;
     int FTimeoutMs = 0;
@@ -160,7 +199,7 @@ private:
     bool FFollowRedirects = false;
     int FMaxRedirects = CDefaultMaxRedirects;
     bool FPublicAddressesOnly = false;
-    TAddressFilter FAllowedAddresses;
+    QStringList FAllowedAddresses;
     qint64 FMaxResponseBytes = 0;
     QString FTooLargeMessage;
     TAbortCallback FAbortCallback;

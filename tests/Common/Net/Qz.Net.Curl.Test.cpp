@@ -1,5 +1,7 @@
 #include "FakeStore.h"
 #include "Qz.Net.Curl.h"
+#include "TestHttpListener.h"
+#include "TestProxyEnvironment.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonDocument>
@@ -231,8 +233,7 @@ TEST_F(HttpClientTest, AClientHeldToPublicAddressesConnectsToNoOther)
     EXPECT_EQ(store().fileHits("held/1.png"), 0);
 
     THTTPClient allowed;
-    allowed.RestrictToPublicAddresses(
-        [](const QString& AAddress) { return AAddress == u"127.0.0.1"; });
+    allowed.RestrictToPublicAddresses({QStringLiteral("127.0.0.1")});
     EXPECT_EQ(int(allowed.Get(store().cdnUrl("held/1.png"), content)->GetStatusCode()), 200);
     EXPECT_EQ(store().fileHits("held/1.png"), 1);
 }
@@ -287,6 +288,163 @@ TEST(HttpClientHostTest, HostAddressesAsLibcurlFindsThem)
         {"Shop.LocalHost", loopback},
         {"", {}},
     };
+    const THTTPClient client;
     for (const auto& c : cases)
-        EXPECT_EQ(THTTPClient::HostAddresses(QString::fromUtf8(c.Host)), c.Addresses) << c.Host;
+        EXPECT_EQ(client.HostAddresses(QString::fromUtf8(c.Host)), c.Addresses) << c.Host;
+}
+
+TEST(HttpClientHostTest, ALookupStopsWhenTheClientIsStopped)
+{
+    THTTPClient client;
+    client.SetAbortCallback([] { return true; });
+    try {
+        client.HostAddresses(QStringLiteral("images.example"));
+        ADD_FAILURE() << "the lookup went on";
+    } catch (const ENetHTTPClientException& e) {
+        EXPECT_TRUE(e.IsAborted()) << e.what();
+    }
+    // An address needs no lookup.
+    EXPECT_EQ(client.HostAddresses(QStringLiteral("10.0.0.1")), QStringList {"10.0.0.1"});
+}
+
+TEST(HttpClientHostTest, TheProxyIsTheOneLibcurlReadsFromTheEnvironment)
+{
+    using Values = TestProxyEnvironment::Values;
+    const QByteArray proxy = "http://proxy.example:3128";
+    const Values viaHttp {{"http_proxy", proxy}};
+    const struct
+    {
+        const char* Name;
+        Values Environment;
+        const char* Url;
+        QByteArray Proxy;
+    } cases[] = {
+        {"http_proxy for http", viaHttp, "http://img.example/a.png", proxy},
+        {"not for https", viaHttp, "https://img.example/a.png", {}},
+        {"upper-case HTTP_PROXY is never read", {{"HTTP_PROXY", proxy}}, "http://img.example/", {}},
+        {"https_proxy for https", {{"https_proxy", proxy}}, "https://img.example/", proxy},
+        {"HTTPS_PROXY for https", {{"HTTPS_PROXY", proxy}}, "https://img.example/", proxy},
+        {"lower case first",
+         {{"https_proxy", proxy}, {"HTTPS_PROXY", "http://other:1"}},
+         "https://img.example/",
+         proxy},
+        {"all_proxy for any",
+         {{"all_proxy", "socks5h://s:1080"}},
+         "https://img.example/",
+         "socks5h://s:1080"},
+        {"ALL_PROXY for any", {{"ALL_PROXY", proxy}}, "http://img.example/", proxy},
+        {"the scheme's before all_proxy",
+         {{"http_proxy", proxy}, {"all_proxy", "http://other:1"}},
+         "http://img.example/",
+         proxy},
+        {"an empty one is not set",
+         {{"http_proxy", ""}, {"all_proxy", proxy}},
+         "http://img.example/",
+         proxy},
+        {"never for a loopback address", viaHttp, "http://127.0.0.1:8080/a.png", {}},
+        {"never for a .localhost name", viaHttp, "http://shop.localhost/a.png", {}},
+        {"nor for another scheme", {{"all_proxy", proxy}}, "ftp://img.example/a.png", {}},
+        {"NO_PROXY when no_proxy is not set",
+         {{"http_proxy", proxy}, {"NO_PROXY", "img.example"}},
+         "http://img.example/",
+         {}},
+        {"no_proxy before NO_PROXY",
+         {{"http_proxy", proxy}, {"no_proxy", "other.test"}, {"NO_PROXY", "img.example"}},
+         "http://img.example/",
+         proxy},
+    };
+    for (const auto& c : cases) {
+        const TestProxyEnvironment environment(c.Environment);
+        EXPECT_EQ(THTTPClient::ProxyFor(QString::fromUtf8(c.Url)), QString::fromUtf8(c.Proxy))
+            << c.Name;
+    }
+}
+
+TEST(HttpClientHostTest, NoProxyNamesHostsAsLibcurlReadsIt)
+{
+    const struct
+    {
+        const char* NoProxy;
+        const char* Url;
+        bool Straight;
+    } cases[] = {
+        {"img.example", "http://IMG.example/", true},
+        {"other.test, example", "http://img.example/", true},
+        {".example", "http://img.example./", true},
+        {"example", "http://imgexample/", false},
+        {"*", "http://img.example/", true},
+        {"10.0.0.0/8", "http://10.1.2.3/", true},
+        {"10.0.0.0/8", "http://11.0.0.1/", false},
+        {"2001:db8::/32", "http://[2001:db8::1]/", true},
+        {"2001:db8::/32", "http://[2001:db9::1]/", false},
+    };
+    for (const auto& c : cases) {
+        const TestProxyEnvironment environment(
+            {{"http_proxy", "http://proxy.example:3128"}, {"no_proxy", c.NoProxy}});
+        EXPECT_EQ(THTTPClient::ProxyFor(QString::fromUtf8(c.Url)).isEmpty(), c.Straight)
+            << c.NoProxy << " " << c.Url;
+    }
+}
+
+TEST_F(HttpClientTest, ThroughAProxyATargetIsCheckedBeforeItIsHandedOver)
+{
+    // The proxy answers every request itself (200, or a redirect set below).
+    TestHttpListener proxy;
+    const TestProxyEnvironment environment({{"http_proxy", proxy.url({}).toUtf8()}});
+    THTTPClient held;
+    held.RestrictToPublicAddresses();
+    held.SetFollowRedirects(true);
+    QBuffer content;
+    content.open(QIODevice::ReadWrite);
+
+    const struct
+    {
+        const char* Url;
+        // The address refused; none when the proxy gets the request.
+        const char* Refused;
+    } cases[] = {
+        {"http://93.184.216.34/a.png", nullptr},
+        {"http://[2606:4700::1111]/a.png", nullptr},
+        {"http://10.0.0.1/a.png", "10.0.0.1"},
+        {"http://198.18.0.1/a.png", "198.18.0.1"},
+        {"http://[64:ff9b::a00:1]/a.png", "64:ff9b::a00:1"},
+        {"http://[::ffff:192.168.1.1]/a.png", "192.168.1.1"},
+    };
+    for (const auto& c : cases) {
+        const int before = proxy.count();
+        try {
+            const auto response = held.Get(QString::fromUtf8(c.Url), content);
+            EXPECT_EQ(c.Refused, nullptr) << c.Url;
+            EXPECT_EQ(int(response->GetStatusCode()), 200) << c.Url;
+            ASSERT_EQ(proxy.count(), before + 1) << c.Url;
+            EXPECT_EQ(proxy.requests().last().path, QByteArray(c.Url));
+        } catch (const ENetHTTPClientException& e) {
+            ASSERT_NE(c.Refused, nullptr) << c.Url << ": " << e.what();
+            EXPECT_EQ(e.CurlCode(), CURLE_COULDNT_CONNECT) << c.Url;
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Not connected to %1: the address is not public")
+                          .arg(QString::fromUtf8(c.Refused)));
+            EXPECT_EQ(proxy.count(), before) << c.Url;
+        }
+    }
+
+    // A redirect through the proxy is checked as the first request was.
+    proxy.setStatus(302);
+    proxy.setLocation(QStringLiteral("http://192.168.1.1/b.png"));
+    const int before = proxy.count();
+    try {
+        held.Get(QStringLiteral("http://93.184.216.34/a.png"), content);
+        ADD_FAILURE() << "the redirect was followed";
+    } catch (const ENetHTTPClientException& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Not connected to 192.168.1.1: the address is not public"));
+    }
+    EXPECT_EQ(proxy.count(), before + 1);
+
+    // The store on this machine is reached straight, by any client.
+    THTTPClient client;
+    EXPECT_EQ(
+        int(client.Post(store().apiUrl(), ShopQuery(), content, TokenHeader())->GetStatusCode()),
+        200);
+    EXPECT_EQ(proxy.count(), before + 1);
 }

@@ -1,5 +1,6 @@
 #include "FakeStore.h"
 #include "Qz.Logs.h"
+#include "Qz.Net.Curl.h"
 #include "Qz.Services.h"
 #include "Qz.Variants.h"
 #include "Shopify.Tasks.Http.h"
@@ -253,6 +254,20 @@ TEST_F(TaskManagerTest, DownloadsReachPublicAddressesAndTheStoresOwnOnly)
         EXPECT_EQ(store().fileHits("own/1.png"), c.FileHits);
         EXPECT_EQ(redirecting.count() - listenerHits, c.ListenerHits);
         EXPECT_EQ(otherHost.count() - otherHostHits, c.Url.startsWith(otherHost.url({})) ? 1 : 0);
+    }
+}
+
+TEST_F(TaskManagerTest, TheStoresHostIsLookedUpBeforeAnyRequestAsTheClientStops)
+{
+    // A name the resolver would be asked about: a client already stopped asks nothing.
+    FStore.Connection().SetStoreDomain(QStringLiteral("shops.example"));
+    THTTPClient client;
+    client.SetAbortCallback([] { return true; });
+    try {
+        TTaskHttpDownload::PrepareClient(client);
+        ADD_FAILURE() << "the store's host was not looked up";
+    } catch (const ENetHTTPClientException& e) {
+        EXPECT_TRUE(e.IsAborted()) << e.what();
     }
 }
 
