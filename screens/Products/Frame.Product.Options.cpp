@@ -6,6 +6,7 @@
 #include "Shopify.FMX.ListBoxItem.h"
 #include "Shopify.Model.Product.Options.h"
 #include "Shopify.StoreScreen.Helpers.h"
+#include "Shopify.ViewModel.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
