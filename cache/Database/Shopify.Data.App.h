@@ -60,11 +60,10 @@ public:
     static const TDBStruct& DBStruct();
 
     bool Connected() const;
-    // The open file; empty while closed.
-    QString FileName() const;
 
     // IDataConnection
     void Reconnect() override;
+    QString FileName() const override;
     void AttachDataSet(TDataSet* ADataSet) override;
     void AttachDataSet(TFDCommand* ACommand) override;
     void StartTransaction() override;

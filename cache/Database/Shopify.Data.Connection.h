@@ -19,6 +19,8 @@
 
 #include <QtCore/QString>
 
+#include <memory>
+
 // The cache database of a store cannot be used: its file cannot be opened or
 // created, is no database, stays locked by another program, or its tables
 // cannot be brought up to date. The message names the file and the cause.
@@ -33,6 +35,9 @@ public:
     // active now, bringing its tables up to date. Raises EDataConnectionError
     // when that fails; the connection is then closed.
     virtual void Reconnect() = 0;
+    // The file open now; empty while the connection is closed. It names the
+    // store whose cache this is: store connections to one store share it.
+    virtual QString FileName() const = 0;
 
     // Binds a query or a command to the cache connection; anything else, and
     // nullptr, is ignored.
@@ -64,6 +69,47 @@ public:
     // Raises EArgumentException for a table or field the cache does not have.
     virtual QString GetLastTableFieldValue(const TTableName& ATableName, const QString& AFieldName)
         = 0;
+};
+
+// The cache of the store a request went to, taken as the request is sent,
+// so that its answer is written there or nowhere. The one connection serves
+// the store active now: after a store switch it has another store's file
+// open, and an answer written through it would land in that store's cache.
+// A writer of an answer asks for the connection here (Writable), which gives
+// it only while the answer's cache is the one open; otherwise the answer is
+// dropped, with a warning in the log, and its cache keeps what it held. A
+// store switched away from and back to again has the same file open: an
+// answer arriving then is written.
+//
+// Any thread. On the main thread, where stores are switched, nothing can
+// switch between the check and the writes that follow it. A worker checks
+// inside its transaction (IsOpenIn), which a switch waits for.
+class TStoreCache
+{
+public:
+    // No cache: every answer is dropped.
+    TStoreCache() = default;
+    // The cache open now in the registered cache database; none when there
+    // is no such database or it is closed.
+    static TStoreCache Current();
+
+    // Whether this is the cache AConnection has open.
+    bool IsOpenIn(const IDataConnection& AConnection) const;
+    // The registered cache database, while this is the cache it has open;
+    // otherwise null, with the drop of AWriter's answer logged.
+    std::shared_ptr<IDataConnection> Writable(const QString& AWriter) const;
+    // Empty for no cache.
+    const QString& FileName() const { return FFileName; }
+    // Why an answer of this cache is not written while it is closed.
+    QString DropText() const;
+
+private:
+    explicit TStoreCache(const QString& AFileName)
+        : FFileName(AFileName)
+    {
+    }
+
+    QString FFileName;
 };
 
 // Scope guard of a transaction on the cache connection: started by the

@@ -21,21 +21,23 @@ bool TModelCacheDataInventoryLevel::DoUpdate(const TEntityBase* AEntity)
     return UpdateChangedFields(AEntity, Ttn::InventoryLevels, fields, TUpdateBinding::ByKind);
 }
 
-bool TModelCacheDataInventoryLevel::StoreAvailable(const TShopifyID& ALevelID, int AAvailable)
+void TModelCacheDataInventoryLevel::StoreAvailable(IDataConnection& ACache,
+                                                   const TShopifyID& ALevelID, int AAvailable)
 {
     TFDParams params;
     params.Add(QStringLiteral("available")).SetValue(AAvailable);
     params.Add(QStringLiteral("id")).SetValue(QString(ALevelID));
-    return ExecSQL(
+    ACache.ExecSQL(
         QStringLiteral("UPDATE inventory_levels SET available = :available WHERE id = :id"),
         params);
 }
 
-bool TModelCacheDataInventoryLevel::DropLevels(const TShopifyID& AInventoryItemID)
+void TModelCacheDataInventoryLevel::DropLevels(IDataConnection& ACache,
+                                               const TShopifyID& AInventoryItemID)
 {
     TFDParams params;
     params.Add(QStringLiteral("inventory_item_id")).SetValue(QString(AInventoryItemID));
-    return ExecSQL(
+    ACache.ExecSQL(
         QStringLiteral("DELETE FROM inventory_levels WHERE inventory_item_id = :inventory_item_id"),
         params);
 }

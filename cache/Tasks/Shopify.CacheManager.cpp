@@ -54,7 +54,8 @@ private:
 // --- TCacheTask -------------------------------------------------------------
 
 TCacheTask::TCacheTask()
-    : FAlive(std::make_shared<std::atomic<bool>>(true))
+    : FCache(TStoreCache::Current())
+    , FAlive(std::make_shared<std::atomic<bool>>(true))
 {
     FFilter.SetRecCount(CPageRecCount);
 }
@@ -313,6 +314,20 @@ void TCacheTask::TRowErrors::Check() const
 {
     if (FFailed > 0 && FWritten == 0)
         throw ECacheWriteError(FFailed, FLastError);
+}
+
+std::shared_ptr<IDataConnection> TCacheTask::DataConnection()
+{
+    std::shared_ptr<IDataConnection> connection;
+    if (!TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), connection))
+        throw EInvalidOperation(QStringLiteral("No cache database is registered"));
+    return connection;
+}
+
+void TCacheTask::CheckCacheOpen(const IDataConnection& ADatabase) const
+{
+    if (!FCache.IsOpenIn(ADatabase))
+        throw EInvalidOperation(FCache.DropText());
 }
 
 bool TCacheTask::IsWritable(const TShopifyObjectID* ANode, qsizetype APosition,

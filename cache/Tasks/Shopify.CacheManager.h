@@ -39,9 +39,11 @@
 // the descendant ends it with Error as well, logged; so does an answer of
 // which not one row could be written (TRowErrors), as a cache that cannot be
 // written fails every row. A task that a database error ended keeps the
-// database's word (GetCacheFailure): the cache, not the store, failed. A
-// stop ends every wait at once. A stopped task keeps its cursor and its
-// failure count and goes on from there when it is started again.
+// database's word (GetCacheFailure): the cache, not the store, failed. An
+// answer that comes after a store switch is not written and ends the task
+// with Error: it belongs to the cache of the store the task was made for,
+// which is closed by then (CheckCacheOpen). A stop ends every wait at once. A stopped task keeps
+// its cursor and its failure count and goes on from there when it is started again.
 //
 // TCacheManager owns the queued tasks and runs one at a time, on its own
 // thread pool. When a task has ended (Complete or Error) it is dropped and the
@@ -60,6 +62,7 @@
 #include "Qz.Classes.h"
 #include "Qz.Threading.h"
 #include "Shopify.API.Types.h"
+#include "Shopify.Data.Connection.h"
 #include "Shopify.FilterCriteria.h"
 #include "Shopify.Services.h"
 
@@ -195,6 +198,14 @@ protected:
         int FFailed = 0;
         QString FLastError;
     };
+    // The registered cache database; raises when there is none.
+    static std::shared_ptr<IDataConnection> DataConnection();
+    // Worker thread, inside the transaction that writes an answer (a store
+    // switch waits for it): raises, so that nothing of the answer is written
+    // and the task ends, when ADatabase no longer has the cache open that
+    // was open when the task was made. The task's answers come from that
+    // store and belong to that cache.
+    void CheckCacheOpen(const IDataConnection& ADatabase) const;
     // Whether a node of the answer can be written: an edge without a node
     // and a node without an id are logged with their position (from 1) and
     // skipped, the rest of the answer is written.
@@ -223,6 +234,8 @@ private:
     bool WaitForWaitEvent(int ATimeoutMs) const;
     bool IsWaitEventSet() const;
 
+    // The cache of the store the task was made for.
+    const TStoreCache FCache;
     std::shared_ptr<TWorker> FWorker;
     std::atomic<int> FRetryCount {0};
     std::chrono::milliseconds FRetryDelay {CRetryDelay};

@@ -1,6 +1,5 @@
 #include "Shopify.CacheTask.Images.h"
 
-#include "Qz.FMX.Platform.h"
 #include "Qz.FireDAC.h"
 #include "Qz.GraphQL.h"
 #include "Qz.JSON.h"
@@ -25,14 +24,6 @@ const QStringList CImageFields {
     QStringLiteral("id"),          QStringLiteral("altText"),
     QStringLiteral("width"),       QStringLiteral("height"),
     QStringLiteral("originalSrc"), QStringLiteral("transformedSrc(maxWidth: 300, maxHeight: 300)")};
-
-std::shared_ptr<IDataConnection> DataConnection()
-{
-    std::shared_ptr<IDataConnection> connection;
-    if (!TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), connection))
-        throw EInvalidOperation(QStringLiteral("No cache database is registered"));
-    return connection;
-}
 
 bool IsMaxCostExceeded(const TGraphQLResponse& AResponse)
 {
@@ -165,6 +156,7 @@ bool TImageCacheTask::DoUpdateCacheData(const QJsonObject& AData)
     std::exception_ptr failure;
     {
         TDataTransaction transaction(*database);
+        CheckCacheOpen(*database);
         try {
             TRowErrors rowErrors(*this);
             const QJsonArray list = nodes.toArray();

@@ -1,7 +1,6 @@
 #include "Shopify.CacheTask.Paged.h"
 
 #include "Qz.FMX.Analytics.Google.h"
-#include "Qz.FMX.Platform.h"
 #include "Qz.GraphQL.h"
 #include "Qz.JSON.h"
 #include "Qz.Variants.h"
@@ -55,8 +54,6 @@ bool TPagedCacheTask::DoUpdateCacheData(const QJsonObject& AData)
             QStringLiteral("The answer holds no \"%1\" to write").arg(GetConnectionName()));
 
     const std::shared_ptr<IDataConnection> database = DataConnection();
-    if (FRowCount < 0)
-        FRowCount = database->GetCountTableRows(GetTableName());
     TFDCommand command;
     database->AttachDataSet(&command);
     command.SetCommandText(UpsertSQL());
@@ -65,6 +62,9 @@ bool TPagedCacheTask::DoUpdateCacheData(const QJsonObject& AData)
     std::exception_ptr failure;
     {
         TDataTransaction transaction(*database);
+        CheckCacheOpen(*database);
+        if (FRowCount < 0)
+            FRowCount = database->GetCountTableRows(GetTableName());
         try {
             page = WriteRows(connection.toObject(), command);
         } catch (...) {
@@ -136,12 +136,4 @@ QString TPagedCacheTask::UpsertSQL() const
     if (const QString stamp = GetStampColumn(); !stamp.isEmpty())
         sql += QStringLiteral(" WHERE %1.%2 <= excluded.%2").arg(GetTableName(), stamp);
     return sql;
-}
-
-std::shared_ptr<IDataConnection> TPagedCacheTask::DataConnection()
-{
-    std::shared_ptr<IDataConnection> connection;
-    if (!TPlatformServicesHelper::HSupportsPlatformService(IDataConnection::IID(), connection))
-        throw EInvalidOperation(QStringLiteral("No cache database is registered"));
-    return connection;
 }

@@ -114,8 +114,6 @@ private:
     // column, "WHERE table.stamp <= excluded.stamp", which a stale row (a
     // Null stamp) never meets.
     QString UpsertSQL() const;
-    // The registered cache connection; raises when there is none.
-    static std::shared_ptr<IDataConnection> DataConnection();
 
     // The table's row count as far as this task knows it; -1 until its first
     // page. Worker thread.

@@ -29,9 +29,10 @@ class TestCacheDatabase
 public:
     explicit TestCacheDatabase(const QString& AStoreName = QStringLiteral("cache-test"))
         : FSavedHome(qgetenv("HOME"))
+        , FStoreName(std::make_shared<QString>(AStoreName))
     {
         qputenv("HOME", FHome.path().toUtf8());
-        FApp = std::make_shared<TDataApp>([AStoreName] { return AStoreName; });
+        FApp = std::make_shared<TDataApp>([name = FStoreName] { return *name; });
         FApp->Reconnect();
         TPlatformServicesHelper::HAddPlatformService<IDataConnection>(IDataConnection::IID(), FApp);
         FFile.Open(FApp->FileName());
@@ -52,6 +53,22 @@ public:
     // The file seen from a connection of its own.
     TSQLiteConnection& File() { return FFile; }
 
+    // The database opens the cache of another store, as a store switch
+    // does; File() stays on the file it opened first.
+    void SwitchStore(const QString& AStoreName)
+    {
+        *FStoreName = AStoreName;
+        FApp->Reconnect();
+    }
+    // The rows of a statement in the file the database has open now, seen
+    // from a connection of its own.
+    QList<QVariantList> OpenFileRows(const QString& ASQL)
+    {
+        TSQLiteConnection file;
+        file.Open(FApp->FileName());
+        return file.Query(ASQL).Rows;
+    }
+
     void Exec(const QString& ASQL, const TFDParams& AParams = TFDParams())
     {
         FFile.ExecSQL(ASQL, AParams);
@@ -66,6 +83,8 @@ public:
 private:
     TestTempDir FHome;
     QByteArray FSavedHome;
+    // The store whose cache the database opens; read on the main thread.
+    const std::shared_ptr<QString> FStoreName;
     std::shared_ptr<TDataApp> FApp;
     TSQLiteConnection FFile;
 };

@@ -36,8 +36,8 @@ public:
             AStore.storeName(), QStringLiteral("api-key"), AStore.token()));
         TPlatformServicesHelper::HAddPlatformService<IShopifyConnection>(IShopifyConnection::IID(),
                                                                          connection);
-        const QString storeName = AStore.storeName();
-        FDatabase = std::make_shared<TDataApp>([storeName] { return storeName; });
+        *FStoreName = AStore.storeName();
+        FDatabase = std::make_shared<TDataApp>([name = FStoreName] { return *name; });
         FDatabase->Reconnect();
         TPlatformServicesHelper::HAddPlatformService<IDataConnection>(IDataConnection::IID(),
                                                                       FDatabase);
@@ -59,6 +59,22 @@ public:
     TDataApp& Database() const { return *FDatabase; }
     QString HomePath() const { return FHome.path(); }
 
+    // The database opens the cache of another store, as a store switch does;
+    // Rows and Value stay on the file it opened first.
+    void SwitchStore(const QString& AStoreName)
+    {
+        *FStoreName = AStoreName;
+        FDatabase->Reconnect();
+    }
+    // The rows of a statement in the file the database has open now, read
+    // through a connection of its own.
+    QList<QVariantList> OpenFileRows(const QString& ASQL)
+    {
+        TSQLiteConnection file;
+        file.Open(FDatabase->FileName());
+        return file.Query(ASQL).Rows;
+    }
+
     // The rows of a statement, read through a connection of its own.
     QList<QVariantList> Rows(const QString& ASQL, const TFDParams& AParams = TFDParams())
     {
@@ -75,6 +91,8 @@ public:
 private:
     TestTempDir FHome;
     QByteArray FSavedHome;
+    // The store whose cache the database opens; read on the main thread.
+    const std::shared_ptr<QString> FStoreName = std::make_shared<QString>();
     std::shared_ptr<TDataApp> FDatabase;
     TSQLiteConnection FReader;
 };

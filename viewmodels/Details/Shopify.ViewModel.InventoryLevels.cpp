@@ -6,6 +6,7 @@
 #include "Qz.Variants.h"
 #include "Shopify.API.Payload.Types.h"
 #include "Shopify.API.Types.h"
+#include "Shopify.Data.Connection.h"
 #include "Shopify.Model.API.Inventory.h"
 #include "Shopify.Model.API.InventoryLevels.h"
 #include "Shopify.Model.CacheData.InventoryLevels.h"
@@ -32,16 +33,16 @@ std::optional<int> AnsweredAvailable(TShopifyPayload& APayload, const QString& A
     return payload->FInventoryLevel->FAvailable;
 }
 
-// What the cache keeps of an answered adjustment: the quantity the store
-// confirmed, or, without one, none of the item's levels.
-void StoreAnswer(const QString& ALevelID, const TShopifyID& AInventoryID,
+// What the cache of the store that answered keeps of an adjustment: the
+// quantity the store confirmed, or, without one, none of the item's levels.
+void StoreAnswer(IDataConnection& ACache, const QString& ALevelID, const TShopifyID& AInventoryID,
                  std::optional<int> AAvailable)
 {
     try {
         if (AAvailable)
-            TModelCacheDataInventoryLevel::StoreAvailable(ALevelID, *AAvailable);
+            TModelCacheDataInventoryLevel::StoreAvailable(ACache, ALevelID, *AAvailable);
         else
-            TModelCacheDataInventoryLevel::DropLevels(AInventoryID);
+            TModelCacheDataInventoryLevel::DropLevels(ACache, AInventoryID);
     } catch (const std::exception& E) {
         Log::Exception(E, QStringLiteral("TViewModelInventoryLevels.StoreAnswer"));
     }
@@ -78,18 +79,23 @@ bool TViewModelInventoryLevels::AdjustAvailable(const QString& ALocationID, int 
         return false;
     const TShopifyID inventoryID = GetInventoryID();
     const std::weak_ptr<char> alive = FAlive;
+    // The mutation goes to the store in use now; its answer belongs to that
+    // store's cache, whichever store is in use when it comes.
+    const TStoreCache cache = TStoreCache::Current();
     FAdjusting.insert(levelID);
     // Queuing may wait for room, running main-thread calls meanwhile.
     const bool queued = TModelApiMutation::Queue(
         TInventoryMutations::CAdjustQuantity, levelID,
         TInventoryMutations::AdjustQuantityDocument(),
         TInventoryMutations::AdjustQuantityVariables(ADelta, levelID),
-        [this, alive, levelID, inventoryID](TShopifyMutation&, TShopifyPayload& APayload) {
+        [this, alive, levelID, inventoryID, cache](TShopifyMutation&, TShopifyPayload& APayload) {
             const std::optional<int> available = AnsweredAvailable(APayload, levelID);
-            if (alive.expired())
-                StoreAnswer(levelID, inventoryID, available);
-            else
-                AdjustmentAnswered(levelID, inventoryID, available);
+            const std::shared_ptr<IDataConnection> connection
+                = cache.Writable(QStringLiteral("TViewModelInventoryLevels.AdjustAvailable"));
+            if (!alive.expired())
+                AdjustmentAnswered(levelID, inventoryID, available, connection.get());
+            else if (connection)
+                StoreAnswer(*connection, levelID, inventoryID, available);
         });
     if (!queued && !alive.expired())
         FAdjusting.remove(levelID);
@@ -113,12 +119,15 @@ QString TViewModelInventoryLevels::LevelOf(const QString& ALocationID) const
 
 void TViewModelInventoryLevels::AdjustmentAnswered(const QString& ALevelID,
                                                    const TShopifyID& AInventoryID,
-                                                   std::optional<int> AAvailable)
+                                                   std::optional<int> AAvailable,
+                                                   IDataConnection* ACache)
 {
     FAdjusting.remove(ALevelID);
+    if (!ACache)
+        return;
     const bool shown = GetInventoryID() == AInventoryID;
     if (!AAvailable) {
-        StoreAnswer(ALevelID, AInventoryID, AAvailable);
+        StoreAnswer(*ACache, ALevelID, AInventoryID, AAvailable);
         if (shown)
             Refresh({{TModelArgNames::InventoryID, QString(AInventoryID)},
                      TModelParamsHelper::ReloadData(true)});
@@ -127,7 +136,7 @@ void TViewModelInventoryLevels::AdjustmentAnswered(const QString& ALevelID,
     FAnswered.insert(ALevelID, *AAvailable);
     TFDMemTable& levels = GetViewData();
     if (!shown || !levels.Active() || !levels.Locate(LevelIDField, ALevelID)) {
-        StoreAnswer(ALevelID, AInventoryID, AAvailable);
+        StoreAnswer(*ACache, ALevelID, AInventoryID, AAvailable);
         return;
     }
     // Saved as an edit of the level: the cache, which held the same quantity

@@ -29,7 +29,9 @@
 // The mutation controller tells the user of a failure (an error toast).
 // Until its answer a level cannot be adjusted again: an adjustment goes from
 // a quantity the store confirmed. An answer that comes after the view model
-// is gone still reaches the cache.
+// is gone still reaches the cache. Every answer goes to the cache of the store
+// the adjustment was sent to: when another store is in use by then, that
+// cache is closed and the answer is dropped, logged.
 //
 // Main thread only; owned by its frame.
 
@@ -42,6 +44,7 @@
 #include <memory>
 #include <optional>
 
+class IDataConnection;
 class TShopifyInventoryItem;
 
 class TViewModelInventoryLevels : public TViewModelCachedDetail
@@ -84,9 +87,11 @@ private:
     // The level's id in the view table's row of the location; empty when none.
     QString LevelOf(const QString& ALocationID) const;
     // The store answered the adjustment of ALevelID, a level of the item
-    // AInventoryID: the quantity it confirmed, none when it took none.
+    // AInventoryID: the quantity it confirmed, none when it took none. ACache
+    // is the cache of the store that answered; null when that cache is
+    // closed, and the answer is then dropped.
     void AdjustmentAnswered(const QString& ALevelID, const TShopifyID& AInventoryID,
-                            std::optional<int> AAvailable);
+                            std::optional<int> AAvailable, IDataConnection* ACache);
 
     // The levels whose adjustment waits for the store's answer.
     QSet<QString> FAdjusting;

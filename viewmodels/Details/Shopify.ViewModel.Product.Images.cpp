@@ -5,6 +5,7 @@
 #include "Qz.GraphQL.h"
 #include "Qz.JSON.h"
 #include "Shopify.API.Types.h"
+#include "Shopify.Data.Connection.h"
 #include "Shopify.Model.API.Product.Images.h"
 #include "Shopify.Model.CacheData.Product.Images.h"
 
@@ -100,13 +101,16 @@ void TViewModelProductImages::DoRefresh(const TModelArgs& AArgs)
 
     std::shared_ptr<IShopifyConnection> connection;
     TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
-    FQuery.Start<TShopifyProduct>(ClassName(), std::move(connection), GetImagesQuery(),
-                                  GetImagesVariables(productID), ImagesProductNode,
-                                  TModelStoreQuery::TDelivery::Synchronize,
-                                  [this, productID](const TShopifyProduct* AProduct) {
-                                      PopulateData(productID, AProduct);
-                                      FQuery.Queue([this] { EndLoad(); });
-                                  });
+    FQuery.Start<TShopifyProduct>(
+        ClassName(), std::move(connection), GetImagesQuery(), GetImagesVariables(productID),
+        ImagesProductNode, TModelStoreQuery::TDelivery::Synchronize,
+        [this, productID, cache = TStoreCache::Current()](const TShopifyProduct* AProduct) {
+            // Asked before a store switch, the images belong to the other
+            // store's cache.
+            if (AProduct && cache.Writable(ClassName() + QStringLiteral(".PopulateData")))
+                PopulateData(productID, AProduct);
+            FQuery.Queue([this] { EndLoad(); });
+        });
 }
 
 void TViewModelProductImages::ClearRecord()

@@ -12,7 +12,8 @@
 // Refresh with "ProductID" (and "ReloadData"): the view table empties at once;
 // CViewDataChanged follows when the rows are in (also when the store query
 // failed). An answer for a product that is no longer the current one is
-// dropped.
+// dropped, and so is one that comes after a store switch (logged: it belongs
+// to the cache of the store it asked, which is closed by then).
 // Main thread only; owned by its frame.
 
 #include "Qz.Data.DataSet.h"

@@ -417,6 +417,10 @@ void TViewModelChild::PopulateData(const QJsonObject& AData)
                                               : static_cast<TDataSet&>(GetViewData());
     if (!target.Active())
         return;
+    // Asked before a store switch, the rows belong to the other store's cache.
+    if (FRunningQuery->ToCache
+        && !FRunningQuery->Cache.Writable(ClassName() + QStringLiteral(".PopulateData")))
+        return;
     // An answer that a later refresh supersedes is kept (rows in the cache,
     // its page's record) but not shown: that refresh empties the view.
     const bool current = FStoreQuery.IsCurrent(FRunningQuery->Request);
@@ -528,8 +532,12 @@ void TViewModelChild::StartStoreQuery(bool AReloadData)
     // are taken now.
     const QString query = FFilterCriteria->BuildQuery();
     const QString variables = FFilterCriteria->BuildQueryVariables();
-    FRunningQuery = TRunningQuery {FStoreQuery.Latest(), FPagination->GetPageIndex(),
-                                   FPagination->GetGeneration(), ReadsFromCache(), AReloadData};
+    FRunningQuery = TRunningQuery {FStoreQuery.Latest(),
+                                   FPagination->GetPageIndex(),
+                                   FPagination->GetGeneration(),
+                                   ReadsFromCache(),
+                                   AReloadData,
+                                   TStoreCache::Current()};
 
     TViewModelStoreQuery::TWork work = [this, connection, query, variables](
                                            const TViewModelStoreQuery::TSynchronize& ASynchronize) {

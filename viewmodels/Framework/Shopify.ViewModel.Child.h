@@ -28,7 +28,9 @@
 //     that page's rows by id, or, for a cached page with stale rows, for
 //     those rows by id. Back on the main thread the answer's rows go
 //     into the cache table (then into the view table) for an unfiltered list,
-//     straight into the view table for a filtered one.
+//     straight into the view table for a filtered one. An unfiltered list's
+//     answer that comes after a store switch is dropped, logged: its rows
+//     belong to the cache of the store it asked, which is closed by then.
 // Every refresh ends with EndRefresh: controls repaint, CEndRefresh,
 // CViewDataChanged with whether the store was asked; the first one to end asks
 // for the cache task (InitCacheTask).
@@ -60,6 +62,7 @@
 #include "Qz.DB.h"
 #include "Qz.Messaging.h"
 #include "Qz.Threading.h"
+#include "Shopify.Data.Connection.h"
 #include "Shopify.FilterCriteria.h"
 #include "Shopify.Messaging.h"
 #include "Shopify.Model.API.h"
@@ -202,6 +205,8 @@ private:
         bool ToCache = false;
         // The refresh asked for "ReloadData".
         bool ReloadData = false;
+        // The cache of the store it asks, where its rows go.
+        TStoreCache Cache;
     };
 
     // The rowid each page of the cache table starts at, as far as known:

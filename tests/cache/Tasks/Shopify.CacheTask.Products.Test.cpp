@@ -290,6 +290,29 @@ TEST_F(ProductCacheTaskTest, AThrottledPageIsAskedAgain)
     EXPECT_EQ(FAnnounced.ProductCounts(), QList<int>({100, 200, 250}));
 }
 
+// The store answers a page after the user has switched to another store:
+// the page belongs to the cache of the store the task was made for, which is
+// closed now. Nothing of it is written, and the task ends; the cache open,
+// the other store's, stays empty.
+TEST_F(ProductCacheTaskTest, APageAnsweredAfterAStoreSwitchEndsTheTaskWritingNothing)
+{
+    store().queueFault(FakeFault::hold("page"));
+    TProductCacheTask task;
+    task.Start();
+    ASSERT_TRUE(store().waitForHold("page"));
+
+    FCache.SwitchStore("other-store");
+    store().release("page");
+    ASSERT_TRUE(TMainThread::WaitFor([&task] { return !task.IsWorking(); }, ProductsWaitMs));
+
+    EXPECT_EQ(task.GetStatus(), TQzTaskStatus::Error);
+    EXPECT_TRUE(task.GetCacheFailure().isEmpty()) << "the cache itself did not fail";
+    EXPECT_TRUE(FCache.OpenFileRows("SELECT id FROM products").isEmpty())
+        << "the other store's cache";
+    EXPECT_EQ(FCache.Value("SELECT COUNT(*) FROM products").toInt(), 0) << "the closed cache";
+    EXPECT_EQ(store().requestLog().size(), 1);
+}
+
 TEST_F(ProductCacheTaskTest, ThreeFailedRequestsEndTheTaskAndTheCollectionsTaskStarts)
 {
     for (int i = 0; i < 3; ++i)

@@ -5,6 +5,8 @@
 #include "TestDetailViewModels.h"
 #include "TestWaits.h"
 
+#include <QtCore/QDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -217,6 +219,38 @@ TEST_F(CachedDetailTest, AnAnswerForARecordNoLongerShownIsDroppedAndLogged)
                       .toInt(),
                   0)
             << "the dropped answer is not stored";
+    }
+}
+
+// The store answers after the user has switched to another store: the
+// answer belongs to the cache of the store it was asked of, which is closed
+// now. It is dropped, logged, and the cache open, the other store's, stays as
+// it was.
+TEST_F(CachedDetailTest, AnAnswerAfterAStoreSwitchIsDroppedAndLogged)
+{
+    for (const TDetailCase& c : DetailCases()) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        FDatabase.SwitchStore("cache-test");
+        const QString askedOf = FDatabase.App()->FileName();
+        const auto viewModel = c.Make();
+        store().queueFault(FakeFault::hold("A"));
+        viewModel->Refresh({{c.ArgName, c.RecordA}, TModelParamsHelper::ReloadData(true)});
+        ASSERT_TRUE(store().waitForHold("A"));
+
+        FDatabase.SwitchStore("other-store");
+        FLogRecorder->Take();
+        store().release("A");
+        ASSERT_TRUE(WaitForPoolIdle());
+
+        const QString rowsOfA = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'")
+                                    .arg(c.Table, c.KeyColumn, c.RecordA);
+        EXPECT_EQ(FDatabase.OpenFileRows(rowsOfA).value(0).value(0).toInt(), 0)
+            << "the other store's cache";
+        EXPECT_EQ(FDatabase.Value(rowsOfA).toInt(), 0) << "the closed cache";
+        EXPECT_TRUE(Logged(Warning,
+                           ".PopulateData: the answer belongs to the cache "
+                               + QDir::toNativeSeparators(askedOf)));
     }
 }
 

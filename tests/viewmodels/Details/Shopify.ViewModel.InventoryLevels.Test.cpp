@@ -2,6 +2,8 @@
 #include "Shopify.ViewModel.InventoryLevels.h"
 #include "TestDetailViewModels.h"
 
+#include <QtCore/QDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,5 +172,70 @@ TEST_F(InventoryLevelsTest, AnAdjustmentAnsweredWhileAnotherItemIsShownReachesTh
         ASSERT_TRUE(View().Locate("location_id", Location(7002)));
         EXPECT_EQ(View().FieldByName("available").AsInteger(), c.Shown);
         EXPECT_FALSE(FViewModel->IsAdjusting(Location(7002)));
+    }
+}
+
+// The store answers an adjustment after the user has switched to another
+// store: the screens, their view models with them, are gone by then, and the
+// cache open is the other store's, which holds a level of the same id. The
+// answer belongs to the first store's cache, which is closed: it is dropped,
+// logged, and neither cache changes.
+TEST_F(InventoryLevelsTest, AnAdjustmentAnsweredAfterAStoreSwitchChangesNeitherCache)
+{
+    const QString firstStore = FDatabase.App()->FileName();
+    const QString otherLevel = "'" + Level(7002) + "', '" + LevelsItem + "', '" + Location(7002)
+        + "', 'Shop Kreuzberg', 5";
+    const auto otherLevels = [this] {
+        QStringList rows;
+        for (const QVariantList& row :
+             FDatabase.OpenFileRows("SELECT id, available FROM inventory_levels"))
+            rows.append(row.value(0).toString() + " | " + row.value(1).toString());
+        return rows;
+    };
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "answered");
+        store().reset();
+        FDatabase.SwitchStore("cache-test");
+        auto viewModel = TViewModel::Create<TViewModelInventoryLevels>();
+        {
+            TestListenerLog log(*viewModel);
+            viewModel->Refresh({{"InventoryID", LevelsItem}, TModelParamsHelper::ReloadData(true)});
+            ASSERT_TRUE(log.WaitFor(TViewModelMessages::CViewDataChanged));
+        }
+        const QStringList firstLevels = CachedLevels();
+        store().queueFault(FakeFault::hold("adjust"));
+        if (refused)
+            store().scriptUserErrors(
+                "inventoryAdjustQuantity",
+                QJsonArray {QJsonObject {{"field", QJsonArray {"input"}}, {"message", "No"}}});
+        ASSERT_TRUE(viewModel->AdjustAvailable(Location(7002), 3));
+        ASSERT_TRUE(store().waitForHold("adjust"));
+
+        viewModel.reset();
+        FDatabase.SwitchStore("other-store");
+        FDatabase.App()->ExecSQL("DELETE FROM inventory_levels");
+        FDatabase.App()->ExecSQL("INSERT INTO inventory_levels (id, inventory_item_id, "
+                                 "location_id, location_name, available) VALUES ("
+                                 + otherLevel + ")");
+        FLogRecorder->Take();
+        store().release("adjust");
+        QStringList warnings;
+        ASSERT_TRUE(TMainThread::WaitFor(
+            [&] {
+                warnings += FLogRecorder->TakeLevel(TTestLogRecorder::Warning);
+                return !warnings.filter("it is dropped").isEmpty()
+                    || otherLevels() != QStringList {Level(7002) + " | 5"};
+            },
+            CTestSettleMs));
+
+        EXPECT_EQ(otherLevels(), QStringList {Level(7002) + " | 5"});
+        EXPECT_EQ(CachedLevels(), firstLevels);
+        EXPECT_EQ(warnings
+                      .filter("TViewModelInventoryLevels.AdjustAvailable: the answer belongs "
+                              "to the cache "
+                              + QDir::toNativeSeparators(firstStore))
+                      .size(),
+                  1)
+            << warnings.join('\n').toStdString();
     }
 }

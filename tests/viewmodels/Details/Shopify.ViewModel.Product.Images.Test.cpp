@@ -181,6 +181,30 @@ TEST_F(ProductImagesViewModelTest, AnAnswerForAnEarlierProductIsDropped)
     EXPECT_TRUE(Cached(Product).isEmpty()) << "the late answer is not cached either";
 }
 
+// The store answers after the user has switched to another store, whose
+// cache holds images of a product with the same id: the answer belongs to the
+// first store's cache, which is closed now. Nothing of it is written; the
+// other store's images stay.
+TEST_F(ProductImagesViewModelTest, AnAnswerAfterAStoreSwitchLeavesTheOtherStoresImages)
+{
+    store().queueFault(FakeFault::hold("images"));
+    const qsizetype before = Loads();
+    FViewModel->Refresh({{"ProductID", Product}});
+    ASSERT_TRUE(store().waitForHold("images"));
+
+    FDatabase.SwitchStore("other-store");
+    FDatabase.App()->ExecSQL("INSERT INTO images (id, id_parent, position) VALUES ('other-image', '"
+                             + Product + "', 1)");
+    store().release("images");
+    ASSERT_TRUE(TMainThread::WaitFor([this, before] { return Loads() > before; }, CTestSettleMs));
+
+    QStringList otherImages;
+    for (const QVariantList& row : FDatabase.OpenFileRows("SELECT id FROM images"))
+        otherImages.append(row.value(0).toString());
+    EXPECT_EQ(otherImages, QStringList {"other-image"});
+    EXPECT_TRUE(Cached(Product).isEmpty()) << "the closed cache";
+}
+
 TEST_F(ProductImagesViewModelTest, RemovingDeletesTheCacheRowsFirstThenReloads)
 {
     Load(Product);

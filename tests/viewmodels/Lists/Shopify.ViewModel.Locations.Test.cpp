@@ -4,6 +4,7 @@
 #include "TestListViewModels.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -187,6 +188,37 @@ TEST_F(ViewModelLocationsTest, ALocationThatCannotBeWrittenEndsTheAnswerButNotTh
     EXPECT_EQ(Names(View()),
               (QStringList {"Hamburg Depot", "Main Warehouse", "Pop-up Wien", "Shop Kreuzberg"}));
     EXPECT_EQ(CacheCount(), 4);
+}
+
+// The store answers the page after the user has switched to another store:
+// its rows belong to the cache of the store it was asked of, which is closed
+// now. They are dropped, logged, and the cache open, the other store's, stays
+// empty.
+TEST_F(ViewModelLocationsTest, APageAnsweredAfterAStoreSwitchIsDroppedAndLogged)
+{
+    const QString askedOf = FDatabase.App()->FileName();
+    Make();
+    Filter().SetIncludeInactive(false);
+    store().queueFault(FakeFault::hold("page"));
+    TestListenerLog log(*FViewModel);
+    FViewModel->Refresh();
+    // The empty page is read from the cache on the pool first.
+    ASSERT_TRUE(TMainThread::WaitFor([] { return store().waitForHold("page", 0); }, CTestSettleMs));
+
+    FDatabase.SwitchStore("other-store");
+    FLogRecorder->Take();
+    store().release("page");
+    ASSERT_TRUE(log.WaitFor(TViewModelMessages::CViewDataChanged));
+
+    EXPECT_TRUE(FDatabase.OpenFileRows("SELECT id FROM locations").isEmpty())
+        << "the other store's cache";
+    EXPECT_EQ(CacheCount(), 0) << "the closed cache";
+    EXPECT_EQ(View().RecordCount(), 0);
+    EXPECT_EQ(FLogRecorder->TakeLevel(TTestLogRecorder::Warning)
+                  .filter(".PopulateData: the answer belongs to the cache "
+                          + QDir::toNativeSeparators(askedOf))
+                  .size(),
+              1);
 }
 
 TEST_F(ViewModelLocationsTest, TheModelFactoryKeepsOneSharedListAndRefreshesIt)
