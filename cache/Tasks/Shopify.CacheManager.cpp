@@ -201,6 +201,7 @@ void TCacheTask::RequestPages()
             return;
         }
         WaitForThrottle();
+        WaitForToken(*connection);
         if (GetIsWaitEventSignaled()) {
             Log::d(QStringLiteral("TCacheTask.DoExecute_WaitFor2: IsSignaled"));
             return;
@@ -229,13 +230,15 @@ void TCacheTask::RequestPages()
             // A 2xx answer that cannot be read is no better than none.
             failure = E.Message();
         }
-        if (tokenRefused) {
-            // Nothing goes out with the token until the user changes or
-            // tests the connection: asking again could only fail the same way.
+        if (tokenRefused && connection->IsTokenRefused()) {
+            // Nothing goes out with the token until the user tests the
+            // connection or changes the token (WaitForToken); the same
+            // request then goes again, not counted as failed.
             Log::w(QStringLiteral("%1.DoExecute: %2").arg(ClassName(), ETokenRefused().Message()));
-            FStatus.store(TQzTaskStatus::Error);
-            return;
+            continue;
         }
+        if (tokenRefused && failure.isEmpty())
+            failure = ETokenRefused().Message();
 
         if (failure.isEmpty()) {
             if (GetIsWaitEventSignaled()) {
@@ -277,6 +280,14 @@ void TCacheTask::RequestPages()
         // A blip of the network or the store passes: ask again later,
         // unless the task is stopped meanwhile (the loop then ends).
         WaitForWaitEvent(RetryDelayMs(failed));
+    }
+}
+
+void TCacheTask::WaitForToken(const IShopifyConnection& AConnection) const
+{
+    while (AConnection.IsTokenRefused()) {
+        if (WaitForWaitEvent(CTokenRecheckMs))
+            return;
     }
 }
 

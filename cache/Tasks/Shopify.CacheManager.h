@@ -31,9 +31,11 @@
 // the descendant finds unusable (EUnusableAnswer: a page that would not move
 // the paging on); a page written resets the count) and waits before asking
 // again, 1 s after the first failure, then twice as long after each further
-// one; the third failure in a row ends the task with Error, and so does at
-// once the store's refusal of the token: a 401, or a request that an earlier
-// refusal kept from going out (ETokenRefused). A descendant may
+// one; the third failure in a row ends the task with Error. The store's
+// refusal of the token (a 401, or a request that an earlier refusal kept
+// from going out, ETokenRefused) is no failure: the task asks nothing more
+// until a connection test passes with the token or the token is changed,
+// then asks for the same page again. A descendant may
 // first take a request the store refused back and change it
 // (DoRequestRefused), which then does not count. Any other error raised by
 // the descendant ends it with Error as well, logged; so does an answer of
@@ -79,6 +81,7 @@
 #include <mutex>
 #include <vector>
 
+class IShopifyConnection;
 class TCacheTask;
 class TGraphQLResponse;
 
@@ -97,6 +100,7 @@ public:
     static constexpr int CMaxFailedRequests = 3;
     static constexpr int CStopCheckMs = 10;
     static constexpr int CThrottleRecheckMs = 1000;
+    static constexpr int CTokenRecheckMs = 1000;
     static constexpr std::chrono::milliseconds CRetryDelay {1000};
 
     TCacheTask();
@@ -222,6 +226,10 @@ private:
     // The request loop; returns when the task is done, failed or stopped.
     void RequestPages();
     void WaitForThrottle() const;
+    // While the store refuses the connection's token, nothing is asked: the
+    // wait ends once a connection test passes with the token or the token is
+    // changed (looking again every CTokenRecheckMs), or at a stop.
+    void WaitForToken(const IShopifyConnection& AConnection) const;
     // Why an answer counts as a failed request; empty when it does not.
     static QString RequestFailure(const TGraphQLResponse& AResponse);
     // The wait before asking again after the AFailed-th failed request in a row.

@@ -13,6 +13,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QJsonArray>
+#include <QtCore/QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,56 @@ TEST_F(CacheManagerTest, EveryKindOfFailedRequestCounts)
         ASSERT_TRUE(FJournal.WaitFor(freed));
         EXPECT_EQ(FJournal.Entries().last(), freed);
         EXPECT_EQ(store().requestLog().size(), 3);
+    }
+}
+
+// The store refuses the token: the task asks nothing more with it, and goes
+// on with the page it was refused once a connection test passes with the
+// token, or once the token is changed for one the store takes.
+TEST_F(CacheManagerTest, ATaskThatMetARefusedTokenGoesOnOnceTheTokenIsTestedOrChanged)
+{
+    std::shared_ptr<IShopifyConnection> registered;
+    ASSERT_TRUE(
+        TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), registered));
+    IShopifyConnection& connection = *registered;
+    const auto credentials = [](const QString& AToken) {
+        return TShopifyCredentials::Create(store().storeName(), "api-key", AToken);
+    };
+    // Whatever happens here, the store's token is taken again afterwards.
+    const auto accept = qScopeGuard([&connection, &credentials] {
+        connection.SetCredentials(credentials(store().token()));
+        connection.TestConnection();
+    });
+    const struct
+    {
+        const char* Name;
+        QString Token;
+        std::function<void()> Mend;
+        qsizetype Requests;
+    } cases[] = {
+        {"tested", store().token(), [&connection] { EXPECT_TRUE(connection.TestConnection()); },
+         1 + 1 + 3},
+        {"changed", "shpat_not_the_stores",
+         [&connection, &credentials] { connection.SetCredentials(credentials(store().token())); },
+         1 + 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        connection.SetCredentials(credentials(c.Token));
+        if (c.Token == store().token())
+            store().queueFault(FakeFault::status(401));
+        Add(c.Name, true);
+        ASSERT_TRUE(
+            TMainThread::WaitFor([&connection] { return connection.IsTokenRefused(); }, WaitMs));
+
+        c.Mend();
+        const QString freed = QString::fromLatin1(c.Name) + " freed Complete 0";
+        ASSERT_TRUE(FJournal.WaitFor(freed));
+        EXPECT_EQ(FJournal.Take(), FullRun(c.Name) << freed);
+        const QList<QJsonObject> log = store().requestLog();
+        ASSERT_EQ(log.size(), c.Requests);
+        EXPECT_EQ(log[0][u"status"].toInt(), 401);
     }
 }
 
