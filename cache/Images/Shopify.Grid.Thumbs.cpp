@@ -107,10 +107,12 @@ void TGridThumbsItem::SetOnThumbsChanged(std::function<void()> AValue)
     FOnThumbsChanged = std::move(AValue);
 }
 
-void TGridThumbsItem::RefreshLater(const QList<TShopifyID>& AIDs)
+void TGridThumbsItem::RefreshLater(const QList<TShopifyID>& AIDs, bool AAskAgain)
 {
     DoClear();
     FRefreshIDs.append(AIDs);
+    if (AAskAgain)
+        FImageRequests->Forget(QStringList(AIDs.cbegin(), AIDs.cend()));
     FUrlsPending = true;
     if (FUrlsQueued)
         return;

@@ -108,8 +108,10 @@ public:
     // As Refresh, for a page about to be shown: the URLs are read, and those
     // the cache does not know asked for, by the first GetThumb or, when none
     // comes first, once the main thread has nothing else to do (the listener
-    // then hears of it).
-    void RefreshLater(const QList<TShopifyID>& AIDs);
+    // then hears of it). With AAskAgain (the user refreshed the page), the
+    // images of the ids without a URL are asked of the store again, also
+    // when they were asked before: one may have been added since.
+    void RefreshLater(const QList<TShopifyID>& AIDs, bool AAskAgain = false);
 
 protected:
     // Second construction phase: loads the placeholders and listens for the
@@ -142,8 +144,8 @@ protected:
                           const QString& AOrderField = QString());
     // Hands the ids not asked for yet to the running image cache task of
     // that name, or, when there is none or it has finished, to a new one
-    // started with them. An id is asked once while this provider lives, unless its task
-    // gave it up unanswered.
+    // started with them. An id is asked once while this provider lives,
+    // unless its task gave it up unanswered or RefreshLater asked again.
     void RequestFromCacheTask(const QString& ATaskName,
                               const std::function<std::unique_ptr<TImageCacheTask>()>& ANew,
                               const QStringList& AIDs) const;

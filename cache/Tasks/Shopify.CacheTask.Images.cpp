@@ -67,7 +67,7 @@ QStringList TImageRequests::Take(const QStringList& AIDs)
     return taken;
 }
 
-void TImageRequests::GiveBack(const QStringList& AIDs)
+void TImageRequests::Forget(const QStringList& AIDs)
 {
     const std::lock_guard lock(FLock);
     for (const QString& id : AIDs)
@@ -81,7 +81,7 @@ TImageCacheTask::~TImageCacheTask()
     const std::lock_guard lock(FLock);
     for (const std::weak_ptr<TImageRequests>& requests : FRequests) {
         if (const std::shared_ptr<TImageRequests> owner = requests.lock())
-            owner->GiveBack(FCacheIDs);
+            owner->Forget(FCacheIDs);
     }
 }
 

@@ -41,17 +41,19 @@
 class TShopifyImage;
 
 // The ids whose images a grid's thumbnail provider has asked of the image
-// cache tasks, pending in a task or answered: an id is asked once. An id
-// that a task gives up unanswered (it failed, or was cleared) is forgotten,
-// so that it may be asked again. Any thread.
+// cache tasks, pending in a task or answered: an id is asked once, as asking
+// again would mostly bring the same answer. An id is forgotten, so that it
+// may be asked again, when a task gives it up unanswered (it failed, or was
+// cleared), and when the user refreshes the page that shows it: its images
+// may have changed in the store since. Any thread.
 class TImageRequests
 {
 public:
     // The ids of AIDs not asked yet, in their order, without repeats; from
     // now on they count as asked.
     QStringList Take(const QStringList& AIDs);
-    // Those of AIDs that were asked were not answered.
-    void GiveBack(const QStringList& AIDs);
+    // The ids of AIDs count as not asked.
+    void Forget(const QStringList& AIDs);
 
 private:
     // Guards FAsked.

@@ -84,6 +84,8 @@ void TViewModelChild::ActivateView()
 
 void TViewModelChild::DoRefresh(const TModelArgs& AArgs)
 {
+    FReloadData = false;
+    TModelParamsHelper::ParseArgsReloadData(AArgs, FReloadData);
     FStoreQuery.NewRequest();
     if (FRunningQuery || FReadingPage) {
         FPendingRefresh = AArgs;

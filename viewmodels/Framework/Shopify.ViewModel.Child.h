@@ -192,6 +192,9 @@ protected:
     bool GetInitCacheTask() const { return FInitCacheTask; }
     // The last refresh asked the store.
     bool GetForceRefresh() const { return FForceRefresh; }
+    // The latest refresh asked for "ReloadData" (the user's Refresh): what
+    // it shows is read from the store again.
+    bool GetReloadData() const { return FReloadData; }
 
 private:
     // The store query that runs.
@@ -340,6 +343,7 @@ private:
     TTableName FItemsToCount;
     TPageStarts FPageStarts;
     bool FForceRefresh = false;
+    bool FReloadData = false;
 
     // Set once, before the subscriptions; read by DoAppMessage in any thread.
     std::type_index FCountChangeClass = typeid(void);

@@ -121,7 +121,7 @@ void TViewModelCollections::InitCacheTask()
 void TViewModelCollections::EndRefresh()
 {
     TViewModelChild::EndRefresh();
-    FGridThumbs->RefreshLater(GetKeyValues());
+    FGridThumbs->RefreshLater(GetKeyValues(), GetReloadData());
 }
 
 void TViewModelCollections::PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget)

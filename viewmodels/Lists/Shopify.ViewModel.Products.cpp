@@ -136,7 +136,7 @@ void TViewModelProducts::EndRefresh()
 {
     TViewModelChild::EndRefresh();
     if (FGridThumbs)
-        FGridThumbs->RefreshLater(GetKeyValues());
+        FGridThumbs->RefreshLater(GetKeyValues(), GetReloadData());
 }
 
 void TViewModelProducts::PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget)

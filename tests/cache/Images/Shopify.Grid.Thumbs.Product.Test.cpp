@@ -64,6 +64,36 @@ TEST_F(GridThumbsTest, ProductsWithoutAnImageRowAreAskedOfOneImageCacheTask)
     }
 }
 
+// A product without an image is asked of the store once while the provider
+// lives, however often its page comes again: the answer would be the same.
+// The user's Refresh of the page asks again, so that an image added in the
+// store since shows.
+TEST_F(GridThumbsTest, ARefreshAsksAgainForAProductWithoutAnImage)
+{
+    const TShopifyID product = FakeCatalogue::productId(1003);
+    // When first asked, the product had no image yet.
+    store().queueFault(FakeFault::status(200,
+                                         R"({"data":{"nodes":[{"id":")" + QString(product).toUtf8()
+                                             + R"(","images":{"edges":[]}}]}})",
+                                         "application/json"));
+    const auto thumbs = TGridThumbsItem::Create<TProductGridThumbs>("ProductG");
+    const auto pageShown = [this, &thumbs, &product](bool AAskAgain) {
+        thumbs->RefreshLater({product}, AAskAgain);
+        // The first look reads the page's URLs and asks for those missing.
+        thumbs->GetThumb(product);
+        return WaitFor([this] { return FCacheManager->GetCount() == 0; });
+    };
+
+    ASSERT_TRUE(pageShown(false));
+    EXPECT_EQ(*thumbs->GetThumb(product), NoImagePicture());
+    ASSERT_TRUE(pageShown(false));
+    EXPECT_EQ(store().requestLog().size(), 1) << "the page again asks nothing";
+
+    ASSERT_TRUE(pageShown(true));
+    EXPECT_EQ(store().requestLog().size(), 2);
+    EXPECT_TRUE(WaitFor([&] { return IsThumbnail(thumbs->GetThumb(product)); }));
+}
+
 TEST_F(GridThumbsTest, AProductShowsTheImageAtTheFirstPosition)
 {
     // Neither the ids nor the order of writing follow the positions.

@@ -708,6 +708,46 @@ TEST_F(ViewModelProductsTest, TheCacheTaskGoesOnAfterTheCachedRowsAndItsCountsRe
         << QueryOf(taskRequests.first()).toStdString();
 }
 
+// The images of the products on show are asked of the store once, however
+// often their page is shown; the user's Refresh asks again for those the
+// page lacks, so that an image added in the store since shows.
+TEST_F(ViewModelProductsTest, TheUsersRefreshAsksAgainForTheImagesThePageLacks)
+{
+    // The last products: the cache task finds none after them.
+    CacheNumbered(1248, 1250);
+    RegisterCacheManager();
+    // When first asked, none had an image.
+    QByteArray noImages = R"({"data":{"nodes":[)";
+    for (const int number : {1248, 1249, 1250})
+        noImages += R"({"id":")" + ProductId(number).toUtf8() + R"(","images":{"edges":[]}},)";
+    noImages.chop(1);
+    noImages += "]}}";
+    store().queueFault(
+        FakeFault::on("nodes", FakeFault::status(200, noImages, "application/json")));
+    const auto imagesAsked = [] {
+        qsizetype asked = 0;
+        for (const QJsonObject& entry : store().requestLog())
+            asked += entry["operationName"].toString() == "getProductByIDs" ? 1 : 0;
+        return asked;
+    };
+    const auto pageShown = [this](const TModelArgs& AArgs) {
+        RefreshAgainAndWait(AArgs);
+        // The page's URLs are read, and those missing asked for.
+        TMainThread::ProcessPendingCalls();
+        return TMainThread::WaitFor(
+            [this] { return FCacheManager->FindTask("image_cache_task") == nullptr; },
+            CTestSettleMs);
+    };
+    Make();
+
+    ASSERT_TRUE(pageShown({}));
+    EXPECT_EQ(imagesAsked(), 1);
+    ASSERT_TRUE(pageShown({}));
+    EXPECT_EQ(imagesAsked(), 1) << "the page again asks nothing";
+    ASSERT_TRUE(pageShown({TModelParamsHelper::ReloadData(true)}));
+    EXPECT_EQ(imagesAsked(), 2);
+}
+
 TEST_F(ViewModelProductsTest, ConstructionSharesTheLookupsRegistersTheThumbnailsAndCountsPages)
 {
     CacheNumbered(1001, 1120);
