@@ -2,6 +2,7 @@
 
 // Header-only: for test binaries that link ShopifyCache.
 
+#include "Qz.Data.SQLite.h"
 #include "Qz.FMX.Platform.h"
 #include "Shopify.Data.App.h"
 #include "TestTempDir.h"
@@ -18,6 +19,39 @@
 #include <mutex>
 #include <thread>
 
+// The cache database module of a store the test names, and may switch to
+// another as a store switch does: Reconnect then opens the other store's
+// file. HOME is where the data folder lies when it reconnects.
+class TestSwitchableDataApp
+{
+public:
+    explicit TestSwitchableDataApp(const QString& AStoreName)
+        : FStoreName(std::make_shared<QString>(AStoreName))
+        , FApp(std::make_shared<TDataApp>([name = FStoreName] { return *name; }))
+    {
+    }
+
+    const std::shared_ptr<TDataApp>& App() const { return FApp; }
+    void SwitchStore(const QString& AStoreName)
+    {
+        *FStoreName = AStoreName;
+        FApp->Reconnect();
+    }
+    // The rows of a statement in the file the database has open now, read
+    // through a connection of its own.
+    QList<QVariantList> OpenFileRows(const QString& ASQL) const
+    {
+        TSQLiteConnection file;
+        file.Open(FApp->FileName());
+        return file.Query(ASQL).Rows;
+    }
+
+private:
+    // Read on the main thread, as the store connection's name is.
+    const std::shared_ptr<QString> FStoreName;
+    const std::shared_ptr<TDataApp> FApp;
+};
+
 // A store's cache database on a real file: HOME points at a temporary folder
 // (so the data folder lies inside it) while the database lives, and the
 // database is registered as the IDataConnection platform service, where the
@@ -29,44 +63,35 @@ class TestCacheDatabase
 public:
     explicit TestCacheDatabase(const QString& AStoreName = QStringLiteral("cache-test"))
         : FSavedHome(qgetenv("HOME"))
-        , FStoreName(std::make_shared<QString>(AStoreName))
+        , FStore(AStoreName)
     {
         qputenv("HOME", FHome.path().toUtf8());
-        FApp = std::make_shared<TDataApp>([name = FStoreName] { return *name; });
-        FApp->Reconnect();
-        TPlatformServicesHelper::HAddPlatformService<IDataConnection>(IDataConnection::IID(), FApp);
-        FFile.Open(FApp->FileName());
+        FStore.App()->Reconnect();
+        TPlatformServicesHelper::HAddPlatformService<IDataConnection>(IDataConnection::IID(),
+                                                                      FStore.App());
+        FFile.Open(FStore.App()->FileName());
     }
 
     ~TestCacheDatabase()
     {
         FFile.Close();
         TPlatformServicesHelper::HRemovePlatformService(IDataConnection::IID());
-        FApp.reset();
         qputenv("HOME", FSavedHome);
     }
 
     TestCacheDatabase(const TestCacheDatabase&) = delete;
     TestCacheDatabase& operator=(const TestCacheDatabase&) = delete;
 
-    std::shared_ptr<TDataApp> App() const { return FApp; }
+    std::shared_ptr<TDataApp> App() const { return FStore.App(); }
     // The file seen from a connection of its own.
     TSQLiteConnection& File() { return FFile; }
 
-    // The database opens the cache of another store, as a store switch
-    // does; File() stays on the file it opened first.
-    void SwitchStore(const QString& AStoreName)
+    // The database opens the cache of another store; File() stays on the
+    // file it opened first.
+    void SwitchStore(const QString& AStoreName) { FStore.SwitchStore(AStoreName); }
+    QList<QVariantList> OpenFileRows(const QString& ASQL) const
     {
-        *FStoreName = AStoreName;
-        FApp->Reconnect();
-    }
-    // The rows of a statement in the file the database has open now, seen
-    // from a connection of its own.
-    QList<QVariantList> OpenFileRows(const QString& ASQL)
-    {
-        TSQLiteConnection file;
-        file.Open(FApp->FileName());
-        return file.Query(ASQL).Rows;
+        return FStore.OpenFileRows(ASQL);
     }
 
     void Exec(const QString& ASQL, const TFDParams& AParams = TFDParams())
@@ -83,9 +108,7 @@ public:
 private:
     TestTempDir FHome;
     QByteArray FSavedHome;
-    // The store whose cache the database opens; read on the main thread.
-    const std::shared_ptr<QString> FStoreName;
-    std::shared_ptr<TDataApp> FApp;
+    TestSwitchableDataApp FStore;
     TSQLiteConnection FFile;
 };
 

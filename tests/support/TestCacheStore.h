@@ -14,6 +14,7 @@
 #include "Qz.FMX.Platform.h"
 #include "Shopify.API.GraphQL.Client.h"
 #include "Shopify.Data.App.h"
+#include "TestCacheDatabase.h"
 #include "TestTempDir.h"
 
 #include <QtCore/QByteArray>
@@ -28,6 +29,7 @@ class TTestCacheStore
 public:
     explicit TTestCacheStore(const FakeStore& AStore = FakeStore::shared())
         : FSavedHome(qgetenv("HOME"))
+        , FStore(AStore.storeName())
     {
         qputenv("HOME", FHome.path().toUtf8());
         auto connection = std::make_shared<TShopifyConnection>();
@@ -36,12 +38,10 @@ public:
             AStore.storeName(), QStringLiteral("api-key"), AStore.token()));
         TPlatformServicesHelper::HAddPlatformService<IShopifyConnection>(IShopifyConnection::IID(),
                                                                          connection);
-        *FStoreName = AStore.storeName();
-        FDatabase = std::make_shared<TDataApp>([name = FStoreName] { return *name; });
-        FDatabase->Reconnect();
+        FStore.App()->Reconnect();
         TPlatformServicesHelper::HAddPlatformService<IDataConnection>(IDataConnection::IID(),
-                                                                      FDatabase);
-        FReader.Open(FDatabase->FileName());
+                                                                      FStore.App());
+        FReader.Open(FStore.App()->FileName());
     }
 
     ~TTestCacheStore()
@@ -49,30 +49,21 @@ public:
         FReader.Close();
         TPlatformServicesHelper::HRemovePlatformService(IDataConnection::IID());
         TPlatformServicesHelper::HRemovePlatformService(IShopifyConnection::IID());
-        FDatabase.reset();
         qputenv("HOME", FSavedHome);
     }
 
     TTestCacheStore(const TTestCacheStore&) = delete;
     TTestCacheStore& operator=(const TTestCacheStore&) = delete;
 
-    TDataApp& Database() const { return *FDatabase; }
+    TDataApp& Database() const { return *FStore.App(); }
     QString HomePath() const { return FHome.path(); }
 
-    // The database opens the cache of another store, as a store switch does;
-    // Rows and Value stay on the file it opened first.
-    void SwitchStore(const QString& AStoreName)
+    // The database opens the cache of another store; Rows and Value stay on
+    // the file it opened first.
+    void SwitchStore(const QString& AStoreName) { FStore.SwitchStore(AStoreName); }
+    QList<QVariantList> OpenFileRows(const QString& ASQL) const
     {
-        *FStoreName = AStoreName;
-        FDatabase->Reconnect();
-    }
-    // The rows of a statement in the file the database has open now, read
-    // through a connection of its own.
-    QList<QVariantList> OpenFileRows(const QString& ASQL)
-    {
-        TSQLiteConnection file;
-        file.Open(FDatabase->FileName());
-        return file.Query(ASQL).Rows;
+        return FStore.OpenFileRows(ASQL);
     }
 
     // The rows of a statement, read through a connection of its own.
@@ -91,8 +82,6 @@ public:
 private:
     TestTempDir FHome;
     QByteArray FSavedHome;
-    // The store whose cache the database opens; read on the main thread.
-    const std::shared_ptr<QString> FStoreName = std::make_shared<QString>();
-    std::shared_ptr<TDataApp> FDatabase;
+    TestSwitchableDataApp FStore;
     TSQLiteConnection FReader;
 };

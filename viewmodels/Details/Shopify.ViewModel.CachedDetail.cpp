@@ -134,46 +134,47 @@ void TViewModelCachedDetail::RunStoreQuery(const QString& ADocument, const QStri
 {
     std::shared_ptr<IShopifyConnection> connection;
     TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
-    FStoreQuery.StartCurrent(
-        [this, connection = std::move(connection), request = FStoreQuery.Latest(),
-         recordID = FRecordID, cache = TStoreCache::Current(), className = ClassName(), ADocument,
-         ANodeName, ANewResult = std::move(ANewResult),
-         APopulate = std::move(APopulate)](const TViewModelStoreQuery::TSynchronize& ASynchronize) {
-            const std::unique_ptr<TShopifyObjectID> result = ANewResult();
-            bool loaded = false;
-            try {
-                loaded = PostQuery(className, connection.get(), ADocument, ANodeName, *result);
-            } catch (const ENetHTTPClientException& E) {
-                // A throttled request that a later refresh superseded is not
-                // asked again: that stop is no failure.
-                if (!E.IsAborted())
-                    Log::Exception(E, className + QStringLiteral(".GetData"));
-                return;
-            } catch (const std::exception& E) {
+    // The rows the store gives belong to the cache of the store asked now.
+    const TStoreCache cache = TStoreCache::Current();
+    FStoreQuery.StartCurrent([this, connection = std::move(connection),
+                              request = FStoreQuery.Latest(), recordID = FRecordID,
+                              className = ClassName(), cache, ADocument, ANodeName,
+                              ANewResult = std::move(ANewResult), APopulate = std::move(APopulate)](
+                                 const TViewModelStoreQuery::TSynchronize& ASynchronize) {
+        const std::unique_ptr<TShopifyObjectID> result = ANewResult();
+        bool loaded = false;
+        try {
+            loaded = PostQuery(className, connection.get(), ADocument, ANodeName, *result);
+        } catch (const ENetHTTPClientException& E) {
+            // A throttled request that a later refresh superseded is not
+            // asked again: that stop is no failure.
+            if (!E.IsAborted())
                 Log::Exception(E, className + QStringLiteral(".GetData"));
-                return;
-            } catch (...) {
-                Log::e(className + QStringLiteral(".GetData: an unknown error ended the request"));
-                return;
-            }
-            try {
-                ASynchronize([&] {
-                    if (!FStoreQuery.IsCurrent(request)) {
-                        if (loaded)
-                            Log::d(GetDroppedAnswerLog() + recordID);
-                        return;
-                    }
-                    // Asked before a store switch, the rows belong to the other
-                    // store's cache.
-                    if (loaded && cache.Writable(className + QStringLiteral(".PopulateData")))
-                        APopulate(recordID, *result);
-                    EndLoad();
-                });
-            } catch (const std::exception& E) {
-                Log::Exception(E, className + QStringLiteral(".PopulateData"));
-            } catch (...) {
-                Log::e(className
-                       + QStringLiteral(".PopulateData: an unknown error ended the load"));
-            }
-        });
+            return;
+        } catch (const std::exception& E) {
+            Log::Exception(E, className + QStringLiteral(".GetData"));
+            return;
+        } catch (...) {
+            Log::e(className + QStringLiteral(".GetData: an unknown error ended the request"));
+            return;
+        }
+        try {
+            ASynchronize([&] {
+                if (!FStoreQuery.IsCurrent(request)) {
+                    if (loaded)
+                        Log::d(GetDroppedAnswerLog() + recordID);
+                    return;
+                }
+                // Asked before a store switch, the rows belong to the other
+                // store's cache.
+                if (loaded && cache.Writable(className + QStringLiteral(".PopulateData")))
+                    APopulate(recordID, *result);
+                EndLoad();
+            });
+        } catch (const std::exception& E) {
+            Log::Exception(E, className + QStringLiteral(".PopulateData"));
+        } catch (...) {
+            Log::e(className + QStringLiteral(".PopulateData: an unknown error ended the load"));
+        }
+    });
 }

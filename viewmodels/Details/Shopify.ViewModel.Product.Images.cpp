@@ -101,16 +101,15 @@ void TViewModelProductImages::DoRefresh(const TModelArgs& AArgs)
 
     std::shared_ptr<IShopifyConnection> connection;
     TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
-    FQuery.Start<TShopifyProduct>(
-        ClassName(), std::move(connection), GetImagesQuery(), GetImagesVariables(productID),
-        ImagesProductNode, TModelStoreQuery::TDelivery::Synchronize,
-        [this, productID, cache = TStoreCache::Current()](const TShopifyProduct* AProduct) {
-            // Asked before a store switch, the images belong to the other
-            // store's cache.
-            if (AProduct && cache.Writable(ClassName() + QStringLiteral(".PopulateData")))
-                PopulateData(productID, AProduct);
-            FQuery.Queue([this] { EndLoad(); });
-        });
+    // The images the store gives belong to the cache of the store asked now.
+    const TStoreCache cache = TStoreCache::Current();
+    FQuery.Start<TShopifyProduct>(ClassName(), std::move(connection), GetImagesQuery(),
+                                  GetImagesVariables(productID), ImagesProductNode,
+                                  TModelStoreQuery::TDelivery::Synchronize,
+                                  [this, productID, cache](const TShopifyProduct* AProduct) {
+                                      PopulateData(productID, AProduct, cache);
+                                      FQuery.Queue([this] { EndLoad(); });
+                                  });
 }
 
 void TViewModelProductImages::ClearRecord()
@@ -150,9 +149,14 @@ void TViewModelProductImages::EndLoad()
 }
 
 void TViewModelProductImages::PopulateData(const TShopifyID& AProductID,
-                                           const TShopifyProduct* AProduct)
+                                           const TShopifyProduct* AProduct,
+                                           const TStoreCache& ACache)
 {
     if (!AProduct || !FProductID.Equals(AProductID) || !AProduct->FImages)
+        return;
+    // Asked before a store switch, the images belong to the other store's
+    // cache.
+    if (!ACache.Writable(ClassName() + QStringLiteral(".PopulateData")))
         return;
     FCacheData->RemoveProductImages();
     TFDQuery& cache = FCacheData->GetCachedData();

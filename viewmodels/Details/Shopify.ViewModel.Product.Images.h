@@ -30,6 +30,7 @@
 class TModelCacheDataProductImages;
 class TModelProductImagesApiData;
 class TShopifyProduct;
+class TStoreCache;
 
 class TViewModelProductImages : public TViewModelChanges
 {
@@ -71,8 +72,10 @@ protected:
     virtual void EndLoad();
 
 private:
-    // Replaces the product's cached images with the answer's and shows them.
-    void PopulateData(const TShopifyID& AProductID, const TShopifyProduct* AProduct);
+    // Replaces the product's cached images with the answer's and shows them;
+    // nothing when ACache, the cache of the store asked, is closed by now.
+    void PopulateData(const TShopifyID& AProductID, const TShopifyProduct* AProduct,
+                      const TStoreCache& ACache);
     // Appends the rows of the cache model to the view table and closes it.
     void CopyCachedRows();
     void ReloadFromStore();
