@@ -283,12 +283,20 @@ void TCacheTask::RequestPages()
     }
 }
 
-void TCacheTask::WaitForToken(const IShopifyConnection& AConnection) const
+void TCacheTask::WaitForToken(const IShopifyConnection& AConnection)
 {
+    if (!AConnection.IsTokenRefused())
+        return;
+    Log::i(QStringLiteral("%1.DoExecute: the store refuses the token; waiting until a connection "
+                          "test passes with it or it is changed")
+               .arg(ClassName()));
+    FWaitingForToken.store(true);
+    TMainThread::WakeWaiters();
     while (AConnection.IsTokenRefused()) {
         if (WaitForWaitEvent(CTokenRecheckMs))
-            return;
+            break;
     }
+    FWaitingForToken.store(false);
 }
 
 void TCacheTask::WaitForThrottle() const

@@ -147,6 +147,9 @@ public:
     const TShopifyFilterCriteria& GetFilter() const { return FFilter; }
     // From Start until the worker has ended.
     bool IsWorking() const;
+    // The worker waits for a token the store refused: it asks nothing until
+    // a connection test passes with the token or the token is changed.
+    bool IsWaitingForToken() const { return FWaitingForToken.load(); }
 
     void SetOnTerminate(TCacheTaskNotifyEvent AHandler) { FOnTerminate = std::move(AHandler); }
     // The pool the worker runs on; the global pool when none is set.
@@ -229,7 +232,7 @@ private:
     // While the store refuses the connection's token, nothing is asked: the
     // wait ends once a connection test passes with the token or the token is
     // changed (looking again every CTokenRecheckMs), or at a stop.
-    void WaitForToken(const IShopifyConnection& AConnection) const;
+    void WaitForToken(const IShopifyConnection& AConnection);
     // Why an answer counts as a failed request; empty when it does not.
     static QString RequestFailure(const TGraphQLResponse& AResponse);
     // The wait before asking again after the AFailed-th failed request in a row.
@@ -246,6 +249,7 @@ private:
     const TStoreCache FCache;
     std::shared_ptr<TWorker> FWorker;
     std::atomic<int> FRetryCount {0};
+    std::atomic<bool> FWaitingForToken {false};
     std::chrono::milliseconds FRetryDelay {CRetryDelay};
     std::atomic<TQzTaskStatus> FStatus {TQzTaskStatus::Wait};
     // Written by the worker before it ends.

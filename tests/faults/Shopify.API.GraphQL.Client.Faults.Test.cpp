@@ -2,7 +2,7 @@
 // request meets it first: a page of a cache task, a detail load, an edit.
 // From then on nothing goes out with that token, from any part of the
 // application, until a connection test passes with it; the user is told
-// once.
+// once. The cache tasks wait meanwhile, and go on once the test has passed.
 
 #include "QtPrinters.h"
 #include "Qz.FMX.Platform.h"
@@ -43,12 +43,17 @@ class RefusedTokenTest : public FakeStoreTest,
                          public ::testing::WithParamInterface<TRefusedTokenCase>
 {
 public:
-    // The products cache task, until the manager has dropped it.
+    // The products cache task, until the manager has dropped it or the task
+    // that runs waits for the token.
     void FillCache()
     {
         FManager->AddTask(std::make_unique<TProductCacheTask>(), true);
-        ASSERT_TRUE(
-            TMainThread::WaitFor([this] { return FManager->GetCount() == 0; }, CTestSettleMs));
+        ASSERT_TRUE(TMainThread::WaitFor([this] { return CacheSettled(); }, CTestSettleMs));
+    }
+    bool CacheSettled() const
+    {
+        const TCacheTask* running = FManager->GetActiveTask();
+        return FManager->GetCount() == 0 || (running && running->IsWaitingForToken());
     }
 
     // An inventory item's details, asked of the store.
@@ -133,10 +138,16 @@ TEST_P(RefusedTokenTest, NothingMoreGoesOutWithTheTokenUntilATestPassesAndTheUse
                                    "the settings",
                                    QString()}}));
 
-    // A connection test is sent, and once it passes the token goes out again.
+    // A connection test is sent, and once it passes the token goes out again:
+    // the cache task that waited fills the cache.
     ASSERT_TRUE(FCore->Connection().TestConnection());
     LoadItem();
-    EXPECT_EQ(store().requestLog().size(), 3);
+    ASSERT_TRUE(TMainThread::WaitFor([this] { return FManager->GetCount() == 0; }, CTestSettleMs));
+    QStringList roots;
+    for (const QJsonObject& entry : store().requestLog().mid(2))
+        roots += entry["rootFields"].toVariant().toStringList();
+    EXPECT_EQ(roots.count("inventoryItem"), 1) << roots.join(' ').toStdString();
+    EXPECT_EQ(FCache.Value("SELECT COUNT(*) FROM products").toInt(), FakeCatalogue::Products);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -570,14 +570,18 @@ public:
         Settle();
     }
 
-    // Every cache task has ended and everything asked has been answered;
-    // the store's clock stands still with its bucket full.
+    // Every cache task has ended, or the one that runs waits for a token the
+    // store refused, and everything asked has been answered; the store's
+    // clock stands still with its bucket full.
     void Settle() const
     {
         ASSERT_TRUE(QTest::qWaitFor(
             [this] {
                 const QList<QJsonObject> log = store().requestLog();
-                return (!FCacheManager || FCacheManager->GetCount() == 0)
+                const TCacheTask* running
+                    = FCacheManager ? FCacheManager->GetActiveTask() : nullptr;
+                return (!FCacheManager || FCacheManager->GetCount() == 0
+                        || (running && running->IsWaitingForToken()))
                     && std::all_of(log.cbegin(), log.cend(), [](const QJsonObject& AEntry) {
                            return !AEntry["finishedAt"].isNull();
                        });
