@@ -266,7 +266,14 @@ bool TDataApp::Connected() const
 
 QString TDataApp::FileName() const
 {
-    return FDataConnection.FileName();
+    const std::lock_guard lock(FOpenFileLock);
+    return FOpenFile;
+}
+
+void TDataApp::SetOpenFile(const QString& AFileName)
+{
+    const std::lock_guard lock(FOpenFileLock);
+    FOpenFile = AFileName;
 }
 
 void TDataApp::Reconnect()
@@ -275,12 +282,17 @@ void TDataApp::Reconnect()
     if (FDataConnection.InTransaction())
         throw EInvalidOperation(
             QStringLiteral("The cache database cannot be reopened inside a transaction"));
+    // From here on no answer of the file open so far is written: a worker
+    // that checks the open file inside its transaction either wrote before
+    // the file closes or finds none open.
+    SetOpenFile(QString());
     QString fileName;
     try {
         fileName = DatabaseFileName(FStoreName ? FStoreName() : QString());
         FDataConnection.Open(fileName);
         InitSettingsDB();
         CheckWritable(fileName);
+        SetOpenFile(FDataConnection.FileName());
     } catch (const EDataConnectionError&) {
         FDataConnection.Close();
         throw;

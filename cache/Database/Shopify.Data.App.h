@@ -28,6 +28,7 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <mutex>
 
 // One creation script: the table it creates and its text, the CREATE TABLE
 // statement followed by the table's CREATE INDEX statements.
@@ -79,6 +80,7 @@ public:
 private:
     // Raises EDataConnectionError when the open file cannot be written.
     void CheckWritable(const QString& AFileName);
+    void SetOpenFile(const QString& AFileName);
     void InitSettingsDB();
     QStringList ReadTableNames();
     int ReadSchemaVersion();
@@ -88,4 +90,9 @@ private:
     // The rows of table configuration read by the last schema check.
     TEntityList FConfiguration;
     TStoreNameSource FStoreName;
+    // Guards FOpenFile, which the file name is read from without waiting for
+    // the connection's statements and transactions.
+    mutable std::mutex FOpenFileLock;
+    // The file open and brought up to date; empty while none is.
+    QString FOpenFile;
 };

@@ -35,8 +35,9 @@ public:
     // active now, bringing its tables up to date. Raises EDataConnectionError
     // when that fails; the connection is then closed.
     virtual void Reconnect() = 0;
-    // The file open now; empty while the connection is closed. It names the
-    // store whose cache this is: store connections to one store share it.
+    // The file open now; empty while the connection is closed or reopens. It
+    // names the store whose cache this is: store connections to one store
+    // share it. Any thread, without waiting for statements that run.
     virtual QString FileName() const = 0;
 
     // Binds a query or a command to the cache connection; anything else, and
@@ -83,7 +84,9 @@ public:
 //
 // Any thread. On the main thread, where stores are switched, nothing can
 // switch between the check and the writes that follow it. A worker checks
-// inside its transaction (IsOpenIn), which a switch waits for.
+// inside its transaction (IsOpenIn): a switch forgets the open file before it
+// waits for that transaction, so the worker either writes before the file
+// closes or finds it closed.
 class TStoreCache
 {
 public:
