@@ -354,7 +354,14 @@ TEST_F(CacheManagerTest, ATaskThatMetARefusedTokenGoesOnOnceTheTokenIsTestedOrCh
         std::function<void()> Mend;
         qsizetype Requests;
     } cases[] = {
-        {"tested", store().token(), [&connection] { EXPECT_TRUE(connection.TestConnection()); },
+        // As the settings do: a connection of their own, with the same token.
+        {"tested", store().token(),
+         [&connection] {
+             TShopifyConnection settings;
+             settings.SetStoreDomain(store().domain());
+             settings.SetCredentials(connection.GetCredentials());
+             EXPECT_TRUE(settings.TestConnection());
+         },
          1 + 1 + 3},
         {"changed", "shpat_not_the_stores",
          [&connection, &credentials] { connection.SetCredentials(credentials(store().token())); },
