@@ -1,11 +1,67 @@
 #include "Qz.FMX.EditLink.h"
 
+#include "Qz.FMX.Platform.h"
 #include "Qz.Logs.h"
+#include "Qz.Notification.h"
+#include "Qz.SysUtils.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+
+#include <cmath>
+
+namespace {
+
+bool HoldsDecimal(const TField& AField)
+{
+    switch (AField.DataType()) {
+    case TFieldType::Float:
+    case TFieldType::Currency:
+    case TFieldType::BCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HoldsWholeNumber(const TField& AField)
+{
+    switch (AField.DataType()) {
+    case TFieldType::Smallint:
+    case TFieldType::Integer:
+    case TFieldType::Word:
+    case TFieldType::AutoInc:
+    case TFieldType::LargeInt:
+    case TFieldType::LongWord:
+    case TFieldType::ShortInt:
+    case TFieldType::Byte:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QChar UserDecimalSeparator()
+{
+    return TFormatSettings::Create().DecimalSeparator;
+}
+
+// "1.000" where the locale groups thousands with ".": a thousand or one, so
+// neither.
+bool IsGroupedThousands(const QString& AText)
+{
+    const QString group = QLocale().groupSeparator();
+    const QString text = AText.trimmed();
+    const qsizetype point = text.indexOf(u'.');
+    return group == u"." && point >= 0 && text.size() - point - 1 == 3
+        && text.indexOf(u'.', point + 1) < 0;
+}
+
+} // namespace
 
 TFieldEditLink::TFieldEditLink(QWidget* AControl, TDataSource* ASource, const QString& AFieldName)
     : TFieldEditLink(AControl)
@@ -24,6 +80,7 @@ TFieldEditLink::TFieldEditLink(QWidget* AControl)
     const QMetaMethod signal = UserChangeSignal(*AControl, FUserProperty);
     const int slot = metaObject()->indexOfSlot("userChanged()");
     connect(AControl, signal, this, metaObject()->method(slot));
+    // Return ends a line edit's edit without the focus leaving it.
     if (auto* edit = qobject_cast<QLineEdit*>(AControl))
         connect(edit, &QLineEdit::editingFinished, this, &TFieldEditLink::editingFinished);
     // An editable combo's typed text is the value too, whether the list holds
@@ -34,13 +91,15 @@ TFieldEditLink::TFieldEditLink(QWidget* AControl)
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
                 &TFieldEditLink::comboEditingFinished);
     }
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(application, &QApplication::focusChanged, this, &TFieldEditLink::focusChanged);
 }
 
 void TFieldEditLink::Bind(TDataSource* ASource, const QString& AFieldName)
 {
     FDataLink.OnDataChange = [this](TFieldDataLink&) {
         if (!FStoring)
-            ShowValue();
+            DataChanged();
     };
     FDataLink.SetFieldName(AFieldName);
     FDataLink.SetDataSource(ASource);
@@ -82,30 +141,46 @@ void TFieldEditLink::Reset()
     ShowValue();
 }
 
+std::optional<double> TFieldEditLink::ReadUserNumber(const QString& AText)
+{
+    const QChar separator = UserDecimalSeparator();
+    std::optional<double> number = QzParseFloat(AText, separator);
+    // "12.50" reads the same in every locale; a text that could be a grouped
+    // thousand is no number, rather than one of another magnitude.
+    if (!number && separator != u'.' && !IsGroupedThousands(AText))
+        number = QzParseFloat(AText, u'.');
+    if (number && !std::isfinite(*number))
+        return std::nullopt;
+    return number;
+}
+
 void TFieldEditLink::userChanged()
 {
     if (FShowing || !FControl)
         return;
+    // What follows from the user's change (the edit mode, the new value)
+    // comes back as changes of the record, which the control has already.
+    const QScopedValueRollback storing(FStoring, true);
     if (!Edit()) {
         ShowValue();
         return;
     }
+    const TField* field = Field();
+    if (!FValueBeforeEdit && field)
+        FValueBeforeEdit = field->Value();
     try {
-        // A line edit shows what the user is typing until the edit ends, not
-        // the stored value ("19." stored as 19 would lose its point).
-        const QScopedValueRollback storing(FStoring,
-                                           qobject_cast<QLineEdit*>(FControl.data()) != nullptr);
-        if (FDataLink.Modify(ControlValue()))
+        if (FDataLink.Modify(FieldValueOf(ControlValue()))) {
             FUnstored = false;
-        else
+            FControlFieldValue = Field()->Value();
+        } else {
             ShowValue();
+        }
     } catch (const EConvertError&) {
-        // A text where a number belongs: in a line edit it may be one being
-        // typed, which the end of the edit settles.
-        if (qobject_cast<QLineEdit*>(FControl.data()))
-            FUnstored = true;
-        else
-            ShowValue();
+        // A text where a number belongs: in a control the user types into,
+        // one being typed, or none, which the end of the edit settles.
+        FUnstored = true;
+        if (!FControl->testAttribute(Qt::WA_InputMethodEnabled))
+            EndEdit();
     } catch (const std::exception& E) {
         Log::Exception(E, QStringLiteral("TFieldEditLink.userChanged"));
         ShowValue();
@@ -114,9 +189,7 @@ void TFieldEditLink::userChanged()
 
 void TFieldEditLink::editingFinished()
 {
-    const TField* field = FDataLink.Active() ? Field() : nullptr;
-    if (FUnstored || (field && ControlValue().toString() != field->AsString()))
-        ShowValue();
+    EndEdit();
 }
 
 void TFieldEditLink::comboEditingFinished()
@@ -126,13 +199,97 @@ void TFieldEditLink::comboEditingFinished()
         userChanged();
 }
 
+void TFieldEditLink::focusChanged(QWidget* AOld, QWidget* ANow)
+{
+    if (FControl && Holds(AOld) && !Holds(ANow))
+        EndEdit();
+}
+
+bool TFieldEditLink::Holds(const QWidget* AWidget) const
+{
+    // Up through windows too: a combo's open list is a window of its own.
+    for (const QWidget* widget = AWidget; widget; widget = widget->parentWidget()) {
+        if (widget == FControl)
+            return true;
+    }
+    return false;
+}
+
+bool TFieldEditLink::UserIsAtControl() const
+{
+    return FControl && Holds(QApplication::focusWidget());
+}
+
+void TFieldEditLink::DataChanged()
+{
+    const TField* field = FDataLink.Active() ? Field() : nullptr;
+    if (field && UserIsAtControl()
+        && TField::ValueToText(field->Value()) == TField::ValueToText(FControlFieldValue))
+        return;
+    ShowValue();
+}
+
+void TFieldEditLink::EndEdit()
+{
+    if (!FControl)
+        return;
+    const TField* field = FDataLink.Active() ? Field() : nullptr;
+    if (FUnstored) {
+        const QString refused = ControlValue().toString();
+        if (field && FValueBeforeEdit
+            && TField::ValueToText(field->Value()) != TField::ValueToText(*FValueBeforeEdit)) {
+            const QScopedValueRollback storing(FStoring, true);
+            try {
+                FDataLink.Modify(*FValueBeforeEdit);
+            } catch (const std::exception& E) {
+                Log::Exception(E, QStringLiteral("TFieldEditLink.EndEdit"));
+            }
+        }
+        ShowValue();
+        Refuse(refused);
+        return;
+    }
+    FValueBeforeEdit.reset();
+    if (field && ControlValue().typeId() == QMetaType::QString
+        && ControlValue().toString() != FieldText(field))
+        ShowValue();
+}
+
+void TFieldEditLink::Refuse(const QString& AText) const
+{
+    const TField* field = FDataLink.Active() ? Field() : nullptr;
+    const QString kept = FieldText(field);
+    const QString refused = field && (HoldsDecimal(*field) || HoldsWholeNumber(*field))
+        ? tr("\"%1\" is not a number").arg(AText)
+        : tr("\"%1\" cannot be stored here").arg(AText);
+    const QString message = kept.isEmpty() ? tr("%1; the field stays empty.").arg(refused)
+                                           : tr("%1; the value stays %2.").arg(refused, kept);
+    Log::i(QStringLiteral("TFieldEditLink: %1").arg(message));
+    std::shared_ptr<IQzNotificationCenter> center;
+    if (TPlatformServicesHelper::HSupportsPlatformService(IQzNotificationCenter::IID(), center)
+        && center)
+        center->ShowWarning(message, QStringLiteral("Validate"));
+}
+
 void TFieldEditLink::ShowValue()
 {
     FUnstored = false;
+    FValueBeforeEdit.reset();
+    const TField* field = FDataLink.Active() ? Field() : nullptr;
+    FControlFieldValue = field ? field->Value() : QVariant();
     if (!FControl)
         return;
     const QScopedValueRollback showing(FShowing, true);
-    ShowFieldValue(FDataLink.Active() ? Field() : nullptr);
+    ShowFieldValue(field);
+}
+
+QString TFieldEditLink::FieldText(const TField* AField) const
+{
+    if (!AField)
+        return {};
+    if (HoldsDecimal(*AField) && !AField->IsNull())
+        return QzFloatToStr(AField->AsFloat(), UserDecimalSeparator());
+    return AField->AsString();
 }
 
 void TFieldEditLink::ShowFieldValue(const TField* AField)
@@ -149,7 +306,7 @@ void TFieldEditLink::ShowFieldValue(const TField* AField)
         return;
     }
     if (FUserProperty.metaType().id() == QMetaType::QString) {
-        FUserProperty.write(FControl, AField ? AField->AsString() : QString());
+        FUserProperty.write(FControl, FieldText(AField));
         return;
     }
     QVariant converted = value;
@@ -161,6 +318,20 @@ void TFieldEditLink::ShowFieldValue(const TField* AField)
 QVariant TFieldEditLink::ControlValue() const
 {
     return FUserProperty.read(FControl);
+}
+
+QVariant TFieldEditLink::FieldValueOf(const QVariant& AControlValue) const
+{
+    const TField* field = Field();
+    if (!field || !HoldsDecimal(*field) || AControlValue.typeId() != QMetaType::QString)
+        return AControlValue;
+    const QString text = AControlValue.toString();
+    // A blank text clears the field.
+    if (text.trimmed().isEmpty())
+        return AControlValue;
+    if (const std::optional<double> number = ReadUserNumber(text))
+        return *number;
+    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 
 QMetaMethod TFieldEditLink::UserChangeSignal(const QWidget& AControl,

@@ -2,24 +2,38 @@
 
 // TFieldEditLink binds one editor control to one field of a data source's
 // current record, through the control's USER property (QLineEdit::text,
-// QComboBox::currentText, QAbstractSpinBox::value, QAbstractButton::checked)
-// and its user-change signal: activated for a combo box, textEdited for a line
-// edit, clicked for a button, else the notify signal of the USER property. An
-// editable combo box also takes what is typed into it (textEdited of its line
-// edit), and at the end of the edit a text its completion filled in.
+// QPlainTextEdit::plainText, QComboBox::currentText, QAbstractSpinBox::value,
+// QAbstractButton::checked) and its user-change signal: activated for a combo
+// box, textEdited for a line edit, clicked for a button, else the notify
+// signal of the USER property. An editable combo box also takes what is typed
+// into it (textEdited of its line edit), and at the end of the edit a text its
+// completion filled in.
 //
 // Showing the field's value never starts an edit. A user change first asks the
 // link to enter edit mode (Edit); when the link is read-only or the data set
 // refuses the edit, the control shows the stored value again instead of one
-// the data lacks, otherwise the value goes into the field. A line edit's text
-// that the field cannot hold (a number being typed: "-", "10+") stays while
-// the user types; when the edit is finished (editingFinished) and its text
-// still could not be stored, the line edit shows the stored value again. What
-// a line edit's user types stays as typed while the field takes it ("19."
-// stays, though the field holds 19); the end of the edit shows the stored
-// value. Controls that make
-// user changes themselves (the kit's combos) ask IsReadOnly and Edit before
-// they announce a change.
+// the data lacks, otherwise the value goes into the field at once.
+//
+// What the user types stays as typed, for every kind of control: the field
+// takes the value, and the control is not written to while the user is at it
+// (the focus is on the control or on a part of it, such as a combo's open
+// list), so its text, cursor, selection and undo history stay where the user
+// left them. The control shows the field's value again when the value changes
+// from outside (another record, a cancel, an answer written into the record),
+// and when the edit ends (the focus leaves the control, or Return in a line
+// edit) while it shows another text than the stored form ("19." stored as 19
+// shows "19").
+//
+// A text bound to a number field is read as the user writes numbers: the
+// locale's decimal separator, and "." as well where the locale's is another
+// one, with an optional exponent and no group separators; the field's number
+// shows with the locale's separator. A text the field cannot take (a number
+// being typed: "-", "10+"; or no number at all) stays while the user types and
+// leaves the field as it was; when the edit ends with such a text, the field
+// gets back the value it had before the edit, the control shows it, and the
+// user is told why with a warning notice (the platform's notification centre,
+// when one is registered). Controls that make user changes themselves (the
+// kit's combos) ask IsReadOnly and Edit before they announce a change.
 //
 // The link is a child of its control and dies with it; Of finds it. The data
 // source may go first: the link then shows nothing and takes nothing. A link
@@ -36,6 +50,8 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtWidgets/QWidget>
+
+#include <optional>
 
 class TFieldEditLink : public QObject
 {
@@ -67,6 +83,10 @@ public:
     // Shows the field's value in the control again.
     void Reset();
 
+    // A number typed as the user writes it (see the top of this header);
+    // nothing when AText is none.
+    static std::optional<double> ReadUserNumber(const QString& AText);
+
 protected:
     // A link of a derived class: binds nothing yet, so that the derived
     // constructor calls Bind once it can show a value.
@@ -86,9 +106,29 @@ private slots:
     void userChanged();
     void editingFinished();
     void comboEditingFinished();
+    void focusChanged(QWidget* AOld, QWidget* ANow);
 
 private:
     static QMetaMethod UserChangeSignal(const QWidget& AControl, const QMetaProperty& AProperty);
+
+    // AWidget is the control or lies in it (a part, a combo's open list).
+    bool Holds(const QWidget* AWidget) const;
+    // The user is at the control: the focus is on it or in it.
+    bool UserIsAtControl() const;
+    // The field's value when the record changed: shown unless the user is at
+    // the control and the value is the one the control already stands for.
+    void DataChanged();
+    // The edit ended: a text the field could not take is refused, another
+    // stored form than the text is shown.
+    void EndEdit();
+    // The text the control shows for AField's value.
+    QString FieldText(const TField* AField) const;
+    // The control's value as the field takes it: a text in a number field
+    // read as the user writes numbers. Raises EConvertError for a text that
+    // is no number.
+    QVariant FieldValueOf(const QVariant& AControlValue) const;
+    // Tells the user that AText was refused and the field kept its value.
+    void Refuse(const QString& AText) const;
 
     QPointer<QWidget> FControl;
     QMetaProperty FUserProperty;
@@ -97,9 +137,15 @@ private:
     // Set while the link writes into the control, whose change signals then
     // come from the link, not from the user.
     bool FShowing = false;
-    // The line edit shows a text that did not go into the field.
+    // The control shows a text that did not go into the field.
     bool FUnstored = false;
-    // Set while a line edit's text goes into the field: the control is not
-    // told of that change.
+    // Set while a user change goes into the field: the change comes back as
+    // a change of the record, which the control is not told of.
     bool FStoring = false;
+    // The field's value the control stands for: the one it showed last or
+    // took from the user last.
+    QVariant FControlFieldValue;
+    // The field's value before the user's edit that goes on, from the first
+    // user change after the control last showed the field.
+    std::optional<QVariant> FValueBeforeEdit;
 };

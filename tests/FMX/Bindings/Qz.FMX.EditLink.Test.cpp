@@ -1,16 +1,22 @@
 #include "QtPrinters.h"
 #include "Qz.FMX.EditLink.h"
+#include "Qz.FMX.Platform.h"
+#include "TestGermanLocale.h"
+#include "TestNotificationCenter.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSpinBox>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -180,6 +186,8 @@ TEST_F(EditLinkTest, TheControlOutlivesItsDataSource)
     EXPECT_EQ(Table.State(), TDataSetState::Browse);
 }
 
+// A number being typed stays as typed while the field takes each number it
+// reads; a text that is still no number when the edit ends is refused.
 TEST_F(EditLinkTest, ALineEditKeepsANumberBeingTypedUntilTheEditEnds)
 {
     QLineEdit edit;
@@ -205,7 +213,8 @@ TEST_F(EditLinkTest, ALineEditKeepsANumberBeingTypedUntilTheEditEnds)
         EXPECT_EQ(Table.FieldByName(u"quantity"_s).AsInteger(), step.stored);
     }
     QTest::keyClick(&edit, Qt::Key_Return);
-    EXPECT_EQ(edit.text(), u"-7"_s) << "the finished edit shows what was stored";
+    EXPECT_EQ(edit.text(), u"4"_s) << "a text that is no number is refused when the edit ends";
+    EXPECT_EQ(Table.FieldByName(u"quantity"_s).AsInteger(), 4) << "the value before the edit";
 }
 
 // The field takes each keystroke, the edit keeps what was typed: a decimal
@@ -281,4 +290,170 @@ TEST_F(EditLinkTest, LeavingAnUnchangedEditableComboStartsNoEdit)
     combo->setFocus();
     other->setFocus();
     EXPECT_EQ(Table.State(), TDataSetState::Browse);
+}
+
+namespace {
+
+// A control of a form the user types into, and another one to go on to.
+class EditLinkFocusTest : public EditLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        EditLinkTest::SetUp();
+        TPlatformServicesHelper::HAddPlatformService<IQzNotificationCenter>(
+            IQzNotificationCenter::IID(), Notices);
+    }
+    void TearDown() override
+    {
+        TPlatformServicesHelper::HRemovePlatformService(IQzNotificationCenter::IID());
+    }
+
+    // AControl in the active form, with the focus.
+    void Focus(QWidget* AControl)
+    {
+        AControl->setParent(&Form);
+        AControl->show();
+        Other->move(0, 100);
+        Form.show();
+        Form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+        AControl->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), AControl);
+    }
+    // A key to the focused control.
+    static void Key(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), AKey, AModifiers);
+    }
+
+    QWidget Form;
+    QLineEdit* Other = new QLineEdit(&Form);
+    std::shared_ptr<TTestNotificationCenter> Notices = std::make_shared<TTestNotificationCenter>();
+};
+
+struct TTypedControl
+{
+    const char* name;
+    std::function<QWidget*()> create;
+    std::function<QString(QWidget*)> text;
+    std::function<int(QWidget*)> cursor;
+};
+
+} // namespace
+
+// While the user is at a control, the field takes each change and the
+// control keeps the text, the cursor and the undo history; a change from
+// outside shows at once.
+TEST_F(EditLinkFocusTest, WhatIsTypedStaysWithItsCursorAndUndoAndAChangeFromOutsideShows)
+{
+    const TTypedControl controls[] = {
+        {"memo", [] { return new QPlainTextEdit; },
+         [](QWidget* AW) { return static_cast<QPlainTextEdit*>(AW)->toPlainText(); },
+         [](QWidget* AW) {
+             return static_cast<QPlainTextEdit*>(AW)->textCursor().position();
+         }},
+        {"editable combo box",
+         [] {
+             auto* combo = new QComboBox;
+             combo->setEditable(true);
+             combo->setInsertPolicy(QComboBox::NoInsert);
+             combo->addItems({u"Summer Hat"_s, u"Winter Scarf"_s});
+             return combo;
+         },
+         [](QWidget* AW) { return static_cast<QComboBox*>(AW)->currentText(); },
+         [](QWidget* AW) {
+             return static_cast<QComboBox*>(AW)->lineEdit()->cursorPosition();
+         }},
+        {"line edit", [] { return new QLineEdit; },
+         [](QWidget* AW) { return static_cast<QLineEdit*>(AW)->text(); },
+         [](QWidget* AW) {
+             return static_cast<QLineEdit*>(AW)->cursorPosition();
+         }},
+    };
+    for (const TTypedControl& c : controls) {
+        SCOPED_TRACE(c.name);
+        if (Table.State() != TDataSetState::Browse)
+            Table.Cancel();
+        QWidget* control = c.create();
+        new TFieldEditLink(control, &Source, u"title"_s);
+        Focus(control);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), u"Autumn"_s);
+        Key(Qt::Key_Home);
+        Key(Qt::Key_Right);
+        Key(Qt::Key_Right);
+        QTest::keyClicks(QApplication::focusWidget(), u"XY"_s);
+        EXPECT_EQ(c.text(control), u"AuXYtumn"_s);
+        EXPECT_EQ(c.cursor(control), 4);
+        EXPECT_EQ(Table.FieldByName(u"title"_s).AsString(), u"AuXYtumn"_s);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(c.text(control), u"Autumn"_s) << "Ctrl+Z takes back what was typed last";
+        EXPECT_EQ(Table.FieldByName(u"title"_s).AsString(), u"Autumn"_s);
+
+        Table.FieldByName(u"title"_s).SetAsString(u"Autumn Hat"_s);
+        EXPECT_EQ(c.text(control), u"Autumn Hat"_s) << "a change from outside";
+        Other->setFocus();
+        EXPECT_EQ(c.text(control), u"Autumn Hat"_s);
+        delete control;
+    }
+}
+
+// A number is read as the user writes it: the locale's decimal separator,
+// and "." too; the field's number shows in the locale's way once the edit
+// ends. A text that is no number is refused when the edit ends: the field
+// gets back its value of before, and a warning says why.
+TEST_F(EditLinkFocusTest, ANumberIsReadAsTheUserWritesItOrRefused)
+{
+    struct TCase
+    {
+        bool german;
+        QString typed;
+        QVariant stored;
+        QString shown;
+    };
+    const QVariant refused = 10.0;
+    const TCase cases[] = {
+        {false, u"12.50"_s, 12.5, u"12.5"_s},   {false, u"1e3"_s, 1000.0, u"1000"_s},
+        {false, u"12,50"_s, refused, u"10"_s},  {false, u"-"_s, refused, u"10"_s},
+        {false, u" "_s, QVariant(), QString()}, {true, u"12,50"_s, 12.5, u"12,5"_s},
+        {true, u"12.50"_s, 12.5, u"12,5"_s},    {true, u"0,"_s, 0.0, u"0"_s},
+        {true, u"1.000"_s, refused, u"10"_s},   {true, u"1.000,5"_s, refused, u"10"_s},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + (c.german ? " (German)" : " (C)"));
+        std::optional<TestGermanLocale> german;
+        if (c.german)
+            german.emplace();
+        TFDMemTable prices;
+        prices.CreateField(u"price"_s, TFieldType::Float);
+        prices.Open();
+        prices.Append();
+        prices.FieldByName(u"price"_s).SetAsFloat(10);
+        prices.Post();
+        TDataSource source {&prices};
+        Notices->Notices.clear();
+        auto* edit = new QLineEdit;
+        new TFieldEditLink(edit, &source, u"price"_s);
+        Focus(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(edit->text(), c.typed) << "as typed while the edit goes on";
+
+        Other->setFocus();
+        if (c.stored.isValid())
+            EXPECT_EQ(prices.FieldByName(u"price"_s).Value(), c.stored);
+        else
+            EXPECT_TRUE(prices.FieldByName(u"price"_s).IsNull()) << "a blank text clears it";
+        EXPECT_EQ(edit->text(), c.shown);
+        if (c.stored == refused) {
+            ASSERT_EQ(Notices->Notices.size(), 1);
+            EXPECT_EQ(Notices->Notices.first().Kind, TMsgDlgType::mtWarning);
+            EXPECT_EQ(Notices->Notices.first().Text,
+                      u"\"%1\" is not a number; the value stays %2."_s.arg(c.typed, c.shown));
+        } else {
+            EXPECT_TRUE(Notices->Notices.isEmpty());
+        }
+        delete edit;
+    }
 }
