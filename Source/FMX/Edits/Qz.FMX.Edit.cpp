@@ -7,6 +7,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QHash>
 #include <QtGui/QValidator>
+#include <QtWidgets/QToolTip>
 
 namespace {
 
@@ -68,6 +69,7 @@ TQzEdit::TQzEdit(QWidget* AParent)
 {
     new TEditorParts(*this);
     connect(this, &QLineEdit::editingFinished, this, &TQzEdit::Validate);
+    connect(this, &QLineEdit::inputRejected, this, &TQzEdit::ShowRefusal);
 }
 
 TQzEdit::~TQzEdit()
@@ -124,6 +126,14 @@ void TQzEdit::Validate()
         return;
     setText(committed);
     emit textEdited(committed);
+}
+
+void TQzEdit::ShowRefusal()
+{
+    if (FFilterChar.isEmpty() || isReadOnly())
+        return;
+    QToolTip::showText(mapToGlobal(cursorRect().bottomLeft()),
+                       tr("Only these characters can be typed here: %1").arg(FFilterChar), this);
 }
 
 QString TQzEdit::GetDefaultStyleLookupName() const

@@ -7,8 +7,9 @@
 //
 // TQzEdit adds to QLineEdit:
 // - FilterChar: when not empty, typing or pasting adds no character outside
-//   it; characters already in the text (put there by code) may stay. Code
-//   sets any text.
+//   it, and a tooltip at the cursor names the characters it takes, so that a
+//   refused key is seen; characters already in the text (put there by code)
+//   may stay. Code sets any text.
 // - OnValidate: called when the edit commits (Return or Enter, or leaving
 //   the edit after a change), unless it is read-only, with the text; the
 //   handler may change it. A changed text is shown and announced as a user
@@ -79,6 +80,9 @@ protected:
     void DoApplyStyleLookup() override;
 
 private:
+    // A typed character outside FilterChar was refused.
+    void ShowRefusal();
+
     QString FFilterChar;
 };
 

@@ -3,6 +3,7 @@
 #include "Qz.FMX.CheckBox.h"
 #include "Qz.FMX.ComboBox.h"
 #include "Qz.FMX.Controls.h"
+#include "Qz.FMX.EditLink.h"
 #include "Qz.FMX.NumberBox.h"
 #include "Qz.FMX.VerticalGrid.Arithmetic.h"
 #include "Qz.SysUtils.h"
@@ -407,7 +408,8 @@ QString TVerticalGridRowNumEditProperties::GetFilterChar() const
 void TVerticalGridRowNumEditProperties::EditValidate(QObject* ASender, QString& AText)
 {
     Q_UNUSED(ASender)
-    if (!TArithmeticExpression::ContainsOperator(AText))
+    // A number as it stands ("-5", "1e-3") is no sum to work out.
+    if (!TArithmeticExpression::ContainsOperator(AText) || TFieldEditLink::ReadUserNumber(AText))
         return;
     const QChar separator = UserDecimalSeparator();
     QString expression = AText;
@@ -432,7 +434,13 @@ TVerticalGridRowFloatEditProperties::TVerticalGridRowFloatEditProperties(TQzVert
 
 QString TVerticalGridRowFloatEditProperties::GetFilterChar() const
 {
-    return TVerticalGridRowNumEditProperties::GetFilterChar() + UserDecimalSeparator();
+    // Both decimal separators get into the text, whatever the locale, and an
+    // exponent: a text the field cannot read is refused where the user sees
+    // it, rather than read as another number without the character.
+    QString filter = TVerticalGridRowNumEditProperties::GetFilterChar() + QStringLiteral(".,eE");
+    if (const QChar separator = UserDecimalSeparator(); !filter.contains(separator))
+        filter += separator;
+    return filter;
 }
 
 // ---------------------------------------------------------------------------

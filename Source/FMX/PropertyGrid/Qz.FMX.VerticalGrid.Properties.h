@@ -216,9 +216,10 @@ private:
 };
 
 // An edit row that accepts digits and, while AllowCalc is on (the default),
-// the operators "+-*/"; committing a text with an operator replaces it by
-// its result in the user's format (TArithmeticExpression). A text the
-// arithmetic refuses stays, and the fault goes to the exception hook.
+// the operators "+-*/"; committing a text with an operator that is no number
+// as it stands replaces it by its result in the user's format
+// (TArithmeticExpression). A text the arithmetic refuses stays, and the fault
+// goes to the exception hook.
 class TVerticalGridRowNumEditProperties : public TVerticalGridRowEditProperties
 {
     Q_OBJECT
@@ -253,7 +254,11 @@ public:
     explicit TVerticalGridRowIntEditProperties(TQzVerticalGridRow& ARow);
 };
 
-// Accepts the user's decimal separator too.
+// Accepts "." and "," (and the user's decimal separator, should it be
+// another), and an exponent, too: which of them make a number is for the
+// field link to say (TFieldEditLink reads the user's separator, and "." as
+// well), so that a separator it cannot read is refused visibly instead of
+// being left out of the number.
 class TVerticalGridRowFloatEditProperties : public TVerticalGridRowNumEditProperties
 {
     Q_OBJECT

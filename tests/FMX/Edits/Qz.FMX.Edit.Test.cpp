@@ -10,17 +10,25 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QToolTip>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
-TEST(QzEditTest, FilterCharKeepsOtherCharactersOut)
+TEST(QzEditTest, FilterCharKeepsOtherCharactersOutVisibly)
 {
     TQzEdit edit;
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
     edit.SetFilterChar(u"0123456789"_s);
-    QTest::keyClicks(&edit, u"1a2"_s);
+    QTest::keyClicks(&edit, u"1"_s);
+    EXPECT_FALSE(QToolTip::isVisible());
+    QTest::keyClicks(&edit, u"a2"_s);
     EXPECT_EQ(edit.text(), u"12"_s);
+    EXPECT_TRUE(QToolTip::isVisible()) << "the refused key is seen";
+    EXPECT_EQ(QToolTip::text(), u"Only these characters can be typed here: 0123456789"_s);
+    QToolTip::hideText();
     QApplication::clipboard()->setText(u"3x"_s);
     edit.paste();
     EXPECT_EQ(edit.text(), u"12"_s) << "a paste with a foreign character is refused";

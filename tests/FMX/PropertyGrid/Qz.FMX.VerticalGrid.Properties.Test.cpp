@@ -192,7 +192,7 @@ TEST_F(VerticalGridPropertiesTest, AllowCalcDecidesOverOperators)
     auto* edit = EditorOf<TQzEdit>(u"qty"_s);
     EXPECT_TRUE(qty->AllowCalc());
     EXPECT_EQ(edit->FilterChar(), u"1234567890+-*/"_s);
-    EXPECT_EQ(EditorOf<TQzEdit>(u"price"_s)->FilterChar(), u"1234567890+-*/."_s);
+    EXPECT_EQ(EditorOf<TQzEdit>(u"price"_s)->FilterChar(), u"1234567890+-*/.,eE"_s);
 
     qty->SetAllowCalc(false);
     EXPECT_EQ(edit->FilterChar(), u"1234567890"_s);
