@@ -679,9 +679,17 @@ void TCustomTokenEdit::DoChange()
 
 void TCustomTokenEdit::AddTypedText(const QString& AText)
 {
-    const QString text = TQzStringHelper::Trim(AText);
-    if (text.size() >= FMinTokenLength && FItems->IndexOf(text) < 0)
-        FItems->Add(text);
+    // A comma parts tokens, as the store parts tags: "red, blue" is two.
+    const int count = FItems->Count();
+    BeginUpdate();
+    for (const QString& part : AText.split(u',')) {
+        const QString text = TQzStringHelper::Trim(part);
+        if (text.size() >= FMinTokenLength && FItems->IndexOf(text) < 0)
+            FItems->Add(text);
+    }
+    EndUpdate();
+    if (FItems->Count() != count)
+        DoChange();
     if (FEdit)
         FEdit->clear();
 }

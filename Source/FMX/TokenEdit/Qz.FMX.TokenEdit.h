@@ -1,7 +1,8 @@
 #pragma once
 
 // The token edit: a tag editor. A one-line input at the top (the style part
-// "Edit", a TQzEdit) takes a new token when the user presses Return; below it
+// "Edit", a TQzEdit) takes new tokens when the user presses Return, one for
+// each part of the text between commas (as the store parts tags); below it
 // a scroll area shows the tokens as small rounded labels, each with a remove
 // button, laid out left to right in rows that wrap. Items (TTokenStrings)
 // reads and writes the tokens as plain strings.
@@ -292,7 +293,8 @@ protected:
     virtual QRect DoCalcContentBounds();
     // OnChange and changed, unless the edit is updating.
     virtual void DoChange();
-    // The trimmed text becomes a token when it is long enough and new; the
+    // Each part of the text between commas, trimmed, becomes a token when it
+    // is long enough and new, with one change reported for them all; the
     // input is emptied in any case.
     void AddTypedText(const QString& AText);
 

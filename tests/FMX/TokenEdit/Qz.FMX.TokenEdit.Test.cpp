@@ -67,7 +67,7 @@ protected:
 
 } // namespace
 
-TEST_F(TokenEditTest, ReturnAddsTheTrimmedTextWhenLongEnoughAndNew)
+TEST_F(TokenEditTest, ReturnAddsEachTrimmedPartWhenLongEnoughAndNew)
 {
     struct TCase
     {
@@ -87,6 +87,9 @@ TEST_F(TokenEditTest, ReturnAddsTheTrimmedTextWhenLongEnoughAndNew)
         {"only A to Z fold", 3, {u"\u00e4bc"_s}, u"\u00c4bc"_s, {u"\u00e4bc"_s, u"\u00c4bc"_s}},
         {"a longer minimum", 5, {}, u"abcd"_s, {}},
         {"as long as the minimum", 5, {}, u"abcde"_s, {u"abcde"_s}},
+        {"each part between commas", 3, {}, u"red, blue"_s, {u"red"_s, u"blue"_s}},
+        {"each part on its own", 3, QStringList {u"sale"_s}, u" new ,ab,Sale,,new,eco"_s,
+         QStringList {u"sale"_s, u"new"_s, u"eco"_s}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,9 +99,9 @@ TEST_F(TokenEditTest, ReturnAddsTheTrimmedTextWhenLongEnoughAndNew)
         QSignalSpy changed(&Edit, &TCustomTokenEdit::changed);
         TypeAndReturn(c.typed);
         EXPECT_EQ(Tokens(), c.tokens);
-        const int added = int(c.tokens.size() - c.present.size());
-        EXPECT_EQ(Changes, added) << "one change for a new token, none otherwise";
-        EXPECT_EQ(changed.count(), added);
+        const int changes = c.tokens.size() > c.present.size() ? 1 : 0;
+        EXPECT_EQ(Changes, changes) << "one change for the new tokens, none otherwise";
+        EXPECT_EQ(changed.count(), changes);
         EXPECT_TRUE(Edit.Edit()->text().isEmpty()) << "the input is emptied in any case";
     }
 }
