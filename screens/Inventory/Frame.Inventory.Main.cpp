@@ -109,10 +109,12 @@ void TFrameInventoryMain::InitRows()
          .Details = QT_TR_NOOP("Continue selling when out of stock"),
          .Editor = RowPropertiesClass<TVerticalGridRowInventoryPolicyProperties>(),
          .Value = u"DENY"_s},
+        // The sum of the levels, which change through their adjust popups.
         {.Key = CInventoryQuantity,
          .Caption = QT_TR_NOOP("Quantity"),
          .Editor = RowPropertiesClass<TVerticalGridRowIntEditProperties>(),
-         .Value = 0},
+         .Value = 0,
+         .Flags = ReadOnly},
     };
     TStoreScreenHelper::HAddPropertyRows(*vgData, rows, staticMetaObject.className());
 }

@@ -9,8 +9,8 @@
 // "Inventory ID" (inventory_item_id, read-only; only with the active store
 // connection's ShowIDs), "Track quantity" (tracked), "Out of stock"
 // (inventoryPolicy, "Continue selling when out of stock") and "Quantity"
-// (inventoryQuantity, shown only: what is typed there goes nowhere; the
-// quantity changes through the adjustments of the locations). "Track
+// (inventoryQuantity, read-only: the quantity changes through the
+// adjustments of the locations). "Track
 // quantity" and "Out of stock" are saved with the variant.
 //
 // Below, a TFrameInventoryQuantity shows the levels. UpdateView with

@@ -142,7 +142,9 @@ void TFrameProductVariants::InitRows()
     const auto check = RowPropertiesClass<TVerticalGridRowCheckBoxProperties>();
     const TPropertyRowDescription rows[] = {
         {.Key = u"id"_s, .Flags = StoreID},
-        {.Key = u"title"_s, .Caption = QT_TR_NOOP("Options name")},
+        // The variant's option values, as a product's options, are shown
+        // only: no mutation of the variant carries them.
+        {.Key = u"title"_s, .Caption = QT_TR_NOOP("Options name"), .Flags = ReadOnly},
         {.Key = u"sku"_s, .Caption = QT_TR_NOOP("SKU")},
         {.Key = u"barcode"_s,
          .Caption = QT_TR_NOOP("Barcode"),

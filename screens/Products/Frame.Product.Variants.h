@@ -13,8 +13,9 @@
 // (90), each padded 8 on both sides and sized to its title and content by
 // the grid auto-width service. The details' rows, in order: "ID"
 // (read-only, only while the active store connection shows ids), "Options
-// name", "SKU", "Barcode", "Price", "Compare at price", "Cost per item",
-// "Charge tax on this variant", "Physical product", "Weight",
+// name" (read-only: the variant's option values are shown only), "SKU",
+// "Barcode", "Price", "Compare at price", "Cost per item", "Charge tax on
+// this variant", "Physical product", "Weight",
 // "Country/Region of origin" and "HS code"; an HS code longer than 13
 // characters is cut to its first 13 with a warning toast.
 //
