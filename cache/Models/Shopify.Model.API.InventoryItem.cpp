@@ -31,5 +31,9 @@ bool TModelInventoryItemApiData::DoUpdate(const TEntityBase* AEntity)
 {
     if (!AEntity || EntityID(*AEntity).IsEmpty())
         return false;
+    TShopifyInventoryItemUpdateInput input;
+    input.LoadData(*AEntity);
+    if (input.IsEmpty())
+        return false;
     return QueueMutation(CMutationName, EntityID(*AEntity), GetDocument(), GetVariables(*AEntity));
 }

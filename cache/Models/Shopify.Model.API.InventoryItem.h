@@ -1,7 +1,8 @@
 #pragma once
 
 // Sends an edited inventory item row to the store as inventoryItemUpdate:
-// the item's id as a variable of its own and the changed fields as input.
+// the item's id as a variable of its own and the changed fields as input; a
+// row none of whose changed fields the input carries sends nothing.
 
 #include "Shopify.Model.API.h"
 

@@ -39,8 +39,11 @@ bool TModelProductApiData::DoUpdate(const TEntityBase* AEntity)
         return false;
     TShopifyProductInput input;
     input.LoadData(*AEntity);
+    TJsonValue inputJson = TQzJsonConverter::CreateJSON(&input);
+    if (ChangesNothing(inputJson))
+        return false;
     TJsonValue variables = TJsonValue::Object();
-    variables.Add(QStringLiteral("input"), TQzJsonConverter::CreateJSON(&input));
+    variables.Add(QStringLiteral("input"), std::move(inputJson));
     return QueueMutation(CMutationName, EntityID(*AEntity), GetDocument(*input.FSeo),
                          variables.ToJsonString());
 }

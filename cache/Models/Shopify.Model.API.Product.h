@@ -1,7 +1,8 @@
 #pragma once
 
 // Sends an edited product row to the store as productUpdate, with the
-// row's id and its changed fields only.
+// row's id and its changed fields only; nothing when none of the changed
+// fields goes into the input.
 
 #include "Shopify.API.Input.Types.h"
 #include "Shopify.Model.API.h"

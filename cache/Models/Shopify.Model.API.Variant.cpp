@@ -64,10 +64,15 @@ bool TModelVariantApiData::DoUpdate(const TEntityBase* AEntity)
         return false;
     TShopifyProductVariantInput input;
     input.LoadData(*AEntity);
-    TJsonValue variables = TJsonValue::Object();
-    variables.Add(QStringLiteral("input"), InputJson(input));
-    const bool queued
-        = QueueMutation(CMutationName, EntityID(*AEntity), GetDocument(), variables.ToJsonString());
+    TJsonValue inputJson = InputJson(input);
+    bool queued = false;
+    // A changed country alone goes to the inventory item only.
+    if (!ChangesNothing(inputJson)) {
+        TJsonValue variables = TJsonValue::Object();
+        variables.Add(QStringLiteral("input"), std::move(inputJson));
+        queued = QueueMutation(CMutationName, EntityID(*AEntity), GetDocument(),
+                               variables.ToJsonString());
+    }
 
     TEntityField* country = nullptr;
     if (AEntity->FindModifiedField(CountryCodeOfOrigin, country)) {
@@ -78,9 +83,10 @@ bool TModelVariantApiData::DoUpdate(const TEntityBase* AEntity)
         // Queued here, so that it counts among this model's mutations on
         // their way: a read of the variant holds the item's country too.
         if (!EntityID(item).IsEmpty())
-            QueueMutation(TModelInventoryItemApiData::CMutationName, EntityID(item),
-                          TModelInventoryItemApiData::GetDocument(),
-                          TModelInventoryItemApiData::GetVariables(item));
+            queued = QueueMutation(TModelInventoryItemApiData::CMutationName, EntityID(item),
+                                   TModelInventoryItemApiData::GetDocument(),
+                                   TModelInventoryItemApiData::GetVariables(item))
+                || queued;
     }
     return queued;
 }

@@ -3,8 +3,9 @@
 // Sends an edited variant row to the store as productVariantUpdate, with
 // the row's id and its changed fields only. A harmonized system code that
 // was emptied goes as null, which clears it on the store. A changed country
-// of origin belongs to the variant's inventory item: a second mutation,
-// inventoryItemUpdate, follows for it.
+// of origin belongs to the variant's inventory item: inventoryItemUpdate
+// follows for it, alone when the variant's input would hold nothing but the
+// id.
 
 #include "Shopify.Model.API.h"
 

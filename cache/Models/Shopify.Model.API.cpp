@@ -6,6 +6,7 @@
 #include "Shopify.MutationController.h"
 #include "Shopify.Services.h"
 
+#include <algorithm>
 #include <utility>
 
 bool TModelApiMutation::Update(const TEntityBase* AEntity)
@@ -116,4 +117,11 @@ void TModelApiMutation::EndMutation()
 TShopifyID TModelApiMutation::EntityID(const TEntityBase& AEntity)
 {
     return AEntity.GetValueAsString(Tfn::Id);
+}
+
+bool TModelApiMutation::ChangesNothing(const TJsonValue& AInput)
+{
+    const std::vector<TJsonValue::TMember>& members = AInput.Members();
+    return std::all_of(members.cbegin(), members.cend(),
+                       [](const TJsonValue::TMember& AMember) { return AMember.first == Tfn::Id; });
 }

@@ -20,6 +20,7 @@
 #include "Qz.API.Types.h"
 #include "Qz.Entity.h"
 #include "Qz.GraphQL.h"
+#include "Qz.JSON.h"
 #include "Shopify.Model.h"
 #include "Shopify.Mutations.h"
 #include "Shopify.Types.h"
@@ -96,6 +97,9 @@ protected:
                        const QString& AVariables);
     // The id of the row; empty when the row has none.
     static TShopifyID EntityID(const TEntityBase& AEntity);
+    // The input object of a mutation has no member but the id: it would
+    // change nothing, and is not sent.
+    static bool ChangesNothing(const TJsonValue& AInput);
 
 private:
     // One mutation counted by QueueMutation is no longer on its way.

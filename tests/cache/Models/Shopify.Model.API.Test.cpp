@@ -260,11 +260,39 @@ TEST_F(ApiMutationModelTest, NothingIsQueuedWithoutAnIdOrForInventoryLevels)
     // Without the variant's inventory item the country has nowhere to go.
     const auto noItem = Edited("variants", {{"id", Variant}, {"countryCodeOfOrigin", "DE"}},
                                {{"countryCodeOfOrigin", "PT"}});
-    EXPECT_TRUE(TModelVariantApiData().Update(noItem.get()));
+    EXPECT_FALSE(TModelVariantApiData().Update(noItem.get()));
+
+    EXPECT_TRUE(SentMutations().isEmpty());
+}
+
+// A mutation whose input would hold nothing but the id changes nothing: a
+// row whose changed fields none of the inputs carries sends nothing, and a
+// changed country alone goes to the inventory item only.
+TEST_F(ApiMutationModelTest, NoMutationHoldsOnlyTheId)
+{
+    const auto product = Edited("products", {{"id", EditedProduct}, {"totalInventory", 3}},
+                                {{"totalInventory", 4}});
+    EXPECT_FALSE(TModelProductApiData().Update(product.get()));
+    const auto variant = Edited("variants", {{"id", Variant}, {"inventoryQuantity", 3}},
+                                {{"inventoryQuantity", 4}});
+    EXPECT_FALSE(TModelVariantApiData().Update(variant.get()));
+    const auto item
+        = Edited("inventory_items", {{"id", InventoryItem}, {"sku", "a"}}, {{"sku", "b"}});
+    EXPECT_FALSE(TModelInventoryItemApiData().Update(item.get()));
+
+    const auto country = Edited(
+        "variants",
+        {{"id", Variant}, {"inventory_item_id", InventoryItem}, {"countryCodeOfOrigin", "DE"}},
+        {{"countryCodeOfOrigin", "PT"}});
+    EXPECT_TRUE(TModelVariantApiData().Update(country.get()));
 
     const QList<QJsonObject> mutations = SentMutations();
     ASSERT_EQ(mutations.size(), 1);
-    EXPECT_EQ(mutations[0]["rootFields"].toArray(), QJsonArray({"productVariantUpdate"}));
+    EXPECT_EQ(Query(mutations[0]), InventoryItemUpdate);
+    EXPECT_EQ(RawVariables(mutations[0]),
+              R"({"id":")" + InventoryItem + R"(","input":{"countryCodeOfOrigin":"PT"}})");
+    const QJsonObject read = ReadVariant(Variant, "inventoryItem { countryCodeOfOrigin }");
+    EXPECT_EQ(read["inventoryItem"]["countryCodeOfOrigin"].toString(), "PT");
 }
 
 // The controller reads each answer into the class registered under the
