@@ -55,7 +55,21 @@ TNumberBoxModelFix::TNumberBoxModelFix(QWidget* AParent)
     SetUseMouseWheel(false);
     // The value is the rounded number from the first keystroke on; once the
     // edit ends, the text says so too.
-    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { setValue(value()); });
+    connect(this, &QAbstractSpinBox::editingFinished, this, &TNumberBoxModelFix::Settle);
+    connect(lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& AText) { FTyped = AText; });
+}
+
+void TNumberBoxModelFix::Settle()
+{
+    setValue(value());
+}
+
+bool TNumberBoxModelFix::TakeRewritten()
+{
+    const bool rewritten = FTyped && *FTyped != text();
+    FTyped.reset();
+    return rewritten;
 }
 
 double TNumberBoxModelFix::valueFromText(const QString& AText) const
@@ -159,6 +173,16 @@ void TFrameInventoryAdjustQuantity::ResetAdjustBy()
     NumberBoxAdjQty->selectAll();
 }
 
+bool TFrameInventoryAdjustQuantity::ShowsWhatApplies()
+{
+    bool shown = true;
+    for (TNumberBoxModelFix* box : {NumberBoxAdjQty, NumberBoxNewQty}) {
+        box->Settle();
+        shown = !box->TakeRewritten() && shown;
+    }
+    return shown;
+}
+
 void TFrameInventoryAdjustQuantity::NumberBoxAdjQtyChange()
 {
     const QSignalBlocker blocker(NumberBoxNewQty);
@@ -186,6 +210,11 @@ TFrameInventoryAdjustQuantityPopup::TFrameInventoryAdjustQuantityPopup(QWidget* 
 TFrameInventoryAdjustQuantity* TFrameInventoryAdjustQuantityPopup::Frame() const
 {
     return static_cast<TFrameInventoryAdjustQuantity*>(TFrameInventoryPopup::Frame());
+}
+
+bool TFrameInventoryAdjustQuantityPopup::CanApply()
+{
+    return Frame()->ShowsWhatApplies();
 }
 
 void TFrameInventoryAdjustQuantityPopup::showEvent(QShowEvent* AEvent)

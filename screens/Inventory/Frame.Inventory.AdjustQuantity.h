@@ -17,7 +17,10 @@
 // -2147483648 to 2147483647, no wheel; a typed text with decimals in the
 // user's format is read rounded to the nearest whole number (half away from
 // zero) and is the box's value at once; the text shows that number once the
-// edit ends.
+// edit ends. "Apply" applies what the boxes show: when the end of the edit
+// (the click itself, which takes the focus) showed another text than the one
+// typed ("2" for "1.5", "0" for "-"), the popup stays open with it, and the
+// next "Apply" applies it. An adjustment by 0 sends nothing.
 //
 // Main thread only. The popup owns its frame; the frame its controls.
 
@@ -27,6 +30,8 @@
 
 #include <QtCore/QSize>
 #include <QtCore/QString>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -44,6 +49,16 @@ public:
     double valueFromText(const QString& AText) const override;
     QValidator::State validate(QString& AText, int& APos) const override;
     void fixup(QString& AText) const override;
+
+    // The text shows the box's value, as at the end of an edit.
+    void Settle();
+    // Whether the box shows another text than the user last typed into it;
+    // asking forgets the typed text.
+    bool TakeRewritten();
+
+private:
+    // What the user last typed, while nobody has asked TakeRewritten since.
+    std::optional<QString> FTyped;
 };
 
 class TFrameInventoryAdjustQuantity : public TFrameBase
@@ -64,6 +79,10 @@ public:
 
     // "Adjust by" := 0, and it takes the focus with its text selected.
     void ResetAdjustBy();
+    // Both boxes settled; false when one of them then shows another text
+    // than the user had typed, which the user has yet to see before it
+    // applies.
+    bool ShowsWhatApplies();
 
     TNumberBoxModelFix* AdjustBy() const { return NumberBoxAdjQty; }
     TNumberBoxModelFix* NewQuantity() const { return NumberBoxNewQty; }
@@ -104,4 +123,5 @@ public:
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    bool CanApply() override;
 };

@@ -178,6 +178,9 @@ void TFrameInventoryLevelLocation::AdjustPopupClosed()
         const TFrameInventoryAdjustQuantity* frame = FAdjustQty->Frame();
         const int delta = int(std::trunc(frame->AdjustBy()->value()));
         const int newValue = int(std::trunc(frame->NewQuantity()->value()));
+        // No change of the quantity to send.
+        if (delta == 0)
+            return;
         // Queuing may wait for room, running main-thread calls that show the
         // levels anew and so release this frame.
         const QPointer<TFrameInventoryLevelLocation> alive(this);

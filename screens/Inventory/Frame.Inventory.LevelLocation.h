@@ -20,8 +20,8 @@
 // queue has taken it, "Available" shows the whole part of "New" and the
 // button is disabled. The levels and the cache keep the store's quantity
 // until it answers, which shows the levels anew; a frame made for a level
-// whose adjustment still waits has its button disabled too. Any other close
-// sends nothing.
+// whose adjustment still waits has its button disabled too. Any other close,
+// and an adjustment by 0, sends nothing.
 //
 // Release takes the frame out of the tab when the levels are shown anew: an
 // open popup closes as Cancel, the frame hides and is freed from the event

@@ -56,12 +56,14 @@ QWidget* TFrameInventoryPopup::CreateFooter(QWidget* AParent, QPushButton*& AOk,
     layout->addWidget(AOk);
     ACancel = NewButton(u"btnCancel"_s, tr("Cancel"), footer);
     layout->addWidget(ACancel);
-    for (const auto& [button, result] : {std::pair {AOk, mrOk}, std::pair {ACancel, mrCancel}}) {
-        connect(button, &QPushButton::clicked, footer, [footer, result] {
-            if (TFrameInventoryPopup* popup = Of(footer))
-                popup->CloseWith(result);
-        });
-    }
+    connect(AOk, &QPushButton::clicked, footer, [footer] {
+        if (TFrameInventoryPopup* popup = Of(footer))
+            popup->Apply();
+    });
+    connect(ACancel, &QPushButton::clicked, footer, [footer] {
+        if (TFrameInventoryPopup* popup = Of(footer))
+            popup->CloseWith(mrCancel);
+    });
     return footer;
 }
 
@@ -75,6 +77,17 @@ void TFrameInventoryPopup::CloseWith(TModalResult AValue)
 {
     FModalResult = AValue;
     ClosePopup();
+}
+
+void TFrameInventoryPopup::Apply()
+{
+    if (CanApply())
+        CloseWith(mrOk);
+}
+
+bool TFrameInventoryPopup::CanApply()
+{
+    return true;
 }
 
 void TFrameInventoryPopup::SetFrame(TFrameBase* AFrame)

@@ -42,8 +42,8 @@ public:
 
     // A footer of AParent with "Apply" (btnOk) and "Cancel" (btnCancel), each
     // CButtonSize, after a room of CButtonMargin, on the right; its height is
-    // the buttons'. They close the popup that holds the footer with mrOk and
-    // mrCancel.
+    // the buttons'. They Apply and close with mrCancel the popup that holds
+    // the footer.
     static QWidget* CreateFooter(QWidget* AParent, QPushButton*& AOk, QPushButton*& ACancel);
 
     TFrameBase* Frame() const { return FFrame; }
@@ -53,10 +53,15 @@ public:
     void Open();
     // The modal result := AValue, then the popup closes when it is open.
     void CloseWith(TModalResult AValue);
+    // "Apply": closes with mrOk when the frame shows what applies
+    // (CanApply); otherwise the popup stays open, showing it now.
+    void Apply();
 
 protected:
     // AFrame becomes the popup's, filling it inside CFrameMargin.
     void SetFrame(TFrameBase* AFrame);
+    // The frame shows what "Apply" applies; true here.
+    virtual bool CanApply();
 
 private:
     TFrameBase* FFrame = nullptr;
