@@ -1,5 +1,6 @@
 #include "Qz.FMX.EditLink.h"
 
+#include "Qz.DB.h"
 #include "Qz.FMX.Platform.h"
 #include "Qz.Logs.h"
 #include "Qz.Notification.h"
@@ -18,31 +19,7 @@ namespace {
 
 bool HoldsDecimal(const TField& AField)
 {
-    switch (AField.DataType()) {
-    case TFieldType::Float:
-    case TFieldType::Currency:
-    case TFieldType::BCD:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool HoldsWholeNumber(const TField& AField)
-{
-    switch (AField.DataType()) {
-    case TFieldType::Smallint:
-    case TFieldType::Integer:
-    case TFieldType::Word:
-    case TFieldType::AutoInc:
-    case TFieldType::LargeInt:
-    case TFieldType::LongWord:
-    case TFieldType::ShortInt:
-    case TFieldType::Byte:
-        return true;
-    default:
-        return false;
-    }
+    return TFieldTypeHelper::IsFloat(AField.DataType());
 }
 
 QChar UserDecimalSeparator()
@@ -259,7 +236,7 @@ void TFieldEditLink::Refuse(const QString& AText) const
 {
     const TField* field = FDataLink.Active() ? Field() : nullptr;
     const QString kept = FieldText(field);
-    const QString refused = field && (HoldsDecimal(*field) || HoldsWholeNumber(*field))
+    const QString refused = field && TFieldTypeHelper::IsNumeric(field->DataType())
         ? tr("\"%1\" is not a number").arg(AText)
         : tr("\"%1\" cannot be stored here").arg(AText);
     const QString message = kept.isEmpty() ? tr("%1; the field stays empty.").arg(refused)

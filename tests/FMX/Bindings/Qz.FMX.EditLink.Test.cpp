@@ -52,6 +52,26 @@ protected:
     TDataSource Source {&Table};
 };
 
+// APrices with one record, whose price is 10.
+void OpenPrices(TFDMemTable& APrices)
+{
+    APrices.CreateField(u"price"_s, TFieldType::Float);
+    APrices.Open();
+    APrices.Append();
+    APrices.FieldByName(u"price"_s).SetAsFloat(10);
+    APrices.Post();
+}
+
+// A combo box that takes any text, listing the two titles.
+QComboBox* NewEditableCombo()
+{
+    auto* combo = new QComboBox;
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems({u"Summer Hat"_s, u"Winter Scarf"_s});
+    return combo;
+}
+
 // One kind of editor: how to make it, what it shows, and a user change.
 struct TEditor
 {
@@ -81,14 +101,7 @@ const TEditor CEditors[] = {
      [](QWidget* AW) { return static_cast<QComboBox*>(AW)->currentText(); },
      [](QWidget* AW) { QTest::keyClick(AW, Qt::Key_Down); }, u"ACTIVE"_s, u"DRAFT"_s,
      u"ARCHIVED"_s},
-    {"editable combo box", u"title"_s,
-     [] {
-         auto* combo = new QComboBox;
-         combo->setEditable(true);
-         combo->setInsertPolicy(QComboBox::NoInsert);
-         combo->addItems({u"Summer Hat"_s, u"Winter Scarf"_s});
-         return combo;
-     },
+    {"editable combo box", u"title"_s, []() -> QWidget* { return NewEditableCombo(); },
      [](QWidget* AW) { return static_cast<QComboBox*>(AW)->currentText(); },
      [](QWidget* AW) { QTest::keyClicks(AW, u"s"_s); }, u"Summer Hat"_s, u"Winter Scarf"_s,
      u"Summer Hats"_s},
@@ -222,11 +235,7 @@ TEST_F(EditLinkTest, ALineEditKeepsANumberBeingTypedUntilTheEditEnds)
 TEST_F(EditLinkTest, ALineEditKeepsTheDecimalsBeingTyped)
 {
     TFDMemTable prices;
-    prices.CreateField(u"price"_s, TFieldType::Float);
-    prices.Open();
-    prices.Append();
-    prices.FieldByName(u"price"_s).SetAsFloat(10);
-    prices.Post();
+    OpenPrices(prices);
     TDataSource source {&prices};
     QLineEdit edit;
     new TFieldEditLink(&edit, &source, u"price"_s);
@@ -353,14 +362,7 @@ TEST_F(EditLinkFocusTest, WhatIsTypedStaysWithItsCursorAndUndoAndAChangeFromOuts
          [](QWidget* AW) {
              return static_cast<QPlainTextEdit*>(AW)->textCursor().position();
          }},
-        {"editable combo box",
-         [] {
-             auto* combo = new QComboBox;
-             combo->setEditable(true);
-             combo->setInsertPolicy(QComboBox::NoInsert);
-             combo->addItems({u"Summer Hat"_s, u"Winter Scarf"_s});
-             return combo;
-         },
+        {"editable combo box", []() -> QWidget* { return NewEditableCombo(); },
          [](QWidget* AW) { return static_cast<QComboBox*>(AW)->currentText(); },
          [](QWidget* AW) {
              return static_cast<QComboBox*>(AW)->lineEdit()->cursorPosition();
@@ -426,11 +428,7 @@ TEST_F(EditLinkFocusTest, ANumberIsReadAsTheUserWritesItOrRefused)
         if (c.german)
             german.emplace();
         TFDMemTable prices;
-        prices.CreateField(u"price"_s, TFieldType::Float);
-        prices.Open();
-        prices.Append();
-        prices.FieldByName(u"price"_s).SetAsFloat(10);
-        prices.Post();
+        OpenPrices(prices);
         TDataSource source {&prices};
         Notices->Notices.clear();
         auto* edit = new QLineEdit;

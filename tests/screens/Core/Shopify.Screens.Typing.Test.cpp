@@ -147,23 +147,18 @@ class ScreensTypingTest : public ProductFramesTest,
                           public ::testing::WithParamInterface<TTypingCase>
 {
 protected:
-    static constexpr QSize CWindowSize {1600, 1000};
-
     void SetUp() override
     {
         ProductFramesTest::SetUp();
-        TPlatformServicesHelper::HAddPlatformService<IGridThumbsManager>(IGridThumbsManager::IID(),
-                                                                         FThumbs);
+        SetUpScreenHost();
         TPlatformServicesHelper::HAddPlatformService<IQzNotificationCenter>(
             IQzNotificationCenter::IID(), FToasts);
-        FHost.resize(CWindowSize);
-        ShowIDs(false);
     }
     void TearDown() override
     {
         delete FFrame;
         TPlatformServicesHelper::HRemovePlatformService(IQzNotificationCenter::IID());
-        TPlatformServicesHelper::HRemovePlatformService(IGridThumbsManager::IID());
+        TearDownScreenHost();
         ProductFramesTest::TearDown();
     }
 

@@ -53,17 +53,10 @@ protected:
 class ChildProductsTest : public ProductFramesTest
 {
 protected:
-    static constexpr QSize CWindowSize {1600, 1000};
-
     void SetUp() override
     {
         ProductFramesTest::SetUp();
-        // Where the grids' thumbnail columns look for their pictures.
-        TPlatformServicesHelper::HAddPlatformService<IGridThumbsManager>(IGridThumbsManager::IID(),
-                                                                         FThumbs);
-        FHost.setStyleSheet(u"#host { background: #F4F6F8; }"_s);
-        FHost.resize(CWindowSize);
-        ShowIDs(false);
+        SetUpScreenHost();
     }
     void TearDown() override
     {
@@ -72,7 +65,7 @@ protected:
             FCacheManager->Clear();
             TPlatformServicesHelper::HRemovePlatformService(ICacheManager::IID());
         }
-        TPlatformServicesHelper::HRemovePlatformService(IGridThumbsManager::IID());
+        TearDownScreenHost();
         ProductFramesTest::TearDown();
     }
 
@@ -262,7 +255,7 @@ TEST_F(ChildProductsTest, LayoutTabsAndColumns)
     FHost.layout()->activate();
     EXPECT_LE(screen.VariantsFrame()->parentWidget()->width(),
               screen.width() - TChildProducts::CVariantsSplitterMinSize);
-    FHost.resize(CWindowSize);
+    FHost.resize(CScreenSize);
 
     TStyledGrid& grid = *screen.Grid();
     const QAbstractItemModel& model = *grid.model();

@@ -13,6 +13,7 @@
 #include "Frame.Detail.h"
 #include "Qz.Data.Model.h"
 #include "Qz.FMX.Forms.h"
+#include "Qz.FMX.Platform.h"
 #include "Shopify.Cache.Image.h"
 #include "Shopify.Classes.h"
 #include "Shopify.Data.Styles.h"
@@ -42,6 +43,7 @@ class ProductFramesTest : public FakeStoreTest
 protected:
     // A detail tab of the products screen on its 1600 x 1000 window.
     static constexpr QSize CTabSize {920, 260};
+    static constexpr QSize CScreenSize {1600, 1000};
     static constexpr int CWaitMs = 10000;
 
     void SetUp() override
@@ -73,6 +75,22 @@ protected:
         // The shared lookups asked the store; the next test starts without them.
         FreeModelFactory();
         TAppSettings::ResetInstance(FSettings.path());
+    }
+
+    // The host as the window of a whole screen, 1600 x 1000 on the
+    // application's grey, whose grids' thumbnail columns find their pictures;
+    // the active store connection shows no ids. TearDownScreenHost undoes it.
+    void SetUpScreenHost()
+    {
+        TPlatformServicesHelper::HAddPlatformService<IGridThumbsManager>(IGridThumbsManager::IID(),
+                                                                         FThumbs);
+        FHost.setStyleSheet(QStringLiteral("#host { background: #F4F6F8; }"));
+        FHost.resize(CScreenSize);
+        ShowIDs(false);
+    }
+    void TearDownScreenHost()
+    {
+        TPlatformServicesHelper::HRemovePlatformService(IGridThumbsManager::IID());
     }
 
     // The active store connection shows ids, or not.
