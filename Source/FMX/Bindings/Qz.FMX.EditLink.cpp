@@ -49,6 +49,7 @@ TFieldEditLink::TFieldEditLink(QWidget* AControl, TDataSource* ASource, const QS
 TFieldEditLink::TFieldEditLink(QWidget* AControl)
     : QObject(AControl)
     , FControl(AControl)
+    , FControlClass(AControl->metaObject())
     , FUserProperty(AControl->metaObject()->userProperty())
 {
     QzAssert(FUserProperty.isValid(),
@@ -178,7 +179,9 @@ void TFieldEditLink::comboEditingFinished()
 
 void TFieldEditLink::focusChanged(QWidget* AOld, QWidget* ANow)
 {
-    if (FControl && Holds(AOld) && !Holds(ANow))
+    // A control that is being destroyed gives up the focus from ~QWidget,
+    // when it is no longer of its class: it has no value to read then.
+    if (FControl && FControl->metaObject() == FControlClass && Holds(AOld) && !Holds(ANow))
         EndEdit();
 }
 

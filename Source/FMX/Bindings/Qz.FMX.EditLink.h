@@ -131,6 +131,8 @@ private:
     void Refuse(const QString& AText) const;
 
     QPointer<QWidget> FControl;
+    // The control's class; another one while the control is being destroyed.
+    const QMetaObject* FControlClass;
     QMetaProperty FUserProperty;
     TFieldDataLink FDataLink;
     bool FReadOnly = false;

@@ -455,3 +455,20 @@ TEST_F(EditLinkFocusTest, ANumberIsReadAsTheUserWritesItOrRefused)
         delete edit;
     }
 }
+
+// A control destroyed while the user is at it ends no edit: it has no value
+// left to read, and nothing is refused.
+TEST_F(EditLinkFocusTest, AControlDestroyedWithTheFocusEndsNoEdit)
+{
+    TFDMemTable prices;
+    OpenPrices(prices);
+    TDataSource source {&prices};
+    auto* edit = new QLineEdit;
+    new TFieldEditLink(edit, &source, u"price"_s);
+    Focus(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, u"12x"_s);
+    delete edit;
+    EXPECT_TRUE(Notices->Notices.isEmpty());
+    EXPECT_EQ(prices.FieldByName(u"price"_s).AsFloat(), 12);
+}
