@@ -6,6 +6,7 @@
 #include "Frame.Collection.Conditions.h"
 #include "Frame.Collection.Details.h"
 #include "Frame.Collection.Meta.h"
+#include "Qz.FMX.ComboBox.h"
 #include "Qz.FMX.VerticalGrid.h"
 #include "TestGridDrag.h"
 #include "TestShots.h"
