@@ -9,6 +9,16 @@
 // carries when the user clicks one.
 using TNotificationName = QString;
 
+// The names of the notices that several parts of the program show as one.
+struct TNotificationNames
+{
+    TNotificationNames() = delete;
+
+    // The store could not be reached: every part that met it updates the one
+    // notice, so that the user is told once.
+    static inline const TNotificationName StoreUnreachable = QStringLiteral("store_unreachable");
+};
+
 // Tables of the cache database, in the order they are created.
 struct Ttn
 {

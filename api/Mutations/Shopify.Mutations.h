@@ -2,8 +2,9 @@
 
 // A mutation as the mutation controller sends it: the mutation's name (also
 // the name of the answer's node and the key of the payload registry), the id
-// of the object it changes, the document and variables texts, the store
-// connection it goes through, and the handlers that hear how it went.
+// of the object it changes and its name for the user, the document and
+// variables texts, the store connection it goes through, and the handlers
+// that hear how it went.
 // TMutationItem (Shopify.MutationController.h) is what the program queues.
 
 #include "Qz.GraphQL.h"
@@ -46,6 +47,11 @@ public:
     // The variables, a JSON object as text.
     const QString& InputVariable() const { return FInputVariable; }
     void SetInputVariable(const QString& AValue) { FInputVariable = AValue; }
+    // The record the mutation changes as the user knows it (product "Oak
+    // Crate"), for telling the user that its change was not saved; empty
+    // when the record has no such name.
+    const QString& Subject() const { return FSubject; }
+    void SetSubject(const QString& AValue) { FSubject = AValue; }
     // The store it goes to. Unless set before, the controller pins the
     // core's store connection when the mutation is queued, so that an edit
     // reaches the store it was made for, whatever store is active when it
@@ -74,6 +80,7 @@ protected:
     TShopifyID FID;
     QString FInputQuery;
     QString FInputVariable;
+    QString FSubject;
     std::shared_ptr<IShopifyConnection> FConnection;
     TMutationErrorEvent FOnError;
     TMutationFinishEvent FOnFinish;

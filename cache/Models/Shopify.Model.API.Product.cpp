@@ -14,10 +14,11 @@ QString TModelProductApiData::GetDocument(const TShopifySEOInput& ASeo)
         .EnterFragmentDefinition(QStringLiteral("ProductData"), QStringLiteral("Product"))
         .AddField({QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("status"),
                    QStringLiteral("productType"), QStringLiteral("vendor"),
-                   QStringLiteral("descriptionHtml"), QStringLiteral("tracksInventory"),
-                   QStringLiteral("totalInventory"), QStringLiteral("totalVariants"),
-                   QStringLiteral("hasOnlyDefaultVariant"), QStringLiteral("hasOutOfStockVariants"),
-                   QStringLiteral("isGiftCard"), QStringLiteral("handle"), QStringLiteral("tags")});
+                   QStringLiteral("descriptionHtml"), QStringLiteral("description"),
+                   QStringLiteral("tracksInventory"), QStringLiteral("totalInventory"),
+                   QStringLiteral("totalVariants"), QStringLiteral("hasOnlyDefaultVariant"),
+                   QStringLiteral("hasOutOfStockVariants"), QStringLiteral("isGiftCard"),
+                   QStringLiteral("handle"), QStringLiteral("tags")});
     if (!ASeo.IsEmpty()) {
         document.EnterField(QStringLiteral("seo"));
         if (ASeo.FTitle.HasValue())
@@ -44,12 +45,18 @@ bool TModelProductApiData::DoUpdate(const TEntityBase* AEntity)
         return false;
     TJsonValue variables = TJsonValue::Object();
     variables.Add(QStringLiteral("input"), std::move(inputJson));
+    const QString title = AEntity->GetValueAsString(QStringLiteral("title"));
     return QueueMutation(CMutationName, EntityID(*AEntity), GetDocument(*input.FSeo),
-                         variables.ToJsonString());
+                         variables.ToJsonString(),
+                         title.isEmpty() ? QString() : QStringLiteral("product \"%1\"").arg(title));
 }
 
-QDateTime TModelProductApiData::AnsweredUpdatedAt(const TShopifyPayload& APayload) const
+std::shared_ptr<const TShopifyObjectID>
+TModelProductApiData::TakeAnswer(TShopifyPayload& APayload) const
 {
-    const auto* answer = dynamic_cast<const TShopifyProductUpdatePayload*>(&APayload);
-    return answer && answer->FProduct ? answer->FProduct->FUpdatedAt.ToLocal() : QDateTime();
+    auto* answer = dynamic_cast<TShopifyProductUpdatePayload*>(&APayload);
+    if (!answer || !answer->FProduct || answer->FProduct->FID.IsEmpty()
+        || !answer->FProduct->FUpdatedAt.ToLocal().isValid())
+        return nullptr;
+    return std::shared_ptr<const TShopifyObjectID>(std::move(answer->FProduct));
 }

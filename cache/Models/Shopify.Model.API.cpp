@@ -36,14 +36,16 @@ bool TModelApiMutation::DoUpdate(const TEntityBase* /*AEntity*/)
     return false;
 }
 
-QDateTime TModelApiMutation::AnsweredUpdatedAt(const TShopifyPayload& /*APayload*/) const
+std::shared_ptr<const TShopifyObjectID>
+TModelApiMutation::TakeAnswer(TShopifyPayload& /*APayload*/) const
 {
-    return QDateTime();
+    return nullptr;
 }
 
 bool TModelApiMutation::Queue(const TMutationName& AName, const TShopifyID& AID,
                               const QString& ADocument, const QString& AVariables,
-                              TMutationFinishEvent AOnFinish, TMutationErrorEvent AOnError)
+                              TMutationFinishEvent AOnFinish, TMutationErrorEvent AOnError,
+                              const QString& ASubject)
 {
     const std::shared_ptr<IMutationController> controller
         = Core ? Core->GetMutationController() : nullptr;
@@ -59,11 +61,13 @@ bool TModelApiMutation::Queue(const TMutationName& AName, const TShopifyID& AID,
     item->SetInputVariable(AVariables);
     item->SetOnFinish(std::move(AOnFinish));
     item->SetOnError(std::move(AOnError));
+    item->SetSubject(ASubject);
     return controller->AddMutation(std::move(item));
 }
 
 bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopifyID& AID,
-                                      const QString& ADocument, const QString& AVariables)
+                                      const QString& ADocument, const QString& AVariables,
+                                      const QString& ASubject)
 {
     // Every way a sent mutation ends (answered, refused, failed) runs the
     // finish event, on the main thread.
@@ -75,8 +79,7 @@ bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopify
         // mutations would wait for ever.
         try {
             if (FOnEnd)
-                FOnEnd(ASender.ID(),
-                       APayload.HasUserErrors() ? QDateTime() : AnsweredUpdatedAt(APayload));
+                FOnEnd(ASender.ID(), APayload.HasUserErrors() ? nullptr : TakeAnswer(APayload));
         } catch (...) {
             EndMutation();
             throw;
@@ -88,7 +91,7 @@ bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopify
     ++FSending;
     bool queued = false;
     try {
-        queued = Queue(AName, AID, ADocument, AVariables, std::move(onFinish));
+        queued = Queue(AName, AID, ADocument, AVariables, std::move(onFinish), {}, ASubject);
     } catch (...) {
         EndMutation();
         throw;

@@ -21,13 +21,13 @@
 #include "Qz.Entity.h"
 #include "Qz.GraphQL.h"
 #include "Qz.JSON.h"
+#include "Shopify.API.Types.h"
 #include "Shopify.Model.h"
 #include "Shopify.Mutations.h"
 #include "Shopify.Types.h"
 
 class TShopifyPayload;
 
-#include <QtCore/QDateTime>
 #include <QtCore/QString>
 
 #include <functional>
@@ -38,10 +38,11 @@ class TModelApiMutation : public TModelBase
 {
 public:
     // How a mutation this model queued ended, told on the main thread: the
-    // id of its row and, when the store took the change, the changed
-    // object's updatedAt in the store's answer (local time); an invalid
-    // date-time when the store refused it or no answer could be read.
-    using TEndEvent = std::function<void(const TShopifyID& AID, const QDateTime& AUpdatedAt)>;
+    // id of its row and, when the store took the change, the changed object
+    // as the store's answer gives it; null when the store refused it or no
+    // answer could be read.
+    using TEndEvent = std::function<void(const TShopifyID& AID,
+                                         const std::shared_ptr<const TShopifyObjectID>& AAnswer)>;
 
     // DoUpdate: queues the mutation of an edited row; false when nothing was
     // queued. Returns without waiting for the store (it may wait while the
@@ -73,28 +74,29 @@ public:
                                                                  const QString& AFragment);
 
     // Hands a new item of the core's mutation controller the name, id,
-    // document, variables and handlers, and queues it; the call waits while
-    // the controller's queue is full, running main-thread calls meanwhile.
+    // document, variables, handlers and the record's name for the user (see
+    // TShopifyMutation::Subject), and queues it; the call waits while the
+    // controller's queue is full, running main-thread calls meanwhile.
     // False, with a warning in the log, when there is no controller, and
     // false when the controller refused the item.
     static bool Queue(const TMutationName& AName, const TShopifyID& AID, const QString& ADocument,
                       const QString& AVariables, TMutationFinishEvent AOnFinish = {},
-                      TMutationErrorEvent AOnError = {});
+                      TMutationErrorEvent AOnError = {}, const QString& ASubject = QString());
 
 protected:
     // A mutation model loads nothing.
     void DoRefresh(const TModelArgs& AArgs) override;
     // Queues the row's mutation; nothing here.
     virtual bool DoUpdate(const TEntityBase* AEntity);
-    // The changed object's updatedAt in APayload, the answer to a mutation
-    // of this model without user errors; invalid here and when the answer
+    // The changed object of APayload, the answer to a mutation of this model
+    // without user errors, taken out of it; null here and when the answer
     // holds none.
-    virtual QDateTime AnsweredUpdatedAt(const TShopifyPayload& APayload) const;
+    virtual std::shared_ptr<const TShopifyObjectID> TakeAnswer(TShopifyPayload& APayload) const;
 
     // Queue, counted as on its way until it ends; the end handler, when one
     // is set, is told how it ended.
     bool QueueMutation(const TMutationName& AName, const TShopifyID& AID, const QString& ADocument,
-                       const QString& AVariables);
+                       const QString& AVariables, const QString& ASubject = QString());
     // The id of the row; empty when the row has none.
     static TShopifyID EntityID(const TEntityBase& AEntity);
     // The input object of a mutation has no member but the id: it would

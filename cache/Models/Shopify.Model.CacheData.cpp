@@ -21,8 +21,6 @@ const QString ImageField = QStringLiteral("image");
 // The parameter of the row's id; id itself is never assigned, so no column
 // parameter takes this name.
 const QString KeyParam = Tfn::Id;
-// The store's stamp of a row whose stale mark goes.
-const QString StampParam = QStringLiteral("stamp");
 
 // A changed value bound by its kind. Null (and Empty) stay NULL: a cleared
 // price or weight has no text in a numeric column.
@@ -105,18 +103,26 @@ bool TModelCacheData::UpdateUnsent(const TEntityBase* AEntity)
     return written;
 }
 
-void TModelCacheData::ClearStale(const QString& AID, const QDateTime& AUpdatedAt)
+std::unique_ptr<TFDQuery> TModelCacheData::OpenRows(const QStringList& AIDs) const
 {
-    const QString staleField = GetStaleField();
-    if (staleField.isEmpty() || !AUpdatedAt.isValid())
-        return;
-    TFDParams params;
-    params.Add(KeyParam).SetValue(AID);
-    params.Add(StampParam).SetValue(AUpdatedAt);
-    ExecSQL(QStringLiteral("UPDATE %1 SET %2 = :%3 WHERE %4 = :%5 AND %2 IS NULL")
-                .arg(SQLiteQuoteIdentifier(GetUpdateTable()), SQLiteQuoteIdentifier(staleField),
-                     StampParam, SQLiteQuoteIdentifier(Tfn::Id), KeyParam),
-            params);
+    const QString table = GetUpdateTable();
+    const std::shared_ptr<IDataConnection> connection = GetDataConnection();
+    if (table.isEmpty() || !connection)
+        return nullptr;
+    QStringList placeholders;
+    for (qsizetype i = 0; i < AIDs.size(); ++i)
+        placeholders.append(QStringLiteral(":%1%2").arg(KeyParam).arg(i));
+    auto rows = std::make_unique<TFDQuery>();
+    connection->AttachDataSet(rows.get());
+    // No id matches an empty list, which SQL does not take.
+    rows->SetSQL(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
+                     .arg(SQLiteQuoteIdentifier(table), SQLiteQuoteIdentifier(Tfn::Id),
+                          placeholders.isEmpty() ? QStringLiteral("NULL")
+                                                 : placeholders.join(QStringLiteral(", "))));
+    for (qsizetype i = 0; i < AIDs.size(); ++i)
+        rows->ParamByName(KeyParam + QString::number(i)).SetValue(AIDs[i]);
+    rows->Open();
+    return rows;
 }
 
 QStringList TModelCacheData::StaleIDs() const

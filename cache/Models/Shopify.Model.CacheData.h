@@ -16,7 +16,8 @@
 // cached values may not be what the store holds (an edit on its way, refused,
 // or lost with the program), and the next answer of the store with that row
 // writes it again. UpdateUnsent writes an edit together with the mark, so
-// that no state of the file holds the edit without it.
+// that no state of the file holds the edit without it; the mark goes when the
+// store's values of the row are written (its answer to the edit, or a read).
 //
 // Main thread only. Owned by its view model.
 
@@ -48,13 +49,17 @@ public:
     // change has yet to reach the store. Without a mark (GetStaleField
     // empty) the same as Update.
     bool UpdateUnsent(const TEntityBase* AEntity);
-    // The store has taken every change of the row AID and stamped it
-    // AUpdatedAt: its mark goes, unless an answer of the store has written
-    // the row since.
-    void ClearStale(const QString& AID, const QDateTime& AUpdatedAt);
     // The ids of the rows of the page read that carry the stale mark, in
     // row order; none for a closed query or a model without a mark.
     QStringList StaleIDs() const;
+    // The column whose Null marks a row stale; empty for a model without marks.
+    QString StaleField() const { return GetStaleField(); }
+    // A query open on the rows of these ids in the table edits are written
+    // to, in stored order, writing what is posted or deleted through to the
+    // table: for the rows of a store's answer or of an edit the store did not
+    // take, apart from the page the model holds. Null for a model whose table
+    // is not edited here, or without a data connection.
+    std::unique_ptr<TFDQuery> OpenRows(const QStringList& AIDs) const;
 
     // Appends a copy of every row of the query to ADataSet in one step (rows
     // it holds already stay): each field ADataSet shares with the query (same

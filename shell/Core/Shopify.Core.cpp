@@ -420,12 +420,14 @@ bool TCore::TestConnection(IShopifyConnection& AConnection) const
             return true;
     } catch (const std::exception& E) {
         Log::Exception(E, QStringLiteral("TCore.ApplyConfig"));
-        ShowError(QStringLiteral("The store cannot be reached: ") + ExceptionMessage(E));
+        ShowError(QStringLiteral("The store cannot be reached: ") + ExceptionMessage(E),
+                  TNotificationNames::StoreUnreachable);
         return false;
     }
     // The store's status and message; the request's token is in neither.
     Log::w(QStringLiteral("TCore.ApplyConfig: the store refused the connection test: ") + refused);
-    ShowError(QStringLiteral("The store refused the connection test: ") + refused);
+    ShowError(QStringLiteral("The store refused the connection test: ") + refused,
+              TNotificationNames::StoreUnreachable);
     return false;
 }
 
@@ -440,16 +442,17 @@ void TCore::OnAppException(const QObject* ASender, const std::exception& AE) con
 
 void TCore::OnMutationError(TShopifyMutation& ASender, const QString& AMessage)
 {
-    // The user has heard of a refused token once, when the store refused it;
-    // each edit that it keeps from the store since is only logged.
-    const std::shared_ptr<IShopifyConnection>& connection = ASender.Connection();
-    const bool tokenRefused = connection && connection->IsTokenRefused();
-    TMainThread::Synchronize([this, &AMessage, tokenRefused] {
+    // Every change the store did not take is told as not saved, with the
+    // reason; so is one that a refused token kept from the store, which the
+    // user may not connect with the refusal told before.
+    QString subject = ASender.Subject();
+    if (subject.isEmpty())
+        subject = ASender.ID().isEmpty() ? ASender.MutationName() : QString(ASender.ID());
+    QString text = QStringLiteral("The change to %1 was not saved").arg(subject);
+    text += AMessage.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + AMessage;
+    TMainThread::Synchronize([this, &AMessage, &text] {
         Log::e(QStringLiteral("Mutation error: ") + AMessage);
-        if (tokenRefused)
-            return;
-        if (const std::shared_ptr<IQzNotificationCenter> centre = GetNotificationCenter())
-            centre->ShowError(AMessage);
+        ShowError(text);
     });
 }
 
@@ -472,13 +475,13 @@ void TCore::OnTerminateRequest()
         QCoreApplication::quit();
 }
 
-void TCore::ShowError(const QString& AText) const
+void TCore::ShowError(const QString& AText, const TNotificationName& AName) const
 {
     const std::shared_ptr<IQzNotificationCenter> centre = GetNotificationCenter();
     if (!centre)
         return;
     try {
-        centre->ShowError(AText);
+        centre->ShowError(AText, QString(), AName);
     } catch (const std::exception& E) {
         Log::Exception(E, QStringLiteral("TCore.ShowError"));
     }

@@ -24,9 +24,12 @@
 // runs), the run mode (RunApp), store switches (ApplyConfig) and shutdown
 // (Finallize) run on the main thread. The ICore operations may be called from
 // any thread. OnMutationError is called on the thread that sends the
-// mutation and blocks it until the main thread has logged and shown the
-// error; an edit that a refused token kept from the store is only logged, the
-// refusal having been told once (Shopify.API.GraphQL.Client.h).
+// mutation and blocks it until the main thread has logged the error and told
+// the user that the change of that record was not saved, and why (also when
+// a refused token kept it from the store). A connection test that cannot
+// reach the store is told under the notice name that the lists use for the
+// same (TNotificationNames::StoreUnreachable), so that the user hears of it
+// once.
 
 #include "Qz.FMX.Platform.h"
 #include "Qz.Messaging.h"
@@ -34,6 +37,7 @@
 #include "Qz.SysUtils.Interfaces.h"
 #include "Qz.SystemInfo.h"
 #include "Qz.UITypes.h"
+#include "Shopify.Constants.h"
 #include "Shopify.Data.App.h"
 #include "Shopify.MainViewCtrls.h"
 #include "Shopify.Mutations.h"
@@ -208,8 +212,9 @@ private:
     // Sends what the mutation queue still holds while the store connection
     // is registered, then frees the controller.
     void ShutDownMutationController();
-    // An error notice, when there is a notification centre; never raises.
-    void ShowError(const QString& AText) const;
+    // An error notice, when there is a notification centre; never raises. A
+    // notice named like one still shown takes its place.
+    void ShowError(const QString& AText, const TNotificationName& AName = QString()) const;
 
     template <typename T> std::shared_ptr<T> Get(const std::shared_ptr<T>& AField) const
     {

@@ -18,6 +18,7 @@
 #include "Qz.FMX.VerticalGrid.h"
 #include "Shopify.Cache.Image.h"
 #include "Shopify.Classes.h"
+#include "TestHttpListener.h"
 #include "TestShots.h"
 
 #include <QtCore/QJsonDocument>
@@ -25,6 +26,7 @@
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
@@ -33,6 +35,8 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <ostream>
+#include <string>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -104,8 +108,10 @@ QString AppLabelText(const QString& AName)
 }
 
 // The product is chosen in the grid and its title typed anew in the Details
-// tab; the apply bar shows from the first keystroke.
-void AppEditTitle(TAppScript& AScript)
+// tab; the apply bar shows from the first keystroke. The typing waits for
+// the product's variants unless the store cannot give them
+// (AVariantsLoad false).
+void AppEditTitle(TAppScript& AScript, bool AVariantsLoad = true)
 {
     AScript
         .Do(u"choose the product"_s,
@@ -125,10 +131,11 @@ void AppEditTitle(TAppScript& AScript)
                      return AppShown(title) && title->text() == CAppProductTitle;
                  })
         .WaitFor(u"the product's variants have loaded"_s,
-                 [] {
+                 [AVariantsLoad] {
                      const auto* variants = AppFind<QTableView>(u"DataG"_s);
-                     return AppShown(variants) && variants->model()
-                         && variants->model()->rowCount() > 0;
+                     return !AVariantsLoad
+                         || (AppShown(variants) && variants->model()
+                             && variants->model()->rowCount() > 0);
                  })
         .Do(u"the first keystroke in the title"_s,
             [] {
@@ -737,5 +744,234 @@ TEST_P(AppPendingEditTest, ATypedTitleReachesTheStoreItWasTypedFor)
 
 INSTANTIATE_TEST_SUITE_P(Gestures, AppPendingEditTest, ::testing::ValuesIn(PendingEditGestures),
                          [](const ::testing::TestParamInfo<TPendingEditGesture>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
+
+namespace {
+
+// How the store fails a run that starts over a cache holding a failed edit.
+struct TStoreDownCase
+{
+    const char* Name;
+    // The store cannot be reached at all: the program starts in the
+    // settings, and Cancel shows the cache. Otherwise it answers 500 to the
+    // list's reads by id and to the edit.
+    bool Unreachable;
+};
+
+void PrintTo(const TStoreDownCase& ACase, std::ostream* AStream)
+{
+    *AStream << ACase.Name;
+}
+
+const TStoreDownCase StoreDownCases[] = {
+    {"Unreachable", true},
+    {"Answers500", false},
+};
+
+// The text of a toast.
+QString AppToastText(const QWidget& AToast)
+{
+    const QWidget* text = AToast.findChild<QWidget*>(u"lbText"_s);
+    if (!text)
+        return QString();
+    const QVariant kitText = text->property("Text");
+    return kitText.isValid() ? kitText.toString() : text->property("text").toString();
+}
+
+// The toasts shown now.
+QList<QWidget*> AppToasts()
+{
+    QList<QWidget*> toasts;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("TFormNotification") && window->isVisible())
+            toasts.append(window);
+    }
+    return toasts;
+}
+
+// The texts of the toasts shown now.
+QStringList AppToastTexts()
+{
+    QStringList texts;
+    for (const QWidget* toast : AppToasts())
+        texts.append(AppToastText(*toast));
+    return texts;
+}
+
+// The first toast shown now whose text starts so; null for none.
+QWidget* AppToastStarting(const QString& AStart)
+{
+    const QList<QWidget*> toasts = AppToasts();
+    const auto found
+        = std::find_if(toasts.cbegin(), toasts.cend(), [&AStart](const QWidget* AToast) {
+              return AppToastText(*AToast).startsWith(AStart);
+          });
+    return found != toasts.cend() ? *found : nullptr;
+}
+
+// How many toasts shown now tell that the store could not be reached.
+qsizetype AppStoreUnreachableToasts()
+{
+    const QStringList texts = AppToastTexts();
+    return std::count_if(texts.cbegin(), texts.cend(), [](const QString& AText) {
+        return AText.startsWith(u"The store could not be reached"_s)
+            || AText.startsWith(u"The store cannot be reached"_s);
+    });
+}
+
+// The first page's first product's title, as the grid shows it.
+QString AppFirstShownTitle()
+{
+    const QTableView* grid = AppProductsGrid();
+    return grid && grid->model()->rowCount() > 0 ? grid->model()->index(0, 1).data().toString()
+                                                 : QString();
+}
+
+// The pagination bar offers the page before: it shows a page after the first.
+bool AppPageBackEnabled()
+{
+    const auto* back = AppFind<QAbstractButton>(u"btnPagePrev"_s);
+    return AppShown(back) && back->isEnabled();
+}
+
+// How the notice that the product's new title was not saved begins.
+QString NotSavedStart()
+{
+    return u"The change to product \"%1\" was not saved: "_s.arg(CAppNewTitle);
+}
+
+class AppStoreDownTest : public AppScenarioTest,
+                         public ::testing::WithParamInterface<TStoreDownCase>
+{
+};
+
+} // namespace
+
+// A cache from an earlier run holds a product whose edit did not reach the
+// store (its row marked stale, showing the title of before the edit), and
+// the store is down. The products screen shows the cached page, stale row
+// included; one notice says that the store could not be reached; an edit
+// applied now is told as not saved and its row shows the title of before;
+// paging away and back changes none of it.
+TEST_P(AppStoreDownTest, TheCachedProductsShowAndAnEditIsToldAsNotSaved)
+{
+    const TStoreDownCase& down = GetParam();
+    FillCacheAsAnEarlierRun();
+    if (HasFatalFailure())
+        return;
+    {
+        TSQLiteConnection cache;
+        cache.Open(CacheFile(Store().storeName()));
+        cache.ExecSQL(u"UPDATE products SET updatedAt = NULL WHERE id = '%1'"_s.arg(CAppProductId));
+    }
+    WriteActiveStore();
+    if (down.Unreachable) {
+        WriteConfig({{"StoreDomain", u"localhost:%1"_s.arg(ClosedPort())}});
+    } else {
+        for (int read = 0; read < 4; ++read)
+            Store().queueFault(FakeFault::on(u"nodes"_s, FakeFault::status(500)));
+        Store().queueFault(FakeFault::on(u"productUpdate"_s, FakeFault::status(500)));
+    }
+    const QString shot = u"app-store-down-"_s + QString::fromLatin1(down.Name).toLower();
+
+    TAppScript script;
+    if (down.Unreachable) {
+        script
+            .WaitFor(u"the settings, the store cannot be reached"_s,
+                     [] {
+                         const QWidget* box = AppFind(u"lViewData"_s);
+                         return AppShown(box) && box->size() == QSize(900, 600);
+                     })
+            .Do(u"Cancel"_s, [] { AppClick(u"btnCancel"_s); });
+    }
+    script
+        .WaitFor(u"the cached products, the stale one among them"_s,
+                 [] {
+                     const QTableView* grid = AppProductsGrid();
+                     return grid && grid->model()->rowCount() == 50
+                         && AppGridRowOf(*grid, CAppProductTitle) >= 0;
+                 })
+        .WaitFor(u"the notice that the store could not be reached"_s,
+                 [] { return AppToastStarting(u"The store could not be reached"_s) != nullptr; })
+        .Do(u"one such notice; the picture"_s, [shot] {
+            EXPECT_EQ(AppStoreUnreachableToasts(), 1) << AppToastTexts().join(u'\n').toStdString();
+            QWidget* toast = AppToastStarting(u"The store could not be reached"_s);
+            ASSERT_TRUE(toast);
+            AppShotMainWindowWith(*toast, shot + u"-page"_s);
+        });
+    // The product's variants are not in the cache, and the store may not give them.
+    AppEditTitle(script, false);
+    script.Do(u"Apply"_s, [] { AppClickApply(); })
+        .WaitFor(u"the notice that the edit was not saved"_s,
+                 [] { return AppToastStarting(NotSavedStart()) != nullptr; })
+        .WaitFor(u"the product's row shows its title of before"_s,
+                 [] {
+                     const QTableView* grid = AppProductsGrid();
+                     return grid && AppGridRowOf(*grid, CAppProductTitle) >= 0
+                         && AppGridRowOf(*grid, CAppNewTitle) < 0;
+                 })
+        .Do(u"the picture; the next page"_s,
+            [shot] {
+                QWidget* toast = AppToastStarting(NotSavedStart());
+                ASSERT_TRUE(toast);
+                AppShotMainWindowWith(*toast, shot + u"-not-saved"_s);
+                AppClick(u"btnPageNext"_s);
+            })
+        // The bar shows the page once its refresh has ended; until then the
+        // grid may still count the rows of the page before.
+        .WaitFor(u"the second page"_s,
+                 [] {
+                     const QTableView* grid = AppProductsGrid();
+                     return AppPageBackEnabled() && grid && grid->model()->rowCount() == 50
+                         && AppGridRowOf(*grid, CAppProductTitle) < 0;
+                 })
+        .Do(u"the page before"_s, [] { AppClick(u"btnPagePrev"_s); })
+        .WaitFor(u"the first page again, the product with its title of before"_s,
+                 [] {
+                     const QTableView* grid = AppProductsGrid();
+                     return !AppPageBackEnabled() && grid && grid->model()->rowCount() == 50
+                         && AppGridRowOf(*grid, CAppProductTitle) >= 0
+                         && AppGridRowOf(*grid, CAppNewTitle) < 0;
+                 })
+        .WaitFor(u"the store has been asked again"_s, AppSettled(1500))
+        .Do(u"no second notice that the store could not be reached; close"_s, [shot] {
+            // The first may have closed by itself meanwhile.
+            EXPECT_LE(AppStoreUnreachableToasts(), 1) << AppToastTexts().join(u'\n').toStdString();
+            const QTableView* grid = AppProductsGrid();
+            ASSERT_TRUE(grid);
+            EXPECT_EQ(grid->model()->rowCount(), 50);
+            EXPECT_FALSE(AppFirstShownTitle().isEmpty());
+            AppShotMainWindow(shot + u"-back"_s);
+            AppMainWindow()->close();
+        });
+
+    const int exitCode = RunApplication(script);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
+    EXPECT_EQ(RunMode(), down.Unreachable ? TAppRunMode::Settings : TAppRunMode::Data);
+    // The cache holds the title of before, the row still marked for the
+    // next read; the store never took the edit.
+    EXPECT_EQ(
+        CacheValue(u"SELECT title FROM products WHERE id = '%1'"_s.arg(CAppProductId)).toString(),
+        CAppProductTitle);
+    EXPECT_TRUE(CacheValue(u"SELECT updatedAt FROM products WHERE id = '%1'"_s.arg(CAppProductId))
+                    .isNull());
+    EXPECT_EQ(Store()
+                  .postGraphQL(u"{ product(id: \"%1\") { title } }"_s.arg(CAppProductId))
+                  .json()[u"data"_s][u"product"_s][u"title"_s]
+                  .toString(),
+              CAppProductTitle);
+    if (!down.Unreachable) {
+        const QList<QJsonObject> updates = RequestsOf(u"productUpdate"_s);
+        ASSERT_EQ(updates.size(), 1);
+        EXPECT_EQ(updates.first().value(u"status"_s).toInt(), 500);
+        EXPECT_GE(RequestsOf(u"nodes"_s).size(), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StoreDown, AppStoreDownTest, ::testing::ValuesIn(StoreDownCases),
+                         [](const ::testing::TestParamInfo<TStoreDownCase>& AInfo) {
                              return std::string(AInfo.param.Name);
                          });

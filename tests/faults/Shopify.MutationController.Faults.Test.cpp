@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -75,6 +76,18 @@ protected:
                        .arg(FakeCatalogue::productId(ANumber)))
             .toString();
     }
+    QVariant CachedStamp(int ANumber)
+    {
+        return FCache.Value(QStringLiteral("SELECT updatedAt FROM products WHERE id = '%1'")
+                                .arg(FakeCatalogue::productId(ANumber)));
+    }
+    QString ShownTitle(int ANumber) const
+    {
+        return FViewModel->GetViewData()
+            .Lookup(QStringLiteral("id"), FakeCatalogue::productId(ANumber),
+                    QStringLiteral("title"))
+            .toString();
+    }
     QString StoredTitle(int ANumber)
     {
         store().setAvailablePoints(1000);
@@ -122,11 +135,19 @@ TEST_P(EditStoreFaultTest, TheFailedEditIsReportedAndTheNextOneStillGoesOut)
     // Shutdown sends what is queued and returns once it has gone.
     FCore->ShutDownMutationController();
 
-    EXPECT_EQ(CachedTitle(1001), "Edited 1001");
+    // An edit the store did not take gives the row back the title it had,
+    // marked stale for the next read to repair.
+    const bool applied = fault.EditReport.isEmpty();
+    const QString firstTitle
+        = applied ? QStringLiteral("Edited 1001") : QStringLiteral("Cached 1001");
+    EXPECT_EQ(CachedTitle(1001), firstTitle);
+    EXPECT_EQ(ShownTitle(1001), firstTitle);
+    EXPECT_EQ(CachedStamp(1001).isNull(), !applied);
     EXPECT_EQ(CachedTitle(1002), "Edited 1002");
+    EXPECT_EQ(ShownTitle(1002), "Edited 1002");
+    EXPECT_FALSE(CachedStamp(1002).isNull());
     EXPECT_EQ(MutatedIds(), ProductIds(1001, 1002));
     EXPECT_EQ(StoredTitle(1002), "Edited 1002");
-    const bool applied = fault.EditReport.isEmpty();
     EXPECT_EQ(StoredTitle(1001), applied ? QStringLiteral("Edited 1001") : catalogueTitle);
     const QStringList errors = Errors();
     if (applied) {
@@ -163,3 +184,66 @@ TEST_F(EditFaultTest, AHeldAnswerHoldsTheQueueNotTheScreen)
 }
 
 } // namespace
+
+// Two edits of one row, the first refused and the second taken: the row
+// shows what the store's answer to the second holds (its title is the
+// store's, not the refused one nor the cache's of before), marked stale.
+TEST_F(EditFaultTest, ARowShowsTheTakenEditAndNotTheRefusedOne)
+{
+    const QString storedTitle = StoredTitle(1001);
+    store().reset();
+    store().queueFault(FakeFault::on(QStringLiteral("productUpdate"), FakeFault::status(500)));
+    TFDMemTable& view = FViewModel->GetViewData();
+    for (const auto& [field, value] :
+         {std::pair {"title", "Refused title"}, std::pair {"vendor", "Taken vendor"}}) {
+        view.Edit();
+        view.FieldByName(QString::fromLatin1(field)).SetValue(QString::fromLatin1(value));
+        FViewModel->Save();
+    }
+    FCore->ShutDownMutationController();
+
+    EXPECT_EQ(MutatedIds(), ProductIds(1001, 1001) + ProductIds(1001, 1001));
+    EXPECT_EQ(CachedTitle(1001), storedTitle);
+    EXPECT_EQ(ShownTitle(1001), storedTitle);
+    EXPECT_EQ(FCache.Value("SELECT vendor FROM products WHERE id = 'gid://shopify/Product/1001'")
+                  .toString(),
+              "Taken vendor");
+    EXPECT_EQ(view.Lookup("id", FakeCatalogue::productId(1001), "vendor").toString(),
+              "Taken vendor");
+    EXPECT_TRUE(CachedStamp(1001).isNull());
+}
+
+// The store refuses an edit while the user edits the row again: what the
+// user types now stays, the title of before the refused edit comes back, and
+// saving sends what was typed now, not that title.
+TEST_F(EditFaultTest, ARefusalDuringTheNextEditOfTheRowKeepsWhatIsTyped)
+{
+    const QString storedTitle = StoredTitle(1001);
+    store().reset();
+    store().queueFault(FakeFault::on(QStringLiteral("productUpdate"),
+                                     QJsonObject {{"hold", "edit"}, {"status", 500}}));
+    TFDMemTable& view = FViewModel->GetViewData();
+    view.Edit();
+    view.FieldByName(QStringLiteral("title")).SetValue(QStringLiteral("Refused title"));
+    FViewModel->Save();
+    ASSERT_TRUE(TMainThread::WaitFor([] { return store().waitForHold("edit", 0); }, FaultWaitMs));
+    view.Edit();
+    view.FieldByName(QStringLiteral("vendor")).SetValue(QStringLiteral("Typed vendor"));
+
+    store().release(QStringLiteral("edit"));
+    ASSERT_TRUE(TMainThread::WaitFor([this] { return !FViewModel->GetApiMutation().IsSending(); },
+                                     FaultWaitMs));
+    EXPECT_EQ(view.State(), TDataSetState::Edit);
+    EXPECT_EQ(view.FieldByName(QStringLiteral("title")).AsString(), "Cached 1001");
+    EXPECT_EQ(view.FieldByName(QStringLiteral("vendor")).AsString(), "Typed vendor");
+
+    FViewModel->Save();
+    FCore->ShutDownMutationController();
+    const QList<QJsonObject> log = store().requestLog();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[1]["variables"]["input"].toObject(),
+              (QJsonObject {{"id", FakeCatalogue::productId(1001)}, {"vendor", "Typed vendor"}}));
+    // The store's answer to that edit: the row holds what the store holds.
+    EXPECT_EQ(CachedTitle(1001), storedTitle);
+    EXPECT_EQ(ShownTitle(1001), storedTitle);
+}

@@ -13,8 +13,10 @@
 #include "StoreFaults.h"
 #include "TestCacheStore.h"
 #include "TestCore.h"
+#include "TestHttpListener.h"
 #include "TestLogRecorder.h"
 #include "TestModels.h"
+#include "TestNotificationCenter.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -23,6 +25,8 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -240,3 +244,158 @@ TEST_F(ListAnswerFaultTest, NodesWithoutAnIdAreLeftOutOfTheListAndTheCacheAndLog
 }
 
 } // namespace
+
+namespace {
+
+// How the store fails to answer the read of a cached page's stale row.
+struct TStaleReadFault
+{
+    const char* Name;
+    // The fault of the read, held as "stale" where the store receives it; or,
+    // without one, the store address is one that refuses connections.
+    QJsonObject Fault;
+    // The notice the user is given, up to the reason's end; empty for none
+    // from the list (a refused token is told where it is met).
+    QString Notice;
+};
+
+void PrintTo(const TStaleReadFault& AFault, std::ostream* AStream)
+{
+    *AStream << AFault.Name;
+}
+
+QJsonObject HeldAs(const QString& AHold, const QJsonObject& AFault)
+{
+    QJsonObject held = FakeFault::hold(AHold);
+    for (auto member = AFault.begin(); member != AFault.end(); ++member)
+        held.insert(member.key(), member.value());
+    return FakeFault::on(QStringLiteral("nodes"), held);
+}
+
+const TStaleReadFault StaleReadFaults[] = {
+    {"ServerError500", HeldAs("stale", FakeFault::status(500)),
+     "The store could not be reached (the store answered 500 Internal Server Error)"},
+    {"DroppedConnection", HeldAs("stale", FakeFault::drop()),
+     "The store could not be reached (Empty reply from server)"},
+    {"NoNetwork", {}, "The store could not be reached (Failed to connect to "},
+    {"RefusedToken", HeldAs("stale", RefusedTokenFault()), ""},
+};
+
+// A page of the products cache holds a row whose edit never reached the
+// store (its stale mark), and the store cannot answer the list's read of it.
+class StalePageStoreFaultTest : public FakeStoreTest,
+                                public ::testing::WithParamInterface<TStaleReadFault>
+{
+protected:
+    void SetUp() override
+    {
+        FakeStoreTest::SetUp();
+        UseTheRegisteredDatabase(*FCore);
+        FCore->SetNotificationCenter(FNotices);
+        FCache.Exec("WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                    "1050) INSERT INTO products (id, title, status, updatedAt) SELECT "
+                    "'gid://shopify/Product/' || i, 'Cached ' || i, 'ACTIVE', "
+                    "'2022-01-01 00:00:00.000' FROM n");
+        FCache.Exec("UPDATE products SET title = 'Typed 1003', updatedAt = NULL WHERE id = "
+                    "'gid://shopify/Product/1003'");
+        FViewModel = TViewModel::Create<TViewModelProducts>();
+        // The lookups that the list asks the store for have come.
+        ASSERT_TRUE(WaitForPoolIdle());
+        store().reset();
+        FNotices->Notices.clear();
+        if (GetParam().Fault.isEmpty())
+            Connection().SetStoreDomain(QStringLiteral("localhost:%1").arg(ClosedPort()));
+    }
+
+    void TearDown() override
+    {
+        FViewModel.reset();
+        store().release();
+        EXPECT_TRUE(WaitForPoolIdle());
+        Connection().SetStoreDomain(store().domain());
+        // The store takes the token again from here on, whatever the test left.
+        store().reset();
+        EXPECT_TRUE(FCore->Connection().TestConnection());
+        FreeModelFactory();
+    }
+
+    static TShopifyConnection& Connection()
+    {
+        std::shared_ptr<IShopifyConnection> connection;
+        TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
+        return dynamic_cast<TShopifyConnection&>(*connection);
+    }
+
+    // A refresh of the page while the store fails its read of the stale row:
+    // the page is shown before the store has answered, and stays shown.
+    void RefreshWhileTheStoreFails()
+    {
+        const TStaleReadFault& fault = GetParam();
+        if (!fault.Fault.isEmpty())
+            store().queueFault(fault.Fault);
+        TestListenerLog messages(*FViewModel);
+        FViewModel->Refresh();
+        if (!fault.Fault.isEmpty() && !FRefusedBefore) {
+            ASSERT_TRUE(
+                TMainThread::WaitFor([] { return store().waitForHold("stale", 0); }, FaultWaitMs));
+            // The store holds its read of the stale row: the page shows all the same.
+            EXPECT_TRUE(messages.Messages().contains(TViewModelMessages::CViewDataChanged));
+            ExpectTheCachedPage();
+            store().release("stale");
+        }
+        ASSERT_TRUE(WaitForPoolIdle());
+        ExpectTheCachedPage();
+        // Once refused, the token sends nothing more.
+        FRefusedBefore = fault.Notice.isEmpty();
+    }
+
+    void ExpectTheCachedPage()
+    {
+        const TFDMemTable& view = FViewModel->GetViewData();
+        ASSERT_EQ(view.RecordCount(), 50);
+        EXPECT_EQ(view.Lookup("id", FakeCatalogue::productId(1003), "title").toString(),
+                  "Typed 1003");
+        EXPECT_EQ(view.Lookup("id", FakeCatalogue::productId(1050), "title").toString(),
+                  "Cached 1050");
+    }
+
+    TTestCacheStore FCache;
+    TTestCoreScope FCore;
+    const std::shared_ptr<TTestNotificationCenter> FNotices
+        = std::make_shared<TTestNotificationCenter>();
+    std::unique_ptr<TViewModelProducts> FViewModel;
+    bool FRefusedBefore = false;
+};
+
+} // namespace
+
+TEST_P(StalePageStoreFaultTest, TheCachedPageIsShownAndTheUserToldOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(RefreshWhileTheStoreFails());
+    // The page again, as the user comes back to it.
+    ASSERT_NO_FATAL_FAILURE(RefreshWhileTheStoreFails());
+
+    TMainThread::ProcessPendingCalls();
+    QStringList notices;
+    for (const TTestNotice& notice : FNotices->Notices)
+        notices.append(notice.Text);
+    const QString expected = GetParam().Notice;
+    if (expected.isEmpty()) {
+        // The refusal alone, told where the store refused the token.
+        ASSERT_EQ(notices.size(), 1) << notices.join('\n').toStdString();
+        EXPECT_TRUE(notices[0].startsWith("The store refused the access token"));
+    } else {
+        ASSERT_EQ(notices.size(), 1) << notices.join('\n').toStdString();
+        EXPECT_TRUE(notices[0].startsWith(expected)) << notices[0].toStdString();
+        EXPECT_TRUE(notices[0].endsWith("). The list shows what the cache holds."));
+    }
+    EXPECT_EQ(FCache.Value("SELECT title FROM products WHERE id = 'gid://shopify/Product/1003'")
+                  .toString(),
+              "Typed 1003");
+}
+
+INSTANTIATE_TEST_SUITE_P(StaleReadFaults, StalePageStoreFaultTest,
+                         ::testing::ValuesIn(StaleReadFaults),
+                         [](const ::testing::TestParamInfo<TStaleReadFault>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });

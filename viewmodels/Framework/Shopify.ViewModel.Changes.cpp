@@ -68,6 +68,8 @@ void TViewModelChanges::Save()
     const TSkipChangeScope guard(FPostChange);
     if (TDataSetStateHelper::IsEditing(FViewData->State()))
         FViewData->Post();
+    FEntityBeforeEdit = std::make_unique<TEntityBase>(*FActiveEntity);
+    const auto forgetBefore = qScopeGuard([this] { FEntityBeforeEdit.reset(); });
     FActiveEntity->Assign(*FViewData);
     ApplyChanges(*FActiveEntity);
     FActiveEntity->SetIsModified(false);
@@ -172,6 +174,82 @@ void TViewModelChanges::MoveReadRowsToView(const TModelCacheData& ACacheData, TF
     viewData.BeginBatch();
     const auto endBatch = qScopeGuard([&viewData] { viewData.EndBatch(); });
     ACacheData.MoveReadTo(ARead, viewData);
+}
+
+const TEntityBase& TViewModelChanges::EntityBeforeEdit() const
+{
+    static const TEntityBase none;
+    return FEntityBeforeEdit ? *FEntityBeforeEdit : none;
+}
+
+void TViewModelChanges::ShowRowValues(const QString& AID, const QHash<QString, QVariant>& AValues)
+{
+    const int row = ViewRowOf(AID);
+    if (row < 0)
+        return;
+    if (row + 1 != FViewData->RecNo() || !TDataSetStateHelper::IsEditing(FViewData->State())) {
+        QHash<int, QVariant> values;
+        for (auto value = AValues.cbegin(); value != AValues.cend(); ++value) {
+            if (const TField* field = FViewData->FindField(value.key()))
+                values.insert(field->Index(), value.value());
+        }
+        FViewData->SetRecordValues(row, values);
+        return;
+    }
+    for (auto value = AValues.cbegin(); value != AValues.cend(); ++value) {
+        TField* field = FViewData->FindField(value.key());
+        TEntityField* before = field ? FActiveEntity->FieldValue(field->FieldName()) : nullptr;
+        if (!before || !VarIsSame(field->Value(), before->Value()))
+            continue;
+        field->SetValue(value.value());
+        before->SetFieldValue(field->Value());
+    }
+}
+
+void TViewModelChanges::WriteViewRow(const QString& AID,
+                                     const std::function<void(TDataSet& ACopy)>& AWrite)
+{
+    const int row = ViewRowOf(AID);
+    if (row < 0)
+        return;
+    const std::unique_ptr<TFDMemTable> copy = CreateViewData();
+    copy->Open();
+    copy->Append();
+    for (int field = 0; field < FViewData->FieldCount(); ++field)
+        copy->Field(field).SetValue(FViewData->RecordValue(row, field));
+    copy->Post();
+    AWrite(*copy);
+    copy->First();
+    QHash<QString, QVariant> changed;
+    for (int field = 0; field < copy->FieldCount(); ++field) {
+        const QVariant value = copy->Field(field).Value();
+        if (!VarIsSame(value, FViewData->RecordValue(row, field)))
+            changed.insert(copy->Field(field).FieldName(), value);
+    }
+    if (!changed.isEmpty())
+        ShowRowValues(AID, changed);
+}
+
+void TViewModelChanges::DropViewRow(const QString& AID)
+{
+    const int row = ViewRowOf(AID);
+    if (row < 0
+        || (row + 1 == FViewData->RecNo() && TDataSetStateHelper::IsEditing(FViewData->State())))
+        return;
+    FViewData->DropRecord(row);
+}
+
+int TViewModelChanges::ViewRowOf(const QString& AID) const
+{
+    const QString keyField = ReadableKeyField();
+    if (keyField.isEmpty() || AID.isEmpty())
+        return -1;
+    const int key = FViewData->FieldByName(keyField).Index();
+    for (int row = 0; row < FViewData->RecordCount(); ++row) {
+        if (TField::ValueToText(FViewData->RecordValue(row, key)) == AID)
+            return row;
+    }
+    return -1;
 }
 
 QString TViewModelChanges::ReadableKeyField() const

@@ -23,10 +23,13 @@
 #include "Shopify.Types.h"
 #include "Shopify.ViewModel.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 
+#include <functional>
 #include <memory>
 
 class TFDQueryRead;
@@ -87,13 +90,39 @@ protected:
     // table's, filled in one batch (see TModelCacheData::MoveReadTo).
     void MoveReadRowsToView(const TModelCacheData& ACacheData, TFDQueryRead& ARead);
 
+    // While ApplyChanges runs: the row as it was before the edit being saved
+    // (the values it replaced); empty when no edit was under way.
+    const TEntityBase& EntityBeforeEdit() const;
+    // Values that reached the row of the key AID from elsewhere (the store's
+    // answer, or the values of before an edit the store did not take) are
+    // shown in the view table's row of that key, by field name; names the
+    // table lacks are passed over. No edit begins and the cursor stays. In a
+    // row being edited, a field the edit has changed keeps what the user
+    // typed; the others take the value, as does the copy of the row the edit
+    // is measured against, so that saving the edit sends none of them.
+    // Nothing when no row has that key.
+    void ShowRowValues(const QString& AID, const QHash<QString, QVariant>& AValues);
+    // The same for values AWrite writes into a copy of the row (the current
+    // and only record of a table of the view table's fields, which it may
+    // edit and post): the fields whose values it changed are shown.
+    void WriteViewRow(const QString& AID, const std::function<void(TDataSet& ACopy)>& AWrite);
+    // The row of the key AID leaves the view table (its record is gone),
+    // unless it is being edited; the cursor stays on its row, or moves on as
+    // a delete moves it. Nothing when no row has that key.
+    void DropViewRow(const QString& AID);
+
 private:
     // The key field's name when the view table has rows to read it from;
     // empty otherwise.
     QString ReadableKeyField() const;
+    // The place of the row of the key AID in the view table; -1 for none.
+    int ViewRowOf(const QString& AID) const;
 
     // A copy of the current row as it was before the edit in progress.
     std::unique_ptr<TEntityBase> FActiveEntity;
+    // The copy above as it was before Save assigned the edited row to it;
+    // set while ApplyChanges runs.
+    std::unique_ptr<TEntityBase> FEntityBeforeEdit;
     std::unique_ptr<TFDMemTable> FViewData;
     TSkipChange FPostChange;
 };

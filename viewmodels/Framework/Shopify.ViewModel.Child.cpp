@@ -2,16 +2,34 @@
 
 #include "Qz.FMX.Platform.h"
 #include "Qz.Logs.h"
+#include "Qz.Notification.h"
 #include "Qz.SysUtils.h"
+#include "Qz.Variants.h"
 #include "Shopify.API.GraphQL.Client.h"
+#include "Shopify.Constants.h"
+#include "Shopify.Services.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QJsonArray>
 #include <QtCore/QLocale>
+#include <QtCore/QScopeGuard>
 
 #include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
+
+namespace {
+
+// Why a failure kept the store's answer away, for the user.
+QString FailureText(const std::exception& AE)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&AE))
+        return own->Message();
+    return QString::fromUtf8(AE.what());
+}
+
+} // namespace
 
 TViewModelChild::~TViewModelChild()
 {
@@ -35,9 +53,10 @@ void TViewModelChild::AfterConstruction()
         FCacheData = cacheDataClass.Create();
     FApiMutation = GetApiMutationClass().Create();
     FApiMutation->SetOnEnd(
-        [this, alive = FAlive](const TShopifyID& AID, const QDateTime& AUpdatedAt) {
+        [this, alive = FAlive](const TShopifyID& AID,
+                               const std::shared_ptr<const TShopifyObjectID>& AAnswer) {
             if (alive->load())
-                MutationEnded(AID, AUpdatedAt);
+                MutationEnded(AID, AAnswer);
         });
     FFilterCriteria = GetFilterCriteriaClass().Create();
     FPagination = std::make_unique<TPaginations>();
@@ -235,14 +254,18 @@ void TViewModelChild::EndCachePageRead(TCachePageRead& ARead, const TModelArgs& 
         if (ARead.Error)
             std::rethrow_exception(ARead.Error);
         if (ARead.IntoView) {
-            if (ShowsAsRead(ARead.Read)) {
+            // A page the cache holds is shown at once, its stale rows too.
+            const std::optional<QStringList> stale = ARead.Read.RowCount() > 0
+                ? FCacheData->StaleIDs(ARead.Read, GetViewData())
+                : std::nullopt;
+            if (stale) {
                 noteStarts(ARead.Read.RowCount(), ARead.Read.FirstRowId(), ARead.Read.LastRowId());
-                ShowPage(AArgs, &ARead.Read);
+                ShowPage(AArgs, &ARead.Read, *stale);
                 return;
             }
-            // The store is to be asked (for the page's stale rows, or for a
-            // page the cache lacks): the page is read again for the cache
-            // model, which keeps what the store answers.
+            // The store is to be asked for a page the cache lacks (or the
+            // view cannot tell the page's stale rows): the page is read again
+            // for the cache model, which keeps what the store answers.
             ReadCachePage(AArgs, false);
             return;
         }
@@ -259,19 +282,8 @@ void TViewModelChild::EndCachePageRead(TCachePageRead& ARead, const TModelArgs& 
     ShowPage(AArgs);
 }
 
-bool TViewModelChild::ShowsAsRead(const TFDQueryRead& ARead) const
-{
-    if (ARead.RowCount() == 0)
-        return false;
-    // Stale rows whose change is on its way are shown as the cache holds
-    // them, as in ShowPage.
-    const std::optional<QStringList> stale = FCacheData->StaleIDs(ARead, GetViewData());
-    return stale && std::all_of(stale->cbegin(), stale->cend(), [this](const QString& AID) {
-               return FRowMutations.contains(AID);
-           });
-}
-
-void TViewModelChild::ShowPage(const TModelArgs& AArgs, TFDQueryRead* AReadIntoView)
+void TViewModelChild::ShowPage(const TModelArgs& AArgs, TFDQueryRead* AReadIntoView,
+                               QStringList AStaleIDs)
 {
     bool storeQuery = true;
     try {
@@ -279,17 +291,17 @@ void TViewModelChild::ShowPage(const TModelArgs& AArgs, TFDQueryRead* AReadIntoV
         bool reloadData = false;
         TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData);
         if (!storeQuery && !AReadIntoView) {
-            // A cached page is asked again by id: all its rows on a reload,
-            // otherwise its stale rows but those whose change is on its way
-            // (the cache holds what the store is about to take).
-            QStringList ids = reloadData
-                ? GetFieldValues(FCacheData->GetCachedData(), GetKeyFieldName())
-                : FCacheData->StaleIDs();
-            if (!reloadData)
-                ids.removeIf([this](const QString& AID) { return FRowMutations.contains(AID); });
-            storeQuery = !ids.isEmpty();
-            for (const QString& id : std::as_const(ids))
-                FFilterCriteria->GetNodeIDs().append(id);
+            // A reload asks for every row of the cached page by id; otherwise
+            // the page is shown, and its stale rows asked for afterwards.
+            if (reloadData) {
+                const QStringList ids
+                    = GetFieldValues(FCacheData->GetCachedData(), GetKeyFieldName());
+                storeQuery = !ids.isEmpty();
+                for (const QString& id : ids)
+                    FFilterCriteria->GetNodeIDs().append(id);
+            } else {
+                AStaleIDs = FCacheData->StaleIDs();
+            }
         }
         if (AReadIntoView)
             MoveReadRowsToView(*FCacheData, *AReadIntoView);
@@ -309,6 +321,7 @@ void TViewModelChild::ShowPage(const TModelArgs& AArgs, TFDQueryRead* AReadIntoV
         throw;
     }
     EndRefresh();
+    AskStaleRows(std::move(AStaleIDs));
 }
 
 bool TViewModelChild::HasPendingChanges() const
@@ -328,16 +341,26 @@ void TViewModelChild::ApplyChanges(TEntityBase& AEntity)
         // Counted before it is queued: a wait for room in the queue (a
         // child's save below, say) lets ended mutations report.
         const QString id = AEntity.GetValueAsString(GetKeyFieldName());
-        ++FRowMutations[id].Waiting;
+        TRowMutations& row = FRowMutations[id];
+        ++row.Waiting;
+        // What the row showed before its first change on its way, to be put
+        // back should the store not take the change.
+        const TEntityBase& before = EntityBeforeEdit();
+        for (const QString& name : AEntity.Fields().Keys()) {
+            if (!AEntity.FieldValue(name)->IsModified() || row.Before.contains(name))
+                continue;
+            const TEntityField* value = before.FieldValue(name);
+            row.Before.insert(name, value ? value->Value() : VarNull());
+        }
         bool queued = false;
         try {
             queued = FApiMutation->Update(&AEntity);
         } catch (...) {
-            MutationEnded(id, QDateTime());
+            MutationNotQueued(id);
             throw;
         }
         if (!queued)
-            MutationEnded(id, QDateTime());
+            MutationNotQueued(id);
     }
     // A child's save may reach back here (a frame removing its view model);
     // go by the children of now.
@@ -378,6 +401,11 @@ void TViewModelChild::EndRefresh()
                 std::make_unique<TValueMessage<bool>>(FForceRefresh));
     if (!FInitCacheTask)
         InitCacheTask();
+}
+
+void TViewModelChild::WriteAnswer(const TShopifyObjectID& /*AAnswer*/,
+                                  const QSet<QString>& /*AEdited*/, TDataSet& /*ATarget*/)
+{
 }
 
 TClassOf<TModelCacheData> TViewModelChild::GetCacheDataClass() const
@@ -426,8 +454,14 @@ void TViewModelChild::PopulateData(const QJsonObject& AData)
     // An answer that a later refresh supersedes is kept (rows in the cache,
     // its page's record) but not shown: that refresh empties the view.
     const bool current = FStoreQuery.IsCurrent(FRunningQuery->Request);
+    FRunningQuery->Answered = true;
     try {
         PopulateFromResponse(AData, target);
+        if (FRunningQuery->ToCache) {
+            const QSet<QString> asked(FRunningQuery->NodeIDs.cbegin(),
+                                      FRunningQuery->NodeIDs.cend());
+            RemoveGoneRows(AData, FRunningQuery->NodeIDs, asked, target);
+        }
     } catch (...) {
         // The rows written before the error stay and are shown; the one
         // being written is dropped, never posted half-written.
@@ -534,26 +568,25 @@ void TViewModelChild::StartStoreQuery(bool AReloadData)
     // are taken now.
     const QString query = FFilterCriteria->BuildQuery();
     const QString variables = FFilterCriteria->BuildQueryVariables();
+    QStringList nodeIDs;
+    for (const TShopifyID& id : std::as_const(FFilterCriteria->GetNodeIDs()))
+        nodeIDs.append(id);
     FRunningQuery = TRunningQuery {FStoreQuery.Latest(),
                                    FPagination->GetPageIndex(),
                                    FPagination->GetGeneration(),
                                    ReadsFromCache(),
                                    AReloadData,
-                                   TStoreCache::Current()};
+                                   TStoreCache::Current(),
+                                   nodeIDs};
 
     TViewModelStoreQuery::TWork work = [this, connection, query, variables](
                                            const TViewModelStoreQuery::TSynchronize& ASynchronize) {
+        const QString failure = GetData(connection, query, variables,
+                                        [this, &ASynchronize](const QJsonObject& AData) {
+                                            ASynchronize([this, &AData] { PopulateData(AData); });
+                                        });
         try {
-            GetData(connection, query, variables, [this, &ASynchronize](const QJsonObject& AData) {
-                ASynchronize([this, &AData] { PopulateData(AData); });
-            });
-        } catch (const std::exception& E) {
-            Log::Exception(E, QStringLiteral("TViewModelChild.GetData"));
-        } catch (...) {
-            Log::e(QStringLiteral("TViewModelChild.GetData: an unknown error ended the request"));
-        }
-        try {
-            ASynchronize([this] { EndStoreQuery(); });
+            ASynchronize([this, &failure] { EndStoreQuery(failure); });
         } catch (const std::exception& E) {
             Log::Exception(E, QStringLiteral("TViewModelChild.EndRefresh"));
         } catch (...) {
@@ -567,37 +600,205 @@ void TViewModelChild::StartStoreQuery(bool AReloadData)
         [this, work = std::move(work)]() mutable { FStoreQuery.Start(std::move(work)); });
 }
 
-void TViewModelChild::GetData(const std::shared_ptr<IShopifyConnection>& AConnection,
-                              const QString& AQuery, const QString& AVariables,
-                              const std::function<void(const QJsonObject&)>& APopulate)
+QString TViewModelChild::GetData(const std::shared_ptr<IShopifyConnection>& AConnection,
+                                 const QString& AQuery, const QString& AVariables,
+                                 const std::function<void(const QJsonObject&)>& APopulate)
 {
     if (!AConnection) {
         Log::w(QStringLiteral("TViewModelChild.GetData: Service IShopifyConnection not found"));
-        return;
+        return QString();
     }
-    const std::unique_ptr<TGraphQlClient> client = TApiClient::Create<TGraphQlClient>(AConnection);
-    client->GetRequest().SetRequestBody(AQuery);
-    client->GetRequest().SetRequestVariables(AVariables);
-    client->Execute();
-    const TGraphQLResponse& response = client->GetResponse();
-    if (!response.IsSuccessful()) {
-        Log::w(response.GetStatusText());
-        return;
+    try {
+        const std::unique_ptr<TGraphQlClient> client
+            = TApiClient::Create<TGraphQlClient>(AConnection);
+        client->GetRequest().SetRequestBody(AQuery);
+        client->GetRequest().SetRequestVariables(AVariables);
+        client->Execute();
+        const TGraphQLResponse& response = client->GetResponse();
+        if (!response.IsSuccessful()) {
+            Log::w(response.GetStatusText());
+            // The store told the refusal of its token when it met it.
+            if (int(response.GetStatusCode()) == 401)
+                return QString();
+            return QStringLiteral("the store answered %1 %2")
+                .arg(int(response.GetStatusCode()))
+                .arg(response.GetStatusText());
+        }
+        if (response.HasErrors())
+            Log::e(QStringLiteral("Response Error Message: ") + response.GetErrorMessage());
+        if (const QJsonObject* data = response.GetData())
+            APopulate(*data);
+    } catch (const ETokenRefused& E) {
+        Log::w(QStringLiteral("TViewModelChild.GetData: ") + E.Message());
+    } catch (const std::exception& E) {
+        Log::Exception(E, QStringLiteral("TViewModelChild.GetData"));
+        return FailureText(E);
+    } catch (...) {
+        Log::e(QStringLiteral("TViewModelChild.GetData: an unknown error ended the request"));
     }
-    if (response.HasErrors())
-        Log::e(QStringLiteral("Response Error Message: ") + response.GetErrorMessage());
-    if (const QJsonObject* data = response.GetData())
-        APopulate(*data);
+    return QString();
 }
 
-void TViewModelChild::EndStoreQuery()
+void TViewModelChild::EndStoreQuery(const QString& AFailure)
 {
-    FRunningQuery.reset();
+    const TRunningQuery ended = *std::exchange(FRunningQuery, std::nullopt);
+    if (ended.Answered)
+        FToldUnreachable = false;
+    else if (!AFailure.isEmpty())
+        TellStoreUnreachable(AFailure);
     if (!FPendingRefresh) {
+        // A page that the store was to read again shows what the cache holds.
+        if (!ended.Answered && FStoreQuery.IsCurrent(ended.Request) && ended.ToCache && FCacheData
+            && FCacheData->HasData()) {
+            FForceRefresh = false;
+            try {
+                CopyCacheToView();
+            } catch (...) {
+                EndRefresh();
+                throw;
+            }
+        }
         EndRefresh();
         return;
     }
     RunPendingRefresh();
+}
+
+void TViewModelChild::TellStoreUnreachable(const QString& AFailure)
+{
+    if (FToldUnreachable)
+        return;
+    FToldUnreachable = true;
+    const std::shared_ptr<ICore> core = Core;
+    const std::shared_ptr<IQzNotificationCenter> centre
+        = core ? core->GetNotificationCenter() : nullptr;
+    if (!centre)
+        return;
+    try {
+        centre->ShowError(QStringLiteral("The store could not be reached (%1). The list shows what "
+                                         "the cache holds.")
+                              .arg(AFailure),
+                          QString(), TNotificationNames::StoreUnreachable);
+    } catch (const std::exception& E) {
+        Log::Exception(E, QStringLiteral("TViewModelChild.TellStoreUnreachable"));
+    }
+}
+
+QStringList TViewModelChild::RemoveGoneRows(const QJsonObject& AData, const QStringList& AAskedIDs,
+                                            const QSet<QString>& AKeep, TDataSet& ATarget)
+{
+    const QJsonValue nodes = AData.value(QStringLiteral("nodes"));
+    // Only an answer of one node per id says which id each null stands for.
+    if (!nodes.isArray() || nodes.toArray().size() != AAskedIDs.size())
+        return {};
+    QStringList gone;
+    const QJsonArray answered = nodes.toArray();
+    for (qsizetype i = 0; i < answered.size(); ++i) {
+        const QString& id = AAskedIDs[i];
+        if (!answered[i].isNull() || !AKeep.contains(id) || !ATarget.Locate(GetKeyFieldName(), id))
+            continue;
+        ATarget.Delete();
+        gone.append(id);
+    }
+    if (!gone.isEmpty()) {
+        Log::i(QStringLiteral("%1: the store no longer has %2; left out of the cache")
+                   .arg(ClassName(), gone.join(QStringLiteral(", "))));
+        SetItemsCount(std::max(0, FItemsCount - int(gone.size())));
+    }
+    return gone;
+}
+
+void TViewModelChild::AskStaleRows(QStringList AIDs)
+{
+    AIDs.removeIf([this](const QString& AID) {
+        return FRowMutations.contains(AID) || FStaleAsked.contains(AID);
+    });
+    if (AIDs.isEmpty() || !FCacheData)
+        return;
+    std::shared_ptr<IShopifyConnection> connection;
+    TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), connection);
+    // The document asks for the rows by id, whatever the filter holds.
+    QList<TShopifyID>& nodeIDs = FFilterCriteria->GetNodeIDs();
+    const QList<TShopifyID> kept
+        = std::exchange(nodeIDs, QList<TShopifyID>(AIDs.cbegin(), AIDs.cend()));
+    const auto restore = qScopeGuard([&nodeIDs, &kept] { nodeIDs = kept; });
+    const QString query = FFilterCriteria->BuildQuery();
+    const QString variables = FFilterCriteria->BuildQueryVariables();
+    for (const QString& id : std::as_const(AIDs))
+        FStaleAsked.insert(id);
+    FStoreQuery.Start([this, connection, query, variables, AIDs, cache = TStoreCache::Current()](
+                          const TViewModelStoreQuery::TSynchronize& ASynchronize) {
+        bool answered = false;
+        const QString failure
+            = GetData(connection, query, variables,
+                      [this, &ASynchronize, &AIDs, &cache, &answered](const QJsonObject& AData) {
+                          ASynchronize([this, &AIDs, &cache, &AData, &answered] {
+                              answered = true;
+                              ApplyStaleAnswer(AIDs, cache, AData);
+                          });
+                      });
+        try {
+            ASynchronize([this, &AIDs, &failure, answered] {
+                for (const QString& id : AIDs)
+                    FStaleAsked.remove(id);
+                if (answered)
+                    FToldUnreachable = false;
+                else if (!failure.isEmpty())
+                    TellStoreUnreachable(failure);
+            });
+        } catch (const std::exception& E) {
+            Log::Exception(E, QStringLiteral("TViewModelChild.AskStaleRows"));
+        }
+    });
+}
+
+void TViewModelChild::ApplyStaleAnswer(const QStringList& AIDs, const TStoreCache& ACache,
+                                       const QJsonObject& AData)
+{
+    // Asked before a store switch, the rows belong to the other store's cache.
+    if (!ACache.Writable(ClassName() + QStringLiteral(".ApplyStaleAnswer")))
+        return;
+    const std::unique_ptr<TFDQuery> rows = FCacheData->OpenRows(AIDs);
+    const TField* mark = rows ? rows->FindField(FCacheData->StaleField()) : nullptr;
+    if (!mark)
+        return;
+    // Only the rows still stale and with no change on their way: any other
+    // has been written since the question went out, and the answer may be
+    // older than what it holds.
+    QSet<QString> writable;
+    const TField& key = rows->FieldByName(GetKeyFieldName());
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        if (mark->IsNull() && !FRowMutations.contains(key.AsString()))
+            writable.insert(key.AsString());
+    }
+    QJsonArray nodes;
+    for (const QJsonValue& node : AData.value(QStringLiteral("nodes")).toArray()) {
+        if (writable.contains(node[GetKeyFieldName()].toString()))
+            nodes.append(node);
+    }
+    const std::shared_ptr<IDataConnection> connection = FCacheData->GetDataConnection();
+    QStringList gone;
+    {
+        std::optional<TDataTransaction> transaction;
+        if (connection)
+            transaction.emplace(*connection);
+        PopulateFromResponse(QJsonObject {{QStringLiteral("nodes"), nodes}}, *rows);
+        gone = RemoveGoneRows(AData, AIDs, writable, *rows);
+        if (transaction)
+            transaction->Commit();
+    }
+    if (!ReadsFromCache())
+        return;
+    for (const QString& id : std::as_const(gone))
+        DropViewRow(id);
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        if (!writable.contains(key.AsString()))
+            continue;
+        QHash<QString, QVariant> values;
+        for (const TField* field : rows->Fields())
+            values.insert(field->FieldName(), field->Value());
+        ShowRowValues(key.AsString(), values);
+    }
 }
 
 void TViewModelChild::RunPendingRefresh()
@@ -615,24 +816,81 @@ void TViewModelChild::RunPendingRefresh()
     LoadPage(args);
 }
 
-void TViewModelChild::MutationEnded(const TShopifyID& AID, const QDateTime& AUpdatedAt)
+void TViewModelChild::MutationEnded(const TShopifyID& AID,
+                                    const std::shared_ptr<const TShopifyObjectID>& AAnswer)
 {
     const auto row = FRowMutations.find(AID);
     if (row == FRowMutations.end())
         return;
-    row->Failed = row->Failed || !AUpdatedAt.isValid();
-    if (--row->Waiting == 0) {
-        const bool taken = !row->Failed;
+    if (AAnswer)
+        row->Answer = AAnswer;
+    else
+        row->Failed = true;
+    if (--row->Waiting > 0)
+        return;
+    const TRowMutations ended = std::move(*row);
+    FRowMutations.erase(row);
+    try {
+        SettleRow(AID, ended);
+    } catch (const std::exception& E) {
+        Log::Exception(E, QStringLiteral("TViewModelChild.MutationEnded"));
+    }
+}
+
+void TViewModelChild::MutationNotQueued(const TShopifyID& AID)
+{
+    const auto row = FRowMutations.find(AID);
+    if (row == FRowMutations.end() || --row->Waiting > 0)
+        return;
+    // Ended as far as anyone can know: the cache keeps the row as written.
+    if (row->Failed || row->Answer) {
+        const TRowMutations ended = std::move(*row);
         FRowMutations.erase(row);
-        // A row with a change the store did not take keeps its mark.
-        if (taken && FCacheData) {
-            try {
-                FCacheData->ClearStale(AID, AUpdatedAt);
-            } catch (const std::exception& E) {
-                Log::Exception(E, QStringLiteral("TViewModelChild.MutationEnded"));
+        SettleRow(AID, ended);
+        return;
+    }
+    FRowMutations.erase(row);
+}
+
+void TViewModelChild::SettleRow(const QString& AID, const TRowMutations& ARow)
+{
+    const QSet<QString> edited(ARow.Before.keyBegin(), ARow.Before.keyEnd());
+    // What the row is to show, written into a row of the cache or a copy of
+    // the view's: the values before the changes the store did not take,
+    // then the store's answer to the last one it took.
+    const auto settle = [this, &ARow, &edited](TDataSet& ARowSet, const QString& AMark) {
+        if (ARow.Failed) {
+            ARowSet.Edit();
+            for (auto value = ARow.Before.cbegin(); value != ARow.Before.cend(); ++value) {
+                if (TField* field = ARowSet.FindField(value.key()); field && field->CanModify())
+                    field->SetValue(value.value());
+            }
+            ARowSet.Post();
+        }
+        if (ARow.Answer)
+            WriteAnswer(*ARow.Answer, edited, ARowSet);
+        if (ARow.Failed && !AMark.isEmpty()) {
+            if (TField* mark = ARowSet.FindField(AMark)) {
+                ARowSet.Edit();
+                mark->Clear();
+                ARowSet.Post();
             }
         }
+    };
+    const QString mark = FCacheData ? FCacheData->StaleField() : QString();
+    if (FCacheData) {
+        if (const std::unique_ptr<TFDQuery> rows = FCacheData->OpenRows({AID});
+            rows && !rows->IsEmpty()) {
+            const std::shared_ptr<IDataConnection> connection = FCacheData->GetDataConnection();
+            std::optional<TDataTransaction> transaction;
+            if (connection)
+                transaction.emplace(*connection);
+            settle(*rows, mark);
+            if (transaction)
+                transaction->Commit();
+        }
     }
+    WriteViewRow(AID, [&settle, &mark](TDataSet& ACopy) { settle(ACopy, mark); });
 }
 
 QString TViewModelChild::ResumeCursorOf(const QString& ALastID)

@@ -20,27 +20,46 @@
 //     and the first page whose start is not known has the start of every
 //     page read in one pass over the table's narrowest index (far cheaper
 //     than stepping over the rows before it); the starts hold until the row
-//     count falls or the data is refreshed. When the cache holds the page,
-//     "ReloadData" is not asked and no row of it is stale, its rows are
-//     copied into the view table and the refresh ends;
+//     count falls or the data is refreshed. When the cache holds the page
+//     and "ReloadData" is not asked, its rows are copied into the view table
+//     and the refresh ends, stale rows included (see below);
 //   - otherwise the store is asked, on a pool thread: for the page after the
 //     filter's cursor, or, with "ReloadData" over a cached page, for exactly
-//     that page's rows by id, or, for a cached page with stale rows, for
-//     those rows by id. Back on the main thread the answer's rows go
+//     that page's rows by id. Back on the main thread the answer's rows go
 //     into the cache table (then into the view table) for an unfiltered list,
 //     straight into the view table for a filtered one. An unfiltered list's
 //     answer that comes after a store switch is dropped, logged: its rows
 //     belong to the cache of the store it asked, which is closed by then.
+//     A row the store answers null for by id is gone from the store: it
+//     leaves the cache. When no answer comes, a reloaded page shows what the
+//     cache holds.
 // Every refresh ends with EndRefresh: controls repaint, CEndRefresh,
-// CViewDataChanged with whether the store was asked; the first one to end asks
-// for the cache task (InitCacheTask).
+// CViewDataChanged with whether the rows shown came from the store; the
+// first one to end asks for the cache task (InitCacheTask).
+//
+// When the store cannot answer a query (no connection, a dropped one, a
+// status other than 2xx), the user is told so once, with the reason, in the
+// notice the whole program uses for it (TNotificationNames::StoreUnreachable),
+// until a query of the list is answered again; a refused token is told where
+// it is met (Shopify.API.GraphQL.Client.h).
 //
 // A saved row is written to the cache marked stale until the store has
 // taken its mutation (TModelCacheData::UpdateUnsent), so that a row whose
-// change never reached the store (refused, or the program ended first) is
-// asked from the store again when its page is read. While a mutation of
-// this list is on its way, a store query of the list waits for it: the rows
-// it reads are then those the store holds after the change.
+// change may not have reached the store is asked from it again when its page
+// is shown. Such a page is shown from the cache at once; its stale rows are
+// then asked from the store by id on a pool thread, each by one query at a
+// time, and the answer replaces them in the cache and in the view, where it
+// still shows them (a row being edited keeps what the user typed); a row
+// that is no longer stale by then, or whose change is on its way, is left as
+// it is. While a mutation of this list is on its way, a store query of the
+// list waits for it: the rows it reads are then those the store holds after
+// the change. Once every mutation of a row has ended, the row shows what the
+// store holds as far as is known: the store's answer to the last change it
+// took is written to the cache and the view (WriteAnswer); the values that a
+// change the store did not take replaced are put back, and the row keeps its
+// stale mark, so that the next read repairs it (a dropped connection may
+// still have reached the store). The user is told of each change not saved
+// by the core (TCore::OnMutationError).
 //
 // One page read or store query runs at a time (TViewModelStoreQuery keeps
 // the rule). A refresh asked for while it runs (another page, another
@@ -63,6 +82,7 @@
 #include "Qz.Messaging.h"
 #include "Qz.Threading.h"
 #include "Shopify.Data.Connection.h"
+#include "Shopify.API.Types.h"
 #include "Shopify.FilterCriteria.h"
 #include "Shopify.Messaging.h"
 #include "Shopify.Model.API.h"
@@ -71,11 +91,13 @@
 #include "Shopify.ViewModel.Changes.h"
 #include "Shopify.ViewModel.StoreQuery.h"
 
-#include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
 
 #include <atomic>
 #include <exception>
@@ -156,6 +178,13 @@ protected:
     // answer holds the list's connection for a page, or "nodes" for a reload
     // by id.
     virtual void PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget) = 0;
+    // Writes the store's answer to a row's changes (the changed object, as
+    // TModelApiMutation::TakeAnswer gives it) into ATarget: the fields the
+    // answer holds, among them those of AEdited (the fields the changes
+    // edited), and the store's stamp. ATarget is the cache's row, or a copy
+    // of the view's. Nothing here.
+    virtual void WriteAnswer(const TShopifyObjectID& AAnswer, const QSet<QString>& AEdited,
+                             TDataSet& ATarget);
     // Records what a store answer says about its page: while an answer is
     // applied, as the record of the page its query asked for (nothing once
     // the list has been reset to another filter since); otherwise as the
@@ -210,6 +239,10 @@ private:
         bool ReloadData = false;
         // The cache of the store it asks, where its rows go.
         TStoreCache Cache;
+        // The ids it asks for by id, in order.
+        QStringList NodeIDs;
+        // Its answer has been written.
+        bool Answered = false;
     };
 
     // The rowid each page of the cache table starts at, as far as known:
@@ -246,7 +279,7 @@ private:
         // The page's start is not known: every page's is read first.
         bool FindStarts = false;
         // Read straight into the view table's fields, to be shown as it
-        // stands (see ShowsAsRead).
+        // stands.
         bool IntoView = false;
         // The table whose rows are counted first (see CountItemsWithNextRead),
         // the items count's generation then, and the count or what kept it.
@@ -273,11 +306,11 @@ private:
     void EndCachePageRead(TCachePageRead& ARead, const TModelArgs& AArgs,
                           TViewModelStoreQuery::TRequest ARequest, quint64 AStartsGeneration);
     // The page the cache model holds (none for a filtered list) is shown, or
-    // the store asked; or, given AReadIntoView, that page (see ShowsAsRead).
-    void ShowPage(const TModelArgs& AArgs, TFDQueryRead* AReadIntoView = nullptr);
-    // A page read into the view table's fields can be shown as it stands: it
-    // has rows, and none that the store is to be asked for (see ShowPage).
-    bool ShowsAsRead(const TFDQueryRead& ARead) const;
+    // the store asked; or, given AReadIntoView, that page, whose stale rows
+    // are AStaleIDs. The stale rows of a page shown are then asked from the
+    // store (AskStaleRows).
+    void ShowPage(const TModelArgs& AArgs, TFDQueryRead* AReadIntoView = nullptr,
+                  QStringList AStaleIDs = {});
     // The refresh that waited for the page read or store query runs.
     void RunPendingRefresh();
     // Main thread: a store answer's data written, and shown while its query
@@ -296,20 +329,46 @@ private:
     void RunOnMainThread(std::function<void()> AProc);
 
     void StartStoreQuery(bool AReloadData);
-    // The pool thread's part: posts the document and hands the answer's data
-    // to APopulate. Failures are logged.
-    static void GetData(const std::shared_ptr<IShopifyConnection>& AConnection,
-                        const QString& AQuery, const QString& AVariables,
-                        const std::function<void(const QJsonObject&)>& APopulate);
-    // Main thread: the end of a store query: the refresh that waited for it
-    // runs, or the refresh ends.
-    void EndStoreQuery();
+    // The pool thread's part of a query: posts the document and hands the
+    // answer's data to APopulate. Failures are logged; the result says why
+    // the store gave no answer, for the user: empty when it answered, and
+    // for a refused token, which is told where it is met.
+    static QString GetData(const std::shared_ptr<IShopifyConnection>& AConnection,
+                           const QString& AQuery, const QString& AVariables,
+                           const std::function<void(const QJsonObject&)>& APopulate);
+    // Main thread: the end of a store query, with why the store gave no
+    // answer (empty when it did): a page reloaded in vain shows what the
+    // cache holds; the refresh that waited for it runs, or the refresh ends.
+    void EndStoreQuery(const QString& AFailure);
+    // The user is told, once until a query of the list is answered, that the
+    // store could not be reached and why.
+    void TellStoreUnreachable(const QString& AFailure);
+    // Main thread: the rows of a "nodes" answer that the store answered null
+    // for (AAskedIDs are the ids asked, in order) are gone from the store:
+    // those of AKeep leave ATarget, which writes through to the cache, and
+    // the items count falls by as many. Nothing when the answer does not
+    // hold one node per id asked. The ids of the rows removed.
+    QStringList RemoveGoneRows(const QJsonObject& AData, const QStringList& AAskedIDs,
+                               const QSet<QString>& AKeep, TDataSet& ATarget);
+
+    // The stale rows AIDs of a page shown are asked from the store by id on
+    // a pool thread, but those whose change is on its way or that are asked
+    // already.
+    void AskStaleRows(QStringList AIDs);
+    // Main thread: the store's answer to AskStaleRows for the rows AIDs,
+    // asked of the cache ACache; dropped when that cache is closed.
+    void ApplyStaleAnswer(const QStringList& AIDs, const TStoreCache& ACache,
+                          const QJsonObject& AData);
     // Main thread: a mutation of the row AID has ended (see
     // TModelApiMutation::TEndEvent). Once every mutation of the row has
-    // ended, each taken by the store, the row's stale mark goes. (Once none
-    // of the list is on its way, the mutation model runs the store query
-    // that waited for them.)
-    void MutationEnded(const TShopifyID& AID, const QDateTime& AUpdatedAt);
+    // ended, the row is settled (SettleRow). (Once none of the list is on
+    // its way, the mutation model runs the store query that waited for
+    // them.)
+    void MutationEnded(const TShopifyID& AID,
+                       const std::shared_ptr<const TShopifyObjectID>& AAnswer);
+    // A mutation counted for the row AID was not queued: the count goes, and
+    // the row's edit stays as it was written.
+    void MutationNotQueued(const TShopifyID& AID);
 
     // The mutations of a row that have not ended.
     struct TRowMutations
@@ -317,7 +376,17 @@ private:
         int Waiting = 0;
         // One of them was not taken by the store.
         bool Failed = false;
+        // The fields the mutations changed, each with its value before the
+        // first of them.
+        QHash<QString, QVariant> Before;
+        // The store's answer to the last one it took.
+        std::shared_ptr<const TShopifyObjectID> Answer;
     };
+    // Every mutation of the row AID has ended: the cache and the view show
+    // the store's answer to the last one the store took and, when one was
+    // not taken, the values before them where no answer says otherwise, the
+    // cached row keeping its stale mark.
+    void SettleRow(const QString& AID, const TRowMutations& ARow);
 
     bool FInitCacheTask = false;
     // Not owned; saved and cancelled with this view model.
@@ -331,6 +400,11 @@ private:
     std::optional<TModelArgs> FPendingRefresh;
     // The rows whose mutations have not ended, by id.
     QHash<QString, TRowMutations> FRowMutations;
+    // The stale rows being asked from the store (AskStaleRows).
+    QSet<QString> FStaleAsked;
+    // The user has been told that the store could not be reached, and no
+    // query of the list has been answered since.
+    bool FToldUnreachable = false;
     std::unique_ptr<TModelCacheData> FCacheData;
     std::unique_ptr<TModelApiMutation> FApiMutation;
     std::unique_ptr<TShopifyFilterCriteria> FFilterCriteria;

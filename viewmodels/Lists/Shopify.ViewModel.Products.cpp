@@ -148,6 +148,21 @@ void TViewModelProducts::PopulateFromResponse(const QJsonObject& AData, TDataSet
         PopulateNodesData(AData, ATarget);
 }
 
+void TViewModelProducts::WriteAnswer(const TShopifyObjectID& AAnswer, const QSet<QString>& AEdited,
+                                     TDataSet& ATarget)
+{
+    const auto* product = dynamic_cast<const TShopifyProduct*>(&AAnswer);
+    if (!product)
+        return;
+    QSet<QString> unanswered;
+    for (const QString& seo : {QStringLiteral("seo_title"), QStringLiteral("seo_description")}) {
+        if (!AEdited.contains(seo))
+            unanswered.insert(seo);
+    }
+    WriteProduct(*product, ATarget, QStringLiteral("TViewModelProducts.WriteAnswer"), false,
+                 unanswered);
+}
+
 TClassOf<TModelCacheData> TViewModelProducts::GetCacheDataClass() const
 {
     return TClassOf<TModelCacheData>::Of<TModelCacheDataProducts>();
@@ -207,7 +222,8 @@ void TViewModelProducts::PopulateNodesData(const QJsonObject& AData, TDataSet& A
     const QString methodName = QStringLiteral("TViewModelProducts.PopulateNodesData");
     const auto& products = nodes.Nodes();
     for (std::size_t i = 0; i < products.size(); ++i) {
-        // An id the store no longer knows answers null.
+        // An id the store no longer knows answers null; its row leaves the
+        // cache (TViewModelChild::RemoveGoneRows).
         const TShopifyProduct* product = products[i].get();
         if (product && IsRowNode(product, qsizetype(i) + 1, QStringLiteral("product"), methodName))
             WriteProduct(*product, ATarget, methodName, !IsReloadingData());
@@ -215,7 +231,8 @@ void TViewModelProducts::PopulateNodesData(const QJsonObject& AData, TDataSet& A
 }
 
 void TViewModelProducts::WriteProduct(const TShopifyProduct& AProduct, TDataSet& ATarget,
-                                      const QString& AMethodName, bool AKeepCurrent)
+                                      const QString& AMethodName, bool AKeepCurrent,
+                                      const QSet<QString>& AUnanswered)
 {
     try {
         const QString id = AProduct.FID;
@@ -228,8 +245,10 @@ void TViewModelProducts::WriteProduct(const TShopifyProduct& AProduct, TDataSet&
         } else {
             ATarget.Append();
         }
-        const auto set = [&ATarget](const char* AName, const QVariant& AValue) {
-            ATarget.FieldByName(QString::fromLatin1(AName)).SetValue(AValue);
+        const auto set = [&ATarget, &AUnanswered](const char* AName, const QVariant& AValue) {
+            const QString name = QString::fromLatin1(AName);
+            if (!AUnanswered.contains(name))
+                ATarget.FieldByName(name).SetValue(AValue);
         };
         if (TField* image = ATarget.FindField(QStringLiteral("image")))
             image->SetValue(id);

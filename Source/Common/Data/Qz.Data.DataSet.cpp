@@ -1187,17 +1187,73 @@ void TDataSet::Delete()
     const bool wasEditing = FState == TDataSetState::Edit;
     EndEdit();
     RemoveRecord(position);
-    const int count = RecordCount();
-    if (count == 0)
-        SetCursor(-1, true, true);
-    else if (position < count)
-        SetCursor(position, false, false);
-    else
-        SetCursor(count - 1, false, true);
+    SetCursorAfterRemoval(position);
     if (wasEditing)
         NotifyEditingChanged();
     NotifyScrolled();
     Fire(AfterScroll);
+}
+
+void TDataSet::SetRecordValues(int ARecordIndex, const QHash<int, QVariant>& AValues)
+{
+    CheckHeldRecord(ARecordIndex);
+    TRecord& record = FRecords[ARecordIndex];
+    LoadStoredTexts(record);
+    for (auto value = AValues.cbegin(); value != AValues.cend(); ++value) {
+        const int field = value.key();
+        if (field < 0 || field >= FieldCount() || field >= record.Values.size())
+            throw EDatabaseError(QStringLiteral("Field index %1 out of range").arg(field));
+        record.Values[field] = TField::ConvertValue(value.value(), Field(field).DataType());
+    }
+    if (ARecordIndex == FIndex) {
+        NotifyRecordChanged(nullptr);
+        return;
+    }
+    NotifySources([ARecordIndex](TDataSource& ASource) {
+        ASource.ForEachLink([ARecordIndex](TDataLink& ALink) { ALink.RowChanged(ARecordIndex); });
+    });
+}
+
+void TDataSet::DropRecord(int ARecordIndex)
+{
+    CheckHeldRecord(ARecordIndex);
+    if (ARecordIndex != FIndex) {
+        RemoveRecord(ARecordIndex);
+        if (ARecordIndex < FIndexBeforeInsert)
+            --FIndexBeforeInsert;
+        if (ARecordIndex < FIndex) {
+            // The current record moved up a place.
+            SetCursor(FIndex - 1, FBof, FEof);
+            NotifyScrolled();
+        }
+        return;
+    }
+    Fire(BeforeScroll);
+    RemoveRecord(ARecordIndex);
+    SetCursorAfterRemoval(ARecordIndex);
+    NotifyScrolled();
+    Fire(AfterScroll);
+}
+
+void TDataSet::SetCursorAfterRemoval(int APosition)
+{
+    const int count = RecordCount();
+    if (count == 0)
+        SetCursor(-1, true, true);
+    else if (APosition < count)
+        SetCursor(APosition, false, false);
+    else
+        SetCursor(count - 1, false, true);
+}
+
+void TDataSet::CheckHeldRecord(int ARecordIndex) const
+{
+    CheckActive();
+    if (ARecordIndex < 0 || ARecordIndex >= RecordCount())
+        throw EDatabaseError(QStringLiteral("Record %1 not found").arg(ARecordIndex + 1));
+    if (ARecordIndex == FIndex
+        && (FState == TDataSetState::Edit || FState == TDataSetState::Insert))
+        throw EDatabaseError(QStringLiteral("Record %1 is being edited").arg(ARecordIndex + 1));
 }
 
 void TDataSet::CheckBrowseMode()

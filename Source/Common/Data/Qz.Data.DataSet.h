@@ -22,6 +22,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -261,6 +262,9 @@ protected:
     // Records first..last are about to go or have gone.
     virtual void RowsAboutToBeRemoved(int AFirst, int ALast) { }
     virtual void RowsRemoved() { }
+    // Values of the record at ARow (0-based), which is not the current one,
+    // changed.
+    virtual void RowChanged(int ARow) { }
 
 private:
     TDataSource* FDataSource = nullptr;
@@ -425,6 +429,21 @@ public:
     // freed elsewhere.
     TLoadedRecords TakeLoadedRecords();
 
+    // Writes values (by field index, each converted to its field's type)
+    // into the record at ARecordIndex (0-based) as it is held: no edit, no
+    // edit events, no store write, the cursor stays where it is. Bound
+    // controls hear of the changed record. For values that reached the
+    // dataset's rows from elsewhere (a store's answer), never for what the
+    // user edits. Raises EDatabaseError for the record being edited or one
+    // that does not exist.
+    void SetRecordValues(int ARecordIndex, const QHash<int, QVariant>& AValues);
+    // Drops the record at ARecordIndex (0-based) without a store write, as
+    // for a row that its source no longer has. The cursor stays on its
+    // record; when it is the one dropped, the cursor moves as Delete moves
+    // it. Raises EDatabaseError for the record being edited or one that does
+    // not exist.
+    void DropRecord(int ARecordIndex);
+
     // Value of a field in any record without moving the cursor; the edit
     // buffer for the current record while it is being edited. An invalid
     // QVariant for a record or field that does not exist. The reference holds
@@ -510,6 +529,8 @@ private:
     };
 
     void CheckEditing() const;
+    // Raises unless the dataset is open and holds that record, not being edited.
+    void CheckHeldRecord(int ARecordIndex) const;
     // Before records are appended: the dataset is open, may be modified and
     // has no edit pending (it is posted).
     void CheckCanAppend();
@@ -527,6 +548,9 @@ private:
     void EndEdit();
     // Drops the record at position, telling the links before and after.
     void RemoveRecord(int APosition);
+    // The cursor after the current record at APosition went: on the record
+    // that moved up into its place, else on the new last one.
+    void SetCursorAfterRemoval(int APosition);
     // Converts the values of the record still in their stored form: before
     // its values are copied or handed out of the dataset.
     void LoadStoredTexts(const TRecord& ARecord) const;

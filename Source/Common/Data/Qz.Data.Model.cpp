@@ -46,6 +46,7 @@ protected:
     void RowsInserted() override { FModel.EndInsert(); }
     void RowsAboutToBeRemoved(int AFirst, int ALast) override { FModel.BeginRemove(AFirst, ALast); }
     void RowsRemoved() override { FModel.EndRemove(); }
+    void RowChanged(int ARow) override { FModel.RowChanged(ARow); }
 
 private:
     TDataSetModel& FModel;
@@ -463,6 +464,13 @@ void TDataSetModel::CurrentRecordChanged()
     if (row < 0 || row >= FRowCount || FColumns.isEmpty())
         return;
     emit dataChanged(index(row, 0), index(row, int(FColumns.size()) - 1));
+}
+
+void TDataSetModel::RowChanged(int ARow)
+{
+    if (ARow < 0 || ARow >= FRowCount || FColumns.isEmpty())
+        return;
+    emit dataChanged(index(ARow, 0), index(ARow, int(FColumns.size()) - 1));
 }
 
 void TDataSetModel::BeginInsert(int AFirst, int ALast)

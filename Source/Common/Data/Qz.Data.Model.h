@@ -118,6 +118,7 @@ private:
     void Reset();
     void SyncCurrentRow(bool AAlways);
     void CurrentRecordChanged();
+    void RowChanged(int ARow);
     void BeginInsert(int AFirst, int ALast);
     void EndInsert();
     void BeginRemove(int AFirst, int ALast);

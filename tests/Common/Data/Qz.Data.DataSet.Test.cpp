@@ -91,6 +91,10 @@ protected:
     void RecordChanged(TField*) override { ++Records; }
     void RowsInserted() override { ++Inserted; }
     void RowsRemoved() override { ++Removed; }
+    void RowChanged(int ARow) override { RowsChanged.push_back(ARow); }
+
+public:
+    std::vector<int> RowsChanged;
 };
 
 } // namespace
@@ -533,4 +537,57 @@ TEST_F(DataSetTest, AppendRecordsAddsConvertedRowsInOneStepAfterThePendingEdit)
     EXPECT_EQ(Table.RecordCount(), 3);
     Table.AppendRecords(QList<QVariantList>());
     EXPECT_EQ(Table.RecordCount(), 3);
+}
+
+// Values that reach records from elsewhere (a store's answer) are written
+// where the records lie, and records its source no longer has are dropped,
+// without an edit, edit events or a move to another record; bound controls
+// hear of each changed or dropped record.
+TEST_F(DataSetTest, RecordsAreWrittenAndDroppedWhereTheyLieWithoutEditsOrMoves)
+{
+    AddRows({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    TDataSource source(&Table);
+    TCountingLink link;
+    link.SetDataSource(&source);
+    std::vector<std::string> events;
+    Table.BeforeEdit = [&events](TDataSet&) {
+        events.push_back("before-edit");
+    };
+    Table.AfterScroll = [&events](TDataSet&) {
+        events.push_back("after-scroll");
+    };
+    Table.SetRecNo(3);
+    events.clear();
+    link.Scrolled = 0;
+
+    // Another record, then the current one; values take their fields' types.
+    Table.SetRecordValues(1, {{1, QStringLiteral("B")}, {2, QStringLiteral("12")}});
+    Table.SetRecordValues(2, {{1, QStringLiteral("C")}});
+    EXPECT_EQ(Table.RecordValue(1, 1).toString(), QStringLiteral("B"));
+    EXPECT_EQ(Table.RecordValue(1, 2), QVariant(12));
+    EXPECT_EQ(link.RowsChanged, std::vector<int> {1});
+    EXPECT_EQ(link.Records, 1) << "the current record's controls show its new values";
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("title")).AsString(), QStringLiteral("C"));
+    EXPECT_EQ(Table.State(), TDataSetState::Browse);
+
+    // A record before the current one, one after it, then the current one.
+    Table.DropRecord(0);
+    EXPECT_EQ(CurrentId(), QStringLiteral("c")) << "the cursor stays on its record";
+    EXPECT_EQ(Table.RecNo(), 2);
+    Table.DropRecord(2);
+    EXPECT_EQ(CurrentId(), QStringLiteral("c"));
+    EXPECT_EQ(link.Removed, 2);
+    EXPECT_TRUE(events.empty());
+    Table.DropRecord(1);
+    EXPECT_EQ(CurrentId(), QStringLiteral("b")) << "the current record went: the new last";
+    EXPECT_EQ(events, std::vector<std::string> {"after-scroll"});
+    EXPECT_EQ(Ids(), QStringList {QStringLiteral("b")});
+
+    // Neither touches the record being edited, nor one that is not there.
+    Table.Edit();
+    Table.FieldByName(QStringLiteral("title")).SetValue(QStringLiteral("typed"));
+    EXPECT_THROW(Table.SetRecordValues(0, {{1, QStringLiteral("other")}}), EDatabaseError);
+    EXPECT_THROW(Table.DropRecord(0), EDatabaseError);
+    EXPECT_THROW(Table.DropRecord(5), EDatabaseError);
+    EXPECT_EQ(Table.FieldByName(QStringLiteral("title")).AsString(), QStringLiteral("typed"));
 }

@@ -24,7 +24,7 @@ using TChanges = QList<QPair<QString, QVariant>>;
 
 const QString ProductData = QStringLiteral(
     "fragment ProductData on Product { id title status productType vendor descriptionHtml "
-    "tracksInventory totalInventory totalVariants hasOnlyDefaultVariant hasOutOfStockVariants "
+    "description tracksInventory totalInventory totalVariants hasOnlyDefaultVariant hasOutOfStockVariants "
     "isGiftCard handle tags %1createdAt updatedAt publishedAt }");
 const QString ProductUpdate = QStringLiteral(
     "mutation productUpdate($input: ProductInput!) { productUpdate(input: $input) { product { "

@@ -448,7 +448,9 @@ TEST_F(CoreStartTest, MutationErrorOnAWorkerIsLoggedOnceAndShownOnceAndANoticeCl
     const THostRun run = Run({QStringLiteral("--script=mutation-error")});
     SCOPED_TRACE(run.Trace().toStdString());
     ASSERT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Lines("NOTICE "), QStringList({"Error|Title is taken"}));
+    EXPECT_EQ(run.Lines("NOTICE "),
+              QStringList({"Error|The change to gid://shopify/Product/1001 was not saved: Title "
+                           "is taken"}));
     EXPECT_EQ(run.LogLevel("[ERROR]"), QStringList({"Mutation error: Title is taken"}));
     // A click on the notice is logged and announced.
     EXPECT_EQ(run.Lines("CLICKED "), QStringList({""}));
@@ -456,9 +458,9 @@ TEST_F(CoreStartTest, MutationErrorOnAWorkerIsLoggedOnceAndShownOnceAndANoticeCl
 }
 
 // The store refuses the token of an edit in the middle of a session: the
-// user hears of the refusal once, and not once more of the edit it kept from
-// the store, which is logged.
-TEST_F(CoreStartTest, ATokenRefusedToAnEditIsToldOnce)
+// user hears of the refusal once, and that the edit it kept from the store
+// was not saved.
+TEST_F(CoreStartTest, ATokenRefusedToAnEditIsToldOnceAndTheEditAsNotSaved)
 {
     WriteActiveStore();
     const QString why = "StatusCode: 401; StatusText: Unauthorized; [API] Invalid API key or "
@@ -469,10 +471,12 @@ TEST_F(CoreStartTest, ATokenRefusedToAnEditIsToldOnce)
     const THostRun run = Run({QStringLiteral("--script=mutation-error")});
     SCOPED_TRACE(run.Trace().toStdString());
     ASSERT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Lines("NOTICE "),
-              QStringList({"Error|The store refused the access token (" + why
-                           + "); nothing is sent with it until the connection is changed or "
-                             "tested in the settings"}));
+    EXPECT_EQ(
+        run.Lines("NOTICE "),
+        QStringList({"Error|The store refused the access token (" + why
+                         + "); nothing is sent with it until the connection is changed or "
+                           "tested in the settings",
+                     "Error|The change to gid://shopify/Product/1001 was not saved: " + why}));
     EXPECT_EQ(run.LogLevel("[ERROR]"), QStringList({"Mutation error: " + why}));
 }
 

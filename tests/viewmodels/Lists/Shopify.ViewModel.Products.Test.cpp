@@ -428,7 +428,9 @@ TEST_F(ViewModelProductsTest, AnEditTheStoreRefusesIsWrittenAgainByTheNextAnswer
             TMainThread::WaitFor([&] { return !FViewModel->GetApiMutation().IsSending(); }, 10000))
             << "the edit has ended";
         EXPECT_TRUE(Cached("updatedAt", 1001).isNull()) << "the cached row is marked stale";
-        EXPECT_EQ(Cached("title", 1001).toString(), "Refused");
+        // The row shows the title it had, not the one the store refused.
+        EXPECT_EQ(Cached("title", 1001).toString(), title);
+        EXPECT_EQ(View().Lookup("id", ProductId(1001), "title").toString(), title);
 
         // The same page from the store writes the row again, and only that row.
         WatchWrites();
@@ -439,6 +441,112 @@ TEST_F(ViewModelProductsTest, AnEditTheStoreRefusesIsWrittenAgainByTheNextAnswer
         FDatabase.Exec("DROP TABLE written");
         FDatabase.Exec("DROP TRIGGER IF EXISTS written_insert");
         FDatabase.Exec("DROP TRIGGER IF EXISTS written_update");
+    }
+}
+
+// The store takes an edit: the cache and the view then hold what the store
+// holds, also what the store made of the edit (the plain description of an
+// edited descriptionHtml) and what the edit left alone (the SEO texts of a
+// title edit), under the store's stamp.
+TEST_F(ViewModelProductsTest, ATakenEditLeavesTheCacheWithWhatTheStoreHolds)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Field;
+        QString Value;
+    } cases[] = {
+        {"a description", "descriptionHtml", "<p>Brand new words</p>"},
+        {"a title beside SEO texts", "title", "Oak Crate XL"},
+        {"an SEO title", "seo_title", "Oak crates for the home"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(RefreshFromAFreshStore());
+        // Product 1001 has SEO texts and a description of its own.
+        ASSERT_TRUE(View().Locate("id", ProductId(1001)));
+        View().Edit();
+        View().FieldByName(c.Field).SetValue(c.Value);
+        FViewModel->Save();
+        ASSERT_TRUE(
+            TMainThread::WaitFor([&] { return !FViewModel->GetApiMutation().IsSending(); }, 10000))
+            << "the edit has ended";
+
+        const QJsonObject stored
+            = store()
+                  .postGraphQL(QStringLiteral("{ product(id: \"%1\") { title description "
+                                              "descriptionHtml seo { title description } "
+                                              "updatedAt } }")
+                                   .arg(ProductId(1001)))
+                  .json()["data"]["product"]
+                  .toObject();
+        const struct
+        {
+            const char* Column;
+            QJsonValue Value;
+        } columns[] = {
+            {"title", stored["title"]},
+            {"description", stored["description"]},
+            {"descriptionHtml", stored["descriptionHtml"]},
+            {"seo_title", stored["seo"]["title"]},
+            {"seo_description", stored["seo"]["description"]},
+        };
+        for (const auto& column : columns) {
+            SCOPED_TRACE(column.Column);
+            EXPECT_EQ(Cached(column.Column, 1001).toString(), column.Value.toString());
+            EXPECT_EQ(View().Lookup("id", ProductId(1001), column.Column).toString(),
+                      column.Value.toString());
+        }
+        EXPECT_EQ(Cached("updatedAt", 1001), LocalText(stored["updatedAt"]));
+    }
+}
+
+// A row of the cache whose product the store no longer has: the store
+// answers null for its id, and the row leaves the cache and the list, and is
+// not asked for again, whether it was asked for as a stale row or in a
+// reload of its page.
+TEST_F(ViewModelProductsTest, AProductTheStoreNoLongerHasLeavesTheCacheAndTheList)
+{
+    const QString gone = ProductId(9999);
+    const struct
+    {
+        const char* Name;
+        // The row's stamp: Null marks it stale.
+        const char* Stamp;
+        TModelArgs Args;
+    } cases[] = {
+        {"a stale row", "NULL", {}},
+        {"a reload of its page",
+         "'2022-01-01 00:00:00.000'",
+         {TModelParamsHelper::ReloadData(true)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FDatabase.Exec("DELETE FROM products");
+        CacheNumbered(1001, 1010);
+        FDatabase.Exec(QStringLiteral("INSERT INTO products (id, title, updatedAt) VALUES "
+                                      "('%1', 'Deleted elsewhere', %2)")
+                           .arg(gone, QString::fromLatin1(c.Stamp)));
+        CacheNumbered(1011, 1020);
+        Make();
+        ASSERT_TRUE(WaitForPoolIdle());
+        store().reset();
+
+        for (int refresh = 0; refresh < 3; ++refresh) {
+            RefreshAgainAndWait(c.Args);
+            ASSERT_TRUE(WaitForPoolIdle());
+        }
+
+        EXPECT_TRUE(
+            FDatabase.Value(QStringLiteral("SELECT id FROM products WHERE id = '%1'").arg(gone))
+                .isNull());
+        EXPECT_EQ(FDatabase.Value("SELECT COUNT(*) FROM products").toInt(), 20);
+        EXPECT_EQ(View().RecordCount(), 20);
+        EXPECT_TRUE(View().Lookup("id", gone, "id").isNull());
+        int asked = 0;
+        for (const QJsonObject& entry : store().requestLog())
+            asked += entry["variables"]["ids"].toArray().contains(gone) ? 1 : 0;
+        EXPECT_EQ(asked, 1) << "the store is asked for the gone product once";
     }
 }
 
