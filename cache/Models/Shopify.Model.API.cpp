@@ -7,6 +7,7 @@
 #include "Shopify.Services.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 bool TModelApiMutation::Update(const TEntityBase* AEntity)
@@ -70,16 +71,22 @@ bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopify
                                       const QString& ASubject)
 {
     // Every way a sent mutation ends (answered, refused, failed) runs the
-    // finish event, on the main thread.
-    TMutationFinishEvent onFinish = [this, alive = std::weak_ptr<char>(FAlive)](
-                                        TShopifyMutation& ASender, TShopifyPayload& APayload) {
+    // finish event, on the main thread; a failure has raised an error event
+    // before it, on the thread that sent it.
+    const auto failed = std::make_shared<std::atomic<bool>>(false);
+    TMutationErrorEvent onError = [failed](TShopifyMutation&, const QString&) {
+        failed->store(true);
+    };
+    TMutationFinishEvent onFinish = [this, alive = std::weak_ptr<char>(FAlive),
+                                     failed](TShopifyMutation& ASender, TShopifyPayload& APayload) {
         if (alive.expired())
             return;
         // Ended also when the handler raises: a read waiting for the
         // mutations would wait for ever.
         try {
+            const bool taken = !failed->load() && !APayload.HasUserErrors();
             if (FOnEnd)
-                FOnEnd(ASender.ID(), APayload.HasUserErrors() ? nullptr : TakeAnswer(APayload));
+                FOnEnd(ASender.ID(), taken, taken ? TakeAnswer(APayload) : nullptr);
         } catch (...) {
             EndMutation();
             throw;
@@ -91,7 +98,8 @@ bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopify
     ++FSending;
     bool queued = false;
     try {
-        queued = Queue(AName, AID, ADocument, AVariables, std::move(onFinish), {}, ASubject);
+        queued = Queue(AName, AID, ADocument, AVariables, std::move(onFinish), std::move(onError),
+                       ASubject);
     } catch (...) {
         EndMutation();
         throw;

@@ -38,10 +38,10 @@ class TModelApiMutation : public TModelBase
 {
 public:
     // How a mutation this model queued ended, told on the main thread: the
-    // id of its row and, when the store took the change, the changed object
-    // as the store's answer gives it; null when the store refused it or no
-    // answer could be read.
-    using TEndEvent = std::function<void(const TShopifyID& AID,
+    // id of its row, whether the store took the change (it raised no error
+    // event and the answer holds no user error) and, when it did, the changed
+    // object as the store's answer gives it (TakeAnswer), if any.
+    using TEndEvent = std::function<void(const TShopifyID& AID, bool ATaken,
                                          const std::shared_ptr<const TShopifyObjectID>& AAnswer)>;
 
     // DoUpdate: queues the mutation of an edited row; false when nothing was

@@ -16,5 +16,10 @@ bool TModelCacheDataInventoryItem::DoUpdate(const TEntityBase* AEntity)
 {
     static const QStringList fields {QStringLiteral("variant_id"),
                                      QStringLiteral("countryCodeOfOrigin")};
-    return UpdateChangedFields(AEntity, Ttn::InventoryItems, fields, TUpdateBinding::ByKind);
+    return UpdateChangedFields(AEntity, GetUpdateTable(), fields, TUpdateBinding::ByKind);
+}
+
+QString TModelCacheDataInventoryItem::GetUpdateTable() const
+{
+    return Ttn::InventoryItems;
 }

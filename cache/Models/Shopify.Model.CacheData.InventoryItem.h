@@ -12,4 +12,5 @@ protected:
     void DoRefresh(const TModelArgs& AArgs) override;
     QString GetSQL() const override;
     bool DoUpdate(const TEntityBase* AEntity) override;
+    QString GetUpdateTable() const override;
 };

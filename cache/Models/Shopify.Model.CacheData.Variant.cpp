@@ -35,10 +35,15 @@ bool TModelCacheDataVariants::DoUpdate(const TEntityBase* AEntity)
         QStringLiteral("displayName"),
         QStringLiteral("availableForSale"),
     };
-    return UpdateChangedFields(AEntity, Ttn::Variants, fields, TUpdateBinding::ByKind);
+    return UpdateChangedFields(AEntity, GetUpdateTable(), fields, TUpdateBinding::ByKind);
 }
 
 bool TModelCacheDataVariants::KeysThumbnails() const
 {
     return true;
+}
+
+QString TModelCacheDataVariants::GetUpdateTable() const
+{
+    return Ttn::Variants;
 }

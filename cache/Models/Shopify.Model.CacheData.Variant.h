@@ -13,5 +13,6 @@ protected:
     void DoRefresh(const TModelArgs& AArgs) override;
     QString GetSQL() const override;
     bool DoUpdate(const TEntityBase* AEntity) override;
+    QString GetUpdateTable() const override;
     bool KeysThumbnails() const override;
 };

@@ -1,10 +1,13 @@
 // Edits saved in the products list while the store misbehaves. Two products
 // are edited and saved one after the other; the first edit's mutation meets
-// the fault. Afterwards both edits are in the cache, the second still reaches
-// the store, and the first one's failure goes to the controller's error
-// handler, where the composition root shows it to the user, exactly once. A
-// held answer keeps the queue waiting, not the screen: further saves return
-// at once and go out, in order, once the answer comes.
+// the fault. Afterwards the second edit is in the cache and the store, the
+// first product shows (and the cache holds) its title of before, marked for
+// the next read, and the first one's failure goes to the controller's error
+// handler, where the composition root tells the user, exactly once. A held
+// answer keeps the queue waiting, not the screen: further saves return at
+// once and go out, in order, once the answer comes. Edits of one row with
+// mixed fates leave the row with what the store holds, and what the user
+// types meanwhile stays.
 
 #include "QtPrinters.h"
 #include "Qz.DB.h"

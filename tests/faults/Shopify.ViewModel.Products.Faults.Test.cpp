@@ -3,7 +3,10 @@
 // not wait for ever), the failure is logged, the view and the cache hold the
 // same rows and nothing half-read, and the next refresh fills both with the
 // page once. A list's answer whose nodes lack an id (or a node) leaves those
-// out of the list and the cache, each one logged.
+// out of the list and the cache, each one logged. A cached page with a row
+// whose edit never reached the store is shown from the cache however the
+// store fails its read of that row, and the user is told once that the store
+// could not be reached.
 
 #include "Qz.FMX.Platform.h"
 #include "Shopify.Model.h"

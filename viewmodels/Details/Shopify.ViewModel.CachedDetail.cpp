@@ -47,6 +47,17 @@ void TViewModelCachedDetail::AfterConstruction()
     FApiMutation = CreateApiMutation();
     QzAssert(FCacheData && FApiMutation,
              ClassName() + QStringLiteral(" made no cache model or no mutation model"));
+    FApiMutation->SetOnEnd([this](const TShopifyID& AID, bool ATaken,
+                                  const std::shared_ptr<const TShopifyObjectID>& AAnswer) {
+        RowChangeEnded(AID, ATaken, AAnswer);
+    });
+}
+
+void TViewModelCachedDetail::AbandonStoreQuery()
+{
+    FStoreQuery.Abandon();
+    if (FApiMutation)
+        FApiMutation->SetOnEnd(nullptr);
 }
 
 void TViewModelCachedDetail::DoRefresh(const TModelArgs& AArgs)
@@ -87,7 +98,7 @@ void TViewModelCachedDetail::ApplyChanges(TEntityBase& AEntity)
     if (!AEntity.IsModified())
         return;
     FCacheData->Update(&AEntity);
-    FApiMutation->Update(&AEntity);
+    QueueRowChange(AEntity, *FApiMutation);
 }
 
 void TViewModelCachedDetail::ClearViewData()

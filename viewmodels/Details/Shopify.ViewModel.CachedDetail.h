@@ -31,7 +31,10 @@
 // query is not sent when it was superseded before its pool task began, nor
 // asked again after a throttled answer.
 //
-// A saved edit goes to the cache model, then to the mutation model.
+// A saved edit goes to the cache model, then to the mutation model; once the
+// store has answered every change of the row, a change it did not take gives
+// the row back, in the cache and in the view, the values it replaced
+// (TViewModelChanges::RowChangeEnded).
 //
 // Threads: everything runs on the main thread except the store request. An
 // answer that arrives after the view model has been freed is dropped, and its
@@ -75,12 +78,15 @@ protected:
     void DoRefresh(const TModelArgs& AArgs) override;
     // A changed row goes to the cache model, then to the mutation model.
     void ApplyChanges(TEntityBase& AEntity) override;
+    // The cache model.
+    TModelCacheData* GetRowChangesCache() const override { return FCacheData.get(); }
 
-    // From now on no answer of a running store query is applied. A descendant
-    // whose members run pending main-thread calls as they go (they wait for
-    // other threads) calls it first in its destructor: an answer applied
-    // there would reach a view model already partly destroyed.
-    void AbandonStoreQuery() { FStoreQuery.Abandon(); }
+    // From now on no answer of a running store query is applied, nor the end
+    // of a change. A descendant whose members run pending main-thread calls
+    // as they go (they wait for other threads) calls it first in its
+    // destructor: an answer applied there would reach a view model already
+    // partly destroyed.
+    void AbandonStoreQuery();
 
     // Empties the view table.
     virtual void ClearViewData();

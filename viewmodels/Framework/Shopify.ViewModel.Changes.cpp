@@ -1,13 +1,20 @@
 #include "Shopify.ViewModel.Changes.h"
 
 #include "Qz.DB.h"
+#include "Qz.Data.Query.h"
+#include "Qz.Logs.h"
 #include "Qz.SysUtils.h"
 #include "Qz.Threading.h"
 #include "Qz.Variants.h"
 #include "Shopify.Constants.h"
+#include "Shopify.Data.Connection.h"
+#include "Shopify.Model.API.h"
 #include "Shopify.Model.CacheData.h"
 
 #include <QtCore/QScopeGuard>
+
+#include <exception>
+#include <optional>
 
 TViewModelChanges::~TViewModelChanges()
 {
@@ -180,6 +187,117 @@ const TEntityBase& TViewModelChanges::EntityBeforeEdit() const
 {
     static const TEntityBase none;
     return FEntityBeforeEdit ? *FEntityBeforeEdit : none;
+}
+
+void TViewModelChanges::QueueRowChange(const TEntityBase& AEntity, TModelApiMutation& AMutation)
+{
+    const QString id = AEntity.GetValueAsString(GetKeyFieldName());
+    // Counted before it is queued: a wait for room in the queue lets ended
+    // changes report.
+    RowChangeQueued(id, AEntity);
+    bool queued = false;
+    try {
+        queued = AMutation.Update(&AEntity);
+    } catch (...) {
+        RowChangeNotQueued(id);
+        throw;
+    }
+    if (!queued)
+        RowChangeNotQueued(id);
+}
+
+void TViewModelChanges::RowChangeQueued(const QString& AID, const TEntityBase& AEntity)
+{
+    TRowChanges& row = FRowChanges[AID];
+    ++row.Waiting;
+    const TEntityBase& before = EntityBeforeEdit();
+    for (const QString& name : AEntity.Fields().Keys()) {
+        if (!AEntity.FieldValue(name)->IsModified() || row.Before.contains(name))
+            continue;
+        const TEntityField* value = before.FieldValue(name);
+        row.Before.insert(name, value ? value->Value() : VarNull());
+    }
+}
+
+void TViewModelChanges::RowChangeEnded(const QString& AID, bool ATaken,
+                                       const std::shared_ptr<const TShopifyObjectID>& AAnswer)
+{
+    const auto row = FRowChanges.find(AID);
+    if (row == FRowChanges.end())
+        return;
+    row->Failed = row->Failed || !ATaken;
+    if (AAnswer)
+        row->Answer = AAnswer;
+    if (--row->Waiting > 0)
+        return;
+    const TRowChanges ended = std::move(*row);
+    FRowChanges.erase(row);
+    try {
+        SettleRow(AID, ended);
+    } catch (const std::exception& E) {
+        Log::Exception(E, ClassName() + QStringLiteral(".RowChangeEnded"));
+    }
+}
+
+void TViewModelChanges::RowChangeNotQueued(const QString& AID)
+{
+    const auto row = FRowChanges.find(AID);
+    if (row == FRowChanges.end() || --row->Waiting > 0)
+        return;
+    const TRowChanges ended = std::move(*row);
+    FRowChanges.erase(row);
+    // The changes that did go out have ended: the row shows how.
+    if (ended.Failed || ended.Answer)
+        SettleRow(AID, ended);
+}
+
+void TViewModelChanges::WriteAnswer(const TShopifyObjectID& /*AAnswer*/,
+                                    const QSet<QString>& /*AEdited*/, TDataSet& /*ATarget*/)
+{
+}
+
+TModelCacheData* TViewModelChanges::GetRowChangesCache() const
+{
+    return nullptr;
+}
+
+void TViewModelChanges::SettleRow(const QString& AID, const TRowChanges& ARow)
+{
+    const QSet<QString> edited(ARow.Before.keyBegin(), ARow.Before.keyEnd());
+    TModelCacheData* cache = GetRowChangesCache();
+    const QString mark = cache ? cache->StaleField() : QString();
+    // What the row is to show, written into the cache's row or a copy of the
+    // view's: the values before the changes the store did not take, then
+    // the store's answer to the last one it took.
+    const auto settle = [this, &ARow, &edited, &mark](TDataSet& ARowSet) {
+        if (ARow.Failed) {
+            ARowSet.Edit();
+            for (auto value = ARow.Before.cbegin(); value != ARow.Before.cend(); ++value) {
+                if (TField* field = ARowSet.FindField(value.key()); field && field->CanModify())
+                    field->SetValue(value.value());
+            }
+            ARowSet.Post();
+        }
+        if (ARow.Answer)
+            WriteAnswer(*ARow.Answer, edited, ARowSet);
+        TField* stale = ARow.Failed && !mark.isEmpty() ? ARowSet.FindField(mark) : nullptr;
+        if (stale) {
+            ARowSet.Edit();
+            stale->Clear();
+            ARowSet.Post();
+        }
+    };
+    if (const std::unique_ptr<TFDQuery> rows = cache ? cache->OpenRows({AID}) : nullptr;
+        rows && !rows->IsEmpty()) {
+        const std::shared_ptr<IDataConnection> connection = cache->GetDataConnection();
+        std::optional<TDataTransaction> transaction;
+        if (connection)
+            transaction.emplace(*connection);
+        settle(*rows);
+        if (transaction)
+            transaction->Commit();
+    }
+    WriteViewRow(AID, settle);
 }
 
 void TViewModelChanges::ShowRowValues(const QString& AID, const QHash<QString, QVariant>& AValues)

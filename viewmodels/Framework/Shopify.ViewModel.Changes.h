@@ -14,17 +14,29 @@
 // handler of CChangesDone, say), and an error raised while saving reaches the
 // caller without leaving them blocked.
 //
+// A descendant that sends saved rows to the store tells it of each change it
+// queues (RowChangeQueued) and of how each ended (RowChangeEnded): once none
+// of a row's changes is on its way, the row shows what the store holds as
+// far as is known, in the view and in the cache (GetRowChangesCache): the
+// store's answer to the last change it took (WriteAnswer), and, when one was
+// not taken, the values the changes replaced where no answer says otherwise,
+// the cached row keeping its stale mark (TModelCacheData::UpdateUnsent) for
+// the next read to repair. The user is told of a change not saved elsewhere
+// (TCore::OnMutationError).
+//
 // The view table's BeforeEdit, AfterEdit and AfterScroll events belong to
 // this class. Main thread only.
 
 #include "Qz.Classes.h"
 #include "Qz.Data.DataSet.h"
 #include "Qz.Entity.h"
+#include "Shopify.API.Types.h"
 #include "Shopify.Types.h"
 #include "Shopify.ViewModel.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -33,6 +45,7 @@
 #include <memory>
 
 class TFDQueryRead;
+class TModelApiMutation;
 class TModelCacheData;
 
 class TViewModelChanges : public TViewModel, public virtual IViewModelChanges
@@ -106,12 +119,57 @@ protected:
     // and only record of a table of the view table's fields, which it may
     // edit and post): the fields whose values it changed are shown.
     void WriteViewRow(const QString& AID, const std::function<void(TDataSet& ACopy)>& AWrite);
+    // From ApplyChanges: AMutation queues the change of the row AEntity
+    // holds (its key field names the row, its marked fields the change),
+    // which counts as on its way until it ends, the values it replaces
+    // (EntityBeforeEdit) kept for the first change on its way of each field.
+    // What AMutation raises reaches the caller.
+    void QueueRowChange(const TEntityBase& AEntity, TModelApiMutation& AMutation);
+    // A change counted for the row AID ended: taken by the store (ATaken),
+    // with the changed object of the store's answer when it gives one
+    // (AAnswer), or not. Once none of the row's changes is on its way, the
+    // row is settled (see the top of this header).
+    void RowChangeEnded(const QString& AID, bool ATaken,
+                        const std::shared_ptr<const TShopifyObjectID>& AAnswer);
+    // A change of the row AID is on its way to the store.
+    bool IsRowChangeOnItsWay(const QString& AID) const { return FRowChanges.contains(AID); }
+    // Writes the store's answer to a row's changes (the changed object, as
+    // TModelApiMutation::TakeAnswer gives it) into ATarget, positioned on
+    // any record: the fields the answer holds, among them those of AEdited
+    // (the fields the changes edited), and the store's stamp. ATarget is the
+    // cache's row, or a copy of the view's. Nothing here.
+    virtual void WriteAnswer(const TShopifyObjectID& AAnswer, const QSet<QString>& AEdited,
+                             TDataSet& ATarget);
+    // The cache model whose table holds the rows the view shows; null here.
+    virtual TModelCacheData* GetRowChangesCache() const;
+
     // The row of the key AID leaves the view table (its record is gone),
     // unless it is being edited; the cursor stays on its row, or moves on as
     // a delete moves it. Nothing when no row has that key.
     void DropViewRow(const QString& AID);
 
 private:
+    // The changes of a row on their way to the store.
+    struct TRowChanges
+    {
+        int Waiting = 0;
+        // One of them was not taken by the store.
+        bool Failed = false;
+        // The fields they change, each with its value before the first of them.
+        QHash<QString, QVariant> Before;
+        // The store's answer to the last one it took.
+        std::shared_ptr<const TShopifyObjectID> Answer;
+    };
+    // A change of the row AID is about to be queued, or was not queued after
+    // all (the row then stays as it was written).
+    void RowChangeQueued(const QString& AID, const TEntityBase& AEntity);
+    void RowChangeNotQueued(const QString& AID);
+    // None of the row's changes is on its way: the cache's row and the
+    // view's show the answer of the last one taken and, when one was not
+    // taken, the values before them where no answer says otherwise, the
+    // cached row keeping its stale mark.
+    void SettleRow(const QString& AID, const TRowChanges& ARow);
+
     // The key field's name when the view table has rows to read it from;
     // empty otherwise.
     QString ReadableKeyField() const;
@@ -123,6 +181,8 @@ private:
     // The copy above as it was before Save assigned the edited row to it;
     // set while ApplyChanges runs.
     std::unique_ptr<TEntityBase> FEntityBeforeEdit;
+    // The rows whose changes have not all ended, by key.
+    QHash<QString, TRowChanges> FRowChanges;
     std::unique_ptr<TFDMemTable> FViewData;
     TSkipChange FPostChange;
 };

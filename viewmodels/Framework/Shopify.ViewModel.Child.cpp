@@ -53,10 +53,10 @@ void TViewModelChild::AfterConstruction()
         FCacheData = cacheDataClass.Create();
     FApiMutation = GetApiMutationClass().Create();
     FApiMutation->SetOnEnd(
-        [this, alive = FAlive](const TShopifyID& AID,
+        [this, alive = FAlive](const TShopifyID& AID, bool ATaken,
                                const std::shared_ptr<const TShopifyObjectID>& AAnswer) {
             if (alive->load())
-                MutationEnded(AID, AAnswer);
+                RowChangeEnded(AID, ATaken, AAnswer);
         });
     FFilterCriteria = GetFilterCriteriaClass().Create();
     FPagination = std::make_unique<TPaginations>();
@@ -338,29 +338,7 @@ void TViewModelChild::ApplyChanges(TEntityBase& AEntity)
     if (AEntity.IsModified()) {
         if (FCacheData)
             FCacheData->UpdateUnsent(&AEntity);
-        // Counted before it is queued: a wait for room in the queue (a
-        // child's save below, say) lets ended mutations report.
-        const QString id = AEntity.GetValueAsString(GetKeyFieldName());
-        TRowMutations& row = FRowMutations[id];
-        ++row.Waiting;
-        // What the row showed before its first change on its way, to be put
-        // back should the store not take the change.
-        const TEntityBase& before = EntityBeforeEdit();
-        for (const QString& name : AEntity.Fields().Keys()) {
-            if (!AEntity.FieldValue(name)->IsModified() || row.Before.contains(name))
-                continue;
-            const TEntityField* value = before.FieldValue(name);
-            row.Before.insert(name, value ? value->Value() : VarNull());
-        }
-        bool queued = false;
-        try {
-            queued = FApiMutation->Update(&AEntity);
-        } catch (...) {
-            MutationNotQueued(id);
-            throw;
-        }
-        if (!queued)
-            MutationNotQueued(id);
+        QueueRowChange(AEntity, *FApiMutation);
     }
     // A child's save may reach back here (a frame removing its view model);
     // go by the children of now.
@@ -401,11 +379,6 @@ void TViewModelChild::EndRefresh()
                 std::make_unique<TValueMessage<bool>>(FForceRefresh));
     if (!FInitCacheTask)
         InitCacheTask();
-}
-
-void TViewModelChild::WriteAnswer(const TShopifyObjectID& /*AAnswer*/,
-                                  const QSet<QString>& /*AEdited*/, TDataSet& /*ATarget*/)
-{
 }
 
 TClassOf<TModelCacheData> TViewModelChild::GetCacheDataClass() const
@@ -711,7 +684,7 @@ QStringList TViewModelChild::RemoveGoneRows(const QJsonObject& AData, const QStr
 void TViewModelChild::AskStaleRows(QStringList AIDs)
 {
     AIDs.removeIf([this](const QString& AID) {
-        return FRowMutations.contains(AID) || FStaleAsked.contains(AID);
+        return IsRowChangeOnItsWay(AID) || FStaleAsked.contains(AID);
     });
     if (AIDs.isEmpty() || !FCacheData)
         return;
@@ -768,7 +741,7 @@ void TViewModelChild::ApplyStaleAnswer(const QStringList& AIDs, const TStoreCach
     QSet<QString> writable;
     const TField& key = rows->FieldByName(GetKeyFieldName());
     for (rows->First(); !rows->Eof(); rows->Next()) {
-        if (mark->IsNull() && !FRowMutations.contains(key.AsString()))
+        if (mark->IsNull() && !IsRowChangeOnItsWay(key.AsString()))
             writable.insert(key.AsString());
     }
     QJsonArray nodes;
@@ -814,83 +787,6 @@ void TViewModelChild::RunPendingRefresh()
         throw;
     }
     LoadPage(args);
-}
-
-void TViewModelChild::MutationEnded(const TShopifyID& AID,
-                                    const std::shared_ptr<const TShopifyObjectID>& AAnswer)
-{
-    const auto row = FRowMutations.find(AID);
-    if (row == FRowMutations.end())
-        return;
-    if (AAnswer)
-        row->Answer = AAnswer;
-    else
-        row->Failed = true;
-    if (--row->Waiting > 0)
-        return;
-    const TRowMutations ended = std::move(*row);
-    FRowMutations.erase(row);
-    try {
-        SettleRow(AID, ended);
-    } catch (const std::exception& E) {
-        Log::Exception(E, QStringLiteral("TViewModelChild.MutationEnded"));
-    }
-}
-
-void TViewModelChild::MutationNotQueued(const TShopifyID& AID)
-{
-    const auto row = FRowMutations.find(AID);
-    if (row == FRowMutations.end() || --row->Waiting > 0)
-        return;
-    // Ended as far as anyone can know: the cache keeps the row as written.
-    if (row->Failed || row->Answer) {
-        const TRowMutations ended = std::move(*row);
-        FRowMutations.erase(row);
-        SettleRow(AID, ended);
-        return;
-    }
-    FRowMutations.erase(row);
-}
-
-void TViewModelChild::SettleRow(const QString& AID, const TRowMutations& ARow)
-{
-    const QSet<QString> edited(ARow.Before.keyBegin(), ARow.Before.keyEnd());
-    // What the row is to show, written into a row of the cache or a copy of
-    // the view's: the values before the changes the store did not take,
-    // then the store's answer to the last one it took.
-    const auto settle = [this, &ARow, &edited](TDataSet& ARowSet, const QString& AMark) {
-        if (ARow.Failed) {
-            ARowSet.Edit();
-            for (auto value = ARow.Before.cbegin(); value != ARow.Before.cend(); ++value) {
-                if (TField* field = ARowSet.FindField(value.key()); field && field->CanModify())
-                    field->SetValue(value.value());
-            }
-            ARowSet.Post();
-        }
-        if (ARow.Answer)
-            WriteAnswer(*ARow.Answer, edited, ARowSet);
-        if (ARow.Failed && !AMark.isEmpty()) {
-            if (TField* mark = ARowSet.FindField(AMark)) {
-                ARowSet.Edit();
-                mark->Clear();
-                ARowSet.Post();
-            }
-        }
-    };
-    const QString mark = FCacheData ? FCacheData->StaleField() : QString();
-    if (FCacheData) {
-        if (const std::unique_ptr<TFDQuery> rows = FCacheData->OpenRows({AID});
-            rows && !rows->IsEmpty()) {
-            const std::shared_ptr<IDataConnection> connection = FCacheData->GetDataConnection();
-            std::optional<TDataTransaction> transaction;
-            if (connection)
-                transaction.emplace(*connection);
-            settle(*rows, mark);
-            if (transaction)
-                transaction->Commit();
-        }
-    }
-    WriteViewRow(AID, [&settle, &mark](TDataSet& ACopy) { settle(ACopy, mark); });
 }
 
 QString TViewModelChild::ResumeCursorOf(const QString& ALastID)

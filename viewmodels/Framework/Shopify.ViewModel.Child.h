@@ -178,13 +178,8 @@ protected:
     // answer holds the list's connection for a page, or "nodes" for a reload
     // by id.
     virtual void PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget) = 0;
-    // Writes the store's answer to a row's changes (the changed object, as
-    // TModelApiMutation::TakeAnswer gives it) into ATarget: the fields the
-    // answer holds, among them those of AEdited (the fields the changes
-    // edited), and the store's stamp. ATarget is the cache's row, or a copy
-    // of the view's. Nothing here.
-    virtual void WriteAnswer(const TShopifyObjectID& AAnswer, const QSet<QString>& AEdited,
-                             TDataSet& ATarget);
+    // The cache model, whose table holds the rows of an unfiltered list.
+    TModelCacheData* GetRowChangesCache() const override { return FCacheData.get(); }
     // Records what a store answer says about its page: while an answer is
     // applied, as the record of the page its query asked for (nothing once
     // the list has been reset to another filter since); otherwise as the
@@ -359,35 +354,6 @@ private:
     // asked of the cache ACache; dropped when that cache is closed.
     void ApplyStaleAnswer(const QStringList& AIDs, const TStoreCache& ACache,
                           const QJsonObject& AData);
-    // Main thread: a mutation of the row AID has ended (see
-    // TModelApiMutation::TEndEvent). Once every mutation of the row has
-    // ended, the row is settled (SettleRow). (Once none of the list is on
-    // its way, the mutation model runs the store query that waited for
-    // them.)
-    void MutationEnded(const TShopifyID& AID,
-                       const std::shared_ptr<const TShopifyObjectID>& AAnswer);
-    // A mutation counted for the row AID was not queued: the count goes, and
-    // the row's edit stays as it was written.
-    void MutationNotQueued(const TShopifyID& AID);
-
-    // The mutations of a row that have not ended.
-    struct TRowMutations
-    {
-        int Waiting = 0;
-        // One of them was not taken by the store.
-        bool Failed = false;
-        // The fields the mutations changed, each with its value before the
-        // first of them.
-        QHash<QString, QVariant> Before;
-        // The store's answer to the last one it took.
-        std::shared_ptr<const TShopifyObjectID> Answer;
-    };
-    // Every mutation of the row AID has ended: the cache and the view show
-    // the store's answer to the last one the store took and, when one was
-    // not taken, the values before them where no answer says otherwise, the
-    // cached row keeping its stale mark.
-    void SettleRow(const QString& AID, const TRowMutations& ARow);
-
     bool FInitCacheTask = false;
     // Not owned; saved and cancelled with this view model.
     QList<TViewModelChanges*> FChilds;
@@ -398,8 +364,6 @@ private:
     bool FReadingPage = false;
     // The arguments of the latest refresh asked for while a query ran.
     std::optional<TModelArgs> FPendingRefresh;
-    // The rows whose mutations have not ended, by id.
-    QHash<QString, TRowMutations> FRowMutations;
     // The stale rows being asked from the store (AskStaleRows).
     QSet<QString> FStaleAsked;
     // The user has been told that the store could not be reached, and no

@@ -24,8 +24,8 @@ using TChanges = QList<QPair<QString, QVariant>>;
 
 const QString ProductData = QStringLiteral(
     "fragment ProductData on Product { id title status productType vendor descriptionHtml "
-    "description tracksInventory totalInventory totalVariants hasOnlyDefaultVariant hasOutOfStockVariants "
-    "isGiftCard handle tags %1createdAt updatedAt publishedAt }");
+    "description tracksInventory totalInventory totalVariants hasOnlyDefaultVariant "
+    "hasOutOfStockVariants isGiftCard handle tags %1createdAt updatedAt publishedAt }");
 const QString ProductUpdate = QStringLiteral(
     "mutation productUpdate($input: ProductInput!) { productUpdate(input: $input) { product { "
     "...ProductData } userErrors { field message } } }\n");

@@ -350,10 +350,15 @@ TEST_F(CachedDetailTest, AReloadShowsTheStoresValuesOverAnEditTheStoreRefused)
         viewModel->GetViewData().Edit();
         viewModel->GetViewData().FieldByName(c.EditField).SetValue(c.EditValue);
         viewModel->Save();
-        if (!c.Mutation.isEmpty()) {
-            ASSERT_TRUE(WaitForAnswer(c.Mutation));
+        if (c.Mutation.isEmpty()) {
+            ASSERT_NE(ViewRows(*viewModel), stored);
+        } else {
+            // The refused edit gives the row back the values it replaced.
+            ASSERT_TRUE(TMainThread::WaitFor(
+                [&] { return !viewModel->GetApiMutation().IsSending(); }, CTestSettleMs));
+            EXPECT_EQ(ViewRows(*viewModel), stored);
+            EXPECT_EQ(CachedRowsOfA(c).filter(c.EditValue.toString()), QStringList());
         }
-        ASSERT_NE(ViewRows(*viewModel), stored);
 
         ReloadA(*viewModel, c);
         EXPECT_EQ(ViewRows(*viewModel), stored);

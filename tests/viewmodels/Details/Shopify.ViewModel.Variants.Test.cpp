@@ -314,3 +314,31 @@ TEST_F(VariantsTest, AnAnswerWaitingForTheMainThreadWhenTheViewModelGoesIsDroppe
     ASSERT_TRUE(WaitForPoolIdle());
     EXPECT_EQ(CachedVariants(1001), QStringList {VariantId(200101) + " | Cached S"});
 }
+
+// The store does not take an edit of one variant and takes that of another:
+// the first variant shows, and the cache holds, the values its edit
+// replaced; the second keeps its edit.
+TEST_F(VariantsTest, AnEditTheStoreDidNotTakeGivesTheVariantBackItsValues)
+{
+    Make();
+    Load(1001, true);
+    ASSERT_TRUE(FLog->WaitFor(TViewModelMessages::CViewDataChanged));
+    const QString sku = View().Lookup("id", VariantId(200101), "sku").toString();
+    store().queueFault(FakeFault::on("productVariantUpdate", FakeFault::status(500)));
+    for (const int variant : {200101, 200102}) {
+        ASSERT_TRUE(View().Locate("id", VariantId(variant)));
+        View().Edit();
+        View().FieldByName("sku").SetValue(QStringLiteral("NEW-%1").arg(variant));
+        FViewModel->Save();
+    }
+    ASSERT_TRUE(TMainThread::WaitFor([this] { return !FViewModel->GetApiMutation().IsSending(); },
+                                     CTestSettleMs));
+
+    const auto cachedSku = [this](int AVariant) {
+        return Rows("SELECT sku FROM variants WHERE id = '" + VariantId(AVariant) + "'");
+    };
+    EXPECT_EQ(View().Lookup("id", VariantId(200101), "sku").toString(), sku);
+    EXPECT_EQ(cachedSku(200101), QStringList {sku});
+    EXPECT_EQ(View().Lookup("id", VariantId(200102), "sku").toString(), "NEW-200102");
+    EXPECT_EQ(cachedSku(200102), QStringList {"NEW-200102"});
+}
