@@ -14,8 +14,8 @@
 // handler of CChangesDone, say), and an error raised while saving reaches the
 // caller without leaving them blocked.
 //
-// A descendant that sends saved rows to the store tells it of each change it
-// queues (RowChangeQueued) and of how each ended (RowChangeEnded): once none
+// A descendant that sends saved rows to the store queues each change through
+// QueueRowChange and tells how each ended (RowChangeEnded): once none
 // of a row's changes is on its way, the row shows what the store holds as
 // far as is known, in the view and in the cache (GetRowChangesCache): the
 // store's answer to the last change it took (WriteAnswer), and, when one was

@@ -4,7 +4,6 @@
 #include "Qz.Logs.h"
 #include "Qz.Notification.h"
 #include "Qz.SysUtils.h"
-#include "Qz.Variants.h"
 #include "Shopify.API.GraphQL.Client.h"
 #include "Shopify.Constants.h"
 #include "Shopify.Services.h"
