@@ -532,8 +532,9 @@ void EditTitleOnRequest(QWidget* AMainView)
 
 // Scripts of the real main window, run once it has handled the run mode:
 // cancel-settings: Cancel in the settings view, then close; edit-title: see
-// EditTitleOnRequest; show-title: once the products screen has loaded, the
-// title of its first product ("TITLE"), then close.
+// EditTitleOnRequest; show-title: once the products screen has loaded and
+// its first product is no longer marked stale, that product's title
+// ("TITLE"), then close.
 void RunRealMainViewScript(TAppRunMode AMode)
 {
     Print(QStringLiteral("RUNMODE ") + RunModeName(AMode));
@@ -554,6 +555,10 @@ void RunRealMainViewScript(TAppRunMode AMode)
                     return false;
                 TFDMemTable& view = viewModel->GetViewData();
                 view.First();
+                // A row whose change may not have reached the store shows
+                // from the cache at once; the store's answer for it follows.
+                if (view.FieldByName(QStringLiteral("updatedAt")).IsNull())
+                    return false;
                 Print(QStringLiteral("TITLE ")
                       + view.FieldByName(QStringLiteral("title")).AsString());
                 mainView->close();
