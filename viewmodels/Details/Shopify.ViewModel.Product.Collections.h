@@ -10,8 +10,9 @@
 // store would answer with the collections of before it.
 // AddCollection and RemoveCollection record a change and put the view model
 // into the changed state (CEditBegan), so that the products screen offers to
-// save; Save sends each change as a productUpdate, in the order recorded;
-// Cancel drops them and reloads.
+// save; Save sends each change as a productUpdate, in the order recorded; a
+// change the store does not take reloads the product shown, so that the tab
+// no longer shows it as made; Cancel drops them and reloads.
 //
 // Main thread only; owned by its frame, and saved and cancelled with the
 // products view model while it is that one's child.

@@ -4,6 +4,7 @@
 #include "Shopify.ViewModel.Product.Collections.h"
 #include "TestCore.h"
 #include "TestModels.h"
+#include "TestWaits.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -216,4 +217,23 @@ TEST_F(ProductCollectionsViewModelTest, AReloadBesideAJoinShowsTheCollectionsThe
 
     EXPECT_TRUE(View("id").contains(Joined));
     EXPECT_EQ(View("id"), StoreCollections(MemberProduct));
+}
+
+// A join the store does not take: the tab, which showed it as made, shows
+// again the collections the store holds.
+TEST_F(ProductCollectionsViewModelTest, AJoinTheStoreRefusesIsNoLongerShown)
+{
+    Load({{"ProductID", MemberProduct}});
+    const QStringList before = View("id");
+    FViewModel->AddCollection(Joined);
+    store().queueFault(FakeFault::on("productUpdate", FakeFault::status(500)));
+
+    const qsizetype loads = Count(TViewModelMessages::CViewDataChanged);
+    FViewModel->Save();
+    ASSERT_TRUE(TMainThread::WaitFor(
+        [&] { return Count(TViewModelMessages::CViewDataChanged) > loads; }, CTestSettleMs));
+
+    EXPECT_FALSE(StoreCollections(MemberProduct).contains(Joined));
+    EXPECT_EQ(View("id"), before);
+    EXPECT_EQ(CollectionQueries(), 2) << "read again once the join had failed";
 }
