@@ -159,15 +159,13 @@ void TViewModelCachedDetail::RunStoreQuery(const QString& ADocument, const QStri
         } catch (const ENetHTTPClientException& E) {
             // A throttled request that a later refresh superseded is not
             // asked again: that stop is no failure.
-            if (!E.IsAborted())
-                Log::Exception(E, className + QStringLiteral(".GetData"));
-            return;
+            if (E.IsAborted())
+                return;
+            Log::Exception(E, className + QStringLiteral(".GetData"));
         } catch (const std::exception& E) {
             Log::Exception(E, className + QStringLiteral(".GetData"));
-            return;
         } catch (...) {
             Log::e(className + QStringLiteral(".GetData: an unknown error ended the request"));
-            return;
         }
         try {
             ASynchronize([&] {
@@ -176,10 +174,17 @@ void TViewModelCachedDetail::RunStoreQuery(const QString& ADocument, const QStri
                         Log::d(GetDroppedAnswerLog() + recordID);
                     return;
                 }
-                // Asked before a store switch, the rows belong to the other
-                // store's cache.
-                if (loaded && cache.Writable(className + QStringLiteral(".PopulateData")))
+                if (!loaded) {
+                    // The store gave no answer: the record shows what the
+                    // cache holds of it now.
+                    FCacheData->Clear();
+                    FCacheData->Refresh({{GetCacheArgName(), QString(recordID)}});
+                    CopyCacheToView();
+                } else if (cache.Writable(className + QStringLiteral(".PopulateData"))) {
+                    // Asked before a store switch, the rows belong to the
+                    // other store's cache.
                     APopulate(recordID, *result);
+                }
                 EndLoad();
             });
         } catch (const std::exception& E) {

@@ -17,10 +17,11 @@
 //     would then be shown although the store holds the change. Back on the
 //     main thread, the pool task waiting, the descendant writes the answer
 //     into the cache table (ReplaceCachedRows), then shows it
-//     (CopyCacheToView); then EndLoad runs, also when the store gave no
-//     answer, or when its answer came after a store switch and is dropped
-//     (logged: it belongs to the cache of the store it asked, which is
-//     closed by then). An error raised on the way is logged and ends that
+//     (CopyCacheToView); when the store gave no answer (a failed request,
+//     no record), the view shows what the cache holds of the record; then
+//     EndLoad runs, also when the answer came after a store switch and is
+//     dropped (logged: it belongs to the cache of the store it asked, which
+//     is closed by then). An error raised on the way is logged and ends that
 //     load without EndLoad.
 // Several store queries can run at once, one per refresh; a query still
 // waiting for the mutations is dropped by the next refresh. Only the query of

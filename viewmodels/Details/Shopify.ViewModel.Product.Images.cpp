@@ -22,8 +22,14 @@ TViewModelProductImages::TViewModelProductImages()
     , FApiMutation(std::make_unique<TModelProductImagesApiData>())
 {
     FApiMutation->SetOnComlate([this](TShopifyProductAppendImagesPayload&) { ReloadFromStore(); });
+    // The cache loses an image once the store has deleted it: a deletion
+    // the store did not take leaves the image, whether or not the store can
+    // then be read again.
     FApiMutation->SetOnImagesDeleted(
-        [this](TShopifyMutation&, const QList<TShopifyID>&) { ReloadFromStore(); });
+        [this](TShopifyMutation&, const QList<TShopifyID>& ADeletedIDs) {
+            FCacheData->RemoveProductImages(ADeletedIDs);
+            ReloadFromStore();
+        });
 }
 
 TViewModelProductImages::~TViewModelProductImages() = default;
@@ -35,7 +41,6 @@ void TViewModelProductImages::AddProductImage(const QStringList& AFiles)
 
 void TViewModelProductImages::RemoveProductImages(const QList<TShopifyID>& AImageIDs)
 {
-    FCacheData->RemoveProductImages(AImageIDs);
     FApiMutation->RemoveImage(FProductID, AImageIDs);
 }
 
@@ -107,7 +112,10 @@ void TViewModelProductImages::DoRefresh(const TModelArgs& AArgs)
                                   GetImagesVariables(productID), ImagesProductNode,
                                   TModelStoreQuery::TDelivery::Synchronize,
                                   [this, productID, cache](const TShopifyProduct* AProduct) {
-                                      PopulateData(productID, AProduct, cache);
+                                      if (AProduct)
+                                          PopulateData(productID, AProduct, cache);
+                                      else
+                                          ShowCachedImages(productID);
                                       FQuery.Queue([this] { EndLoad(); });
                                   });
 }
@@ -189,6 +197,15 @@ void TViewModelProductImages::CopyCachedRows()
     const auto endBatch = qScopeGuard([&view] { view.EndBatch(); });
     FCacheData->CopyDataSetTo(view);
     FCacheData->Clear();
+}
+
+void TViewModelProductImages::ShowCachedImages(const TShopifyID& AProductID)
+{
+    if (!FProductID.Equals(AProductID))
+        return;
+    FCacheData->Clear();
+    FCacheData->Refresh({{TModelArgNames::ProductID, QString(FProductID)}});
+    CopyCachedRows();
 }
 
 void TViewModelProductImages::ReloadFromStore()

@@ -5,7 +5,9 @@
 // a reload is asked for, from the store (the answer passes through the
 // cache). Adds images from local files and deletes images through
 // TModelProductImagesApiData; once the store has appended or deleted them the
-// list is reloaded from the store.
+// list is reloaded from the store. A deleted image leaves the cache once the
+// store says it deleted it; when the store cannot be read, the tab shows the
+// images the cache holds.
 //
 // The view table is shown, never saved: ApplyChanges does nothing.
 //
@@ -78,6 +80,9 @@ private:
                       const TStoreCache& ACache);
     // Appends the rows of the cache model to the view table and closes it.
     void CopyCachedRows();
+    // The store gave no images for AProductID: the view shows the ones the
+    // cache holds now, while that product is still the one shown.
+    void ShowCachedImages(const TShopifyID& AProductID);
     void ReloadFromStore();
 
     TShopifyID FProductID;

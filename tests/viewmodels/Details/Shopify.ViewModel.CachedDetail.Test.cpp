@@ -254,21 +254,22 @@ TEST_F(CachedDetailTest, AnAnswerAfterAStoreSwitchIsDroppedAndLogged)
     }
 }
 
-TEST_F(CachedDetailTest, AFailedQueryLeavesTheViewEmptyAndTheCacheAsItWas)
+// A reload the store does not answer: the record shows what the cache holds,
+// and the cache keeps it.
+TEST_F(CachedDetailTest, AFailedQueryShowsWhatTheCacheHoldsAndLeavesIt)
 {
     const struct
     {
         const char* Name;
         QJsonObject Fault;
-        bool EndMessage;
         TLogLevel Level;
         QString Line;
     } cases[] = {
-        {"a status other than 2xx", FakeFault::status(500), true, Warning,
+        {"a status other than 2xx", FakeFault::status(500), Warning,
          "TViewModelVariants.GetData: the store gave no \"product\""},
-        {"no product in the answer", FakeFault::nullNode("product"), true, Warning,
+        {"no product in the answer", FakeFault::nullNode("product"), Warning,
          "TViewModelVariants.GetData: the store gave no \"product\""},
-        {"a dropped connection", FakeFault::drop(), false, TTestLogRecorder::Exception,
+        {"a dropped connection", FakeFault::drop(), TTestLogRecorder::Exception,
          "(in TViewModelVariants.GetData)"},
     };
     FDatabase.Exec(
@@ -286,10 +287,9 @@ TEST_F(CachedDetailTest, AFailedQueryLeavesTheViewEmptyAndTheCacheAsItWas)
             {{"ProductID", FakeCatalogue::productId(1001)}, TModelParamsHelper::ReloadData(true)});
         ASSERT_TRUE(WaitForPoolIdle());
 
-        EXPECT_EQ(log.Messages(),
-                  c.EndMessage ? (QList<TQzMessageID> {2, 6}) : (QList<TQzMessageID> {2}));
+        EXPECT_EQ(log.Messages(), (QList<TQzMessageID> {2, 6}));
         EXPECT_TRUE(Logged(c.Level, c.Line)) << c.Line.toStdString();
-        EXPECT_EQ(viewModel->GetViewData().RecordCount(), 0);
+        EXPECT_EQ(ViewIds(*viewModel), QStringList {FakeCatalogue::variantId(200101)});
         EXPECT_EQ(Rows("SELECT id, title FROM variants"),
                   QStringList {"gid://shopify/ProductVariant/200101 | Cached"});
 

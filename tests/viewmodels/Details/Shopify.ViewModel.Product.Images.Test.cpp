@@ -163,6 +163,12 @@ TEST_F(ProductImagesViewModelTest, AFailedQueryStillEndsTheLoad)
     Load(Product);
     EXPECT_TRUE(FViewModel->GetViewData().Active());
     EXPECT_TRUE(View("id").isEmpty());
+
+    // A reload the store does not answer shows what the cache holds.
+    CacheImage(Product, "img-a", 1);
+    store().queueFault(FakeFault::drop());
+    Load(Product, true);
+    EXPECT_EQ(View("id"), QStringList {"img-a"});
 }
 
 TEST_F(ProductImagesViewModelTest, AnAnswerForAnEarlierProductIsDropped)
@@ -205,16 +211,14 @@ TEST_F(ProductImagesViewModelTest, AnAnswerAfterAStoreSwitchLeavesTheOtherStores
     EXPECT_TRUE(Cached(Product).isEmpty()) << "the closed cache";
 }
 
-TEST_F(ProductImagesViewModelTest, RemovingDeletesTheCacheRowsFirstThenReloads)
+TEST_F(ProductImagesViewModelTest, RemovingDeletesTheCacheRowsOnceTheStoreHasThenReloads)
 {
     Load(Product);
     store().queueFault(FakeFault::hold("delete"));
 
     FViewModel->RemoveProductImages({Image(600101), Image(600103)});
     ASSERT_TRUE(store().waitForHold("delete"));
-    EXPECT_EQ(Cached(Product).size(), 9) << "gone from the cache before the store is asked";
-    EXPECT_FALSE(Cached(Product).join(',').contains(Image(600101) + u' '));
-    EXPECT_FALSE(Cached(Product).join(',').contains(Image(600103) + u' '));
+    EXPECT_EQ(Cached(Product).size(), 11) << "kept until the store has deleted them";
 
     store().release("delete");
     ASSERT_TRUE(TMainThread::WaitFor([this] { return Loads() == 2; }, CTestSettleMs));
@@ -227,6 +231,24 @@ TEST_F(ProductImagesViewModelTest, RemovingDeletesTheCacheRowsFirstThenReloads)
     EXPECT_EQ(View("id").first(), Image(600102));
     EXPECT_FALSE(View("id").contains(Image(600103)));
     EXPECT_EQ(View("id").last(), Image(600113));
+    EXPECT_FALSE(Cached(Product).join(',').contains(Image(600101) + u' '));
+    EXPECT_FALSE(Cached(Product).join(',').contains(Image(600103) + u' '));
+}
+
+// The store does not take a deletion and cannot be read afterwards: the
+// images stay in the cache and the tab shows them again.
+TEST_F(ProductImagesViewModelTest, ADeletionTheStoreDidNotTakeLeavesTheImages)
+{
+    Load(Product);
+    const QStringList shown = View("id");
+    store().queueFault(FakeFault::on("productDeleteImages", FakeFault::status(500)));
+    store().queueFault(FakeFault::on("product", FakeFault::status(500)));
+
+    FViewModel->RemoveProductImages({Image(600101)});
+    ASSERT_TRUE(TMainThread::WaitFor([this] { return Loads() == 2; }, CTestSettleMs));
+
+    EXPECT_EQ(View("id"), shown);
+    EXPECT_EQ(Cached(Product).size(), 11);
 }
 
 TEST_F(ProductImagesViewModelTest, AddedImagesAppearOnceTheStoreHasThem)
