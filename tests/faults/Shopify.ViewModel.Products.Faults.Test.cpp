@@ -402,3 +402,84 @@ INSTANTIATE_TEST_SUITE_P(StaleReadFaults, StalePageStoreFaultTest,
                          [](const ::testing::TestParamInfo<TStaleReadFault>& AInfo) {
                              return std::string(AInfo.param.Name);
                          });
+
+namespace {
+
+// Lists that show nothing of the cache while the store cannot answer.
+class StoreOnlyListFaultTest : public FakeStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeStoreTest::SetUp();
+        UseTheRegisteredDatabase(*FCore);
+        FCore->SetNotificationCenter(FNotices);
+    }
+
+    void TearDown() override
+    {
+        store().release();
+        EXPECT_TRUE(WaitForPoolIdle());
+        FreeModelFactory();
+    }
+
+    TTestCacheStore FCache;
+    TTestCoreScope FCore;
+    const std::shared_ptr<TTestNotificationCenter> FNotices
+        = std::make_shared<TTestNotificationCenter>();
+};
+
+} // namespace
+
+// The notice that the store could not be reached says that the list shows
+// what the cache holds only where it does: not for a first page the cache
+// lacks, nor for the locations with the inactive ones, which the cache
+// cannot give even when it holds locations.
+TEST_F(StoreOnlyListFaultTest, TheNoticeSaysTheCacheIsShownOnlyWhereItIs)
+{
+    const QString plain
+        = QStringLiteral("The store could not be reached (Empty reply from server).");
+    const struct
+    {
+        const char* Name;
+        std::function<std::unique_ptr<TViewModelChild>()> Make;
+        QString CacheRows;
+    } cases[] = {
+        {"the first page of products, none cached",
+         [] { return TViewModel::Create<TViewModelProducts>(); }, QString()},
+        {"the locations, inactive ones included",
+         [] { return TViewModel::Create<TViewModelLocations>(); },
+         QStringLiteral("INSERT INTO locations (id, name) VALUES ('%1', 'Cached')")
+             .arg(FakeCatalogue::locationId(7001))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FCache.Exec("DELETE FROM products");
+        FCache.Exec("DELETE FROM locations");
+        if (!c.CacheRows.isEmpty())
+            FCache.Exec(c.CacheRows);
+        std::unique_ptr<TViewModelChild> list = c.Make();
+        // The lookups that a list asks the store for have come.
+        ASSERT_TRUE(WaitForPoolIdle());
+        store().reset();
+        store().queueFault(FakeFault::drop());
+        FNotices->Notices.clear();
+
+        {
+            TestListenerLog messages(*list);
+            list->Refresh();
+            ASSERT_TRUE(messages.WaitFor(TViewModelMessages::CViewDataChanged));
+        }
+        ASSERT_TRUE(WaitForPoolIdle());
+        TMainThread::ProcessPendingCalls();
+
+        EXPECT_EQ(list->GetViewData().RecordCount(), 0);
+        QStringList notices;
+        for (const TTestNotice& notice : FNotices->Notices)
+            notices.append(notice.Text);
+        EXPECT_EQ(notices, QStringList {plain});
+        list.reset();
+        ASSERT_TRUE(WaitForPoolIdle());
+        FreeModelFactory();
+    }
+}

@@ -617,7 +617,7 @@ void TViewModelChild::EndStoreQuery(const QString& AFailure)
     if (ended.Answered)
         FToldUnreachable = false;
     else if (!AFailure.isEmpty())
-        TellStoreUnreachable(AFailure);
+        TellStoreUnreachable(AFailure, ended.ToCache && FCacheData && FCacheData->HasData());
     if (!FPendingRefresh) {
         // A page that the store was to read again shows what the cache holds.
         if (!ended.Answered && FStoreQuery.IsCurrent(ended.Request) && ended.ToCache && FCacheData
@@ -636,7 +636,7 @@ void TViewModelChild::EndStoreQuery(const QString& AFailure)
     RunPendingRefresh();
 }
 
-void TViewModelChild::TellStoreUnreachable(const QString& AFailure)
+void TViewModelChild::TellStoreUnreachable(const QString& AFailure, bool AShowsCache)
 {
     if (FToldUnreachable)
         return;
@@ -647,10 +647,10 @@ void TViewModelChild::TellStoreUnreachable(const QString& AFailure)
     if (!centre)
         return;
     try {
-        centre->ShowError(QStringLiteral("The store could not be reached (%1). The list shows what "
-                                         "the cache holds.")
-                              .arg(AFailure),
-                          QString(), TNotificationNames::StoreUnreachable);
+        const QString text = AShowsCache ? QStringLiteral("The store could not be reached (%1). "
+                                                          "The list shows what the cache holds.")
+                                         : QStringLiteral("The store could not be reached (%1).");
+        centre->ShowError(text.arg(AFailure), QString(), TNotificationNames::StoreUnreachable);
     } catch (const std::exception& E) {
         Log::Exception(E, QStringLiteral("TViewModelChild.TellStoreUnreachable"));
     }
@@ -716,7 +716,7 @@ void TViewModelChild::AskStaleRows(QStringList AIDs)
                 if (answered)
                     FToldUnreachable = false;
                 else if (!failure.isEmpty())
-                    TellStoreUnreachable(failure);
+                    TellStoreUnreachable(failure, true);
             });
         } catch (const std::exception& E) {
             Log::Exception(E, QStringLiteral("TViewModelChild.AskStaleRows"));

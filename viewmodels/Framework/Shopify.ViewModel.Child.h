@@ -336,8 +336,11 @@ private:
     // cache holds; the refresh that waited for it runs, or the refresh ends.
     void EndStoreQuery(const QString& AFailure);
     // The user is told, once until a query of the list is answered, that the
-    // store could not be reached and why.
-    void TellStoreUnreachable(const QString& AFailure);
+    // store could not be reached and why, and whether the list shows what
+    // the cache holds instead (AShowsCache): a list the cache cannot serve
+    // (locations with the inactive ones, a filtered list) or that it holds
+    // nothing of shows nothing then.
+    void TellStoreUnreachable(const QString& AFailure, bool AShowsCache);
     // Main thread: the rows of a "nodes" answer that the store answered null
     // for (AAskedIDs are the ids asked, in order) are gone from the store:
     // those of AKeep leave ATarget, which writes through to the cache, and
