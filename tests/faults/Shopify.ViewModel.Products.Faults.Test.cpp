@@ -284,10 +284,8 @@ const TStaleReadFault StaleReadFaults[] = {
     {"RefusedToken", HeldAs("stale", RefusedTokenFault()), ""},
 };
 
-// A page of the products cache holds a row whose edit never reached the
-// store (its stale mark), and the store cannot answer the list's read of it.
-class StalePageStoreFaultTest : public FakeStoreTest,
-                                public ::testing::WithParamInterface<TStaleReadFault>
+// Lists over the cache of a test core whose notices are recorded.
+class ListNoticesTest : public FakeStoreTest
 {
 protected:
     void SetUp() override
@@ -295,6 +293,32 @@ protected:
         FakeStoreTest::SetUp();
         UseTheRegisteredDatabase(*FCore);
         FCore->SetNotificationCenter(FNotices);
+    }
+
+    // The texts of the notices the user was given.
+    QStringList NoticeTexts() const
+    {
+        QStringList texts;
+        for (const TTestNotice& notice : FNotices->Notices)
+            texts.append(notice.Text);
+        return texts;
+    }
+
+    TTestCacheStore FCache;
+    TTestCoreScope FCore;
+    const std::shared_ptr<TTestNotificationCenter> FNotices
+        = std::make_shared<TTestNotificationCenter>();
+};
+
+// A page of the products cache holds a row whose edit never reached the
+// store (its stale mark), and the store cannot answer the list's read of it.
+class StalePageStoreFaultTest : public ListNoticesTest,
+                                public ::testing::WithParamInterface<TStaleReadFault>
+{
+protected:
+    void SetUp() override
+    {
+        ListNoticesTest::SetUp();
         FCache.Exec("WITH RECURSIVE n(i) AS (SELECT 1001 UNION ALL SELECT i + 1 FROM n WHERE i < "
                     "1050) INSERT INTO products (id, title, status, updatedAt) SELECT "
                     "'gid://shopify/Product/' || i, 'Cached ' || i, 'ACTIVE', "
@@ -362,10 +386,6 @@ protected:
                   "Cached 1050");
     }
 
-    TTestCacheStore FCache;
-    TTestCoreScope FCore;
-    const std::shared_ptr<TTestNotificationCenter> FNotices
-        = std::make_shared<TTestNotificationCenter>();
     std::unique_ptr<TViewModelProducts> FViewModel;
     bool FRefusedBefore = false;
 };
@@ -379,9 +399,7 @@ TEST_P(StalePageStoreFaultTest, TheCachedPageIsShownAndTheUserToldOnce)
     ASSERT_NO_FATAL_FAILURE(RefreshWhileTheStoreFails());
 
     TMainThread::ProcessPendingCalls();
-    QStringList notices;
-    for (const TTestNotice& notice : FNotices->Notices)
-        notices.append(notice.Text);
+    const QStringList notices = NoticeTexts();
     const QString expected = GetParam().Notice;
     if (expected.isEmpty()) {
         // The refusal alone, told where the store refused the token.
@@ -406,27 +424,15 @@ INSTANTIATE_TEST_SUITE_P(StaleReadFaults, StalePageStoreFaultTest,
 namespace {
 
 // Lists that show nothing of the cache while the store cannot answer.
-class StoreOnlyListFaultTest : public FakeStoreTest
+class StoreOnlyListFaultTest : public ListNoticesTest
 {
 protected:
-    void SetUp() override
-    {
-        FakeStoreTest::SetUp();
-        UseTheRegisteredDatabase(*FCore);
-        FCore->SetNotificationCenter(FNotices);
-    }
-
     void TearDown() override
     {
         store().release();
         EXPECT_TRUE(WaitForPoolIdle());
         FreeModelFactory();
     }
-
-    TTestCacheStore FCache;
-    TTestCoreScope FCore;
-    const std::shared_ptr<TTestNotificationCenter> FNotices
-        = std::make_shared<TTestNotificationCenter>();
 };
 
 } // namespace
@@ -474,10 +480,7 @@ TEST_F(StoreOnlyListFaultTest, TheNoticeSaysTheCacheIsShownOnlyWhereItIs)
         TMainThread::ProcessPendingCalls();
 
         EXPECT_EQ(list->GetViewData().RecordCount(), 0);
-        QStringList notices;
-        for (const TTestNotice& notice : FNotices->Notices)
-            notices.append(notice.Text);
-        EXPECT_EQ(notices, QStringList {plain});
+        EXPECT_EQ(NoticeTexts(), QStringList {plain});
         list.reset();
         ASSERT_TRUE(WaitForPoolIdle());
         FreeModelFactory();
