@@ -82,6 +82,12 @@ void TestHttpListener::setLocation(const QString& ALocation)
     FLocation = ALocation.toUtf8();
 }
 
+void TestHttpListener::setBody(const QByteArray& ABody)
+{
+    const std::lock_guard lock(FLock);
+    FBody = ABody;
+}
+
 void TestHttpListener::setStatus(int AStatus)
 {
     const std::lock_guard lock(FLock);
@@ -181,12 +187,14 @@ void TestHttpListener::handle(int AConnection)
 
     int status = 200;
     QByteArray location;
+    QByteArray body;
     {
         // The answer is taken on arrival, so a test that changes it after
         // seeing a request changes the answers of later ones only.
         std::unique_lock lock(FLock);
         status = FStatus;
         location = FLocation;
+        body = FBody;
         FRequests.append(request);
         FChanged.notify_all();
         FChanged.wait(lock, [this] { return !FHeld || FStop; });
@@ -195,7 +203,8 @@ void TestHttpListener::handle(int AConnection)
         return;
     const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + " Test\r\n"
         + (location.isEmpty() ? QByteArray() : "Location: " + location + "\r\n")
-        + "Content-Length: 0\r\nConnection: close\r\n\r\n";
+        + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
+        + body;
     [[maybe_unused]] const auto sent
         = ::send(AConnection, answer.constData(), answer.size(), MSG_NOSIGNAL);
 }

@@ -50,6 +50,8 @@ public:
     // Their Location header (none when empty, as at start): with a status
     // of 301, 302 or 307, a redirect.
     void setLocation(const QString& ALocation);
+    // Their body (none, as at start).
+    void setBody(const QByteArray& ABody);
     // Held: requests are recorded but not answered until release().
     void hold();
     void release();
@@ -73,6 +75,7 @@ private:
     QList<Request> FRequests;
     int FStatus = 200;
     QByteArray FLocation;
+    QByteArray FBody;
     bool FHeld = false;
     std::thread FThread;
 };

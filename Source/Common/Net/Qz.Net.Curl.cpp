@@ -36,6 +36,16 @@ void EnsureCurlInitialised()
 
 thread_local THTTPAbortScope* GAbortScope = nullptr;
 
+// How often a wait asks whether to stop: as often as a waiting transfer's
+// progress callback is asked.
+constexpr qint64 CAbortPollMs = 100;
+
+// The end of a request's time; none for a time of 0 or less.
+QDeadlineTimer DeadlineAfter(int ATimeoutMs)
+{
+    return QDeadlineTimer(ATimeoutMs > 0 ? ATimeoutMs : -1);
+}
+
 // What one transfer collects while it runs.
 struct TTransfer
 {
@@ -389,13 +399,12 @@ QStringList LookUpHost(const QString& AHost, const THTTPClient::TAbortCallback* 
         lookup->Finished.notify_all();
     }).detach();
 
-    // As often as a waiting transfer's progress callback is asked.
-    constexpr qint64 CSliceMs = 100;
     for (;;) {
         {
             std::unique_lock lock(lookup->Lock);
-            const qint64 wait
-                = ADeadline.isForever() ? CSliceMs : std::min(ADeadline.remainingTime(), CSliceMs);
+            const qint64 wait = ADeadline.isForever()
+                ? CAbortPollMs
+                : std::min(ADeadline.remainingTime(), CAbortPollMs);
             if (lookup->Finished.wait_for(lock,
                                           std::chrono::milliseconds(std::max<qint64>(wait, 0)),
                                           [&lookup] { return lookup->Done; }))
@@ -736,7 +745,7 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
         }
     }
 
-    const QDeadlineTimer deadline(FTimeoutMs > 0 ? FTimeoutMs : -1);
+    const QDeadlineTimer deadline = DeadlineAfter(FTimeoutMs);
     // Redirects are followed here rather than by libcurl, so that each is
     // routed and checked as the first request was.
     TRequest request {AMethod, AURL, ABody};
@@ -780,16 +789,6 @@ THTTPClient::Perform(const TRequest& ARequest, QIODevice& AResponseContent, curl
     transfer.AllowedAddresses = &FAllowedAddresses;
     transfer.FollowsRedirects = FFollowRedirects;
 
-    long timeoutMs = 0;
-    if (!ADeadline.isForever()) {
-        const qint64 left = ADeadline.remainingTime();
-        if (left <= 0)
-            throw ENetHTTPClientException(
-                CURLE_OPERATION_TIMEDOUT,
-                QStringLiteral("Operation timed out after %1 milliseconds").arg(FTimeoutMs));
-        timeoutMs = long(left);
-    }
-
     const QUrl url(ARequest.URL);
     const QByteArray encoded = url.toEncoded();
     char errorText[CURL_ERROR_SIZE] = {};
@@ -800,7 +799,6 @@ THTTPClient::Perform(const TRequest& ARequest, QIODevice& AResponseContent, curl
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(FConnectTimeoutMs));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, long(FLowSpeedBytes));
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(FLowSpeedSeconds));
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
@@ -832,6 +830,15 @@ THTTPClient::Perform(const TRequest& ARequest, QIODevice& AResponseContent, curl
     }
 
     const TCurlList pinned = Route(handle, url, transfer, LookupDeadline(ADeadline));
+    // The transfer gets what the lookup left of the request's time.
+    if (!ADeadline.isForever()) {
+        const qint64 left = ADeadline.remainingTime();
+        if (left <= 0)
+            throw ENetHTTPClientException(
+                CURLE_OPERATION_TIMEDOUT,
+                QStringLiteral("Operation timed out after %1 milliseconds").arg(FTimeoutMs));
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(left));
+    }
     const CURLcode code = curl_easy_perform(handle);
     if (transfer.Error)
         std::rethrow_exception(transfer.Error);
@@ -894,8 +901,7 @@ QString THTTPClient::ProxyFor(const QString& AURL)
 
 QStringList THTTPClient::HostAddresses(const QString& AHost) const
 {
-    return LookUpHost(AHost, AbortCallback(),
-                      LookupDeadline(QDeadlineTimer(FTimeoutMs > 0 ? FTimeoutMs : -1)));
+    return LookUpHost(AHost, AbortCallback(), LookupDeadline(DeadlineAfter(FTimeoutMs)));
 }
 
 THTTPAbortScope::THTTPAbortScope(THTTPClient::TAbortCallback ACallback, TStops AStops)
@@ -921,8 +927,6 @@ const THTTPClient::TAbortCallback* THTTPAbortScope::Current()
 
 void THTTPAbortScope::Sleep(int AMilliseconds)
 {
-    // Asked as often as a waiting transfer's progress callback is.
-    constexpr int CSliceMs = 100;
     QDeadlineTimer deadline(std::max(AMilliseconds, 0));
     for (;;) {
         if (GAbortScope && GAbortScope->FCallback && GAbortScope->FCallback())
@@ -930,6 +934,6 @@ void THTTPAbortScope::Sleep(int AMilliseconds)
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return;
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, CSliceMs)));
+        QThread::msleep(static_cast<unsigned long>(std::min(left, CAbortPollMs)));
     }
 }

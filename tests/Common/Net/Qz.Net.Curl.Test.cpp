@@ -448,3 +448,26 @@ TEST_F(HttpClientTest, ThroughAProxyATargetIsCheckedBeforeItIsHandedOver)
         200);
     EXPECT_EQ(proxy.count(), before + 1);
 }
+
+// A redirect's own answer carries a body of its own (a "Moved" page): the
+// content holds the body of the answer the redirects end at, and nothing of it.
+TEST_F(HttpClientTest, AFollowedRedirectLeavesOnlyTheLastAnswersBody)
+{
+    TestHttpListener target;
+    target.setBody("the picture");
+    TestHttpListener moved;
+    moved.setStatus(302);
+    moved.setLocation(target.url(QStringLiteral("/b.png")));
+    moved.setBody("<html>Moved</html>");
+    THTTPClient client;
+    client.SetFollowRedirects(true);
+    QBuffer content;
+    content.open(QIODevice::ReadWrite);
+
+    const auto response = client.Get(moved.url(QStringLiteral("/a.png")), content);
+
+    EXPECT_EQ(int(response->GetStatusCode()), 200);
+    EXPECT_EQ(content.data(), QByteArray("the picture"));
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(target.count(), 1);
+}
