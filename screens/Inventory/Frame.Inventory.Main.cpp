@@ -4,7 +4,6 @@
 #include "Frame.Inventory.Quantity.h"
 #include "Qz.Data.Bind.h"
 #include "Qz.FMX.BindingsList.h"
-#include "Qz.FMX.EditLink.h"
 #include "Qz.FMX.VerticalGrid.Properties.h"
 #include "Qz.FMX.VerticalGrid.h"
 #include "Shopify.StoreScreen.Helpers.h"
@@ -125,10 +124,8 @@ void TFrameInventoryMain::BindSource(TBindSourceDB& ABindSource)
         const TQzVerticalGridRow* row = vgData->GetRow(key);
         if (!row)
             continue;
-        TFieldEditLink* link = TBindingsListHelper::HCreateControlBind(
-            BindingsList, key, row->GetInlineEditor(), &ABindSource);
-        if (link && key == CInventoryQuantity)
-            link->SetReadOnly(true);
+        TBindingsListHelper::HCreateControlBind(BindingsList, key, row->GetInlineEditor(),
+                                                &ABindSource);
     }
 }
 

@@ -460,10 +460,7 @@ void TDataSetModel::SyncCurrentRow(bool AAlways)
 void TDataSetModel::CurrentRecordChanged()
 {
     const TDataSet* dataSet = DataSet();
-    const int row = dataSet && dataSet->Active() ? dataSet->RecNo() - 1 : -1;
-    if (row < 0 || row >= FRowCount || FColumns.isEmpty())
-        return;
-    emit dataChanged(index(row, 0), index(row, int(FColumns.size()) - 1));
+    RowChanged(dataSet && dataSet->Active() ? dataSet->RecNo() - 1 : -1);
 }
 
 void TDataSetModel::RowChanged(int ARow)
