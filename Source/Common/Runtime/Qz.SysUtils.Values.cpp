@@ -970,6 +970,22 @@ bool TFormatSettings::TryStrToFloat(const QString& AText, double& AValue) const
     return ReadFloat(AText, DecimalSeparator, AValue);
 }
 
+std::optional<double> TFormatSettings::ReadUserFloat(const QString& AText) const
+{
+    std::optional<double> number = QzParseFloat(AText, DecimalSeparator);
+    if (!number && DecimalSeparator != u'.') {
+        const QString text = AText.trimmed();
+        const qsizetype point = text.indexOf(u'.');
+        const bool groupedThousand = ThousandSeparator == u'.' && point >= 0
+            && text.size() - point - 1 == 3 && text.indexOf(u'.', point + 1) < 0;
+        if (!groupedThousand)
+            number = QzParseFloat(AText, u'.');
+    }
+    if (number && !std::isfinite(*number))
+        return std::nullopt;
+    return number;
+}
+
 QString TFormatSettings::CurrToStr(double AValue) const
 {
     return QzFloatToStr(RoundCurrency(AValue), DecimalSeparator);

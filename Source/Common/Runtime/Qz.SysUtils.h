@@ -103,6 +103,11 @@ struct TFormatSettings
     double StrToFloat(const QString& AText) const;
     double StrToFloatDef(const QString& AText, double ADefault) const;
     bool TryStrToFloat(const QString& AText, double& AValue) const;
+    // A number as a person writes it: with DecimalSeparator, or with "."
+    // where that is another, unless the text could be a grouped thousand
+    // ("1.000" where "." groups thousands: a thousand or one, so neither).
+    // Nothing for a text that is no finite number.
+    std::optional<double> ReadUserFloat(const QString& AText) const;
     QString CurrToStr(double AValue) const;
     double StrToCurr(const QString& AText) const;
     bool TryStrToCurr(const QString& AText, double& AValue) const;

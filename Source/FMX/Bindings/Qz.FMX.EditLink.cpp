@@ -6,36 +6,17 @@
 #include "Qz.Notification.h"
 #include "Qz.SysUtils.h"
 
-#include <QtCore/QLocale>
 #include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
-#include <cmath>
-
 namespace {
 
 bool HoldsDecimal(const TField& AField)
 {
     return TFieldTypeHelper::IsFloat(AField.DataType());
-}
-
-QChar UserDecimalSeparator()
-{
-    return TFormatSettings::Create().DecimalSeparator;
-}
-
-// "1.000" where the locale groups thousands with ".": a thousand or one, so
-// neither.
-bool IsGroupedThousands(const QString& AText)
-{
-    const QString group = QLocale().groupSeparator();
-    const QString text = AText.trimmed();
-    const qsizetype point = text.indexOf(u'.');
-    return group == u"." && point >= 0 && text.size() - point - 1 == 3
-        && text.indexOf(u'.', point + 1) < 0;
 }
 
 } // namespace
@@ -117,19 +98,6 @@ bool TFieldEditLink::Edit()
 void TFieldEditLink::Reset()
 {
     ShowValue();
-}
-
-std::optional<double> TFieldEditLink::ReadUserNumber(const QString& AText)
-{
-    const QChar separator = UserDecimalSeparator();
-    std::optional<double> number = QzParseFloat(AText, separator);
-    // "12.50" reads the same in every locale; a text that could be a grouped
-    // thousand is no number, rather than one of another magnitude.
-    if (!number && separator != u'.' && !IsGroupedThousands(AText))
-        number = QzParseFloat(AText, u'.');
-    if (number && !std::isfinite(*number))
-        return std::nullopt;
-    return number;
 }
 
 void TFieldEditLink::userChanged()
@@ -268,7 +236,7 @@ QString TFieldEditLink::FieldText(const TField* AField) const
     if (!AField)
         return {};
     if (HoldsDecimal(*AField) && !AField->IsNull())
-        return QzFloatToStr(AField->AsFloat(), UserDecimalSeparator());
+        return TFormatSettings::Create().FloatToStr(AField->AsFloat());
     return AField->AsString();
 }
 
@@ -309,7 +277,7 @@ QVariant TFieldEditLink::FieldValueOf(const QVariant& AControlValue) const
     // A blank text clears the field.
     if (text.trimmed().isEmpty())
         return AControlValue;
-    if (const std::optional<double> number = ReadUserNumber(text))
+    if (const std::optional<double> number = TFormatSettings::Create().ReadUserFloat(text))
         return *number;
     throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }

@@ -26,7 +26,8 @@
 //
 // A text bound to a number field is read as the user writes numbers: the
 // locale's decimal separator, and "." as well where the locale's is another
-// one, with an optional exponent and no group separators; the field's number
+// one, with an optional exponent and no group separators
+// (TFormatSettings::ReadUserFloat); the field's number
 // shows with the locale's separator. A text the field cannot take (a number
 // being typed: "-", "10+"; or no number at all) stays while the user types and
 // leaves the field as it was; when the edit ends with such a text, the field
@@ -82,10 +83,6 @@ public:
     bool Edit();
     // Shows the field's value in the control again.
     void Reset();
-
-    // A number typed as the user writes it (see the top of this header);
-    // nothing when AText is none.
-    static std::optional<double> ReadUserNumber(const QString& AText);
 
 protected:
     // A link of a derived class: binds nothing yet, so that the derived

@@ -3,7 +3,6 @@
 #include "Qz.FMX.CheckBox.h"
 #include "Qz.FMX.ComboBox.h"
 #include "Qz.FMX.Controls.h"
-#include "Qz.FMX.EditLink.h"
 #include "Qz.FMX.NumberBox.h"
 #include "Qz.FMX.VerticalGrid.Arithmetic.h"
 #include "Qz.SysUtils.h"
@@ -15,11 +14,6 @@
 namespace {
 
 constexpr TAlphaColor CTransparent = 0x00000000;
-
-QChar UserDecimalSeparator()
-{
-    return TFormatSettings::Create().DecimalSeparator;
-}
 
 // Gives every item of a combo's drop-down list one height; the combo's own
 // delegate still paints them.
@@ -191,7 +185,7 @@ QString TVerticalGridRowProperties::ValueAsText(const QVariant& AValue)
         return AValue.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
     case QMetaType::Float:
-        return QzFloatToStr(AValue.toDouble(), UserDecimalSeparator());
+        return TFormatSettings::Create().FloatToStr(AValue.toDouble());
     default:
         return AValue.toString();
     }
@@ -409,9 +403,10 @@ void TVerticalGridRowNumEditProperties::EditValidate(QObject* ASender, QString& 
 {
     Q_UNUSED(ASender)
     // A number as it stands ("-5", "1e-3") is no sum to work out.
-    if (!TArithmeticExpression::ContainsOperator(AText) || TFieldEditLink::ReadUserNumber(AText))
+    const TFormatSettings settings = TFormatSettings::Create();
+    if (!TArithmeticExpression::ContainsOperator(AText) || settings.ReadUserFloat(AText))
         return;
-    const QChar separator = UserDecimalSeparator();
+    const QChar separator = settings.DecimalSeparator;
     QString expression = AText;
     if (separator != u'.')
         expression.replace(separator, u'.');
@@ -438,7 +433,8 @@ QString TVerticalGridRowFloatEditProperties::GetFilterChar() const
     // exponent: a text the field cannot read is refused where the user sees
     // it, rather than read as another number without the character.
     QString filter = TVerticalGridRowNumEditProperties::GetFilterChar() + QStringLiteral(".,eE");
-    if (const QChar separator = UserDecimalSeparator(); !filter.contains(separator))
+    if (const QChar separator = TFormatSettings::Create().DecimalSeparator;
+        !filter.contains(separator))
         filter += separator;
     return filter;
 }

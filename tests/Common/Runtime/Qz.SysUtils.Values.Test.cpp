@@ -366,6 +366,37 @@ TEST(DateTimeTextTest, LocaleSettingsReadTheirOwnTexts)
     EXPECT_EQ(s(german.FloatToStr(1234.5)), "1234,5");
 }
 
+// What a person types into a number field, in the C and a German locale.
+TEST(FormatSettingsTest, AUsersNumberReadsWithEitherPointWhereNoThousandIsMeant)
+{
+    const TFormatSettings c = TFormatSettings::Create(QLocale::c());
+    const TFormatSettings german
+        = TFormatSettings::Create(QLocale(QLocale::German, QLocale::Germany));
+    const struct
+    {
+        const TFormatSettings& Settings;
+        const char* Text;
+        std::optional<double> Read;
+    } cases[] = {
+        {c, "12.50", 12.5},
+        {c, " 1e3 ", 1000},
+        {c, "0,5", std::nullopt},
+        {c, "1.000", 1},
+        {german, "12,50", 12.5},
+        {german, "12.50", 12.5},
+        {german, "0,125", 0.125},
+        // A thousand grouped, or one: neither.
+        {german, "1.000", std::nullopt},
+        {german, "0.125", std::nullopt},
+        {german, "1,5e2", 150},
+        {german, "-", std::nullopt},
+        {german, "1e999", std::nullopt},
+    };
+    for (const auto& read : cases)
+        EXPECT_EQ(read.Settings.ReadUserFloat(QString::fromLatin1(read.Text)), read.Read)
+            << read.Text;
+}
+
 TEST(DateTimeTextTest, HelpersOnDateTimes)
 {
     EXPECT_EQ(TDateTimeHelper::Create(2022, 3, 14), QDateTime({2022, 3, 14}, {0, 0}));
