@@ -728,7 +728,9 @@ void TViewModelChild::ApplyStaleAnswer(const QStringList& AIDs, const TStoreCach
                                        const QJsonObject& AData)
 {
     // Asked before a store switch, the rows belong to the other store's cache.
-    if (!ACache.Writable(ClassName() + QStringLiteral(".ApplyStaleAnswer")))
+    const std::shared_ptr<IDataConnection> connection
+        = ACache.Writable(ClassName() + QStringLiteral(".ApplyStaleAnswer"));
+    if (!connection)
         return;
     const std::unique_ptr<TFDQuery> rows = FCacheData->OpenRows(AIDs);
     const TField* mark = rows ? rows->FindField(FCacheData->StaleField()) : nullptr;
@@ -748,16 +750,12 @@ void TViewModelChild::ApplyStaleAnswer(const QStringList& AIDs, const TStoreCach
         if (writable.contains(node[GetKeyFieldName()].toString()))
             nodes.append(node);
     }
-    const std::shared_ptr<IDataConnection> connection = FCacheData->GetDataConnection();
     QStringList gone;
     {
-        std::optional<TDataTransaction> transaction;
-        if (connection)
-            transaction.emplace(*connection);
+        TDataTransaction transaction(*connection);
         PopulateFromResponse(QJsonObject {{QStringLiteral("nodes"), nodes}}, *rows);
         gone = RemoveGoneRows(AData, AIDs, writable, *rows);
-        if (transaction)
-            transaction->Commit();
+        transaction.Commit();
     }
     if (!ReadsFromCache())
         return;
