@@ -27,13 +27,14 @@ QString TModelInventoryItemApiData::GetVariables(const TEntityBase& AEntity)
     return variables.ToJsonString();
 }
 
-bool TModelInventoryItemApiData::DoUpdate(const TEntityBase* AEntity)
+int TModelInventoryItemApiData::DoUpdate(const TEntityBase* AEntity)
 {
     if (!AEntity || EntityID(*AEntity).IsEmpty())
-        return false;
+        return 0;
     TShopifyInventoryItemUpdateInput input;
     input.LoadData(*AEntity);
     if (input.IsEmpty())
-        return false;
-    return QueueMutation(CMutationName, EntityID(*AEntity), GetDocument(), GetVariables(*AEntity));
+        return 0;
+    const TShopifyID id = EntityID(*AEntity);
+    return QueueMutation(id, CMutationName, id, GetDocument(), GetVariables(*AEntity)) ? 1 : 0;
 }

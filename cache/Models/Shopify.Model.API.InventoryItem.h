@@ -17,5 +17,5 @@ public:
     static QString GetVariables(const TEntityBase& AEntity);
 
 protected:
-    bool DoUpdate(const TEntityBase* AEntity) override;
+    int DoUpdate(const TEntityBase* AEntity) override;
 };

@@ -1,6 +1,6 @@
 #include "Shopify.Model.API.InventoryLevels.h"
 
-bool TModelInventoryLevelsApiData::DoUpdate(const TEntityBase* /*AEntity*/)
+int TModelInventoryLevelsApiData::DoUpdate(const TEntityBase* /*AEntity*/)
 {
-    return false;
+    return 0;
 }

@@ -12,6 +12,6 @@
 class TModelInventoryLevelsApiData : public TModelApiMutation
 {
 protected:
-    // False: nothing is queued.
-    bool DoUpdate(const TEntityBase* AEntity) override;
+    // 0: nothing is queued.
+    int DoUpdate(const TEntityBase* AEntity) override;
 };

@@ -34,21 +34,23 @@ QString TModelProductApiData::GetDocument(const TShopifySEOInput& ASeo)
     return std::move(document).ToString();
 }
 
-bool TModelProductApiData::DoUpdate(const TEntityBase* AEntity)
+int TModelProductApiData::DoUpdate(const TEntityBase* AEntity)
 {
     if (!AEntity || EntityID(*AEntity).IsEmpty())
-        return false;
+        return 0;
     TShopifyProductInput input;
     input.LoadData(*AEntity);
     TJsonValue inputJson = TQzJsonConverter::CreateJSON(&input);
     if (ChangesNothing(inputJson))
-        return false;
+        return 0;
     TJsonValue variables = TJsonValue::Object();
     variables.Add(QStringLiteral("input"), std::move(inputJson));
+    const TShopifyID id = EntityID(*AEntity);
     const QString title = AEntity->GetValueAsString(QStringLiteral("title"));
-    return QueueMutation(CMutationName, EntityID(*AEntity), GetDocument(*input.FSeo),
-                         variables.ToJsonString(),
-                         title.isEmpty() ? QString() : QStringLiteral("product \"%1\"").arg(title));
+    return QueueMutation(id, CMutationName, id, GetDocument(*input.FSeo), variables.ToJsonString(),
+                         title.isEmpty() ? QString() : QStringLiteral("product \"%1\"").arg(title))
+        ? 1
+        : 0;
 }
 
 std::shared_ptr<const TShopifyObjectID>

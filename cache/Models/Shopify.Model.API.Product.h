@@ -22,7 +22,7 @@ public:
 
 protected:
     // The mutation is named to the user by the product's title.
-    bool DoUpdate(const TEntityBase* AEntity) override;
+    int DoUpdate(const TEntityBase* AEntity) override;
     // The updated product, when the answer holds it with its updatedAt.
     std::shared_ptr<const TShopifyObjectID> TakeAnswer(TShopifyPayload& APayload) const override;
 };

@@ -58,20 +58,21 @@ QString TModelVariantApiData::GetDocument()
         .ToString();
 }
 
-bool TModelVariantApiData::DoUpdate(const TEntityBase* AEntity)
+int TModelVariantApiData::DoUpdate(const TEntityBase* AEntity)
 {
-    if (!AEntity || EntityID(*AEntity).IsEmpty())
-        return false;
+    const TShopifyID id = AEntity ? EntityID(*AEntity) : TShopifyID();
+    if (id.IsEmpty())
+        return 0;
     TShopifyProductVariantInput input;
     input.LoadData(*AEntity);
     TJsonValue inputJson = InputJson(input);
-    bool queued = false;
+    int queued = 0;
     // A changed country alone goes to the inventory item only.
     if (!ChangesNothing(inputJson)) {
         TJsonValue variables = TJsonValue::Object();
         variables.Add(QStringLiteral("input"), std::move(inputJson));
-        queued = QueueMutation(CMutationName, EntityID(*AEntity), GetDocument(),
-                               variables.ToJsonString());
+        if (QueueMutation(id, CMutationName, id, GetDocument(), variables.ToJsonString()))
+            ++queued;
     }
 
     TEntityField* country = nullptr;
@@ -81,12 +82,13 @@ bool TModelVariantApiData::DoUpdate(const TEntityBase* AEntity)
             item.CopyField(Tfn::Id, *itemId);
         item.CopyField(CountryCodeOfOrigin, *country);
         // Queued here, so that it counts among this model's mutations on
-        // their way: a read of the variant holds the item's country too.
-        if (!EntityID(item).IsEmpty())
-            queued = QueueMutation(TModelInventoryItemApiData::CMutationName, EntityID(item),
-                                   TModelInventoryItemApiData::GetDocument(),
-                                   TModelInventoryItemApiData::GetVariables(item))
-                || queued;
+        // their way: a read of the variant holds the item's country too. Its
+        // end is the variant row's: the country is one of the row's fields.
+        if (!EntityID(item).IsEmpty()
+            && QueueMutation(id, TModelInventoryItemApiData::CMutationName, EntityID(item),
+                             TModelInventoryItemApiData::GetDocument(),
+                             TModelInventoryItemApiData::GetVariables(item)))
+            ++queued;
     }
     return queued;
 }

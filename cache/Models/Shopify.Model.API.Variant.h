@@ -17,5 +17,5 @@ public:
     static QString GetDocument();
 
 protected:
-    bool DoUpdate(const TEntityBase* AEntity) override;
+    int DoUpdate(const TEntityBase* AEntity) override;
 };

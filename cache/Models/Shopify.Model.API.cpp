@@ -10,7 +10,7 @@
 #include <atomic>
 #include <utility>
 
-bool TModelApiMutation::Update(const TEntityBase* AEntity)
+int TModelApiMutation::Update(const TEntityBase* AEntity)
 {
     return DoUpdate(AEntity);
 }
@@ -32,9 +32,9 @@ TModelApiMutation::PayloadSelection(const QString& AResultField, const QString& 
 
 void TModelApiMutation::DoRefresh(const TModelArgs& /*Args*/) { }
 
-bool TModelApiMutation::DoUpdate(const TEntityBase* /*AEntity*/)
+int TModelApiMutation::DoUpdate(const TEntityBase* /*AEntity*/)
 {
-    return false;
+    return 0;
 }
 
 std::shared_ptr<const TShopifyObjectID>
@@ -66,9 +66,9 @@ bool TModelApiMutation::Queue(const TMutationName& AName, const TShopifyID& AID,
     return controller->AddMutation(std::move(item));
 }
 
-bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopifyID& AID,
-                                      const QString& ADocument, const QString& AVariables,
-                                      const QString& ASubject)
+bool TModelApiMutation::QueueMutation(const TShopifyID& ARowID, const TMutationName& AName,
+                                      const TShopifyID& AID, const QString& ADocument,
+                                      const QString& AVariables, const QString& ASubject)
 {
     // Every way a sent mutation ends (answered, refused, failed) runs the
     // finish event, on the main thread; a failure has raised an error event
@@ -77,8 +77,8 @@ bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopify
     TMutationErrorEvent onError = [failed](TShopifyMutation&, const QString&) {
         failed->store(true);
     };
-    TMutationFinishEvent onFinish = [this, alive = std::weak_ptr<char>(FAlive),
-                                     failed](TShopifyMutation& ASender, TShopifyPayload& APayload) {
+    TMutationFinishEvent onFinish = [this, alive = std::weak_ptr<char>(FAlive), failed,
+                                     ARowID](TShopifyMutation&, TShopifyPayload& APayload) {
         if (alive.expired())
             return;
         // Ended also when the handler raises: a read waiting for the
@@ -86,7 +86,7 @@ bool TModelApiMutation::QueueMutation(const TMutationName& AName, const TShopify
         try {
             const bool taken = !failed->load() && !APayload.HasUserErrors();
             if (FOnEnd)
-                FOnEnd(ASender.ID(), taken, taken ? TakeAnswer(APayload) : nullptr);
+                FOnEnd(ARowID, taken, taken ? TakeAnswer(APayload) : nullptr);
         } catch (...) {
             EndMutation();
             throw;

@@ -38,16 +38,16 @@ class TModelApiMutation : public TModelBase
 {
 public:
     // How a mutation this model queued ended, told on the main thread: the
-    // id of its row, whether the store took the change (it raised no error
+    // id of the row it belongs to, whether the store took the change (it raised no error
     // event and the answer holds no user error) and, when it did, the changed
     // object as the store's answer gives it (TakeAnswer), if any.
     using TEndEvent = std::function<void(const TShopifyID& AID, bool ATaken,
                                          const std::shared_ptr<const TShopifyObjectID>& AAnswer)>;
 
-    // DoUpdate: queues the mutation of an edited row; false when nothing was
-    // queued. Returns without waiting for the store (it may wait while the
-    // controller's queue is full).
-    bool Update(const TEntityBase* AEntity);
+    // DoUpdate: queues the mutations of an edited row; the number queued,
+    // 0 when nothing was. Returns without waiting for the store (it may wait
+    // while the controller's queue is full).
+    int Update(const TEntityBase* AEntity);
 
     // Every mutation queued from now on tells AValue how it ended, while
     // this model lives. A mutation the controller drops unsent at shutdown
@@ -86,17 +86,20 @@ public:
 protected:
     // A mutation model loads nothing.
     void DoRefresh(const TModelArgs& AArgs) override;
-    // Queues the row's mutation; nothing here.
-    virtual bool DoUpdate(const TEntityBase* AEntity);
+    // Queues the row's mutations and gives their number; none here.
+    virtual int DoUpdate(const TEntityBase* AEntity);
     // The changed object of APayload, the answer to a mutation of this model
     // without user errors, taken out of it; null here and when the answer
     // holds none.
     virtual std::shared_ptr<const TShopifyObjectID> TakeAnswer(TShopifyPayload& APayload) const;
 
     // Queue, counted as on its way until it ends; the end handler, when one
-    // is set, is told how it ended.
-    bool QueueMutation(const TMutationName& AName, const TShopifyID& AID, const QString& ADocument,
-                       const QString& AVariables, const QString& ASubject = QString());
+    // is set, is told how it ended under ARowID, the id of the edited row
+    // the mutation belongs to, which is not always that of the object it
+    // changes (AID).
+    bool QueueMutation(const TShopifyID& ARowID, const TMutationName& AName, const TShopifyID& AID,
+                       const QString& ADocument, const QString& AVariables,
+                       const QString& ASubject = QString());
     // The id of the row; empty when the row has none.
     static TShopifyID EntityID(const TEntityBase& AEntity);
     // The input object of a mutation has no member but the id: it would

@@ -192,24 +192,23 @@ const TEntityBase& TViewModelChanges::EntityBeforeEdit() const
 void TViewModelChanges::QueueRowChange(const TEntityBase& AEntity, TModelApiMutation& AMutation)
 {
     const QString id = AEntity.GetValueAsString(GetKeyFieldName());
-    // Counted before it is queued: a wait for room in the queue lets ended
-    // changes report.
-    RowChangeQueued(id, AEntity);
-    bool queued = false;
+    // Held open before anything is queued: a wait for room in the queue lets
+    // ended mutations report, this change's first among them.
+    RowChangeQueueing(id, AEntity);
+    int queued = 0;
     try {
         queued = AMutation.Update(&AEntity);
     } catch (...) {
-        RowChangeNotQueued(id);
+        RowChangeQueued(id, 0);
         throw;
     }
-    if (!queued)
-        RowChangeNotQueued(id);
+    RowChangeQueued(id, queued);
 }
 
-void TViewModelChanges::RowChangeQueued(const QString& AID, const TEntityBase& AEntity)
+void TViewModelChanges::RowChangeQueueing(const QString& AID, const TEntityBase& AEntity)
 {
     TRowChanges& row = FRowChanges[AID];
-    ++row.Waiting;
+    ++row.Queueing;
     const TEntityBase& before = EntityBeforeEdit();
     for (const QString& name : AEntity.Fields().Keys()) {
         if (!AEntity.FieldValue(name)->IsModified() || row.Before.contains(name))
@@ -228,27 +227,35 @@ void TViewModelChanges::RowChangeEnded(const QString& AID, bool ATaken,
     row->Failed = row->Failed || !ATaken;
     if (AAnswer)
         row->Answer = AAnswer;
-    if (--row->Waiting > 0)
-        return;
-    const TRowChanges ended = std::move(*row);
-    FRowChanges.erase(row);
+    ++row->Ended;
     try {
-        SettleRow(AID, ended);
+        SettleRowWhenDone(row);
     } catch (const std::exception& E) {
         Log::Exception(E, ClassName() + QStringLiteral(".RowChangeEnded"));
     }
 }
 
-void TViewModelChanges::RowChangeNotQueued(const QString& AID)
+void TViewModelChanges::RowChangeQueued(const QString& AID, int AQueued)
 {
     const auto row = FRowChanges.find(AID);
-    if (row == FRowChanges.end() || --row->Waiting > 0)
+    if (row == FRowChanges.end())
         return;
-    const TRowChanges ended = std::move(*row);
-    FRowChanges.erase(row);
-    // The changes that did go out have ended: the row shows how.
+    row->Queued += AQueued;
+    --row->Queueing;
+    SettleRowWhenDone(row);
+}
+
+void TViewModelChanges::SettleRowWhenDone(QHash<QString, TRowChanges>::iterator ARow)
+{
+    if (ARow->Queueing > 0 || ARow->Ended < ARow->Queued)
+        return;
+    const QString id = ARow.key();
+    const TRowChanges ended = std::move(*ARow);
+    FRowChanges.erase(ARow);
+    // The mutations that did go out have ended: the row shows how. None
+    // that went out leaves the row as it was written.
     if (ended.Failed || ended.Answer)
-        SettleRow(AID, ended);
+        SettleRow(id, ended);
 }
 
 void TViewModelChanges::WriteAnswer(const TShopifyObjectID& /*AAnswer*/,

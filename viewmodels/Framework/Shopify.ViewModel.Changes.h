@@ -120,12 +120,13 @@ protected:
     // edit and post): the fields whose values it changed are shown.
     void WriteViewRow(const QString& AID, const std::function<void(TDataSet& ACopy)>& AWrite);
     // From ApplyChanges: AMutation queues the change of the row AEntity
-    // holds (its key field names the row, its marked fields the change),
-    // which counts as on its way until it ends, the values it replaces
-    // (EntityBeforeEdit) kept for the first change on its way of each field.
-    // What AMutation raises reaches the caller.
+    // holds (its key field names the row, its marked fields the change), in
+    // one mutation or more, each of which counts as on its way until it
+    // ends, the values they replace (EntityBeforeEdit) kept for the first
+    // change on its way of each field. What AMutation raises reaches the
+    // caller.
     void QueueRowChange(const TEntityBase& AEntity, TModelApiMutation& AMutation);
-    // A change counted for the row AID ended: taken by the store (ATaken),
+    // A mutation counted for the row AID ended: taken by the store (ATaken),
     // with the changed object of the store's answer when it gives one
     // (AAnswer), or not. Once none of the row's changes is on its way, the
     // row is settled (see the top of this header).
@@ -152,7 +153,12 @@ private:
     // The changes of a row on their way to the store.
     struct TRowChanges
     {
-        int Waiting = 0;
+        // The mutations queued for the row and those of them that ended.
+        int Queued = 0;
+        int Ended = 0;
+        // The changes whose mutations are being queued: their number is
+        // known once queued, and one of them may end before that.
+        int Queueing = 0;
         // One of them was not taken by the store.
         bool Failed = false;
         // The fields they change, each with its value before the first of them.
@@ -160,10 +166,13 @@ private:
         // The store's answer to the last one it took.
         std::shared_ptr<const TShopifyObjectID> Answer;
     };
-    // A change of the row AID is about to be queued, or was not queued after
-    // all (the row then stays as it was written).
-    void RowChangeQueued(const QString& AID, const TEntityBase& AEntity);
-    void RowChangeNotQueued(const QString& AID);
+    // A change of the row AID is about to be queued; then AQueued of its
+    // mutations were (none: the row stays as it was written).
+    void RowChangeQueueing(const QString& AID, const TEntityBase& AEntity);
+    void RowChangeQueued(const QString& AID, int AQueued);
+    // Once every mutation counted for the row AID has ended, and none is
+    // being queued, the row no longer counts as changing and is settled.
+    void SettleRowWhenDone(QHash<QString, TRowChanges>::iterator ARow);
     // None of the row's changes is on its way: the cache's row and the
     // view's show the answer of the last one taken and, when one was not
     // taken, the values before them where no answer says otherwise, the

@@ -342,3 +342,55 @@ TEST_F(VariantsTest, AnEditTheStoreDidNotTakeGivesTheVariantBackItsValues)
     EXPECT_EQ(View().Lookup("id", VariantId(200102), "sku").toString(), "NEW-200102");
     EXPECT_EQ(cachedSku(200102), QStringList {"NEW-200102"});
 }
+
+// A changed country of origin goes to the variant's inventory item, in a
+// mutation of its own, alone or beside the variant's. When the store does
+// not take it, the variant shows, and the cache holds, its country again,
+// and the row no longer counts as changing: a later edit the store does not
+// take is put back too.
+TEST_F(VariantsTest, ACountryTheStoreDidNotTakeIsGivenBackAndTheVariantChangesAgain)
+{
+    Make();
+    Load(1001, true);
+    ASSERT_TRUE(FLog->WaitFor(TViewModelMessages::CViewDataChanged));
+
+    const struct
+    {
+        int Variant;
+        bool WithPrice;
+    } cases[] = {{200101, false}, {200102, true}};
+    for (const auto& change : cases) {
+        SCOPED_TRACE(change.WithPrice ? "country and price" : "country alone");
+        const QString id = VariantId(change.Variant);
+        const auto cached = [this, &id](const QString& AField) {
+            return Rows("SELECT " + AField + " FROM variants WHERE id = '" + id + "'");
+        };
+        const auto settled = [this] {
+            return TMainThread::WaitFor(
+                [this] { return !FViewModel->GetApiMutation().IsSending(); }, CTestSettleMs);
+        };
+        const QString country = View().Lookup("id", id, "countryCodeOfOrigin").toString();
+        const QString sku = View().Lookup("id", id, "sku").toString();
+        ASSERT_NE(country, "PT");
+
+        store().queueFault(FakeFault::on("inventoryItemUpdate", FakeFault::status(500)));
+        ASSERT_TRUE(View().Locate("id", id));
+        View().Edit();
+        View().FieldByName("countryCodeOfOrigin").SetValue("PT");
+        if (change.WithPrice)
+            View().FieldByName("price").SetValue(99.5);
+        FViewModel->Save();
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(View().Lookup("id", id, "countryCodeOfOrigin").toString(), country);
+        EXPECT_EQ(cached("countryCodeOfOrigin"), QStringList {country});
+
+        store().queueFault(FakeFault::on("productVariantUpdate", FakeFault::status(500)));
+        ASSERT_TRUE(View().Locate("id", id));
+        View().Edit();
+        View().FieldByName("sku").SetValue("NEW-SKU");
+        FViewModel->Save();
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(View().Lookup("id", id, "sku").toString(), sku);
+        EXPECT_EQ(cached("sku"), QStringList {sku});
+    }
+}

@@ -131,7 +131,7 @@ std::atomic<int> GRaisesLeft = 0;
 class TRaisingProductApiData : public TModelProductApiData
 {
 protected:
-    bool DoUpdate(const TEntityBase* AEntity) override
+    int DoUpdate(const TEntityBase* AEntity) override
     {
         if (GRaisesLeft.fetch_sub(1) > 0)
             throw std::runtime_error("the mutation could not be queued");
