@@ -1,6 +1,5 @@
 #include "Shopify.MutationController.h"
 
-#include "Qz.JSON.h"
 #include "Qz.Logs.h"
 #include "Qz.Net.Curl.h"
 #include "Shopify.API.Connection.h"
@@ -23,6 +22,20 @@ template <typename T> void LogCurrentException(const T& AObject, const QString& 
         TUtils::ExceptionLog(AObject, E, AMethodName);
     } catch (...) {
         TUtils::ExceptionLog(AObject, Exception(QStringLiteral("Unknown exception")), AMethodName);
+    }
+}
+
+// The message of what is being handled now.
+QString CurrentExceptionMessage()
+{
+    try {
+        throw;
+    } catch (const Exception& E) {
+        return E.Message();
+    } catch (const std::exception& E) {
+        return QString::fromLocal8Bit(E.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
     }
 }
 
@@ -102,6 +115,8 @@ void TMutationItem::DoExecute()
         return;
     }
     const std::unique_ptr<TShopifyPayload> payload = payloadClass.Create();
+    // Set before the error events run: one that raises is not told again.
+    bool reported = false;
     try {
         const std::shared_ptr<IShopifyConnection>& connection = Connection();
         if (!connection)
@@ -109,39 +124,38 @@ void TMutationItem::DoExecute()
                 QStringLiteral("No store connection to send mutation %1 (id %2)")
                     .arg(MutationName(), ID()));
         QString error;
-        bool answered = false;
-        try {
-            answered = connection->PostQuery(FInputQuery, MutationName(), *payload, FInputVariable,
-                                             &error);
-        } catch (const ENetHTTPClientException& E) {
-            ReportUnanswered(E);
-            throw;
-        } catch (const EJSONException& E) {
-            ReportUnanswered(E);
-            throw;
+        const bool answered
+            = connection->PostQuery(FInputQuery, MutationName(), *payload, FInputVariable, &error);
+        if (!answered || payload->HasUserErrors()) {
+            reported = true;
+            DoError(answered ? payload->GetUserErrorsText() : error);
         }
-        if (!answered)
-            DoError(error);
-        else if (payload->HasUserErrors())
-            DoError(payload->GetUserErrorsText());
         PostTerminate();
     } catch (...) {
-        // The finish event runs all the same, with the payload as far as it
-        // got; an item stopped by shutdown counts as not sent and raises none.
-        if (!FController || !FController->IsShutdownAbort())
+        // An item stopped by shutdown counts as not sent and raises none.
+        if (!FController || !FController->IsShutdownAbort()) {
+            if (!reported)
+                ReportFailure();
+            // The finish event runs all the same, with the payload as far
+            // as it got.
             CallOnFinish(*payload);
+        }
         throw;
     }
     CallOnFinish(*payload);
 }
 
-void TMutationItem::ReportUnanswered(const Exception& AError)
+void TMutationItem::ReportFailure()
 {
-    // No answer could be read: the change is not known to have reached the
-    // store, and the user hears of it as of a refused one. A request that
-    // shutdown stopped is logged as not sent instead.
-    if (!FController || !FController->IsShutdownAbort())
-        DoError(AError.Message());
+    // No answer could be read, or the request could not even be made: the
+    // change is not known to have reached the store, and the user hears of
+    // it as of a refused one. What the error events raise is logged: the
+    // finish event must still run.
+    try {
+        DoError(CurrentExceptionMessage());
+    } catch (...) {
+        LogCurrentException(*this, QStringLiteral("DoError"));
+    }
 }
 
 void TMutationItem::CallOnFinish(TShopifyPayload& APayload)

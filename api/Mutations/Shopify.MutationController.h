@@ -20,16 +20,16 @@
 // controller's own thread pool, waiting for it, with a pause of 100 ms after
 // each. An item posts its document through that connection (an item queued
 // without one, when no store connection was registered, fails with an error
-// that is logged), reads the answer into the payload class registered for its name
-// (Shopify.API.Payload.Types.h) and reports:
+// that is reported and logged), reads the answer into the payload class
+// registered for its name (Shopify.API.Payload.Types.h) and reports:
 //   - errors through its OnError and then the controller's OnError, both on
 //     the pool thread: "StatusCode: %d; StatusText: %s" and the store's
 //     message for an answer that is not 2xx,
 //     "Response error contetn: " and the answer for a 2xx answer without the
 //     mutation's node, the user errors joined by CR LF, and the transport's
 //     message when no answer could be read (the connection failed or was
-//     dropped, a 2xx answer was no JSON), so that the user hears of every
-//     change that did not reach the store;
+//     dropped, a 2xx answer was no JSON, the request could not be made),
+//     so that the user hears of every change that did not reach the store;
 //   - OnTerminate posted to the main thread (not waited for);
 //   - then OnFinish with the payload on the main thread, the pool thread
 //     waiting; the payload is freed after it, also when something raised.
@@ -104,10 +104,11 @@ protected:
     void DoTerminate();
     // Runs AHandler as an event handler of the controller that runs the item.
     void RunHandler(const std::function<void()>& AHandler);
-    // Called while the exception of a request without a readable answer
-    // (no connection, a dropped one, a 2xx that is no JSON) is handled: the
-    // error events with its message, unless shutdown stopped the request.
-    void ReportUnanswered(const Exception& AError);
+    // Called while an exception that ended the work before the store's
+    // answer was read and reported is handled (no connection, a dropped one,
+    // a 2xx that is no JSON, a request that could not be built): the error
+    // events with its message.
+    void ReportFailure();
 
 private:
     struct TTask;

@@ -1,4 +1,5 @@
 #include "FakeStore.h"
+#include "QtPrinters.h"
 #include "Shopify.API.Payload.Types.h"
 #include "Shopify.MutationController.h"
 #include "TestCore.h"
@@ -338,6 +339,31 @@ TEST_F(MutationControllerTest, FailuresAreLoggedAndTheQueueGoesOn)
     // One payload at a time, each freed after its finish handler.
     EXPECT_EQ(alive, 1);
     EXPECT_TRUE(TMainThread::WaitFor([] { return TCountedPayload::Alive == 0; }, MutationWaitMs));
+}
+
+// A mutation whose request cannot even be made (here a store name no
+// address can be built from) is reported as an error before it finishes,
+// like one without an answer: it does not count as taken, and the user
+// hears of it.
+TEST_F(MutationControllerTest, AMutationThatCouldNotBeSentIsReportedThenFinishes)
+{
+    auto unsendable = std::make_shared<TShopifyConnection>();
+    unsendable->SetStoreDomain(Connection().GetStoreDomain());
+    TShopifyCredentials credentials = Connection().GetCredentials();
+    credentials.FStoreName = QStringLiteral("no store/");
+    unsendable->SetCredentials(credentials);
+    auto unsent = Item(1001, QStringLiteral("Unsent"));
+    unsent->SetConnection(unsendable);
+
+    ASSERT_TRUE(Controller().AddMutation(std::move(unsent)));
+    ASSERT_TRUE(Controller().AddMutation(Item(1002, QStringLiteral("Next"))));
+    ASSERT_TRUE(WaitForFinish(1002));
+
+    const QList<TEvent> events = EventsOf(1001);
+    ASSERT_EQ(KindsOf(1001), QStringList({"error", "controller error", "finish"}));
+    for (const TEvent& error : {events[0], events[1]})
+        EXPECT_EQ(error.Text, QStringLiteral("Invalid store name \"no store/\""));
+    EXPECT_EQ(RequestedIds(), QStringList({FakeCatalogue::productId(1002)}));
 }
 
 TEST_F(MutationControllerTest, NameWithoutPayloadRaisesNoEvent)
