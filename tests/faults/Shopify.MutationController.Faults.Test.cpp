@@ -250,3 +250,32 @@ TEST_F(EditFaultTest, ARefusalDuringTheNextEditOfTheRowKeepsWhatIsTyped)
     EXPECT_EQ(CachedTitle(1001), storedTitle);
     EXPECT_EQ(ShownTitle(1001), storedTitle);
 }
+
+// The store refuses an edit while the user edits the row again, and the user
+// then drops the new edit: the row shows the title of before the refused
+// edit, as the cache does, not the refused one.
+TEST_F(EditFaultTest, ADroppedEditKeepsWhatARefusalMeanwhileGaveBack)
+{
+    const QString storedTitle = StoredTitle(1001);
+    store().reset();
+    store().queueFault(FakeFault::on(QStringLiteral("productUpdate"),
+                                     QJsonObject {{"hold", "edit"}, {"status", 500}}));
+    TFDMemTable& view = FViewModel->GetViewData();
+    view.Edit();
+    view.FieldByName(QStringLiteral("title")).SetValue(QStringLiteral("Refused title"));
+    FViewModel->Save();
+    ASSERT_TRUE(TMainThread::WaitFor([] { return store().waitForHold("edit", 0); }, FaultWaitMs));
+    view.Edit();
+    view.FieldByName(QStringLiteral("vendor")).SetValue(QStringLiteral("Typed vendor"));
+    store().release(QStringLiteral("edit"));
+    ASSERT_TRUE(TMainThread::WaitFor([this] { return !FViewModel->GetApiMutation().IsSending(); },
+                                     FaultWaitMs));
+
+    FViewModel->Cancel();
+
+    EXPECT_EQ(view.State(), TDataSetState::Browse);
+    EXPECT_EQ(view.FieldByName(QStringLiteral("title")).AsString(), "Cached 1001");
+    EXPECT_EQ(CachedTitle(1001), "Cached 1001");
+    EXPECT_NE(view.FieldByName(QStringLiteral("vendor")).AsString(), "Typed vendor");
+    EXPECT_EQ(StoredTitle(1001), storedTitle);
+}

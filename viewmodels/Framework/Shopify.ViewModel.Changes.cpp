@@ -15,6 +15,7 @@
 
 #include <exception>
 #include <optional>
+#include <utility>
 
 TViewModelChanges::~TViewModelChanges()
 {
@@ -40,6 +41,7 @@ void TViewModelChanges::AfterConstruction()
     FViewData->BeforeEdit = [this](TDataSet& ADataSet) {
         FActiveEntity->Clear();
         FActiveEntity->SetData(ADataSet);
+        FShownInEdit.clear();
     };
     FViewData->AfterEdit = [this](TDataSet&) {
         SendMessage(TViewModelMessages::CEditBegan);
@@ -133,7 +135,13 @@ bool TViewModelChanges::HasPendingChanges() const
 
 void TViewModelChanges::DoCancel()
 {
+    const bool editing = FViewData->State() == TDataSetState::Edit;
+    const int row = FViewData->RecNo() - 1;
     FViewData->Cancel();
+    // What reached the row while it was edited went into the edit alone;
+    // the row keeps it when the edit is dropped.
+    if (editing && !FShownInEdit.isEmpty())
+        FViewData->SetRecordValues(row, std::exchange(FShownInEdit, {}));
 }
 
 QString TViewModelChanges::GetKeyFieldName() const
@@ -328,6 +336,7 @@ void TViewModelChanges::ShowRowValues(const QString& AID, const QHash<QString, Q
             continue;
         field->SetValue(value.value());
         before->SetFieldValue(field->Value());
+        FShownInEdit.insert(field->Index(), field->Value());
     }
 }
 

@@ -112,7 +112,8 @@ protected:
     // table lacks are passed over. No edit begins and the cursor stays. In a
     // row being edited, a field the edit has changed keeps what the user
     // typed; the others take the value, as does the copy of the row the edit
-    // is measured against, so that saving the edit sends none of them.
+    // is measured against, so that saving the edit sends none of them and
+    // cancelling it keeps them.
     // Nothing when no row has that key.
     void ShowRowValues(const QString& AID, const QHash<QString, QVariant>& AValues);
     // The same for values AWrite writes into a copy of the row (the current
@@ -190,6 +191,9 @@ private:
     // The copy above as it was before Save assigned the edited row to it;
     // set while ApplyChanges runs.
     std::unique_ptr<TEntityBase> FEntityBeforeEdit;
+    // The values ShowRowValues gave the row being edited, by field index:
+    // a cancel of that edit keeps them.
+    QHash<int, QVariant> FShownInEdit;
     // The rows whose changes have not all ended, by key.
     QHash<QString, TRowChanges> FRowChanges;
     std::unique_ptr<TFDMemTable> FViewData;
