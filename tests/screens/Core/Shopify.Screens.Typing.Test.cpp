@@ -17,6 +17,7 @@
 #include "Frame.Inventory.Quantity.h"
 #include "Frame.Product.Variants.h"
 #include "QtPrinters.h"
+#include "Qz.FMX.Edit.h"
 #include "Qz.FMX.Platform.h"
 #include "Qz.FMX.TokenEdit.h"
 #include "Qz.FMX.VerticalGrid.h"
