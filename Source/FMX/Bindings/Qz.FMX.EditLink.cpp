@@ -170,6 +170,11 @@ bool TFieldEditLink::UserIsAtControl() const
 
 void TFieldEditLink::DataChanged()
 {
+    // A post, a cancel or another record ends the edit even where the value
+    // the control shows stays: a text refused later goes back to the value
+    // the record holds then, not to one from before that edit.
+    if (!FDataLink.Editing())
+        FValueBeforeEdit.reset();
     const TField* field = FDataLink.Active() ? Field() : nullptr;
     if (field && UserIsAtControl()
         && TField::ValueToText(field->Value()) == TField::ValueToText(FControlFieldValue))

@@ -145,6 +145,7 @@ private:
     // took from the user last.
     QVariant FControlFieldValue;
     // The field's value before the user's edit that goes on, from the first
-    // user change after the control last showed the field.
+    // user change after the control last showed the field or the record's
+    // edit last ended.
     std::optional<QVariant> FValueBeforeEdit;
 };

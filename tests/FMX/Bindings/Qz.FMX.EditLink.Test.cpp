@@ -330,6 +330,17 @@ protected:
         AControl->setFocus(Qt::MouseFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), AControl);
     }
+    // A line edit of ASource's price, with the focus and its text selected;
+    // no notice shown yet.
+    QLineEdit* FocusPriceEdit(TDataSource& ASource)
+    {
+        Notices->Notices.clear();
+        auto* edit = new QLineEdit;
+        new TFieldEditLink(edit, &ASource, u"price"_s);
+        Focus(edit);
+        edit->selectAll();
+        return edit;
+    }
     // A key to the focused control.
     static void Key(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
     {
@@ -430,11 +441,7 @@ TEST_F(EditLinkFocusTest, ANumberIsReadAsTheUserWritesItOrRefused)
         TFDMemTable prices;
         OpenPrices(prices);
         TDataSource source {&prices};
-        Notices->Notices.clear();
-        auto* edit = new QLineEdit;
-        new TFieldEditLink(edit, &source, u"price"_s);
-        Focus(edit);
-        edit->selectAll();
+        QLineEdit* edit = FocusPriceEdit(source);
         QTest::keyClicks(edit, c.typed);
         EXPECT_EQ(edit->text(), c.typed) << "as typed while the edit goes on";
 
@@ -456,6 +463,53 @@ TEST_F(EditLinkFocusTest, ANumberIsReadAsTheUserWritesItOrRefused)
     }
 }
 
+// An edit ends with a post or a move to another record even while the user
+// stays at the control and it shows the same value: a text refused after
+// that goes back to the value the record holds, not to the one before the
+// edit that ended.
+TEST_F(EditLinkFocusTest, ATextRefusedAfterTheEditEndedKeepsTheRecordsValue)
+{
+    struct TCase
+    {
+        const char* name;
+        std::function<void(TFDMemTable&)> endEdit;
+    };
+    const TCase cases[] = {
+        {"the record is posted",
+         [](TFDMemTable& APrices) {
+             APrices.Post();
+         }},
+        {"another record with the same price",
+         [](TFDMemTable& APrices) {
+             APrices.Next();
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFDMemTable prices;
+        OpenPrices(prices);
+        prices.Append();
+        prices.FieldByName(u"price"_s).SetAsFloat(5);
+        prices.Post();
+        prices.First();
+        TDataSource source {&prices};
+        QLineEdit* edit = FocusPriceEdit(source);
+        QTest::keyClicks(edit, u"5"_s);
+        c.endEdit(prices);
+        ASSERT_EQ(prices.State(), TDataSetState::Browse);
+        ASSERT_EQ(edit->text(), u"5"_s);
+
+        QTest::keyClicks(edit, u"x"_s);
+        Other->setFocus();
+        EXPECT_EQ(prices.FieldByName(u"price"_s).AsFloat(), 5);
+        EXPECT_FALSE(prices.Modified());
+        EXPECT_EQ(edit->text(), u"5"_s);
+        ASSERT_EQ(Notices->Notices.size(), 1);
+        EXPECT_EQ(Notices->Notices.first().Text, u"\"5x\" is not a number; the value stays 5."_s);
+        delete edit;
+    }
+}
+
 // A control destroyed while the user is at it ends no edit: it has no value
 // left to read, and nothing is refused.
 TEST_F(EditLinkFocusTest, AControlDestroyedWithTheFocusEndsNoEdit)
@@ -463,10 +517,7 @@ TEST_F(EditLinkFocusTest, AControlDestroyedWithTheFocusEndsNoEdit)
     TFDMemTable prices;
     OpenPrices(prices);
     TDataSource source {&prices};
-    auto* edit = new QLineEdit;
-    new TFieldEditLink(edit, &source, u"price"_s);
-    Focus(edit);
-    edit->selectAll();
+    QLineEdit* edit = FocusPriceEdit(source);
     QTest::keyClicks(edit, u"12x"_s);
     delete edit;
     EXPECT_TRUE(Notices->Notices.isEmpty());
