@@ -65,6 +65,12 @@ void TNumberBoxModelFix::Settle()
     setValue(value());
 }
 
+void TNumberBoxModelFix::ShowValue(double AValue)
+{
+    FTyped.reset();
+    setValue(AValue);
+}
+
 bool TNumberBoxModelFix::TakeRewritten()
 {
     const bool rewritten = FTyped && *FTyped != text();
@@ -163,12 +169,12 @@ void TFrameInventoryAdjustQuantity::InitStyleLookups()
 void TFrameInventoryAdjustQuantity::Init(double AValue)
 {
     FOldValue = AValue;
-    NumberBoxNewQty->setValue(AValue);
+    NumberBoxNewQty->ShowValue(AValue);
 }
 
 void TFrameInventoryAdjustQuantity::ResetAdjustBy()
 {
-    NumberBoxAdjQty->setValue(0);
+    NumberBoxAdjQty->ShowValue(0);
     NumberBoxAdjQty->setFocus(Qt::PopupFocusReason);
     NumberBoxAdjQty->selectAll();
 }
@@ -186,13 +192,13 @@ bool TFrameInventoryAdjustQuantity::ShowsWhatApplies()
 void TFrameInventoryAdjustQuantity::NumberBoxAdjQtyChange()
 {
     const QSignalBlocker blocker(NumberBoxNewQty);
-    NumberBoxNewQty->setValue(FOldValue + NumberBoxAdjQty->value());
+    NumberBoxNewQty->ShowValue(FOldValue + NumberBoxAdjQty->value());
 }
 
 void TFrameInventoryAdjustQuantity::NumberBoxNewQtyChange()
 {
     const QSignalBlocker blocker(NumberBoxAdjQty);
-    NumberBoxAdjQty->setValue(NumberBoxNewQty->value() - FOldValue);
+    NumberBoxAdjQty->ShowValue(NumberBoxNewQty->value() - FOldValue);
 }
 
 // ---------------------------------------------------------------------------

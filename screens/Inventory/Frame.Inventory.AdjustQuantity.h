@@ -52,12 +52,16 @@ public:
 
     // The text shows the box's value, as at the end of an edit.
     void Settle();
+    // The value AValue that the code gives the box; what the user typed into
+    // it before is no text of the box any more.
+    void ShowValue(double AValue);
     // Whether the box shows another text than the user last typed into it;
     // asking forgets the typed text.
     bool TakeRewritten();
 
 private:
-    // What the user last typed, while nobody has asked TakeRewritten since.
+    // What the user last typed, while neither TakeRewritten nor ShowValue
+    // has been called since.
     std::optional<QString> FTyped;
 };
 

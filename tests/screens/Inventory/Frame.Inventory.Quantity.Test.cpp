@@ -305,6 +305,48 @@ TEST_F(InventoryQuantityTest, CancelAndEscapeSendNothing)
     EXPECT_TRUE(AllMutationsSent().isEmpty());
 }
 
+// A box whose value the other box set shows no text of the user's: Apply
+// sends at once, also when the user had typed into that box before, or
+// before a Cancel of the same popup.
+TEST_F(InventoryQuantityTest, ApplySendsAtOnceWhatTheBoxesShowAfterTheOtherBoxWasTyped)
+{
+    ASSERT_TRUE(FHost.Load(1001));
+    struct TCase
+    {
+        const char* Typed;
+        bool CancelFirst;
+        QString NewQuantity;
+        int Delta;
+    };
+    int sent = 0;
+    for (const TCase& c : {TCase {"Adjust by, then New", false, u"10"_s, 10},
+                           TCase {"Adjust by, Cancel, then New", true, u"17"_s, 7}}) {
+        SCOPED_TRACE(c.Typed);
+        TFrameInventoryAdjustQuantityPopup* popup = &OpenAdjust(*Warehouse(), u"3"_s);
+        if (c.CancelFirst) {
+            QTest::mouseClick(popup->Frame()->CancelButton(), Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(Warehouse(), QEvent::MetaCall);
+            popup = &OpenAdjust(*Warehouse(), QString());
+        }
+        TNumberBoxModelFix* newQuantity = popup->Frame()->NewQuantity();
+        newQuantity->setFocus(Qt::MouseFocusReason);
+        newQuantity->selectAll();
+        QTest::keyClicks(newQuantity, c.NewQuantity);
+        EXPECT_EQ(popup->Frame()->AdjustBy()->text(), QString::number(c.Delta));
+
+        Apply(*Warehouse());
+        EXPECT_FALSE(popup->IsOpen()) << "the first Apply applies";
+        ASSERT_TRUE(WaitForMutations(++sent));
+        const QList<QJsonObject> mutations = Mutations();
+        ASSERT_EQ(mutations.size(), sent);
+        EXPECT_TRUE(mutations.last()["body"].toString().contains(
+            uR"({"input":{"availableDelta":%1,)"_s.arg(c.Delta)))
+            << mutations.last()["body"].toString().toStdString();
+        ASSERT_TRUE(WarehouseSettlesAt(c.NewQuantity));
+    }
+    EXPECT_EQ(StoreLevels(400101).value(Location(7001)), 17);
+}
+
 // Levels of the cache, shown without the store: the list ends at the first
 // level without a location, and the id rows come with ShowIDs only.
 TEST_F(InventoryQuantityTest, LocationFramesEndAtAnEmptyLocationAndShowIDRowsOnlyWithShowIDs)
