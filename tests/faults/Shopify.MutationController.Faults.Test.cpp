@@ -62,6 +62,27 @@ protected:
         FreeModelFactory();
     }
 
+    // The title of the current row is saved as "Refused title", which the
+    // store refuses once the user has begun to edit the row again (its vendor
+    // "Typed vendor"); returns when that refusal has come back.
+    void RefuseAnEditWhileTheRowIsEditedAgain()
+    {
+        store().reset();
+        store().queueFault(FakeFault::on(QStringLiteral("productUpdate"),
+                                         QJsonObject {{"hold", "edit"}, {"status", 500}}));
+        TFDMemTable& view = FViewModel->GetViewData();
+        view.Edit();
+        view.FieldByName(QStringLiteral("title")).SetValue(QStringLiteral("Refused title"));
+        FViewModel->Save();
+        ASSERT_TRUE(
+            TMainThread::WaitFor([] { return store().waitForHold("edit", 0); }, FaultWaitMs));
+        view.Edit();
+        view.FieldByName(QStringLiteral("vendor")).SetValue(QStringLiteral("Typed vendor"));
+        store().release(QStringLiteral("edit"));
+        ASSERT_TRUE(TMainThread::WaitFor(
+            [this] { return !FViewModel->GetApiMutation().IsSending(); }, FaultWaitMs));
+    }
+
     // Edits the title of the current row and saves it; then the next row is current.
     void EditAndSave(const QString& ATitle)
     {
@@ -222,20 +243,8 @@ TEST_F(EditFaultTest, ARowShowsTheTakenEditAndNotTheRefusedOne)
 TEST_F(EditFaultTest, ARefusalDuringTheNextEditOfTheRowKeepsWhatIsTyped)
 {
     const QString storedTitle = StoredTitle(1001);
-    store().reset();
-    store().queueFault(FakeFault::on(QStringLiteral("productUpdate"),
-                                     QJsonObject {{"hold", "edit"}, {"status", 500}}));
-    TFDMemTable& view = FViewModel->GetViewData();
-    view.Edit();
-    view.FieldByName(QStringLiteral("title")).SetValue(QStringLiteral("Refused title"));
-    FViewModel->Save();
-    ASSERT_TRUE(TMainThread::WaitFor([] { return store().waitForHold("edit", 0); }, FaultWaitMs));
-    view.Edit();
-    view.FieldByName(QStringLiteral("vendor")).SetValue(QStringLiteral("Typed vendor"));
-
-    store().release(QStringLiteral("edit"));
-    ASSERT_TRUE(TMainThread::WaitFor([this] { return !FViewModel->GetApiMutation().IsSending(); },
-                                     FaultWaitMs));
+    ASSERT_NO_FATAL_FAILURE(RefuseAnEditWhileTheRowIsEditedAgain());
+    const TFDMemTable& view = FViewModel->GetViewData();
     EXPECT_EQ(view.State(), TDataSetState::Edit);
     EXPECT_EQ(view.FieldByName(QStringLiteral("title")).AsString(), "Cached 1001");
     EXPECT_EQ(view.FieldByName(QStringLiteral("vendor")).AsString(), "Typed vendor");
@@ -257,22 +266,11 @@ TEST_F(EditFaultTest, ARefusalDuringTheNextEditOfTheRowKeepsWhatIsTyped)
 TEST_F(EditFaultTest, ADroppedEditKeepsWhatARefusalMeanwhileGaveBack)
 {
     const QString storedTitle = StoredTitle(1001);
-    store().reset();
-    store().queueFault(FakeFault::on(QStringLiteral("productUpdate"),
-                                     QJsonObject {{"hold", "edit"}, {"status", 500}}));
-    TFDMemTable& view = FViewModel->GetViewData();
-    view.Edit();
-    view.FieldByName(QStringLiteral("title")).SetValue(QStringLiteral("Refused title"));
-    FViewModel->Save();
-    ASSERT_TRUE(TMainThread::WaitFor([] { return store().waitForHold("edit", 0); }, FaultWaitMs));
-    view.Edit();
-    view.FieldByName(QStringLiteral("vendor")).SetValue(QStringLiteral("Typed vendor"));
-    store().release(QStringLiteral("edit"));
-    ASSERT_TRUE(TMainThread::WaitFor([this] { return !FViewModel->GetApiMutation().IsSending(); },
-                                     FaultWaitMs));
+    ASSERT_NO_FATAL_FAILURE(RefuseAnEditWhileTheRowIsEditedAgain());
 
     FViewModel->Cancel();
 
+    const TFDMemTable& view = FViewModel->GetViewData();
     EXPECT_EQ(view.State(), TDataSetState::Browse);
     EXPECT_EQ(view.FieldByName(QStringLiteral("title")).AsString(), "Cached 1001");
     EXPECT_EQ(CachedTitle(1001), "Cached 1001");
