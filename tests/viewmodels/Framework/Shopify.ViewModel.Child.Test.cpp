@@ -505,8 +505,10 @@ TEST_F(ViewModelChildTest, AnEditIsWrittenToTheCacheAndQueuedForTheStore)
     EditTitle("Pine Crate XL");
     FViewModel->Refresh();
     EXPECT_EQ(Settle(), (QStringList {"7", "8", "4", "5", "6 false"}));
-    // The marks, set and cleared as the store takes the edits, aside.
-    EXPECT_EQ(Written().filter(QRegularExpression("^(?!updatedAt$)")),
+    // The marks, set and cleared as the store takes the edits, aside, the
+    // two edits are written first; the store's answers, which may have come
+    // meanwhile, write what the store holds after them.
+    EXPECT_EQ(Written().filter(QRegularExpression("^(?!updatedAt$)")).mid(0, 2),
               (QStringList {"title", "title"}));
     EXPECT_EQ(ViewColumn("title").mid(0, 2), (QStringList {"Oak Crate XL", "Pine Crate XL"}));
 
