@@ -37,11 +37,13 @@ public:
     // for a 2xx answer without the member, with AError holding "Response
     // error contetn: " and the whole answer. A throttled answer is asked
     // again once the store's bucket has restored what the request costs,
-    // while the request's time limit lasts. GraphQL errors beside the node
-    // are not reported. Transport failures raise ENetHTTPClientException, as
-    // does a stop through the calling thread's THTTPAbortScope, also while
-    // waiting for the bucket, and a token the store has refused
-    // (IsTokenRefused: ETokenRefused, nothing sent).
+    // while the request's time limit lasts. A null member with GraphQL
+    // errors beside it (the store refused the request, say for a scope the
+    // token lacks) is false, with AError holding the errors' messages; other
+    // GraphQL errors beside the node are not reported. Transport failures raise
+    // ENetHTTPClientException, as does a stop through the calling thread's THTTPAbortScope, also
+    // while waiting for the bucket, and a token the store has refused (IsTokenRefused:
+    // ETokenRefused, nothing sent).
     virtual bool PostQuery(const QString& AQuery, const QString& ANodeName,
                            TApiObject& AResponseObj, const QString& AParams,
                            QString* AError = nullptr)

@@ -418,6 +418,14 @@ bool TShopifyConnection::PostQuery(const QString& AQuery, const QString& ANodeNa
     }
     if (const QJsonObject* data = response->GetData()) {
         const QJsonValue node = data->value(ANodeName);
+        // A null node is the store's answer for an id it no longer has; with
+        // errors beside it, the store refused the request (a scope the token
+        // lacks), which is no answer.
+        if (node.isNull() && response->HasErrors()) {
+            if (AError)
+                *AError = response->GetErrorMessage();
+            return false;
+        }
         if (node.isNull())
             return true;
         if (node.isObject()) {

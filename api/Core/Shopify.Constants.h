@@ -35,6 +35,7 @@ struct Ttn
     static inline const QString InventoryItems = QStringLiteral("inventory_items");
     static inline const QString InventoryLevels = QStringLiteral("inventory_levels");
     static inline const QString Locations = QStringLiteral("locations");
+    static inline const QString StaleRows = QStringLiteral("stale_rows");
 };
 
 // Aliases of the cache tables in joined statements.

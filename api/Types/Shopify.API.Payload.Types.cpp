@@ -54,6 +54,8 @@ QZ_JSON_FIELDS(TShopifyProductAppendImagesPayload,
 QZ_JSON_FIELDS(TShopifyProductDeleteImagesPayload,
                QZ_FIELD(FDeletedImageIdsArray, JSONName(QStringLiteral("deletedImageIds"))))
 
+QZ_JSON_FIELDS(TShopifyInventoryItemUpdatePayload, QZ_FIELD(FInventoryItem))
+
 QZ_JSON_FIELDS(TShopifyInventoryAdjustQuantityPayload, QZ_FIELD(FInventoryLevel))
 
 QZ_JSON_FIELDS(TShopifyInventoryActivatePayload, QZ_FIELD(FInventoryLevel))
@@ -91,7 +93,7 @@ void registerPayloads()
     add("productImageUpdate", TShopifyPayloadClass::Of<TShopifyProductImageUpdatePayload>());
     add("stagedUploadsCreate", TShopifyPayloadClass::Of<TShopifyStagedUploadsCreatePayload>());
     add("productDeleteImages", TShopifyPayloadClass::Of<TShopifyProductDeleteImagesPayload>());
-    add("inventoryItemUpdate", TShopifyPayloadClass::Of<TShopifyPayload>());
+    add("inventoryItemUpdate", TShopifyPayloadClass::Of<TShopifyInventoryItemUpdatePayload>());
     add("inventoryAdjustQuantity",
         TShopifyPayloadClass::Of<TShopifyInventoryAdjustQuantityPayload>());
     add("inventoryActivate", TShopifyPayloadClass::Of<TShopifyInventoryActivatePayload>());

@@ -121,6 +121,15 @@ public:
     QList<TShopifyID> FDeletedImageIdsArray;
 };
 
+class TShopifyInventoryItemUpdatePayload : public TShopifyPayload
+{
+    QZ_JSON_OBJECT(TShopifyPayload)
+
+public:
+    // Only when the answer carried it.
+    std::unique_ptr<TShopifyInventoryItem> FInventoryItem;
+};
+
 class TShopifyInventoryAdjustQuantityPayload : public TShopifyPayload
 {
     QZ_JSON_OBJECT(TShopifyPayload)

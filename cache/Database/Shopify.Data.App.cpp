@@ -183,6 +183,15 @@ CREATE INDEX idx_v_inventory_levels_id ON inventory_levels (id);)")},
   updatedAt DATETIME,
   CONSTRAINT PK_locations UNIQUE (id)
 );)")},
+        // The rows of the tables without a mark of their own whose values
+        // may not be what the store holds: a change of theirs is on its way,
+        // was not taken, or was lost with the program. The next read of the
+        // store writes them again.
+        {Ttn::StaleRows, QStringLiteral(R"(CREATE TABLE stale_rows (
+  table_name NVARCHAR2 NOT NULL,
+  id NVARCHAR2 NOT NULL,
+  CONSTRAINT PK_stale_rows UNIQUE (table_name, id)
+);)")},
     };
 }
 

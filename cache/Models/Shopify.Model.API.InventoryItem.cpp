@@ -2,6 +2,8 @@
 
 #include "Qz.JSON.h"
 #include "Shopify.API.Input.Types.h"
+#include "Shopify.API.Payload.Types.h"
+#include "Shopify.Model.CacheData.Variant.h"
 
 QString TModelInventoryItemApiData::GetDocument()
 {
@@ -12,6 +14,9 @@ QString TModelInventoryItemApiData::GetDocument()
         .EnterField(CMutationName)
         .AddArgument(QStringLiteral("id"), TGQLParam(QStringLiteral("id")))
         .AddArgument(QStringLiteral("input"), TGQLParam(QStringLiteral("input")))
+        .EnterField(QStringLiteral("inventoryItem"))
+        .AddField({QStringLiteral("id"), CCountryCodeOfOrigin})
+        .ExitField()
         .Add(AddUserErrors)
         .ExitField()
         .ToString();
@@ -27,6 +32,17 @@ QString TModelInventoryItemApiData::GetVariables(const TEntityBase& AEntity)
     return variables.ToJsonString();
 }
 
+TModelApiMutation::TAnswerReader TModelInventoryItemApiData::ReadAnswer(bool AWhole)
+{
+    return [AWhole](TShopifyPayload& APayload) -> std::optional<TRowChanges::TAnswer> {
+        const auto* answer = dynamic_cast<const TShopifyInventoryItemUpdatePayload*>(&APayload);
+        if (!answer || !answer->FInventoryItem || answer->FInventoryItem->FID.IsEmpty())
+            return std::nullopt;
+        return TRowChanges::TAnswer {
+            {{CCountryCodeOfOrigin, answer->FInventoryItem->FCountryCodeOfOrigin}}, AWhole};
+    };
+}
+
 int TModelInventoryItemApiData::DoUpdate(const TEntityBase* AEntity)
 {
     if (!AEntity || EntityID(*AEntity).IsEmpty())
@@ -36,5 +52,12 @@ int TModelInventoryItemApiData::DoUpdate(const TEntityBase* AEntity)
     if (input.IsEmpty())
         return 0;
     const TShopifyID id = EntityID(*AEntity);
-    return QueueMutation(id, CMutationName, id, GetDocument(), GetVariables(*AEntity)) ? 1 : 0;
+    const std::shared_ptr<IDataConnection> cache = GetDataConnection();
+    const QString variant = cache ? TModelCacheDataVariants::NameOfItem(*cache, id) : QString();
+    return QueueMutation({id, EditedFields({CCountryCodeOfOrigin}), ReadAnswer(true)},
+                         CMutationName, id, GetDocument(), GetVariables(*AEntity),
+                         variant.isEmpty() ? QString()
+                                           : QStringLiteral("variant \"%1\"").arg(variant))
+        ? 1
+        : 0;
 }

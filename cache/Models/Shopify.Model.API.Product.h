@@ -10,6 +10,12 @@
 #include "Shopify.API.Input.Types.h"
 #include "Shopify.Model.API.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtCore/QVariant>
+
+class TShopifyProduct;
+
 class TModelProductApiData : public TModelApiMutation
 {
 public:
@@ -20,9 +26,16 @@ public:
     // ASeo sets, and for no seo when it sets none.
     static QString GetDocument(const TShopifySEOInput& ASeo);
 
+    // A product as the store gives it, by the columns of its cache row (and
+    // of the products view table): the store's stamps in local time, Null
+    // where they do not read, and publishedAt only when the product has
+    // one. The columns of AUnasked (seo_title, seo_description) are left
+    // out: an answer that did not ask for them holds none.
+    static QHash<QString, QVariant> RowValues(const TShopifyProduct& AProduct,
+                                              const QSet<QString>& AUnasked = {});
+
 protected:
-    // The mutation is named to the user by the product's title.
+    // The mutation is named to the user by the product's title. The answer
+    // is the updated product, when it holds it with its updatedAt.
     int DoUpdate(const TEntityBase* AEntity) override;
-    // The updated product, when the answer holds it with its updatedAt.
-    std::shared_ptr<const TShopifyObjectID> TakeAnswer(TShopifyPayload& APayload) const override;
 };

@@ -1,18 +1,56 @@
 #include "Shopify.Model.API.h"
 
 #include "Qz.Logs.h"
+#include "Qz.Variants.h"
 #include "Shopify.API.Payload.Types.h"
 #include "Shopify.Constants.h"
+#include "Shopify.Data.Connection.h"
 #include "Shopify.MutationController.h"
 #include "Shopify.Services.h"
 
+#include <QtCore/QScopeGuard>
+
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <utility>
 
-int TModelApiMutation::Update(const TEntityBase* AEntity)
+int TModelApiMutation::Update(const TEntityBase* AEntity, const TEntityBase* ABefore)
 {
+    FUpdating = AEntity;
+    FUpdatingBefore = ABefore;
+    const auto done = qScopeGuard([this] {
+        FUpdating = nullptr;
+        FUpdatingBefore = nullptr;
+    });
     return DoUpdate(AEntity);
+}
+
+QHash<QString, TRowChanges::TFieldChange>
+TModelApiMutation::EditedFields(const QStringList& AFields) const
+{
+    QHash<QString, TRowChanges::TFieldChange> fields;
+    if (!FUpdating)
+        return fields;
+    for (const QString& name : AFields) {
+        const TEntityField* after = FUpdating->FieldValue(name);
+        const TEntityField* before = FUpdatingBefore ? FUpdatingBefore->FieldValue(name) : nullptr;
+        fields.insert(name,
+                      {before ? before->Value() : VarNull(), after ? after->Value() : VarNull()});
+    }
+    return fields;
+}
+
+QStringList TModelApiMutation::ChangedFieldNames() const
+{
+    QStringList names;
+    if (!FUpdating)
+        return names;
+    for (const QString& name : FUpdating->Fields().Keys()) {
+        if (name != Tfn::Id && FUpdating->FieldValue(name)->IsModified())
+            names.append(name);
+    }
+    return names;
 }
 
 void TModelApiMutation::AddUserErrors(TGraphQLObject& AMutationField)
@@ -35,12 +73,6 @@ void TModelApiMutation::DoRefresh(const TModelArgs& /*Args*/) { }
 int TModelApiMutation::DoUpdate(const TEntityBase* /*AEntity*/)
 {
     return 0;
-}
-
-std::shared_ptr<const TShopifyObjectID>
-TModelApiMutation::TakeAnswer(TShopifyPayload& /*APayload*/) const
-{
-    return nullptr;
 }
 
 bool TModelApiMutation::Queue(const TMutationName& AName, const TShopifyID& AID,
@@ -66,10 +98,16 @@ bool TModelApiMutation::Queue(const TMutationName& AName, const TShopifyID& AID,
     return controller->AddMutation(std::move(item));
 }
 
-bool TModelApiMutation::QueueMutation(const TShopifyID& ARowID, const TMutationName& AName,
+bool TModelApiMutation::QueueMutation(const TRowMutation& ARow, const TMutationName& AName,
                                       const TShopifyID& AID, const QString& ADocument,
                                       const QString& AVariables, const QString& ASubject)
 {
+    // Recorded before it is queued: a wait for room in a full queue lets
+    // ended mutations report, and this one's row may be among theirs.
+    const std::optional<TRowChanges::TChangeID> change = FRowCache
+        ? std::optional(
+            RowChanges().Begin(TStoreCache::Current(), FRowCache, ARow.RowID, ARow.Fields))
+        : std::nullopt;
     // Every way a sent mutation ends (answered, refused, failed) runs the
     // finish event, on the main thread; a failure has raised an error event
     // before it, on the thread that sent it.
@@ -77,35 +115,54 @@ bool TModelApiMutation::QueueMutation(const TShopifyID& ARowID, const TMutationN
     TMutationErrorEvent onError = [failed](TShopifyMutation&, const QString&) {
         failed->store(true);
     };
-    TMutationFinishEvent onFinish = [this, alive = std::weak_ptr<char>(FAlive), failed,
-                                     ARowID](TShopifyMutation&, TShopifyPayload& APayload) {
+    const bool counted = ARow.HoldsReads;
+    TMutationFinishEvent onFinish = [this, alive = std::weak_ptr<char>(FAlive), failed, change,
+                                     counted, readAnswer = ARow.ReadAnswer, rowID = ARow.RowID](
+                                        TShopifyMutation&, TShopifyPayload& APayload) {
+        const bool taken = !failed->load() && !APayload.HasUserErrors();
+        // The row is settled whether or not this model still lives: its
+        // screen may be gone, the change is still the user's.
+        if (change) {
+            try {
+                RowChanges().Settle(*change, taken,
+                                    taken && readAnswer ? readAnswer(APayload) : std::nullopt);
+            } catch (const std::exception& E) {
+                Log::Exception(E, QStringLiteral("TModelApiMutation.Settle"));
+            }
+        }
         if (alive.expired())
             return;
         // Ended also when the handler raises: a read waiting for the
         // mutations would wait for ever.
-        try {
-            const bool taken = !failed->load() && !APayload.HasUserErrors();
-            if (FOnEnd)
-                FOnEnd(ARowID, taken, taken ? TakeAnswer(APayload) : nullptr);
-        } catch (...) {
-            EndMutation();
-            throw;
-        }
-        EndMutation();
+        const auto end = qScopeGuard([this, counted] {
+            if (counted)
+                EndMutation();
+        });
+        if (FOnEnd)
+            FOnEnd(rowID, taken);
     };
     // Counted before it is queued: the wait for room in a full queue lets
     // ended mutations report.
-    ++FSending;
+    if (counted)
+        ++FSending;
+    const auto notQueued = [this, &change, counted] {
+        // Written to the cache, never to be sent: the row takes back its
+        // values of before.
+        if (change)
+            RowChanges().Settle(*change, false, std::nullopt);
+        if (counted)
+            EndMutation();
+    };
     bool queued = false;
     try {
         queued = Queue(AName, AID, ADocument, AVariables, std::move(onFinish), std::move(onError),
                        ASubject);
     } catch (...) {
-        EndMutation();
+        notQueued();
         throw;
     }
     if (!queued)
-        EndMutation();
+        notQueued();
     return queued;
 }
 

@@ -18,26 +18,22 @@ bool TModelCacheDataInventoryLevel::DoUpdate(const TEntityBase* AEntity)
     static const QStringList fields {QStringLiteral("inventory_item_id"),
                                      QStringLiteral("location_id"), QStringLiteral("location_name"),
                                      QStringLiteral("available"), QStringLiteral("incoming")};
-    return UpdateChangedFields(AEntity, Ttn::InventoryLevels, fields, TUpdateBinding::ByKind);
+    return UpdateChangedFields(AEntity, GetUpdateTable(), fields, TUpdateBinding::ByKind);
 }
 
-void TModelCacheDataInventoryLevel::StoreAvailable(IDataConnection& ACache,
-                                                   const TShopifyID& ALevelID, int AAvailable)
+void TModelCacheDataInventoryLevel::WriteAdjusting(IDataConnection& ACache,
+                                                   const TShopifyID& ALevelID) const
 {
+    TDataTransaction transaction(ACache);
     TFDParams params;
-    params.Add(QStringLiteral("available")).SetValue(AAvailable);
     params.Add(QStringLiteral("id")).SetValue(QString(ALevelID));
-    ACache.ExecSQL(
-        QStringLiteral("UPDATE inventory_levels SET available = :available WHERE id = :id"),
-        params);
+    ACache.ExecSQL(QStringLiteral("UPDATE inventory_levels SET available = NULL WHERE id = :id"),
+                   params);
+    MarkStale(ACache, {QString(ALevelID)});
+    transaction.Commit();
 }
 
-void TModelCacheDataInventoryLevel::DropLevels(IDataConnection& ACache,
-                                               const TShopifyID& AInventoryItemID)
+QString TModelCacheDataInventoryLevel::GetUpdateTable() const
 {
-    TFDParams params;
-    params.Add(QStringLiteral("inventory_item_id")).SetValue(QString(AInventoryItemID));
-    ACache.ExecSQL(
-        QStringLiteral("DELETE FROM inventory_levels WHERE inventory_item_id = :inventory_item_id"),
-        params);
+    return Ttn::InventoryLevels;
 }

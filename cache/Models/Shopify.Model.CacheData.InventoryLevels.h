@@ -3,7 +3,8 @@
 // The cached inventory levels of one inventory item, refreshed with the
 // item's id under the argument "InventotyID" (spelled so by every caller). An
 // edited level writes its changed columns back, each value bound by its kind,
-// to every row of that level's id.
+// to every row of that level's id. The rows carry no stale mark of their
+// own: theirs are kept apart.
 
 #include "Shopify.Data.Connection.h"
 #include "Shopify.Model.CacheData.h"
@@ -12,15 +13,15 @@
 class TModelCacheDataInventoryLevel : public TModelCacheData
 {
 public:
-    // The available quantity the store answered for the level, written into
-    // ACache (the cache of the store that answered) to every row of its id.
-    static void StoreAvailable(IDataConnection& ACache, const TShopifyID& ALevelID, int AAvailable);
-    // Deletes the item's levels from ACache, which the store may no longer
-    // hold as cached: the next showing of the item reads them from the store.
-    static void DropLevels(IDataConnection& ACache, const TShopifyID& AInventoryItemID);
+    // An adjustment of the level ALevelID is on its way: until the store
+    // answers, the level's available quantity is unknown, in ACache (the
+    // cache of the store it goes to) written Null to every row of its id,
+    // the rows marked stale in the same transaction.
+    void WriteAdjusting(IDataConnection& ACache, const TShopifyID& ALevelID) const;
 
 protected:
     void DoRefresh(const TModelArgs& AArgs) override;
     QString GetSQL() const override;
     bool DoUpdate(const TEntityBase* AEntity) override;
+    QString GetUpdateTable() const override;
 };

@@ -1,5 +1,6 @@
 #include "Shopify.Model.CacheData.Variant.h"
 
+#include "Qz.Data.Query.h"
 #include "Shopify.Constants.h"
 
 void TModelCacheDataVariants::DoRefresh(const TModelArgs& AArgs)
@@ -46,4 +47,20 @@ bool TModelCacheDataVariants::KeysThumbnails() const
 QString TModelCacheDataVariants::GetUpdateTable() const
 {
     return Ttn::Variants;
+}
+
+QString TModelCacheDataVariants::NameOfItem(IDataConnection& ACache,
+                                            const TShopifyID& AInventoryItemID)
+{
+    TFDQuery variant;
+    ACache.AttachDataSet(&variant);
+    variant.SetSQL(QStringLiteral("SELECT displayName, title FROM variants "
+                                  "WHERE inventory_item_id = :inventory_item_id"));
+    variant.ParamByName(QStringLiteral("inventory_item_id")).SetValue(QString(AInventoryItemID));
+    variant.Open();
+    if (variant.IsEmpty())
+        return QString();
+    const QString displayName = variant.FieldByName(QStringLiteral("displayName")).AsString();
+    return displayName.isEmpty() ? variant.FieldByName(QStringLiteral("title")).AsString()
+                                 : displayName;
 }

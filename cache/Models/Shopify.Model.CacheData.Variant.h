@@ -6,9 +6,16 @@
 // thumbnail.
 
 #include "Shopify.Model.CacheData.h"
+#include "Shopify.Types.h"
 
 class TModelCacheDataVariants : public TModelCacheData
 {
+public:
+    // The variant of the inventory item AInventoryItemID as the user knows
+    // it, from ACache: its display name ("Oak Crate - S"), else its title;
+    // empty when the cache holds no such variant.
+    static QString NameOfItem(IDataConnection& ACache, const TShopifyID& AInventoryItemID);
+
 protected:
     void DoRefresh(const TModelArgs& AArgs) override;
     QString GetSQL() const override;

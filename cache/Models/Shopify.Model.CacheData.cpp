@@ -22,6 +22,30 @@ const QString ImageField = QStringLiteral("image");
 // parameter takes this name.
 const QString KeyParam = Tfn::Id;
 
+const QString TableNameParam = QStringLiteral("table_name");
+
+// ":id0, :id1, ..." for ACount keys; NULL, which no id matches, for none (SQL
+// takes no empty list).
+QString KeyPlaceholders(qsizetype ACount)
+{
+    if (ACount == 0)
+        return QStringLiteral("NULL");
+    QStringList placeholders;
+    for (qsizetype i = 0; i < ACount; ++i)
+        placeholders.append(QStringLiteral(":%1%2").arg(KeyParam).arg(i));
+    return placeholders.join(QStringLiteral(", "));
+}
+
+// Binds AIDs to the placeholders of KeyPlaceholders.
+void BindKeys(TFDParams& AParams, const QStringList& AIDs)
+{
+    for (qsizetype i = 0; i < AIDs.size(); ++i) {
+        const QString name = KeyParam + QString::number(i);
+        TFDParam* param = AParams.FindParam(name);
+        (param ? *param : AParams.Add(name)).SetValue(AIDs[i]);
+    }
+}
+
 // A changed value bound by its kind. Null (and Empty) stay NULL: a cleared
 // price or weight has no text in a numeric column.
 QVariant BoundValue(const TEntityField& AField)
@@ -84,52 +108,125 @@ bool TModelCacheData::Update(const TEntityBase* AEntity)
 
 bool TModelCacheData::UpdateUnsent(const TEntityBase* AEntity)
 {
-    const QString staleField = GetStaleField();
     const std::shared_ptr<IDataConnection> connection = Core ? Core->GetDataConnection() : nullptr;
-    if (staleField.isEmpty() || !AEntity || !connection)
+    if (GetUpdateTable().isEmpty() || !AEntity || !connection)
         return Update(AEntity);
     TDataTransaction transaction(*connection);
     const bool written = Update(AEntity);
-    if (written) {
-        TFDParams params;
-        params.Add(KeyParam).SetValue(AEntity->GetValueAsString(Tfn::Id));
-        connection->ExecSQL(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3 = :%4")
-                                .arg(SQLiteQuoteIdentifier(GetUpdateTable()),
-                                     SQLiteQuoteIdentifier(staleField),
-                                     SQLiteQuoteIdentifier(Tfn::Id), KeyParam),
-                            params);
-    }
+    if (written)
+        MarkStale(*connection, {AEntity->GetValueAsString(Tfn::Id)});
     transaction.Commit();
     return written;
 }
 
 std::unique_ptr<TFDQuery> TModelCacheData::OpenRows(const QStringList& AIDs) const
 {
-    const QString table = GetUpdateTable();
     const std::shared_ptr<IDataConnection> connection = GetDataConnection();
-    if (table.isEmpty() || !connection)
+    return connection ? OpenRows(*connection, AIDs) : nullptr;
+}
+
+std::unique_ptr<TFDQuery> TModelCacheData::OpenRows(IDataConnection& ACache,
+                                                    const QStringList& AIDs) const
+{
+    const QString table = GetUpdateTable();
+    if (table.isEmpty())
         return nullptr;
-    QStringList placeholders;
-    for (qsizetype i = 0; i < AIDs.size(); ++i)
-        placeholders.append(QStringLiteral(":%1%2").arg(KeyParam).arg(i));
     auto rows = std::make_unique<TFDQuery>();
-    connection->AttachDataSet(rows.get());
-    // No id matches an empty list, which SQL does not take.
+    ACache.AttachDataSet(rows.get());
     rows->SetSQL(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
                      .arg(SQLiteQuoteIdentifier(table), SQLiteQuoteIdentifier(Tfn::Id),
-                          placeholders.isEmpty() ? QStringLiteral("NULL")
-                                                 : placeholders.join(QStringLiteral(", "))));
-    for (qsizetype i = 0; i < AIDs.size(); ++i)
-        rows->ParamByName(KeyParam + QString::number(i)).SetValue(AIDs[i]);
+                          KeyPlaceholders(AIDs.size())));
+    BindKeys(rows->Params(), AIDs);
     rows->Open();
     return rows;
 }
 
+void TModelCacheData::MarkStale(IDataConnection& ACache, const QStringList& AIDs) const
+{
+    const QString table = GetUpdateTable();
+    if (table.isEmpty() || AIDs.isEmpty())
+        return;
+    const QString staleField = GetStaleField();
+    if (!staleField.isEmpty()) {
+        TFDParams params;
+        BindKeys(params, AIDs);
+        ACache.ExecSQL(QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3 IN (%4)")
+                           .arg(SQLiteQuoteIdentifier(table), SQLiteQuoteIdentifier(staleField),
+                                SQLiteQuoteIdentifier(Tfn::Id), KeyPlaceholders(AIDs.size())),
+                       params);
+        return;
+    }
+    for (const QString& id : AIDs) {
+        TFDParams params;
+        params.Add(TableNameParam).SetValue(table);
+        params.Add(KeyParam).SetValue(id);
+        ACache.ExecSQL(QStringLiteral("INSERT INTO %1 (table_name, id) VALUES (:%2, :%3) "
+                                      "ON CONFLICT (table_name, id) DO NOTHING")
+                           .arg(SQLiteQuoteIdentifier(Ttn::StaleRows), TableNameParam, KeyParam),
+                       params);
+    }
+}
+
+void TModelCacheData::ClearStale(IDataConnection& ACache, const QStringList& AIDs) const
+{
+    const QString table = GetUpdateTable();
+    if (table.isEmpty() || AIDs.isEmpty() || !GetStaleField().isEmpty())
+        return;
+    TFDParams params;
+    params.Add(TableNameParam).SetValue(table);
+    BindKeys(params, AIDs);
+    ACache.ExecSQL(QStringLiteral("DELETE FROM %1 WHERE table_name = :%2 AND id IN (%3)")
+                       .arg(SQLiteQuoteIdentifier(Ttn::StaleRows), TableNameParam,
+                            KeyPlaceholders(AIDs.size())),
+                   params);
+}
+
+QStringList TModelCacheData::StaleAmong(IDataConnection& ACache, const QStringList& AIDs) const
+{
+    const QString table = GetUpdateTable();
+    if (table.isEmpty() || AIDs.isEmpty())
+        return {};
+    const QString staleField = GetStaleField();
+    TFDQuery marked;
+    ACache.AttachDataSet(&marked);
+    marked.SetSQL(staleField.isEmpty()
+                      ? QStringLiteral("SELECT id FROM %1 WHERE table_name = :%2 AND id IN (%3)")
+                            .arg(SQLiteQuoteIdentifier(Ttn::StaleRows), TableNameParam,
+                                 KeyPlaceholders(AIDs.size()))
+                      : QStringLiteral("SELECT id FROM %1 WHERE %2 IS NULL AND id IN (%3)")
+                            .arg(SQLiteQuoteIdentifier(table), SQLiteQuoteIdentifier(staleField),
+                                 KeyPlaceholders(AIDs.size())));
+    if (staleField.isEmpty())
+        marked.ParamByName(TableNameParam).SetValue(table);
+    BindKeys(marked.Params(), AIDs);
+    marked.Open();
+    QSet<QString> found;
+    for (marked.First(); !marked.Eof(); marked.Next())
+        found.insert(marked.Field(0).AsString());
+    QStringList stale;
+    for (const QString& id : AIDs) {
+        if (found.contains(id))
+            stale.append(id);
+    }
+    return stale;
+}
+
 QStringList TModelCacheData::StaleIDs() const
 {
+    if (!HasData())
+        return {};
     const QString staleField = GetStaleField();
-    const TField* mark
-        = HasData() && !staleField.isEmpty() ? FCachedData->FindField(staleField) : nullptr;
+    if (staleField.isEmpty()) {
+        const std::shared_ptr<IDataConnection> connection = GetDataConnection();
+        const TField* id = FCachedData->FindField(Tfn::Id);
+        if (!connection || !id || GetUpdateTable().isEmpty())
+            return {};
+        QStringList ids;
+        for (int row = 0; row < FCachedData->RecordCount(); ++row)
+            ids.append(TField::ValueToText(FCachedData->RecordValue(row, id->Index())));
+        return StaleAmong(*connection, ids);
+    }
+    const TField* mark = FCachedData->FindField(staleField);
     const TField* id = mark ? FCachedData->FindField(Tfn::Id) : nullptr;
     if (!id)
         return {};

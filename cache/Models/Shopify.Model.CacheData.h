@@ -17,7 +17,8 @@
 // or lost with the program), and the next answer of the store with that row
 // writes it again. UpdateUnsent writes an edit together with the mark, so
 // that no state of the file holds the edit without it; the mark goes when the
-// store's values of the row are written (its answer to the edit, or a read).
+// store's values of the row are written (its whole answer to the edit, or a
+// read), once no change of the row is on its way (TRowChanges).
 //
 // Main thread only. Owned by its view model.
 
@@ -46,13 +47,15 @@ public:
     // nothing was written.
     bool Update(const TEntityBase* AEntity);
     // Update and, in the same transaction, the stale mark of the row: the
-    // change has yet to reach the store. Without a mark (GetStaleField
-    // empty) the same as Update.
+    // change has yet to reach the store. For a model whose rows are not
+    // edited here the same as Update.
     bool UpdateUnsent(const TEntityBase* AEntity);
     // The ids of the rows of the page read that carry the stale mark, in
-    // row order; none for a closed query or a model without a mark.
+    // row order; none for a closed query or a model whose rows are not
+    // edited here.
     QStringList StaleIDs() const;
-    // The column whose Null marks a row stale; empty for a model without marks.
+    // The column whose Null marks a row stale; empty for a model whose rows
+    // carry no mark (their marks are kept apart, see MarkStale).
     QString StaleField() const { return GetStaleField(); }
     // A query open on the rows of these ids in the table edits are written
     // to, in stored order, writing what is posted or deleted through to the
@@ -60,6 +63,23 @@ public:
     // take, apart from the page the model holds. Null for a model whose table
     // is not edited here, or without a data connection.
     std::unique_ptr<TFDQuery> OpenRows(const QStringList& AIDs) const;
+    // The same on ACache, which is open; null for a model whose table is not
+    // edited here.
+    std::unique_ptr<TFDQuery> OpenRows(IDataConnection& ACache, const QStringList& AIDs) const;
+    // The table edited rows are written to; empty for a model whose rows are
+    // not edited here.
+    QString UpdateTable() const { return GetUpdateTable(); }
+
+    // The stale marks of the rows of the table edited rows are written to,
+    // in ACache. A table whose rows carry no mark (GetStaleField empty) keeps
+    // them apart, in table stale_rows. MarkStale marks the rows AIDs;
+    // ClearStale takes the marks kept apart (a mark in the row goes when the
+    // store's stamp is written there); StaleAmong gives the ids of AIDs that
+    // are marked, in their order. Nothing, and none, for a model whose rows
+    // are not edited here.
+    void MarkStale(IDataConnection& ACache, const QStringList& AIDs) const;
+    void ClearStale(IDataConnection& ACache, const QStringList& AIDs) const;
+    QStringList StaleAmong(IDataConnection& ACache, const QStringList& AIDs) const;
 
     // Appends a copy of every row of the query to ADataSet in one step (rows
     // it holds already stay): each field ADataSet shares with the query (same

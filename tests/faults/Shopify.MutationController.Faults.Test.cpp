@@ -211,7 +211,9 @@ TEST_F(EditFaultTest, AHeldAnswerHoldsTheQueueNotTheScreen)
 
 // Two edits of one row, the first refused and the second taken: the row
 // shows what the store's answer to the second holds (its title is the
-// store's, not the refused one nor the cache's of before), marked stale.
+// store's, not the refused one nor the cache's of before). That answer is the
+// whole product as the store holds it after both edits: nothing is left to
+// read again, and the row's mark goes.
 TEST_F(EditFaultTest, ARowShowsTheTakenEditAndNotTheRefusedOne)
 {
     const QString storedTitle = StoredTitle(1001);
@@ -234,7 +236,7 @@ TEST_F(EditFaultTest, ARowShowsTheTakenEditAndNotTheRefusedOne)
               "Taken vendor");
     EXPECT_EQ(view.Lookup("id", FakeCatalogue::productId(1001), "vendor").toString(),
               "Taken vendor");
-    EXPECT_TRUE(CachedStamp(1001).isNull());
+    EXPECT_FALSE(CachedStamp(1001).isNull());
 }
 
 // The store refuses an edit while the user edits the row again: what the
@@ -276,4 +278,57 @@ TEST_F(EditFaultTest, ADroppedEditKeepsWhatARefusalMeanwhileGaveBack)
     EXPECT_EQ(CachedTitle(1001), "Cached 1001");
     EXPECT_NE(view.FieldByName(QStringLiteral("vendor")).AsString(), "Typed vendor");
     EXPECT_EQ(StoredTitle(1001), storedTitle);
+}
+
+// The store refuses a title while the user types a new one into the same
+// field: the typing stays, and Cancel shows the title of before the refused
+// one, as the cache and the store hold it. Two titles refused in a row give
+// back the title of before both, not the first refused one.
+TEST_F(EditFaultTest, ARefusedTitleGivesBackTheTitleOfBeforeWhateverFollowedIt)
+{
+    TFDMemTable& view = FViewModel->GetViewData();
+    const QString before = CachedTitle(1001);
+    const auto settled = [this] {
+        return TMainThread::WaitFor([this] { return !FViewModel->GetApiMutation().IsSending(); },
+                                    FaultWaitMs);
+    };
+    const auto saveTitle = [this, &view](const QString& ATitle) {
+        view.Edit();
+        view.FieldByName(QStringLiteral("title")).SetValue(ATitle);
+        FViewModel->Save();
+    };
+    {
+        SCOPED_TRACE("typing the same field");
+        store().reset();
+        store().queueFault(FakeFault::on(QStringLiteral("productUpdate"),
+                                         QJsonObject {{"hold", "edit"}, {"status", 500}}));
+        saveTitle(QStringLiteral("Refused title"));
+        ASSERT_TRUE(store().waitForHold(QStringLiteral("edit"), FaultWaitMs));
+        view.Edit();
+        view.FieldByName(QStringLiteral("title")).SetValue(QStringLiteral("Typing title"));
+        store().release(QStringLiteral("edit"));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(view.FieldByName(QStringLiteral("title")).AsString(), "Typing title");
+        FViewModel->Cancel();
+        EXPECT_EQ(view.FieldByName(QStringLiteral("title")).AsString(), before);
+        EXPECT_EQ(CachedTitle(1001), before);
+    }
+    {
+        SCOPED_TRACE("two refused in a row");
+        store().reset();
+        store().queueFault(FakeFault::on(QStringLiteral("productUpdate"),
+                                         QJsonObject {{"hold", "edit"}, {"status", 500}}));
+        store().queueFault(FakeFault::on(QStringLiteral("productUpdate"), FakeFault::status(500)));
+        saveTitle(QStringLiteral("First refused"));
+        saveTitle(QStringLiteral("Second refused"));
+        ASSERT_TRUE(store().waitForHold(QStringLiteral("edit"), FaultWaitMs));
+        store().release(QStringLiteral("edit"));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(ShownTitle(1001), before);
+        EXPECT_EQ(CachedTitle(1001), before);
+    }
+    // Nothing given back is sent as an edit.
+    FViewModel->Save();
+    FCore->ShutDownMutationController();
+    EXPECT_EQ(MutatedIds(), ProductIds(1001, 1001) + ProductIds(1001, 1001));
 }

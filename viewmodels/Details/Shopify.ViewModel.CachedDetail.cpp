@@ -6,7 +6,10 @@
 #include "Qz.Net.Curl.h"
 #include "Qz.SysUtils.h"
 #include "Shopify.API.Connection.h"
+#include "Shopify.Constants.h"
 #include "Shopify.Data.Connection.h"
+
+#include <QtCore/QSet>
 
 #include <exception>
 #include <optional>
@@ -47,10 +50,9 @@ void TViewModelCachedDetail::AfterConstruction()
     FApiMutation = CreateApiMutation();
     QzAssert(FCacheData && FApiMutation,
              ClassName() + QStringLiteral(" made no cache model or no mutation model"));
-    FApiMutation->SetOnEnd([this](const TShopifyID& AID, bool ATaken,
-                                  const std::shared_ptr<const TShopifyObjectID>& AAnswer) {
-        RowChangeEnded(AID, ATaken, AAnswer);
-    });
+    // The record's changes are settled in its cache table, also once this
+    // view model is gone.
+    FApiMutation->SetRowCache(CreateCacheData());
 }
 
 void TViewModelCachedDetail::AbandonStoreQuery()
@@ -75,9 +77,16 @@ void TViewModelCachedDetail::DoRefresh(const TModelArgs& AArgs)
     bool reloadData = false;
     TModelParamsHelper::ParseArgsReloadData(AArgs, reloadData);
     if (FCacheData->HasData() && !reloadData) {
-        CopyCacheToView();
+        if (FCacheData->StaleIDs().isEmpty()) {
+            CopyCacheToView();
+            EndLoad();
+            return;
+        }
+        // A row whose values may not be what the store holds (a change of it
+        // not taken, or lost with the program) is shown as the cache holds
+        // it while the store is asked for the record.
+        FCacheData->CopyDataSetTo(GetViewData());
         EndLoad();
-        return;
     }
     // While a change of this view model is on its way, the store would
     // answer with the values of before it, over the change.
@@ -97,7 +106,7 @@ void TViewModelCachedDetail::ApplyChanges(TEntityBase& AEntity)
 {
     if (!AEntity.IsModified())
         return;
-    FCacheData->Update(&AEntity);
+    FCacheData->UpdateUnsent(&AEntity);
     QueueRowChange(AEntity, *FApiMutation);
 }
 
@@ -108,7 +117,13 @@ void TViewModelCachedDetail::ClearViewData()
 
 void TViewModelCachedDetail::EndLoad()
 {
-    OpenViewDataAtFirst();
+    if (!std::exchange(FRowsShownInPlace, false)) {
+        OpenViewDataAtFirst();
+        return;
+    }
+    TFDMemTable& viewData = GetViewData();
+    if (!viewData.Active())
+        viewData.Open();
 }
 
 bool TViewModelCachedDetail::ReplaceCachedRows(const std::function<void(TDataSet& ARows)>& AAppend)
@@ -118,12 +133,20 @@ bool TViewModelCachedDetail::ReplaceCachedRows(const std::function<void(TDataSet
         return false;
     // The rows of one record are replaced whole or not at all: half of them
     // would be shown later as all there is.
+    const std::shared_ptr<IDataConnection> connection = FCacheData->GetDataConnection();
     std::optional<TDataTransaction> transaction;
-    if (const std::shared_ptr<IDataConnection> connection = FCacheData->GetDataConnection())
+    if (connection)
         transaction.emplace(*connection);
     try {
         TQzDataSetHelper::DeleteAllRecords(rows);
         AAppend(rows);
+        // The store's rows are what it holds, but for a row whose change is
+        // on its way: its answer settles it.
+        if (connection) {
+            QStringList read = GetFieldValues(rows, Tfn::Id);
+            read.removeIf([this](const QString& AID) { return IsRowChangeOnItsWay(AID); });
+            FCacheData->ClearStale(*connection, read);
+        }
     } catch (...) {
         // The query no longer shows what the table holds once the transaction
         // is rolled back.
@@ -137,7 +160,28 @@ bool TViewModelCachedDetail::ReplaceCachedRows(const std::function<void(TDataSet
 
 void TViewModelCachedDetail::CopyCacheToView()
 {
-    MoveCachedRowsToView(*FCacheData);
+    // The rows the view shows already take the new values in place, so that
+    // a row being edited keeps what the user typed and the cursor stays.
+    const TFDQuery& rows = FCacheData->GetCachedData();
+    const QStringList cached
+        = FCacheData->HasData() ? GetFieldValues(rows, Tfn::Id) : QStringList();
+    const QStringList shown
+        = GetViewData().Active() ? GetFieldValues(GetViewData(), Tfn::Id) : QStringList();
+    if (cached.isEmpty()
+        || QSet<QString>(cached.cbegin(), cached.cend())
+            != QSet<QString>(shown.cbegin(), shown.cend())
+        || cached.size() != shown.size()) {
+        MoveCachedRowsToView(*FCacheData);
+        return;
+    }
+    for (int row = 0; row < rows.RecordCount(); ++row) {
+        QHash<QString, QVariant> values;
+        for (const TField* field : rows.Fields())
+            values.insert(field->FieldName(), rows.RecordValue(row, field->Index()));
+        ShowRowValues(cached[row], values);
+    }
+    FCacheData->Clear();
+    FRowsShownInPlace = true;
 }
 
 void TViewModelCachedDetail::RunStoreQuery(const QString& ADocument, const QString& ANodeName,

@@ -9,7 +9,9 @@
 // model is read for the record (under GetCacheArgName), and
 //   - when it holds rows and no reload ("ReloadData" = true) is asked for,
 //     they are copied into the view table and the load ends (EndLoad) before
-//     the refresh returns;
+//     the refresh returns; when one of them is marked stale (its values may
+//     not be what the store holds), the store is asked for the record
+//     besides, as below;
 //   - otherwise the store is asked on a pool task (StartStoreQuery, which
 //     runs RunStoreQuery) once no mutation of this view model is on its way
 //     (the mutation model counts them): a read sent beside a change could
@@ -32,10 +34,15 @@
 // query is not sent when it was superseded before its pool task began, nor
 // asked again after a throttled answer.
 //
-// A saved edit goes to the cache model, then to the mutation model; once the
-// store has answered every change of the row, a change it did not take gives
-// the row back, in the cache and in the view, the values it replaced
-// (TViewModelChanges::RowChangeEnded).
+// The store's rows replace the record's cached rows and take their stale
+// marks, but for a row whose change is on its way. They are shown in the
+// rows the view holds when it holds the same ones (a row being edited keeps
+// what the user typed, the cursor stays); otherwise they replace them.
+//
+// A saved edit goes to the cache model, marked stale, then to the mutation
+// model, which settles each of its changes in the cache and, through
+// TMessageRowSettled, in the view, once the store has answered, whether or
+// not this view model still lives then (TRowChanges).
 //
 // Threads: everything runs on the main thread except the store request. An
 // answer that arrives after the view model has been freed is dropped, and its
@@ -135,7 +142,8 @@ protected:
     // back, the cache model cleared and the error raised.
     bool ReplaceCachedRows(const std::function<void(TDataSet& ARows)>& AAppend);
     // Main thread: when the cache model holds rows, they become the view
-    // table's (filled in one batch) and the cache model is cleared.
+    // table's (filled in one batch; in place when the view holds the same
+    // rows) and the cache model is cleared.
     void CopyCacheToView();
 
 private:
@@ -147,6 +155,9 @@ private:
                        TPopulate APopulate);
 
     TShopifyID FRecordID;
+    // The rows of the last load were shown in the rows the view held: the
+    // load ends without moving the cursor.
+    bool FRowsShownInPlace = false;
     std::unique_ptr<TModelCacheData> FCacheData;
     std::unique_ptr<TModelApiMutation> FApiMutation;
     TViewModelStoreQuery FStoreQuery;

@@ -10,9 +10,7 @@
 #include "Shopify.Model.API.Inventory.h"
 #include "Shopify.Model.API.InventoryLevels.h"
 #include "Shopify.Model.CacheData.InventoryLevels.h"
-#include "Shopify.Mutations.h"
-
-#include <exception>
+#include "Shopify.Model.CacheData.Variant.h"
 
 namespace {
 
@@ -21,32 +19,6 @@ constexpr int FirstLevels = 100;
 const QString LevelIDField = QStringLiteral("id");
 const QString LevelLocationField = QStringLiteral("location_id");
 const QString LevelAvailableField = QStringLiteral("available");
-
-// The available quantity the store answered for the level ALevelID; none when
-// the answer carries no such level or objects to the adjustment.
-std::optional<int> AnsweredAvailable(TShopifyPayload& APayload, const QString& ALevelID)
-{
-    const auto* payload = dynamic_cast<const TShopifyInventoryAdjustQuantityPayload*>(&APayload);
-    if (!payload || payload->HasUserErrors() || !payload->FInventoryLevel
-        || payload->FInventoryLevel->FID != ALevelID)
-        return std::nullopt;
-    return payload->FInventoryLevel->FAvailable;
-}
-
-// What the cache of the store that answered keeps of an adjustment: the
-// quantity the store confirmed, or, without one, none of the item's levels.
-void StoreAnswer(IDataConnection& ACache, const QString& ALevelID, const TShopifyID& AInventoryID,
-                 std::optional<int> AAvailable)
-{
-    try {
-        if (AAvailable)
-            TModelCacheDataInventoryLevel::StoreAvailable(ACache, ALevelID, *AAvailable);
-        else
-            TModelCacheDataInventoryLevel::DropLevels(ACache, AInventoryID);
-    } catch (const std::exception& E) {
-        Log::Exception(E, QStringLiteral("TViewModelInventoryLevels.StoreAnswer"));
-    }
-}
 
 } // namespace
 
@@ -72,40 +44,45 @@ QString TViewModelInventoryLevels::BuildQuery(const TShopifyID& AInventoryID)
         .ToString();
 }
 
+void TViewModelInventoryLevels::AfterConstruction()
+{
+    TViewModelCachedDetail::AfterConstruction();
+    GetApiMutation().SetOnEnd(
+        [this](const TShopifyID& ALevelID, bool ATaken) { AdjustmentEnded(ALevelID, ATaken); });
+}
+
 bool TViewModelInventoryLevels::AdjustAvailable(const QString& ALocationID, int ADelta)
 {
     const QString levelID = LevelOf(ALocationID);
-    if (levelID.isEmpty() || FAdjusting.contains(levelID))
+    if (levelID.isEmpty() || IsRowChangeOnItsWay(levelID))
         return false;
-    const TShopifyID inventoryID = GetInventoryID();
-    const std::weak_ptr<char> alive = FAlive;
-    // The mutation goes to the store in use now; its answer belongs to that
-    // store's cache, whichever store is in use when it comes.
-    const TStoreCache cache = TStoreCache::Current();
-    FAdjusting.insert(levelID);
+    const TFDMemTable& levels = GetViewData();
+    const QVariant available = levels.Lookup(LevelIDField, levelID, LevelAvailableField);
+    const QString location
+        = levels.Lookup(LevelIDField, levelID, QStringLiteral("location_name")).toString();
+    const std::shared_ptr<IDataConnection> cache = GetCacheData().GetDataConnection();
+    const QString variant
+        = cache ? TModelCacheDataVariants::NameOfItem(*cache, GetInventoryID()) : QString();
+    QString subject = variant.isEmpty()
+        ? QStringLiteral("the quantity")
+        : QStringLiteral("the quantity of variant \"%1\"").arg(variant);
+    if (!location.isEmpty())
+        subject += QStringLiteral(" at \"%1\"").arg(location);
+    // Until the store answers, the cache of the store the adjustment goes to
+    // does not know the quantity: should the answer never reach it, the level
+    // is read again rather than shown as it was.
+    if (cache)
+        static_cast<const TModelCacheDataInventoryLevel&>(GetCacheData())
+            .WriteAdjusting(*cache, levelID);
     // Queuing may wait for room, running main-thread calls meanwhile.
-    const bool queued = TModelApiMutation::Queue(
-        TInventoryMutations::CAdjustQuantity, levelID,
-        TInventoryMutations::AdjustQuantityDocument(),
-        TInventoryMutations::AdjustQuantityVariables(ADelta, levelID),
-        [this, alive, levelID, inventoryID, cache](TShopifyMutation&, TShopifyPayload& APayload) {
-            const std::optional<int> available = AnsweredAvailable(APayload, levelID);
-            const std::shared_ptr<IDataConnection> connection
-                = cache.Writable(QStringLiteral("TViewModelInventoryLevels.AdjustAvailable"));
-            if (!alive.expired())
-                AdjustmentAnswered(levelID, inventoryID, available, connection.get());
-            else if (connection)
-                StoreAnswer(*connection, levelID, inventoryID, available);
-        });
-    if (!queued && !alive.expired())
-        FAdjusting.remove(levelID);
-    return queued;
+    return static_cast<TModelInventoryLevelsApiData&>(GetApiMutation())
+        .Adjust(levelID, ADelta, available, subject);
 }
 
 bool TViewModelInventoryLevels::IsAdjusting(const QString& ALocationID) const
 {
     const QString levelID = LevelOf(ALocationID);
-    return !levelID.isEmpty() && FAdjusting.contains(levelID);
+    return !levelID.isEmpty() && IsRowChangeOnItsWay(levelID);
 }
 
 QString TViewModelInventoryLevels::LevelOf(const QString& ALocationID) const
@@ -117,33 +94,25 @@ QString TViewModelInventoryLevels::LevelOf(const QString& ALocationID) const
     return VarIsNull(levelID) || VarIsEmpty(levelID) ? QString() : levelID.toString();
 }
 
-void TViewModelInventoryLevels::AdjustmentAnswered(const QString& ALevelID,
-                                                   const TShopifyID& AInventoryID,
-                                                   std::optional<int> AAvailable,
-                                                   IDataConnection* ACache)
+void TViewModelInventoryLevels::AdjustmentEnded(const QString& ALevelID, bool ATaken)
 {
-    FAdjusting.remove(ALevelID);
-    if (!ACache)
+    const TFDMemTable& levels = GetViewData();
+    if (!levels.Active())
         return;
-    const bool shown = GetInventoryID() == AInventoryID;
-    if (!AAvailable) {
-        StoreAnswer(*ACache, ALevelID, AInventoryID, AAvailable);
-        if (shown)
-            Refresh({{TModelArgNames::InventoryID, QString(AInventoryID)},
-                     TModelParamsHelper::ReloadData(true)});
-        return;
-    }
-    FAnswered.insert(ALevelID, *AAvailable);
-    TFDMemTable& levels = GetViewData();
-    if (!shown || !levels.Active() || !levels.Locate(LevelIDField, ALevelID)) {
-        StoreAnswer(*ACache, ALevelID, AInventoryID, AAvailable);
+    const QVariant available = levels.Lookup(LevelIDField, ALevelID, LevelAvailableField);
+    if (ATaken) {
+        // The level shows the quantity the store answered (TRowChanges): a
+        // read of the levels that was on its way finds the one of before.
+        if (!VarIsNull(available) && !VarIsEmpty(available))
+            FAnswered.insert(ALevelID, available.toInt());
         return;
     }
-    // Saved as an edit of the level: the cache, which held the same quantity
-    // as the row, takes the answered one with it.
-    levels.Edit();
-    levels.FieldByName(LevelAvailableField).SetValue(*AAvailable);
-    Save();
+    // The store may or may not have applied the adjustment: a level shown
+    // is read again, as a level marked stale is, shown meanwhile as the cache
+    // holds it.
+    const QVariant shown = levels.Lookup(LevelIDField, ALevelID, LevelIDField);
+    if (!VarIsNull(shown) && !VarIsEmpty(shown))
+        Refresh({{TModelArgNames::InventoryID, QString(GetInventoryID())}});
 }
 
 std::unique_ptr<TFDMemTable> TViewModelInventoryLevels::CreateViewData() const
@@ -199,6 +168,11 @@ QString TViewModelInventoryLevels::GetDroppedAnswerLog() const
 void TViewModelInventoryLevels::EndLoad()
 {
     TViewModelCachedDetail::EndLoad();
+    SendMessage(TViewModelMessages::CViewDataChanged);
+}
+
+void TViewModelInventoryLevels::RowSettled(const QString& /*AID*/)
+{
     SendMessage(TViewModelMessages::CViewDataChanged);
 }
 

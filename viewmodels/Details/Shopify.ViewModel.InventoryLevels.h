@@ -14,42 +14,47 @@
 // level. Every load that ends sends CViewDataChanged.
 //
 // A saved row is written to the cache; the mutation model queues nothing:
-// quantities change through adjustments (AdjustAvailable), sent at once.
+// quantities change through adjustments (AdjustAvailable), sent at once
+// through the mutation model. A read of the levels does not wait for them: it
+// takes the quantities they answered since it was asked (below).
 //
-// The view table and the cache hold the quantities the store confirmed. An
-// adjustment of a level changes neither before the store answers; then
-//   - the level the answer carries is the store's: its available quantity
-//     goes into the cache and, while the item is shown, into the view table
-//     as a saved edit of the level (CEditBegan and CChangesDone). A read of the levels
+// The view table holds the quantities the store confirmed. An adjustment of
+// a level leaves the view as it is until the store answers, and the level's
+// quantity in the cache unknown (Null, the row marked stale): should the
+// answer never reach that cache, the level is read again rather than shown
+// as it was. Then the adjustment is settled like every change (TRowChanges),
+// in the cache of the store it was sent to and, while the level is shown,
+// in the view:
+//   - the quantity the store answers is the level's; a read of the levels
 //     sent before that answer (Refresh with "ReloadData") may have found the
-//     quantity from before it; when it arrives it takes the answered one;
-//   - an answer without the level (refused, failed, never received) leaves
-//     the store's quantity unknown here: the item's cached levels are
-//     dropped, and, while the item is shown, read again from the store.
-// The mutation controller tells the user of a failure (an error toast).
-// Until its answer a level cannot be adjusted again: an adjustment goes from
-// a quantity the store confirmed. An answer that comes after the view model
-// is gone still reaches the cache. Every answer goes to the cache of the store
-// the adjustment was sent to: when another store is in use by then, that
-// cache is closed and the answer is dropped, logged.
+//     quantity from before it: when it arrives it takes the answered one;
+//   - an adjustment not taken (refused, failed, never answered) gives the
+//     level back its quantity of before, marked to be read again: the store
+//     may or may not have applied it. A level shown is read again at once.
+// The mutation controller tells the user of a failure (an error toast),
+// naming the variant and the location. Until its answer a level cannot be
+// adjusted again: an adjustment goes from a quantity the store confirmed. An
+// answer that comes after the view model is gone still reaches the cache;
+// one that comes while another store is in use is dropped, logged, and the
+// level stays to be read again in the cache of its store.
 //
 // Main thread only; owned by its frame.
 
 #include "Shopify.ViewModel.CachedDetail.h"
 
 #include <QtCore/QHash>
-#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <memory>
-#include <optional>
 
-class IDataConnection;
 class TShopifyInventoryItem;
 
 class TViewModelInventoryLevels : public TViewModelCachedDetail
 {
 public:
+    // Also hears how each adjustment ended.
+    void AfterConstruction() override;
+
     // The inventory item whose levels are shown; empty until the first
     // refresh.
     const TShopifyID& GetInventoryID() const { return GetRecordID(); }
@@ -64,7 +69,7 @@ public:
     // false when the queue refused it.
     bool AdjustAvailable(const QString& ALocationID, int ADelta);
     // Whether the shown level at ALocationID waits for the store's answer to
-    // an adjustment.
+    // an adjustment, made here or by an earlier showing of the level.
     bool IsAdjusting(const QString& ALocationID) const;
 
 protected:
@@ -79,6 +84,8 @@ protected:
     QString GetDroppedAnswerLog() const override;
     // Also sends CViewDataChanged.
     void EndLoad() override;
+    // A level shows what its adjustment's answer settled: CViewDataChanged.
+    void RowSettled(const QString& AID) override;
 
 private:
     // Main thread: the store's levels of AInventoryID replace the item's
@@ -86,19 +93,10 @@ private:
     void PopulateData(const TShopifyID& AInventoryID, const TShopifyInventoryItem& AItem);
     // The level's id in the view table's row of the location; empty when none.
     QString LevelOf(const QString& ALocationID) const;
-    // The store answered the adjustment of ALevelID, a level of the item
-    // AInventoryID: the quantity it confirmed, none when it took none. ACache
-    // is the cache of the store that answered; null when that cache is
-    // closed, and the answer is then dropped.
-    void AdjustmentAnswered(const QString& ALevelID, const TShopifyID& AInventoryID,
-                            std::optional<int> AAvailable, IDataConnection* ACache);
+    // The adjustment of the level ALevelID ended: taken by the store, or not.
+    void AdjustmentEnded(const QString& ALevelID, bool ATaken);
 
-    // The levels whose adjustment waits for the store's answer.
-    QSet<QString> FAdjusting;
     // The quantities answered to adjustments since the levels were last asked
     // for, by level id.
     QHash<QString, int> FAnswered;
-    // The handlers of adjustments hold it weakly: gone with the view model,
-    // they reach the cache alone.
-    const std::shared_ptr<char> FAlive = std::make_shared<char>();
 };

@@ -22,11 +22,10 @@ TViewModelProductCollections::TViewModelProductCollections()
 {
     // The tab showed a join or leave as made once it was recorded: when the
     // store did not take it, the tab shows again what the store holds.
-    FApiMutation->SetOnEnd(
-        [this](const TShopifyID& AID, bool ATaken, const std::shared_ptr<const TShopifyObjectID>&) {
-            if (!ATaken && AID == FProductID)
-                Refresh(TModelArgs {});
-        });
+    FApiMutation->SetOnEnd([this](const TShopifyID& AID, bool ATaken) {
+        if (!ATaken && AID == FProductID)
+            Refresh(TModelArgs {});
+    });
 }
 
 TViewModelProductCollections::~TViewModelProductCollections() = default;

@@ -6,6 +6,7 @@
 #include "Qz.GraphQL.h"
 #include "Shopify.API.Types.h"
 #include "Shopify.Classes.h"
+#include "Shopify.Constants.h"
 #include "Shopify.Grid.Thumbs.Product.h"
 #include "Shopify.Model.API.Variant.h"
 #include "Shopify.Model.CacheData.Variant.h"
@@ -16,11 +17,6 @@ const QString GridName = QStringLiteral("DataG");
 const QString VarImageSQL = QStringLiteral(
     "INSERT OR IGNORE INTO variant_image ( id, id_parent ) VALUES ( :id, :id_parent )");
 constexpr int FirstVariants = 100;
-
-int AsFlag(bool AValue)
-{
-    return AValue ? 1 : 0;
-}
 
 } // namespace
 
@@ -235,37 +231,11 @@ void TViewModelVariants::PopulateVarImage(const TShopifyProduct& AProduct)
 void TViewModelVariants::AppendVariant(TDataSet& ARows, const TShopifyID& AProductID,
                                        const TShopifyVariant& AVariant)
 {
-    const auto set = [&ARows](const char* AName, const QVariant& AValue) {
-        ARows.FieldByName(QString::fromLatin1(AName)).SetValue(AValue);
-    };
     ARows.Append();
-    set("id_parent", QString(AProductID));
-    set("id", QString(AVariant.FID));
-    set("sku", AVariant.FSku);
-    set("title", AVariant.FTitle);
-    set("barcode", AVariant.FBarcode);
-    set("displayName", AVariant.FDisplayName);
-    set("availableForSale", AsFlag(AVariant.FAvailableForSale));
-    set("inventoryQuantity", AVariant.FInventoryQuantity);
-    set("inventoryPolicy", QString(AVariant.FInventoryPolicy));
-    if (const TShopifyInventoryItem* item = AVariant.FInventoryItem.get()) {
-        set("inventory_item_id", QString(item->FID));
-        set("requiresShipping", AsFlag(item->FRequiresShipping));
-        set("tracked", AsFlag(item->FTracked));
-        set("countryCodeOfOrigin", item->FCountryCodeOfOrigin);
-        set("provinceCodeOfOrigin", item->FProvinceCodeOfOrigin);
-        set("harmonizedSystemCode", item->FHarmonizedSystemCode);
-        if (item->FUnitCost)
-            set("unitCost", item->FUnitCost->FAmount.Value());
-    }
-    set("price", AVariant.FPrice.Value());
-    set("compareAtPrice", AVariant.FCompareAtPrice.Value());
-    set("taxable", AsFlag(AVariant.FTaxable));
-    set("taxCode", AVariant.FTaxCode);
-    set("weight", AVariant.FWeight);
-    set("weightUnit", AVariant.FWeightUnit);
-    set("createdAt", AVariant.FCreatedAt);
-    set("updatedAt", AVariant.FUpdatedAt);
-    set("position", AVariant.FPosition);
+    ARows.FieldByName(Tfn::IdParent).SetValue(QString(AProductID));
+    ARows.FieldByName(Tfn::Id).SetValue(QString(AVariant.FID));
+    const QHash<QString, QVariant> values = TModelVariantApiData::RowValues(AVariant);
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        ARows.FieldByName(value.key()).SetValue(value.value());
     ARows.Post();
 }

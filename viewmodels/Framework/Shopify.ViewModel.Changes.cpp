@@ -19,6 +19,7 @@
 
 TViewModelChanges::~TViewModelChanges()
 {
+    TMessageManager::DefaultManager().Unsubscribe<TMessageRowSettled>(FRowSettledSubscription);
     if (FViewData) {
         FViewData->BeforeEdit = nullptr;
         FViewData->AfterEdit = nullptr;
@@ -36,9 +37,11 @@ void TViewModelChanges::AfterConstruction()
              ClassName() + QStringLiteral(" made no active entity or no view table"));
 
     FViewData->AfterScroll = [this](TDataSet&) {
+        FEditNotSaved = false;
         ResetActiveEntity();
     };
     FViewData->BeforeEdit = [this](TDataSet& ADataSet) {
+        FEditNotSaved = false;
         FActiveEntity->Clear();
         FActiveEntity->SetData(ADataSet);
         FShownInEdit.clear();
@@ -46,6 +49,9 @@ void TViewModelChanges::AfterConstruction()
     FViewData->AfterEdit = [this](TDataSet&) {
         SendMessage(TViewModelMessages::CEditBegan);
     };
+    FRowSettledSubscription
+        = TMessageManager::DefaultManager().SubscribeToMessage<TMessageRowSettled>(
+            [this](const TMessageRowSettled& AMessage) { ShowSettled(AMessage); });
 }
 
 QString TViewModelChanges::GetActiveID() const
@@ -75,12 +81,24 @@ void TViewModelChanges::Save()
     if (!FPostChange.CanUpdate())
         return;
     const TSkipChangeScope guard(FPostChange);
-    if (TDataSetStateHelper::IsEditing(FViewData->State()))
+    const bool editing = TDataSetStateHelper::IsEditing(FViewData->State());
+    if (editing)
         FViewData->Post();
     FEntityBeforeEdit = std::make_unique<TEntityBase>(*FActiveEntity);
     const auto forgetBefore = qScopeGuard([this] { FEntityBeforeEdit.reset(); });
-    FActiveEntity->Assign(*FViewData);
+    if (editing || FEditNotSaved) {
+        FActiveEntity->Assign(*FViewData);
+        // Until it is handed over: a save that fails leaves the edit to the next.
+        FEditNotSaved = true;
+    } else {
+        // Nothing typed: what the row holds came from elsewhere (the store's
+        // answer, values given back), and none of it is a change to send.
+        FActiveEntity->Clear();
+        if (FViewData->Active() && !FViewData->IsEmpty())
+            FActiveEntity->SetData(*FViewData);
+    }
     ApplyChanges(*FActiveEntity);
+    FEditNotSaved = false;
     FActiveEntity->SetIsModified(false);
     SendMessage(TViewModelMessages::CChangesDone);
 }
@@ -199,76 +217,13 @@ const TEntityBase& TViewModelChanges::EntityBeforeEdit() const
 
 void TViewModelChanges::QueueRowChange(const TEntityBase& AEntity, TModelApiMutation& AMutation)
 {
-    const QString id = AEntity.GetValueAsString(GetKeyFieldName());
-    // Held open before anything is queued: a wait for room in the queue lets
-    // ended mutations report, this change's first among them.
-    RowChangeQueueing(id, AEntity);
-    int queued = 0;
-    try {
-        queued = AMutation.Update(&AEntity);
-    } catch (...) {
-        RowChangeQueued(id, 0);
-        throw;
-    }
-    RowChangeQueued(id, queued);
+    AMutation.Update(&AEntity, &EntityBeforeEdit());
 }
 
-void TViewModelChanges::RowChangeQueueing(const QString& AID, const TEntityBase& AEntity)
+bool TViewModelChanges::IsRowChangeOnItsWay(const QString& AID) const
 {
-    TRowChanges& row = FRowChanges[AID];
-    ++row.Queueing;
-    const TEntityBase& before = EntityBeforeEdit();
-    for (const QString& name : AEntity.Fields().Keys()) {
-        if (!AEntity.FieldValue(name)->IsModified() || row.Before.contains(name))
-            continue;
-        const TEntityField* value = before.FieldValue(name);
-        row.Before.insert(name, value ? value->Value() : VarNull());
-    }
-}
-
-void TViewModelChanges::RowChangeEnded(const QString& AID, bool ATaken,
-                                       const std::shared_ptr<const TShopifyObjectID>& AAnswer)
-{
-    const auto row = FRowChanges.find(AID);
-    if (row == FRowChanges.end())
-        return;
-    row->Failed = row->Failed || !ATaken;
-    if (AAnswer)
-        row->Answer = AAnswer;
-    ++row->Ended;
-    try {
-        SettleRowWhenDone(row);
-    } catch (const std::exception& E) {
-        Log::Exception(E, ClassName() + QStringLiteral(".RowChangeEnded"));
-    }
-}
-
-void TViewModelChanges::RowChangeQueued(const QString& AID, int AQueued)
-{
-    const auto row = FRowChanges.find(AID);
-    if (row == FRowChanges.end())
-        return;
-    row->Queued += AQueued;
-    --row->Queueing;
-    SettleRowWhenDone(row);
-}
-
-void TViewModelChanges::SettleRowWhenDone(QHash<QString, TRowChanges>::iterator ARow)
-{
-    if (ARow->Queueing > 0 || ARow->Ended < ARow->Queued)
-        return;
-    const QString id = ARow.key();
-    const TRowChanges ended = std::move(*ARow);
-    FRowChanges.erase(ARow);
-    // The mutations that did go out have ended: the row shows how. None
-    // that went out leaves the row as it was written.
-    if (ended.Failed || ended.Answer)
-        SettleRow(id, ended);
-}
-
-void TViewModelChanges::WriteAnswer(const TShopifyObjectID& /*AAnswer*/,
-                                    const QSet<QString>& /*AEdited*/, TDataSet& /*ATarget*/)
-{
+    const TModelCacheData* cache = GetRowChangesCache();
+    return cache && RowChanges().IsPending(TStoreCache::Current(), cache->UpdateTable(), AID);
 }
 
 TModelCacheData* TViewModelChanges::GetRowChangesCache() const
@@ -276,92 +231,76 @@ TModelCacheData* TViewModelChanges::GetRowChangesCache() const
     return nullptr;
 }
 
-void TViewModelChanges::SettleRow(const QString& AID, const TRowChanges& ARow)
+void TViewModelChanges::ShowSettled(const TMessageRowSettled& AMessage)
 {
-    const QSet<QString> edited(ARow.Before.keyBegin(), ARow.Before.keyEnd());
-    TModelCacheData* cache = GetRowChangesCache();
-    const QString mark = cache ? cache->StaleField() : QString();
-    // What the row is to show, written into the cache's row or a copy of the
-    // view's: the values before the changes the store did not take, then
-    // the store's answer to the last one it took.
-    const auto settle = [this, &ARow, &edited, &mark](TDataSet& ARowSet) {
-        if (ARow.Failed) {
-            ARowSet.Edit();
-            for (auto value = ARow.Before.cbegin(); value != ARow.Before.cend(); ++value) {
-                if (TField* field = ARowSet.FindField(value.key()); field && field->CanModify())
-                    field->SetValue(value.value());
-            }
-            ARowSet.Post();
-        }
-        if (ARow.Answer)
-            WriteAnswer(*ARow.Answer, edited, ARowSet);
-        TField* stale = ARow.Failed && !mark.isEmpty() ? ARowSet.FindField(mark) : nullptr;
-        if (stale) {
-            ARowSet.Edit();
-            stale->Clear();
-            ARowSet.Post();
-        }
-    };
-    if (const std::unique_ptr<TFDQuery> rows = cache ? cache->OpenRows({AID}) : nullptr;
-        rows && !rows->IsEmpty()) {
-        const std::shared_ptr<IDataConnection> connection = cache->GetDataConnection();
-        std::optional<TDataTransaction> transaction;
-        if (connection)
-            transaction.emplace(*connection);
-        settle(*rows);
-        if (transaction)
-            transaction->Commit();
+    const TModelCacheData* cache = GetRowChangesCache();
+    if (!cache || AMessage.Table != cache->UpdateTable()
+        || AMessage.CacheFile != TStoreCache::Current().FileName() || ViewRowOf(AMessage.ID) < 0)
+        return;
+    try {
+        ShowRowValues(AMessage.ID, AMessage.Values);
+        RowSettled(AMessage.ID);
+    } catch (const std::exception& E) {
+        Log::Exception(E, ClassName() + QStringLiteral(".RowSettled"));
     }
-    WriteViewRow(AID, settle);
 }
 
+void TViewModelChanges::RowSettled(const QString& /*AID*/) { }
+
 void TViewModelChanges::ShowRowValues(const QString& AID, const QHash<QString, QVariant>& AValues)
+{
+    QList<TRowValue> values;
+    values.reserve(AValues.size());
+    for (auto value = AValues.cbegin(); value != AValues.cend(); ++value)
+        values.append({value.key(), value.value(), std::nullopt});
+    ShowRowValues(AID, values);
+}
+
+void TViewModelChanges::ShowRowValues(const QString& AID, const QList<TRowValue>& AValues)
 {
     const int row = ViewRowOf(AID);
     if (row < 0)
         return;
     if (row + 1 != FViewData->RecNo() || !TDataSetStateHelper::IsEditing(FViewData->State())) {
-        QHash<int, QVariant> values;
-        for (auto value = AValues.cbegin(); value != AValues.cend(); ++value) {
-            if (const TField* field = FViewData->FindField(value.key()))
-                values.insert(field->Index(), value.value());
+        // Written into a copy of the row, which converts each value to its
+        // field's type and keeps the conditions.
+        const std::unique_ptr<TFDMemTable> copy = CreateViewData();
+        copy->Open();
+        copy->Append();
+        for (int field = 0; field < FViewData->FieldCount(); ++field)
+            copy->Field(field).SetValue(FViewData->RecordValue(row, field));
+        TRowChanges::WriteValues(*copy, AValues);
+        copy->Post();
+        QHash<int, QVariant> changed;
+        for (int field = 0; field < copy->FieldCount(); ++field) {
+            const QVariant& value = copy->Field(field).Value();
+            if (!VarIsSame(value, FViewData->RecordValue(row, field)))
+                changed.insert(field, value);
         }
-        FViewData->SetRecordValues(row, values);
+        if (!changed.isEmpty())
+            FViewData->SetRecordValues(row, changed);
         return;
     }
-    for (auto value = AValues.cbegin(); value != AValues.cend(); ++value) {
-        TField* field = FViewData->FindField(value.key());
+    // Each value as its field holds it, read through a row of a table of the
+    // view's fields: the field being edited is not touched for it.
+    const std::unique_ptr<TFDMemTable> converter = CreateViewData();
+    converter->Open();
+    converter->Append();
+    for (const TRowValue& value : AValues) {
+        TField* field = FViewData->FindField(value.Field);
         TEntityField* before = field ? FActiveEntity->FieldValue(field->FieldName()) : nullptr;
-        if (!before || !VarIsSame(field->Value(), before->Value()))
+        if (!before || (value.OnlyIf && !TRowChanges::Holds(before->Value(), *value.OnlyIf)))
             continue;
-        field->SetValue(value.value());
-        before->SetFieldValue(field->Value());
-        FShownInEdit.insert(field->Index(), field->Value());
+        TField& converted = converter->Field(field->Index());
+        converted.SetValue(value.Value);
+        const QVariant shown = converted.Value();
+        // A field the user has changed keeps the typing.
+        if (VarIsSame(field->Value(), before->Value()))
+            field->SetValue(shown);
+        before->SetFieldValue(shown);
+        FShownInEdit.insert(field->Index(), shown);
     }
-}
-
-void TViewModelChanges::WriteViewRow(const QString& AID,
-                                     const std::function<void(TDataSet& ACopy)>& AWrite)
-{
-    const int row = ViewRowOf(AID);
-    if (row < 0)
-        return;
-    const std::unique_ptr<TFDMemTable> copy = CreateViewData();
-    copy->Open();
-    copy->Append();
-    for (int field = 0; field < FViewData->FieldCount(); ++field)
-        copy->Field(field).SetValue(FViewData->RecordValue(row, field));
-    copy->Post();
-    AWrite(*copy);
-    copy->First();
-    QHash<QString, QVariant> changed;
-    for (int field = 0; field < copy->FieldCount(); ++field) {
-        const QVariant value = copy->Field(field).Value();
-        if (!VarIsSame(value, FViewData->RecordValue(row, field)))
-            changed.insert(copy->Field(field).FieldName(), value);
-    }
-    if (!changed.isEmpty())
-        ShowRowValues(AID, changed);
+    converter->Cancel();
 }
 
 void TViewModelChanges::DropViewRow(const QString& AID)

@@ -51,12 +51,10 @@ void TViewModelChild::AfterConstruction()
         !cacheDataClass.IsEmpty())
         FCacheData = cacheDataClass.Create();
     FApiMutation = GetApiMutationClass().Create();
-    FApiMutation->SetOnEnd(
-        [this, alive = FAlive](const TShopifyID& AID, bool ATaken,
-                               const std::shared_ptr<const TShopifyObjectID>& AAnswer) {
-            if (alive->load())
-                RowChangeEnded(AID, ATaken, AAnswer);
-        });
+    // The list's changes are settled in its cache table, also once the list
+    // is gone.
+    if (FCacheData)
+        FApiMutation->SetRowCache(GetCacheDataClass().Create());
     FFilterCriteria = GetFilterCriteriaClass().Create();
     FPagination = std::make_unique<TPaginations>();
     FPagination->SetOnChangePage([this] { DoChangePage(); });

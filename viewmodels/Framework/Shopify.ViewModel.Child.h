@@ -53,13 +53,13 @@
 // that is no longer stale by then, or whose change is on its way, is left as
 // it is. While a mutation of this list is on its way, a store query of the
 // list waits for it: the rows it reads are then those the store holds after
-// the change. Once every mutation of a row has ended, the row shows what the
-// store holds as far as is known: the store's answer to the last change it
-// took is written to the cache and the view (WriteAnswer); the values that a
-// change the store did not take replaced are put back, and the row keeps its
-// stale mark, so that the next read repairs it (a dropped connection may
-// still have reached the store). The user is told of each change not saved
-// by the core (TCore::OnMutationError).
+// the change. Each change is settled by the store's answer, in the cache of
+// the store it went to, whether or not the list still lives
+// (TRowChanges): the store's answer is written to the cache and the view;
+// the values that a change the store did not take replaced are put back, and
+// the row keeps its stale mark, so that the next read repairs it (a dropped
+// connection may still have reached the store). The user is told of each
+// change not saved by the core (TCore::OnMutationError).
 //
 // One page read or store query runs at a time (TViewModelStoreQuery keeps
 // the rule). A refresh asked for while it runs (another page, another

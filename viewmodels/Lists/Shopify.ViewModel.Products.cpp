@@ -37,19 +37,6 @@ std::shared_ptr<IGridThumbsManager> GridThumbsManager()
     return Core ? Core->GetGridThumbsManager() : nullptr;
 }
 
-// A store date-time as the cache keeps it: local time, or Null when the text
-// does not read.
-QVariant LocalDateTime(const TShopifyDateTime& AValue)
-{
-    const QDateTime value = AValue.ToLocal();
-    return value.isValid() ? QVariant(value) : VarNull();
-}
-
-int Flag(bool AValue)
-{
-    return AValue ? 1 : 0;
-}
-
 } // namespace
 
 TViewModelProducts::~TViewModelProducts()
@@ -148,21 +135,6 @@ void TViewModelProducts::PopulateFromResponse(const QJsonObject& AData, TDataSet
         PopulateNodesData(AData, ATarget);
 }
 
-void TViewModelProducts::WriteAnswer(const TShopifyObjectID& AAnswer, const QSet<QString>& AEdited,
-                                     TDataSet& ATarget)
-{
-    const auto* product = dynamic_cast<const TShopifyProduct*>(&AAnswer);
-    if (!product)
-        return;
-    QSet<QString> unanswered;
-    for (const QString& seo : {QStringLiteral("seo_title"), QStringLiteral("seo_description")}) {
-        if (!AEdited.contains(seo))
-            unanswered.insert(seo);
-    }
-    WriteProduct(*product, ATarget, QStringLiteral("TViewModelProducts.WriteAnswer"), false,
-                 unanswered);
-}
-
 TClassOf<TModelCacheData> TViewModelProducts::GetCacheDataClass() const
 {
     return TClassOf<TModelCacheData>::Of<TModelCacheDataProducts>();
@@ -231,8 +203,7 @@ void TViewModelProducts::PopulateNodesData(const QJsonObject& AData, TDataSet& A
 }
 
 void TViewModelProducts::WriteProduct(const TShopifyProduct& AProduct, TDataSet& ATarget,
-                                      const QString& AMethodName, bool AKeepCurrent,
-                                      const QSet<QString>& AUnanswered)
+                                      const QString& AMethodName, bool AKeepCurrent)
 {
     try {
         const QString id = AProduct.FID;
@@ -245,36 +216,11 @@ void TViewModelProducts::WriteProduct(const TShopifyProduct& AProduct, TDataSet&
         } else {
             ATarget.Append();
         }
-        const auto set = [&ATarget, &AUnanswered](const char* AName, const QVariant& AValue) {
-            const QString name = QString::fromLatin1(AName);
-            if (!AUnanswered.contains(name))
-                ATarget.FieldByName(name).SetValue(AValue);
-        };
         if (TField* image = ATarget.FindField(QStringLiteral("image")))
             image->SetValue(id);
-        set("id", id);
-        set("handle", AProduct.FHandle);
-        set("title", AProduct.FTitle);
-        set("status", AProduct.FStatus);
-        set("productType", AProduct.FProductType);
-        set("vendor", AProduct.FVendor);
-        set("description", AProduct.FDescription);
-        set("descriptionHtml", AProduct.FDescriptionHtml);
-        set("tracksInventory", Flag(AProduct.FTracksInventory));
-        set("totalInventory", AProduct.FTotalInventory);
-        set("totalVariants", AProduct.FTotalVariants);
-        set("hasOnlyDefaultVariant", Flag(AProduct.FHasOnlyDefaultVariant));
-        set("hasOutOfStockVariants", Flag(AProduct.FHasOutOfStockVariants));
-        set("isGiftCard", Flag(AProduct.FIsGiftCard));
-        set("tags", AProduct.TagsAsStr());
-        const TShopifySeo* seo = AProduct.FSeo.get();
-        set("seo_title", seo ? seo->FTitle : QString());
-        set("seo_description", seo ? seo->FDescription : QString());
-        set("createdAt", LocalDateTime(AProduct.FCreatedAt));
-        set("updatedAt", LocalDateTime(AProduct.FUpdatedAt));
-        // An unpublished product keeps what its row holds: Null in a new row.
-        if (!AProduct.FPublishedAt.IsEmpty())
-            set("publishedAt", LocalDateTime(AProduct.FPublishedAt));
+        const QHash<QString, QVariant> values = TModelProductApiData::RowValues(AProduct);
+        for (auto value = values.cbegin(); value != values.cend(); ++value)
+            ATarget.FieldByName(value.key()).SetValue(value.value());
         ATarget.Post();
     } catch (const std::exception& E) {
         Log::Exception(E, AMethodName);

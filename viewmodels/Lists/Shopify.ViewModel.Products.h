@@ -23,8 +23,9 @@
 // on; a product the store answers null for by id is gone and leaves the
 // cache (TViewModelChild). A product's edit leaves its cached row marked
 // stale (updatedAt cleared) until the store has taken it; the store's answer
-// to the edit, which holds the updated product, is then written (WriteAnswer),
-// so that the cache holds what the store holds.
+// to the edit, which holds the updated product, is then written
+// (TModelProductApiData::RowValues), so that the cache holds what the store
+// holds.
 //
 // Main thread only, like its base; made with TViewModel::Create or
 // TViewModelClass::Of<TViewModelProducts>().Create().
@@ -67,10 +68,6 @@ protected:
     void EndRefresh() override;
     // A "products" page (rows and page record) or a "nodes" reload (rows only).
     void PopulateFromResponse(const QJsonObject& AData, TDataSet& ATarget) override;
-    // The updated product of a productUpdate answer; its SEO values only
-    // where an edit changed them, the answer holding no others.
-    void WriteAnswer(const TShopifyObjectID& AAnswer, const QSet<QString>& AEdited,
-                     TDataSet& ATarget) override;
 
     TClassOf<TModelCacheData> GetCacheDataClass() const override;
     TClassOf<TModelApiMutation> GetApiMutationClass() const override;
@@ -90,12 +87,10 @@ private:
     // Writes the rows of a "nodes" answer; no page record.
     void PopulateNodesData(const QJsonObject& AData, TDataSet& ATarget);
     // Writes one product into ATarget, unless AKeepCurrent and its row holds
-    // the product's updatedAt already; the fields of AUnanswered, which the
-    // answer did not hold, keep what the row holds. An error is logged under
-    // AMethodName and the half-written row dropped.
+    // the product's updatedAt already. An error is logged under AMethodName
+    // and the half-written row dropped.
     static void WriteProduct(const TShopifyProduct& AProduct, TDataSet& ATarget,
-                             const QString& AMethodName, bool AKeepCurrent,
-                             const QSet<QString>& AUnanswered = {});
+                             const QString& AMethodName, bool AKeepCurrent);
 
     // The parse buffer of a "products" answer, loaded afresh for each one.
     std::unique_ptr<TShopifyConnectionObj<TShopifyProduct>> FViewApiData

@@ -29,7 +29,7 @@ TEST_F(PayloadRegistryTest, MapsEachMutationNameToItsPayloadClass)
         {"productImageUpdate", typeid(TShopifyProductImageUpdatePayload)},
         {"stagedUploadsCreate", typeid(TShopifyStagedUploadsCreatePayload)},
         {"productDeleteImages", typeid(TShopifyProductDeleteImagesPayload)},
-        {"inventoryItemUpdate", typeid(TShopifyPayload)},
+        {"inventoryItemUpdate", typeid(TShopifyInventoryItemUpdatePayload)},
         {"inventoryAdjustQuantity", typeid(TShopifyInventoryAdjustQuantityPayload)},
         {"inventoryActivate", typeid(TShopifyInventoryActivatePayload)},
         {"inventoryDeactivate", typeid(TShopifyPayload)},
@@ -156,11 +156,17 @@ TEST(PayloadTest, InventoryLevelOnlyWhenTheAnswerHoldsIt)
 TEST(PayloadTest, PlainPayloadReadsOnlyUserErrors)
 {
     // The answer of inventoryItemUpdate when the document selects the item too.
+    const QString answer = QStringLiteral(
+        R"({"inventoryItem": {"id": "gid://shopify/InventoryItem/400101", "countryCodeOfOrigin": "PT"},)"
+        R"( "userErrors": [{"field": ["input", "harmonizedSystemCode"], "message": "too short"}]})");
     TShopifyPayload payload;
-    payload.LoadFromString(QStringLiteral(
-        R"({"inventoryItem": {"id": "gid://shopify/InventoryItem/400101"},)"
-        R"( "userErrors": [{"field": ["input", "harmonizedSystemCode"], "message": "too short"}]})"));
+    payload.LoadFromString(answer);
     EXPECT_EQ(payload.GetUserErrorsText(), QStringLiteral("too short"));
+
+    TShopifyInventoryItemUpdatePayload updated;
+    updated.LoadFromString(answer);
+    ASSERT_NE(updated.FInventoryItem, nullptr);
+    EXPECT_EQ(updated.FInventoryItem->FCountryCodeOfOrigin, QStringLiteral("PT"));
 }
 
 TEST(PayloadTest, WrittenPayloadCarriesItsUserErrors)

@@ -27,7 +27,7 @@ namespace {
 const QStringList ScriptTables {"configuration",    "products",      "collections",
                                 "variants",         "options",       "images",
                                 "collection_image", "variant_image", "inventory_items",
-                                "inventory_levels", "locations"};
+                                "inventory_levels", "locations",     "stale_rows"};
 
 // The cache database's file format as the sqlite3 command-line shell shows it.
 const char* const ExpectedSchema = R"(CREATE TABLE configuration (
@@ -190,6 +190,11 @@ CREATE TABLE locations (
   formatted NVARCHAR2(255),
   updatedAt DATETIME,
   CONSTRAINT PK_locations UNIQUE (id)
+);
+CREATE TABLE stale_rows (
+  table_name NVARCHAR2 NOT NULL,
+  id NVARCHAR2 NOT NULL,
+  CONSTRAINT PK_stale_rows UNIQUE (table_name, id)
 );
 )";
 

@@ -38,7 +38,8 @@ const QString VariantUpdate = QStringLiteral(
     "harmonizedSystemCode unitCost { amount currencyCode } } position createdAt updatedAt }");
 const QString InventoryItemUpdate = QStringLiteral(
     "mutation inventoryItemUpdate($id: ID!, $input: InventoryItemUpdateInput!) { "
-    "inventoryItemUpdate(id: $id, input: $input) { userErrors { field message } } }");
+    "inventoryItemUpdate(id: $id, input: $input) { inventoryItem { id countryCodeOfOrigin } "
+    "userErrors { field message } } }");
 
 // An edited row: the values before, then the edits.
 std::unique_ptr<TEntityBase> Edited(const QString& ATable, const TChanges& ABefore,
@@ -307,7 +308,7 @@ TEST(MutationPayloadsTest, EveryMutationTheProgramSendsHasItsPayloadClass)
     } sent[] = {
         {TModelProductApiData::CMutationName, typeid(TShopifyProductUpdatePayload)},
         {TModelVariantApiData::CMutationName, typeid(TShopifyProductVariantUpdatePayload)},
-        {TModelInventoryItemApiData::CMutationName, typeid(TShopifyPayload)},
+        {TModelInventoryItemApiData::CMutationName, typeid(TShopifyInventoryItemUpdatePayload)},
         {TModelProductImagesApiData::CDeleteMutationName,
          typeid(TShopifyProductDeleteImagesPayload)},
         {TProductAppendImagesMutation::CStagedUploadsName,

@@ -122,8 +122,9 @@ TEST_F(InventoryQuantityTest, AnAdjustmentIsSentOnceAndTheRowTheLevelsAndTheCach
     FHost.Quantity().UpdateView({{TModelArgNames::InventoryID, Item(400101)}});
     ASSERT_FALSE(FHost.LocationFrames().isEmpty());
     EXPECT_EQ(RowText(*FHost.LocationFrames().first(), u"available"_s), u"-2"_s);
-    EXPECT_TRUE(parent.Messages().contains(TViewModelMessages::CEditBegan));
-    EXPECT_TRUE(parent.Messages().contains(TViewModelMessages::CChangesDone));
+    // The store's answer is no edit of the user's: the product's apply bar
+    // does not show for it.
+    EXPECT_FALSE(parent.Messages().contains(TViewModelMessages::CEditBegan));
 
     // A later save of the variant, the item or the levels sends nothing more.
     FHost.Variants->Save();
@@ -187,13 +188,16 @@ TEST_F(InventoryQuantityTest, AnAdjustmentTheStoreDidNotTakeLeavesTheStoresQuant
                  QJsonArray {QJsonObject {{u"field"_s, QJsonArray {u"input"_s}},
                                           {u"message"_s, u"Quantity cannot be adjusted"_s}}});
          }},
+        // On the adjustment itself: the levels shown are read again after
+        // each failure, and that read may still be on its way.
         {"answered 500",
          [] {
-             store().queueFault(FakeFault::status(500));
+             store().queueFault(
+                 FakeFault::on(u"inventoryAdjustQuantity"_s, FakeFault::status(500)));
          }},
         {"dropped",
          [] {
-             store().queueFault(FakeFault::drop());
+             store().queueFault(FakeFault::on(u"inventoryAdjustQuantity"_s, FakeFault::drop()));
          }},
     };
     for (const TCase& c : cases) {

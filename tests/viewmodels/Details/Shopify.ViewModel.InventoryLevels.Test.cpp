@@ -160,14 +160,13 @@ TEST_F(InventoryLevelsTest, AnAdjustmentAnsweredWhileAnotherItemIsShownReachesTh
         store().release("adjust");
         ASSERT_TRUE(TMainThread::WaitFor(
             [this, &c] {
-                const QStringList cached = CachedLevels();
-                return c.Refused
-                    ? cached.isEmpty()
-                    : cached.value(1).endsWith(" | " + QString::number(c.Shown) + " | 0");
+                return CachedLevels().value(1).endsWith(" | " + QString::number(c.Shown) + " | 0");
             },
             CTestSettleMs));
         const qsizetype requests = store().requestLog().size();
         ASSERT_TRUE(Shown(LevelsItem, false));
+        // A level the store did not confirm is read again.
+        ASSERT_TRUE(WaitForPoolIdle());
         EXPECT_EQ(store().requestLog().size() - requests, c.StoreReads);
         ASSERT_TRUE(View().Locate("location_id", Location(7002)));
         EXPECT_EQ(View().FieldByName("available").AsInteger(), c.Shown);
@@ -179,8 +178,10 @@ TEST_F(InventoryLevelsTest, AnAdjustmentAnsweredWhileAnotherItemIsShownReachesTh
 // store: the screens, their view models with them, are gone by then, and the
 // cache open is the other store's, which holds a level of the same id. The
 // answer belongs to the first store's cache, which is closed: it is dropped,
-// logged, and neither cache changes.
-TEST_F(InventoryLevelsTest, AnAdjustmentAnsweredAfterAStoreSwitchChangesNeitherCache)
+// logged, and neither cache changes; the first store's cache had the level's
+// quantity unknown and marked from the moment the adjustment went, so that,
+// back in that store, the level shows what the store holds.
+TEST_F(InventoryLevelsTest, AnAdjustmentAnsweredAfterAStoreSwitchLeavesItsLevelToBeReadAgain)
 {
     const QString firstStore = FDatabase.App()->FileName();
     const QString otherLevel = "'" + Level(7002) + "', '" + LevelsItem + "', '" + Location(7002)
@@ -202,7 +203,8 @@ TEST_F(InventoryLevelsTest, AnAdjustmentAnsweredAfterAStoreSwitchChangesNeitherC
             viewModel->Refresh({{"InventoryID", LevelsItem}, TModelParamsHelper::ReloadData(true)});
             ASSERT_TRUE(log.WaitFor(TViewModelMessages::CViewDataChanged));
         }
-        const QStringList firstLevels = CachedLevels();
+        QStringList adjusting = CachedLevels();
+        adjusting[1].replace(" | 5 | 0", " | NULL | 0");
         store().queueFault(FakeFault::hold("adjust"));
         if (refused)
             store().scriptUserErrors(
@@ -229,13 +231,30 @@ TEST_F(InventoryLevelsTest, AnAdjustmentAnsweredAfterAStoreSwitchChangesNeitherC
             CTestSettleMs));
 
         EXPECT_EQ(otherLevels(), QStringList {Level(7002) + " | 5"});
-        EXPECT_EQ(CachedLevels(), firstLevels);
+        EXPECT_EQ(CachedLevels(), adjusting);
+        EXPECT_EQ(Rows("SELECT table_name, id FROM stale_rows"),
+                  QStringList {"inventory_levels | " + Level(7002)});
         EXPECT_EQ(warnings
-                      .filter("TViewModelInventoryLevels.AdjustAvailable: the answer belongs "
-                              "to the cache "
+                      .filter("TRowChanges.Settle: the answer belongs to the cache "
                               + QDir::toNativeSeparators(firstStore))
                       .size(),
                   1)
             << warnings.join('\n').toStdString();
+
+        // Back in the first store, the level is read again: the cache's, then
+        // the store's.
+        FDatabase.SwitchStore("cache-test");
+        const auto shown = TViewModel::Create<TViewModelInventoryLevels>();
+        shown->Refresh({{"InventoryID", LevelsItem}});
+        const QString expected = refused ? "5" : "8";
+        EXPECT_TRUE(TMainThread::WaitFor(
+            [&] {
+                const TFDMemTable& levels = shown->GetViewData();
+                return levels.Active()
+                    && levels.Lookup("id", Level(7002), "available").toString() == expected
+                    && Rows("SELECT id FROM stale_rows").isEmpty();
+            },
+            CTestSettleMs));
+        EXPECT_TRUE(WaitForPoolIdle());
     }
 }

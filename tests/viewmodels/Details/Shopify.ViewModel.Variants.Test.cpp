@@ -346,8 +346,8 @@ TEST_F(VariantsTest, AnEditTheStoreDidNotTakeGivesTheVariantBackItsValues)
 // A changed country of origin goes to the variant's inventory item, in a
 // mutation of its own, alone or beside the variant's. When the store does
 // not take it, the variant shows, and the cache holds, its country again,
-// and the row no longer counts as changing: a later edit the store does not
-// take is put back too.
+// but the price the store took beside it stays, and the row no longer counts
+// as changing: a later edit the store does not take is put back too.
 TEST_F(VariantsTest, ACountryTheStoreDidNotTakeIsGivenBackAndTheVariantChangesAgain)
 {
     Make();
@@ -383,6 +383,10 @@ TEST_F(VariantsTest, ACountryTheStoreDidNotTakeIsGivenBackAndTheVariantChangesAg
         ASSERT_TRUE(settled());
         EXPECT_EQ(View().Lookup("id", id, "countryCodeOfOrigin").toString(), country);
         EXPECT_EQ(cached("countryCodeOfOrigin"), QStringList {country});
+        if (change.WithPrice) {
+            EXPECT_EQ(View().Lookup("id", id, "price").toDouble(), 99.5);
+            EXPECT_EQ(cached("price"), QStringList {"99.5"});
+        }
 
         store().queueFault(FakeFault::on("productVariantUpdate", FakeFault::status(500)));
         ASSERT_TRUE(View().Locate("id", id));
@@ -392,5 +396,55 @@ TEST_F(VariantsTest, ACountryTheStoreDidNotTakeIsGivenBackAndTheVariantChangesAg
         ASSERT_TRUE(settled());
         EXPECT_EQ(View().Lookup("id", id, "sku").toString(), sku);
         EXPECT_EQ(cached("sku"), QStringList {sku});
+    }
+}
+
+// Two edits of a variant's SKU on their way, the first refused and the
+// second taken: the variant shows, and the cache holds, the second, as the
+// store does; the refusal of the first gives back nothing the second wrote.
+// Then the reverse: the second refused gives back the first, which the store
+// holds, not the SKU of before both.
+TEST_F(VariantsTest, AFailureGivesBackOnlyWhatItsOwnChangeWrote)
+{
+    Make();
+    Load(1001, true);
+    ASSERT_TRUE(FLog->WaitFor(TViewModelMessages::CViewDataChanged));
+    const QString id = VariantId(200101);
+    const struct
+    {
+        const char* Name;
+        int Refused;
+        const char* Settled;
+    } cases[] = {{"first refused", 0, "SECOND-SKU"}, {"second refused", 1, "FIRST-SKU"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        QJsonObject first {{"hold", "first"}};
+        if (c.Refused == 0)
+            first.insert("status", 500);
+        store().queueFault(FakeFault::on("productVariantUpdate", first));
+        for (const char* sku : {"FIRST-SKU", "SECOND-SKU"}) {
+            ASSERT_TRUE(View().Locate("id", id));
+            View().Edit();
+            View().FieldByName("sku").SetValue(QString::fromLatin1(sku));
+            FViewModel->Save();
+        }
+        ASSERT_TRUE(store().waitForHold("first"));
+        if (c.Refused == 1)
+            store().queueFault(FakeFault::on("productVariantUpdate", FakeFault::status(500)));
+        store().release("first");
+        ASSERT_TRUE(TMainThread::WaitFor(
+            [this] { return !FViewModel->GetApiMutation().IsSending(); }, CTestSettleMs));
+
+        EXPECT_EQ(View().Lookup("id", id, "sku").toString(), c.Settled);
+        EXPECT_EQ(Rows("SELECT sku FROM variants WHERE id = '" + id + "'"),
+                  QStringList {c.Settled});
+        store().setAvailablePoints(1000);
+        EXPECT_EQ(
+            store()
+                .postGraphQL("{ nodes(ids: [\"" + id + "\"]) { ... on ProductVariant { sku } } }")
+                .json()["data"]["nodes"][0]["sku"]
+                .toString(),
+            c.Settled);
     }
 }
