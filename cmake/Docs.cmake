@@ -1,6 +1,6 @@
-# doc-check: fails when a document names in backticks a file, a unit, a class
-# or a Class::Member that the code lacks; scripts/check-docs says which names
-# it checks and where it looks for them.
+# doc-check: fails when a document names in backticks what the tree lacks (a
+# file, a unit, a class, a Class::Member the class does not declare, ...);
+# scripts/check-docs says which names it checks and where it looks for them.
 
 find_package(Python3 COMPONENTS Interpreter)
 if(NOT Python3_Interpreter_FOUND)

@@ -82,6 +82,9 @@ namespace {
 QString GScript;
 bool GRealToasts = false;
 QPointer<QWidget> GMainView;
+// The name of the notice that closes the main view when the stand-in display
+// shows it; it is not printed.
+const QString CCloseNotice = QStringLiteral("test-host-close");
 
 void Print(const QString& ALine)
 {
@@ -95,6 +98,21 @@ void CloseMainViewLater()
 {
     if (GMainView)
         QMetaObject::invokeMethod(GMainView, &QWidget::close, Qt::QueuedConnection);
+}
+
+// Closes the main view once every notice raised so far has been shown. A
+// notice reaches the display some time after it was raised, through the
+// centre's loop thread, and the centre drops what it has not shown when the
+// program ends: a close at once could end the program first. The centre
+// shows its notices one by one in the order they were raised, so the notice
+// queued here comes after all of them, and closes the view when it comes.
+void CloseMainViewAfterTheNotices()
+{
+    if (GRealToasts) {
+        CloseMainViewLater();
+        return;
+    }
+    Core->GetNotificationCenter()->ShowInfo(QString(), QString(), CCloseNotice);
 }
 
 QString RunModeName(TAppRunMode AMode)
@@ -150,12 +168,14 @@ public:
 protected:
     void DoShow(TQzNotification& ANotification) override
     {
-        Print(QStringLiteral("NOTICE %1|%2").arg(ANotification.Title(), ANotification.Text()));
-        if (GScript == u"mutation-error") {
-            // The user clicks it.
-            DoClick(ANotification.Name());
+        if (ANotification.Name() == CCloseNotice) {
             CloseMainViewLater();
+            return;
         }
+        Print(QStringLiteral("NOTICE %1|%2").arg(ANotification.Title(), ANotification.Text()));
+        // The user clicks it.
+        if (GScript == u"mutation-error")
+            DoClick(ANotification.Name());
     }
 };
 
@@ -339,10 +359,12 @@ protected:
     }
 
 private:
-    // close (the default): close once the run mode is known; stay: stay open;
+    // close (the default): close once the run mode is known and the notices
+    // raised until then are shown; stay: stay open;
     // raise: an event handler and a queued call raise, then close;
-    // mutation-error: in Data mode send a product update, click the first notice, close;
-    // mutation-at-close: in Data mode queue two product updates and close at once;
+    // mutation-error: in Data mode send a product update, click each notice,
+    // close once the update has finished and its notices are shown;
+    // mutation-at-close: in Data mode queue two product updates and close;
     // switch-store: in Data mode run a cache task, switch to the second connection
     // after its first page, close; switch-with-work: in Data mode start the
     // product lookups and a thumbnail download, and on "switch" from standard
@@ -366,7 +388,10 @@ private:
             TMainThread::Queue(
                 [] { throw EAbort(QStringLiteral("stand-in failure in a queued call")); });
         } else if (GScript == u"mutation-error" && dataMode) {
-            AddProductUpdate(QStringLiteral("Renamed"));
+            // The update's notices are raised before it finishes.
+            AddProductUpdate(QStringLiteral("Renamed"), [](TShopifyMutation&, TShopifyPayload&) {
+                CloseMainViewAfterTheNotices();
+            });
             return;
         } else if (GScript == u"mutation-at-close" && dataMode) {
             AddProductUpdate(QStringLiteral("First"));
@@ -380,7 +405,7 @@ private:
             cacheManager->AddTask(std::make_unique<TStandInCacheTask>(), true);
             return;
         }
-        CloseMainViewLater();
+        CloseMainViewAfterTheNotices();
     }
 
     // Prints "TOAST up" once a toast of the real display shows; the script
