@@ -463,7 +463,8 @@ bool InNetwork(int AFamily, const QString& AAddress, QStringView AEntry)
 }
 
 // Whether "no_proxy" names the host: "*" alone names every host; otherwise
-// entries apart by commas and blanks, a name matching the host or a domain
+// entries apart by commas or blanks (any run of them, as libcurl reads the
+// list; other programs read commas only), a name matching the host or a domain
 // it is in (a leading and a trailing dot do not count, nor letter case), an
 // address or network (with "/bits") matching an address.
 bool NoProxyNames(const QString& AHost, const QString& ANoProxy)
@@ -480,16 +481,13 @@ bool NoProxyNames(const QString& AHost, const QString& ANoProxy)
     if (family == AF_UNSPEC && host.endsWith(u'.'))
         host.chop(1);
 
-    const auto isBlank = [](QChar AChar) {
-        return AChar == u' ' || AChar == u'\t';
+    const auto isSeparator = [](QChar AChar) {
+        return AChar == u',' || AChar == u' ' || AChar == u'\t';
     };
     const QStringView list(ANoProxy);
-    qsizetype at = 0;
-    while (at < list.size()) {
-        while (at < list.size() && isBlank(list[at]))
-            ++at;
+    for (qsizetype at = 0; at < list.size(); ++at) {
         const qsizetype start = at;
-        while (at < list.size() && !isBlank(list[at]) && list[at] != u',')
+        while (at < list.size() && !isSeparator(list[at]))
             ++at;
         QStringView entry = list.mid(start, at - start);
         if (family != AF_UNSPEC) {
@@ -506,13 +504,6 @@ bool NoProxyNames(const QString& AHost, const QString& ANoProxy)
                         && host[host.size() - entry.size() - 1] == u'.')))
                 return true;
         }
-        // As libcurl: an entry followed by anything but a comma ends the list.
-        while (at < list.size() && isBlank(list[at]))
-            ++at;
-        if (at >= list.size() || list[at] != u',')
-            break;
-        while (at < list.size() && list[at] == u',')
-            ++at;
     }
     return false;
 }

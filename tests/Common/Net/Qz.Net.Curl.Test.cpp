@@ -370,6 +370,10 @@ TEST(HttpClientHostTest, NoProxyNamesHostsAsLibcurlReadsIt)
     } cases[] = {
         {"img.example", "http://IMG.example/", true},
         {"other.test, example", "http://img.example/", true},
+        {"other.test example", "http://img.example/", true},
+        {"other.test\texample", "http://img.example/", true},
+        {"other.test , ,example", "http://img.example/", true},
+        {"other.test example.net", "http://img.example/", false},
         {".example", "http://img.example./", true},
         {"example", "http://imgexample/", false},
         {"*", "http://img.example/", true},
