@@ -554,6 +554,50 @@ QByteArray HeaderLine(const TNameValuePair& AHeader)
 using TCurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using TCurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
+// Whether a header carries a credential: the standard ones, and those whose
+// name says they hold a token, as an API's own access token header does.
+bool IsCredentialHeader(const QString& AName)
+{
+    for (const char* name : {"Authorization", "Proxy-Authorization", "Cookie"}) {
+        if (AName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return AName.endsWith(QStringLiteral("-Token"), Qt::CaseInsensitive);
+}
+
+// The header lines of a request, those that carry a credential only where
+// AWithCredentials is set. Every header is checked either way.
+TCurlList HeaderList(std::initializer_list<const TNetHeaders*> AHeaders, bool AWithCredentials)
+{
+    // "Expect:" keeps libcurl from waiting for "100 Continue" before large bodies.
+    TCurlList list(curl_slist_append(nullptr, "Expect:"), curl_slist_free_all);
+    if (!list)
+        throw ENetHTTPClientException(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+    for (const TNetHeaders* headers : AHeaders) {
+        for (const TNameValuePair& header : *headers) {
+            const QByteArray line = HeaderLine(header);
+            if ((AWithCredentials || !IsCredentialHeader(header.first))
+                && !curl_slist_append(list.get(), line.constData()))
+                throw ENetHTTPClientException(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+        }
+    }
+    return list;
+}
+
+// The port a URL reaches, its scheme's where it names none.
+int PortOf(const QUrl& AURL)
+{
+    return AURL.port(AURL.scheme().toLower() == u"https" ? 443 : 80);
+}
+
+// Whether two URLs reach the same server: scheme, host and port alike.
+bool SameServer(const QUrl& AFirst, const QUrl& ASecond)
+{
+    return AFirst.scheme().compare(ASecond.scheme(), Qt::CaseInsensitive) == 0
+        && AFirst.host().compare(ASecond.host(), Qt::CaseInsensitive) == 0
+        && PortOf(AFirst) == PortOf(ASecond);
+}
+
 // Readies AHandle to reach AURL straight or through the proxy the
 // environment names for it. Through a proxy, a transfer held to public
 // addresses has the target's addresses looked up first, until
@@ -589,7 +633,7 @@ TCurlList Route(CURL* AHandle, const QUrl& AURL, TTransfer& ATransfer,
     QStringList entries;
     for (const QString& address : addresses)
         entries.append(address.contains(u':') ? u'[' + address + u']' : address);
-    const int port = AURL.port(AURL.scheme().toLower() == u"https" ? 443 : 80);
+    const int port = PortOf(AURL);
     const QByteArray entry
         = (host + u':' + QString::number(port) + u':' + entries.join(u',')).toUtf8();
     pinned.reset(curl_slist_append(nullptr, entry.constData()));
@@ -724,17 +768,12 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
 {
     EnsureCurlInitialised();
 
-    // "Expect:" keeps libcurl from waiting for "100 Continue" before large bodies.
-    curl_slist* list = curl_slist_append(nullptr, "Expect:");
-    const TCurlList headerList(list, curl_slist_free_all);
-    for (const TNetHeaders* headers :
-         {&AHeaders, static_cast<const TNetHeaders*>(&FCustomHeaders)}) {
-        for (const TNameValuePair& header : *headers) {
-            list = curl_slist_append(list, HeaderLine(header).constData());
-            if (!list)
-                throw ENetHTTPClientException(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
-        }
-    }
+    // A credential was set for the server of the first request: a redirect
+    // to another goes without it.
+    const std::initializer_list<const TNetHeaders*> headers {&AHeaders, &FCustomHeaders};
+    const TCurlList allHeaders = HeaderList(headers, true);
+    const TCurlList plainHeaders = HeaderList(headers, false);
+    const QUrl firstURL(AURL);
 
     const QDeadlineTimer deadline = DeadlineAfter(FTimeoutMs);
     // Redirects are followed here rather than by libcurl, so that each is
@@ -742,8 +781,10 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
     TRequest request {AMethod, AURL, ABody};
     for (int redirects = 0;; ++redirects) {
         QString redirect;
+        curl_slist* headerList
+            = SameServer(firstURL, QUrl(request.URL)) ? allHeaders.get() : plainHeaders.get();
         std::shared_ptr<THTTPResponse> response
-            = Perform(request, AResponseContent, headerList.get(), deadline, redirect);
+            = Perform(request, AResponseContent, headerList, deadline, redirect);
         if (redirect.isEmpty())
             return response;
         if (redirects == FMaxRedirects)

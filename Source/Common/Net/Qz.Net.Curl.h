@@ -7,9 +7,10 @@
 // also on redirects; TLS peer and host verification always on; a connect
 // time-out and a low-speed limit, and an overall time limit only where the
 // caller sets one (a long download that keeps moving is never cut);
-// redirects not followed unless the caller asks. A transfer that fails
-// raises ENetHTTPClientException with libcurl's code and message; any answer
-// that arrives, whatever its status, is returned.
+// redirects not followed unless the caller asks, and then without the
+// caller's credential headers to another server (SetFollowRedirects). A
+// transfer that fails raises ENetHTTPClientException with libcurl's code and
+// message; any answer that arrives, whatever its status, is returned.
 //
 // A proxy named in the environment is used as libcurl reads it (ProxyFor):
 // "http_proxy" for http, "https_proxy" or "HTTPS_PROXY" for https, else
@@ -112,7 +113,12 @@ public:
     // The transfer fails when it moves fewer than ABytesPerSecond for ASeconds.
     void SetLowSpeedLimit(int ABytesPerSecond, int ASeconds);
     // Off by default; on, at most AMaximum redirects are followed (one more
-    // fails the transfer, CURLE_TOO_MANY_REDIRECTS).
+    // fails the transfer, CURLE_TOO_MANY_REDIRECTS). A redirect to another
+    // scheme, host or port than the first request's goes without the headers
+    // that carry a credential, which were set for that server: Authorization,
+    // Proxy-Authorization, Cookie, and those whose name ends in "-Token", as
+    // an API's access token header does ("X-Auth-Token"). Other headers
+    // follow.
     void SetFollowRedirects(bool AValue, int AMaximum = CDefaultMaxRedirects)
     {
         FFollowRedirects = AValue;

@@ -475,3 +475,53 @@ TEST_F(HttpClientTest, AFollowedRedirectLeavesOnlyTheLastAnswersBody)
     EXPECT_EQ(moved.count(), 1);
     EXPECT_EQ(target.count(), 1);
 }
+
+// A credential was set for the server the request went to: a redirect to
+// another host or port carries none of it, one to the same server all of it.
+// Other headers follow every redirect.
+TEST_F(HttpClientTest, ARedirectToAnotherServerCarriesNoCredential)
+{
+    TestHttpListener first;
+    TestHttpListener otherHost("127.0.0.2");
+    TestHttpListener otherPort;
+    first.setStatus(302);
+    const QList<QByteArray> credentials {"authorization", "proxy-authorization", "cookie",
+                                         "x-shopify-access-token"};
+    const struct
+    {
+        const char* Name;
+        TestHttpListener* Target;
+        bool Credentials;
+    } cases[] = {
+        {"another host", &otherHost, false},
+        {"another port", &otherPort, false},
+        {"the same scheme, host and port", &first, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        first.setLocation(c.Target->url(QStringLiteral("/b.png")));
+        THTTPClient client;
+        // One redirect: the same server redirects again, which ends the exchange.
+        client.SetFollowRedirects(true, 1);
+        client.SetCustomHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer secret"));
+        client.SetCustomHeader(QStringLiteral("Proxy-Authorization"),
+                               QStringLiteral("Basic c2VjcmV0"));
+        QBuffer content;
+        content.open(QIODevice::ReadWrite);
+        const int before = c.Target->count();
+        try {
+            client.Get(first.url(QStringLiteral("/a.png")), content,
+                       {{QStringLiteral("Cookie"), QStringLiteral("session=secret")},
+                        {QStringLiteral("X-Shopify-Access-Token"), store().token()},
+                        {QStringLiteral("X-Request-Id"), QStringLiteral("7")}});
+        } catch (const ENetHTTPClientException& e) {
+            EXPECT_EQ(e.CurlCode(), CURLE_TOO_MANY_REDIRECTS) << e.what();
+        }
+        ASSERT_GT(c.Target->count(), before);
+        const TestHttpListener::Request redirected = c.Target->requests().last();
+        EXPECT_EQ(redirected.path, "/b.png");
+        for (const QByteArray& name : credentials)
+            EXPECT_EQ(!redirected.header(name).isEmpty(), c.Credentials) << name.constData();
+        EXPECT_EQ(redirected.header("x-request-id"), "7");
+    }
+}
