@@ -598,14 +598,23 @@ bool SameServer(const QUrl& AFirst, const QUrl& ASecond)
         && PortOf(AFirst) == PortOf(ASecond);
 }
 
+// Whether libcurl speaks SOCKS to the proxy at AProxy (as written in the
+// environment), rather than HTTP.
+bool IsSocksProxy(const QByteArray& AProxy)
+{
+    return AProxy.toLower().startsWith("socks");
+}
+
 // Readies AHandle to reach AURL straight or through the proxy the
 // environment names for it. Through a proxy, a transfer held to public
 // addresses has the target's addresses looked up first, until
 // ALookupDeadline, and every one must pass: the proxy makes the connection,
-// where no check of ours sees it. They are then handed to libcurl as the
-// host's, for a proxy to which libcurl sends an address rather than the name
-// (SOCKS), so that it is one of these. The list returned holds them and must
-// outlive the transfer.
+// where no check of ours sees it. The proxy is then given the first of them
+// in place of the name, which it would look up again and might find at
+// another address: an HTTP proxy through a tunnel to it (CONNECT, also for
+// plain http), a SOCKS proxy as the address to connect to. The name stays
+// the one the request's Host header and TLS's checks carry. The list
+// returned holds that address and must outlive the transfer.
 TCurlList Route(CURL* AHandle, const QUrl& AURL, TTransfer& ATransfer,
                 const QDeadlineTimer& ALookupDeadline)
 {
@@ -615,9 +624,9 @@ TCurlList Route(CURL* AHandle, const QUrl& AURL, TTransfer& ATransfer,
     curl_easy_setopt(AHandle, CURLOPT_PROXY, proxy.constData());
     curl_easy_setopt(AHandle, CURLOPT_NOPROXY, "");
     ATransfer.ThroughProxy = !proxy.isEmpty();
-    TCurlList pinned(nullptr, curl_slist_free_all);
+    TCurlList connectTo(nullptr, curl_slist_free_all);
     if (!ATransfer.ThroughProxy || !ATransfer.PublicOnly)
-        return pinned;
+        return connectTo;
 
     const QString host = AURL.host(QUrl::EncodeUnicode);
     const QStringList addresses = LookUpHost(host, ATransfer.Abort, ALookupDeadline);
@@ -628,19 +637,22 @@ TCurlList Route(CURL* AHandle, const QUrl& AURL, TTransfer& ATransfer,
         if (!ATransfer.MayConnectTo(address))
             RaiseNotPublic(address);
     }
+    // An address is handed over as it is: there is nothing to look up again.
     if (KnownAddresses(host))
-        return pinned;
-    QStringList entries;
-    for (const QString& address : addresses)
-        entries.append(address.contains(u':') ? u'[' + address + u']' : address);
-    const int port = PortOf(AURL);
+        return connectTo;
+    const QString& address = addresses.first();
+    const QString port = QString::number(PortOf(AURL));
     const QByteArray entry
-        = (host + u':' + QString::number(port) + u':' + entries.join(u',')).toUtf8();
-    pinned.reset(curl_slist_append(nullptr, entry.constData()));
-    if (!pinned)
+        = (host + u':' + port + u':' + (address.contains(u':') ? u'[' + address + u']' : address)
+           + u':' + port)
+              .toUtf8();
+    connectTo.reset(curl_slist_append(nullptr, entry.constData()));
+    if (!connectTo)
         throw ENetHTTPClientException(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
-    curl_easy_setopt(AHandle, CURLOPT_RESOLVE, pinned.get());
-    return pinned;
+    curl_easy_setopt(AHandle, CURLOPT_CONNECT_TO, connectTo.get());
+    if (!IsSocksProxy(proxy))
+        curl_easy_setopt(AHandle, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    return connectTo;
 }
 
 } // namespace
@@ -861,7 +873,7 @@ THTTPClient::Perform(const TRequest& ARequest, QIODevice& AResponseContent, curl
             curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, ARequest.Method.constData());
     }
 
-    const TCurlList pinned = Route(handle, url, transfer, LookupDeadline(ADeadline));
+    const TCurlList connectTo = Route(handle, url, transfer, LookupDeadline(ADeadline));
     // The transfer gets what the lookup left of the request's time.
     if (!ADeadline.isForever()) {
         const qint64 left = ADeadline.remainingTime();

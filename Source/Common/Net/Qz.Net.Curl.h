@@ -26,7 +26,12 @@
 // the user chose and so may be on any address, the proxy makes the
 // connection: the target host's addresses are looked up first, within the
 // request's time limits and abort, and every one must pass before anything
-// is sent to the proxy.
+// is sent to the proxy. The proxy is then given the first of them rather
+// than the name, so that it cannot find another address by looking the name
+// up again: an HTTP proxy through a CONNECT tunnel to it (which the proxy
+// must allow for the port of plain http too), a SOCKS proxy (socks5h and
+// socks4a included) as the address to connect to. The name stays in the
+// Host header and in the checks of TLS.
 //
 // A running transfer can be stopped from outside: through the client's abort
 // callback, or through an THTTPAbortScope that the calling thread holds (a
