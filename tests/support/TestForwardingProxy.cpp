@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,57 +38,19 @@ QByteArray TargetText(const QByteArray& AHost, quint16 APort)
 } // namespace
 
 TestForwardingProxy::TestForwardingProxy()
+    : FServer("127.0.0.1", [this](int AConnection) { handle(AConnection); })
 {
-    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    ::setsockopt(FSocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
-        || ::listen(FSocket, 16) != 0
-        || ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0
-        || ::pipe2(FWakePipe, O_CLOEXEC) != 0)
-        throw std::runtime_error("the test proxy cannot listen");
-    FPort = ntohs(address.sin_port);
-    FThread = std::thread([this] { serve(); });
-}
-
-TestForwardingProxy::~TestForwardingProxy()
-{
-    FStop = true;
-    const char wake = 1;
-    [[maybe_unused]] const auto written = ::write(FWakePipe[1], &wake, 1);
-    FThread.join();
-    ::close(FSocket);
-    ::close(FWakePipe[0]);
-    ::close(FWakePipe[1]);
 }
 
 QByteArray TestForwardingProxy::url(const QByteArray& AScheme) const
 {
-    return AScheme + "://127.0.0.1:" + QByteArray::number(FPort);
+    return AScheme + "://127.0.0.1:" + QByteArray::number(FServer.port());
 }
 
 QList<QByteArray> TestForwardingProxy::targets() const
 {
     const std::lock_guard lock(FLock);
     return FTargets;
-}
-
-void TestForwardingProxy::serve()
-{
-    while (!FStop) {
-        pollfd waits[2] = {{FSocket, POLLIN, 0}, {FWakePipe[0], POLLIN, 0}};
-        if (::poll(waits, 2, -1) <= 0 || FStop)
-            continue;
-        const int connection = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            continue;
-        handle(connection);
-        ::close(connection);
-    }
 }
 
 void TestForwardingProxy::handle(int AConnection)
@@ -221,9 +181,9 @@ QByteArray TestForwardingProxy::read(int AConnection, qsizetype ACount)
 {
     QByteArray data(ACount, Qt::Uninitialized);
     qsizetype received = 0;
-    while (received < ACount && !FStop) {
-        pollfd waits[2] = {{AConnection, POLLIN, 0}, {FWakePipe[0], POLLIN, 0}};
-        if (::poll(waits, 2, -1) <= 0 || FStop)
+    while (received < ACount && !FServer.stopping()) {
+        pollfd waits[2] = {{AConnection, POLLIN, 0}, {FServer.wakeHandle(), POLLIN, 0}};
+        if (::poll(waits, 2, -1) <= 0 || FServer.stopping())
             break;
         const ssize_t part
             = ::recv(AConnection, data.data() + received, std::size_t(ACount - received), 0);
@@ -237,9 +197,10 @@ QByteArray TestForwardingProxy::read(int AConnection, qsizetype ACount)
 void TestForwardingProxy::relay(int AClient, int ATarget)
 {
     char buffer[16384];
-    while (!FStop) {
-        pollfd waits[3] = {{AClient, POLLIN, 0}, {ATarget, POLLIN, 0}, {FWakePipe[0], POLLIN, 0}};
-        if (::poll(waits, 3, -1) <= 0 || FStop)
+    while (!FServer.stopping()) {
+        pollfd waits[3]
+            = {{AClient, POLLIN, 0}, {ATarget, POLLIN, 0}, {FServer.wakeHandle(), POLLIN, 0}};
+        if (::poll(waits, 3, -1) <= 0 || FServer.stopping())
             return;
         for (int side = 0; side < 2; ++side) {
             if ((waits[side].revents & (POLLIN | POLLHUP | POLLERR)) == 0)

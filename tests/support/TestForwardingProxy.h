@@ -10,20 +10,17 @@
 // its own thread and records every target as it was given, before the
 // lookup.
 
+#include "TestLoopbackServer.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 
-#include <atomic>
 #include <mutex>
-#include <thread>
 
 class TestForwardingProxy
 {
 public:
     TestForwardingProxy();
-    ~TestForwardingProxy();
-    TestForwardingProxy(const TestForwardingProxy&) = delete;
-    TestForwardingProxy& operator=(const TestForwardingProxy&) = delete;
 
     // "<scheme>://127.0.0.1:<port>", for a proxy variable of the environment.
     QByteArray url(const QByteArray& AScheme = "http") const;
@@ -32,7 +29,6 @@ public:
     QList<QByteArray> targets() const;
 
 private:
-    void serve();
     void handle(int AConnection);
     // The connection to the target, or -1 once the client has been told it is refused.
     int connectHttp(int AConnection, QByteArray& AForward);
@@ -45,11 +41,8 @@ private:
     // address when that is a loopback one; -1 otherwise.
     int open(const QByteArray& AHost, quint16 APort);
 
-    int FSocket = -1;
-    int FWakePipe[2] = {-1, -1};
-    quint16 FPort = 0;
-    std::atomic<bool> FStop {false};
     mutable std::mutex FLock;
     QList<QByteArray> FTargets; // guarded by FLock
-    std::thread FThread;
+    // Last, so that its thread has ended before the state it serves goes.
+    TestLoopbackServer FServer;
 };
