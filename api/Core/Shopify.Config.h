@@ -5,11 +5,11 @@
 // vector of the cipher that guards the access tokens in the settings file,
 // the product's addresses (its web site and the update server's action
 // address) and usage-statistics property id, and the time and size limits of
-// the store's API requests and of image downloads. Each has a built-in default that existing
-// installations rely on (settings files written with the default cipher
-// values must still read); whoever loads the application's configuration sets
-// them before the first request or settings load. Read and changed from any
-// thread.
+// the store's API requests, of image uploads and of image downloads. Each
+// has a built-in default that existing installations rely on (settings files
+// written with the default cipher values must still read); whoever loads the
+// application's configuration sets them before the first request or
+// settings load. Read and changed from any thread.
 //
 // The addresses are https, or plain http for a loopback host only (the local
 // stand-ins of the tests), so that neither release notes nor a download link
@@ -69,7 +69,8 @@ public:
     static constexpr int DefaultConnectionTestTimeoutMs = 15000;
 
     // How long one API request may take as a whole, answer included, before
-    // it fails as timed out: every post to the store but the connection test.
+    // it fails as timed out: every post to the store but the connection test,
+    // and every upload of an image to the target the store gave for it.
     static int RequestTimeoutMs();
     // The same for the connection test, which the user waits for.
     static int ConnectionTestTimeoutMs();
@@ -80,8 +81,9 @@ public:
     static constexpr qint64 DefaultMaxAnswerSize = 64 * 1024 * 1024;
     static constexpr qint64 DefaultMaxImageSize = 50 * 1024 * 1024;
 
-    // The most bytes one answer of the store's API may hold; a larger one
-    // fails the request ("The store's answer is larger than 64 MB").
+    // The most bytes one answer of the store's API, or of an image upload's
+    // target, may hold; a larger one fails the request ("The store's answer
+    // is larger than 64 MB").
     static qint64 MaxAnswerSize();
     // The same for one downloaded image.
     static qint64 MaxImageSize();

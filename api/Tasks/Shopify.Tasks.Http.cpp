@@ -7,26 +7,17 @@
 
 #include <QtCore/QUrl>
 
-namespace {
-
-// The addresses of the active store connection's host, looked up as AClient
-// waits to connect and stops; none without a connection or an address.
-QStringList StoreAddresses(const THTTPClient& AClient)
+void RestrictToPublicAndStoreAddresses(THTTPClient& AClient, const IShopifyConnection* AStore)
 {
-    std::shared_ptr<IShopifyConnection> store;
-    if (!TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), store))
-        return {};
     QString host;
     try {
-        host = QUrl(store->GetBaseURL()).host();
+        if (AStore)
+            host = QUrl(AStore->GetBaseURL()).host();
     } catch (const Exception&) {
         // A connection whose address cannot be formed has none.
-        return {};
     }
-    return AClient.HostAddresses(host);
+    AClient.RestrictToPublicAddresses(AClient.HostAddresses(host));
 }
-
-} // namespace
 
 bool TTaskHttpDownload::Execute()
 {
@@ -49,7 +40,9 @@ TTaskBase& TTaskHttpDownload::SetArg(const QString& AName, const QVariant& AValu
 
 void TTaskHttpDownload::PrepareClient(THTTPClient& AClient)
 {
+    std::shared_ptr<IShopifyConnection> store;
+    TPlatformServicesHelper::HSupportsPlatformService(IShopifyConnection::IID(), store);
     AClient.SetFollowRedirects(true, CMaxRedirects);
-    AClient.RestrictToPublicAddresses(StoreAddresses(AClient));
+    RestrictToPublicAndStoreAddresses(AClient, store.get());
     AClient.SetMaxResponseSize(TShopifyConfig::MaxImageSize(), QStringLiteral("The image"));
 }

@@ -9,7 +9,19 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+class IShopifyConnection;
 class THTTPClient;
+
+// Holds AClient to the addresses that a URL from a store's answer may lead
+// to (an image's, a staged upload's target, and every redirect from them):
+// public addresses, and those of AStore's own host (a store on this machine
+// or a private network serves its files and takes its uploads there too);
+// public ones only where AStore is null or its address cannot be formed. A
+// request to any other address fails with nothing sent to it, also through
+// a proxy. Any thread. Looks AStore's host up within AClient's time limits
+// and abort callback (set them first): ENetHTTPClientException when they
+// end it.
+void RestrictToPublicAndStoreAddresses(THTTPClient& AClient, const IShopifyConnection* AStore);
 
 // Succeeds when the server answers 200 to 299; any other status ends in the
 // error handler, as does a transfer that fails (connection refused, a URL
@@ -19,11 +31,11 @@ class THTTPClient;
 //
 // The URL comes from a store's answer, so it is not followed anywhere: at
 // most three redirects, and connections only to public addresses or to
-// those of the active store connection's own host (a store on this machine
-// or a private network serves its files there too). Any other address, of
-// the URL or of a redirect, ends in the error handler with nothing sent to
-// it, also through a proxy. The store's host is looked up once, before any
-// request, and stopping the task stops that lookup too.
+// those of the active store connection's own host
+// (RestrictToPublicAndStoreAddresses). Any other address, of the URL or of a
+// redirect, ends in the error handler with nothing sent to it. The store's
+// host is looked up once, before any request, and stopping the task stops
+// that lookup too.
 class TTaskHttpDownload : public TTaskStream
 {
 public:

@@ -6,7 +6,9 @@
 #include "Qz.Net.Multipart.h"
 #include "Shopify.API.Connection.h"
 #include "Shopify.API.Input.Types.h"
+#include "Shopify.Config.h"
 #include "Shopify.Services.h"
+#include "Shopify.Tasks.Http.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -257,8 +259,15 @@ TProductAppendImagesMutation::Upload(const TShopifyStagedUploadsCreatePayload& A
     const TShopifyStagedUploadsCreatePayload::TStagedTargets& targets = AStaged.GetStagedTargets();
     QList<const TShopifyStagedTargets*> uploaded;
     QStringList failed;
-    // One client for every target, with none of the store connection's headers.
+    // One client for every target, with none of the store connection's
+    // headers. A target's address comes in the store's answer: it is held
+    // to the rule of the image downloads, and its answer and the whole
+    // upload to the limits of the store's own answers.
     THTTPClient client;
+    client.SetTimeout(TShopifyConfig::RequestTimeoutMs());
+    client.SetMaxResponseSize(TShopifyConfig::MaxAnswerSize(),
+                              QStringLiteral("The upload target's answer"));
+    RestrictToPublicAndStoreAddresses(client, Connection().get());
     for (qsizetype index = 0; index < AFiles.size(); ++index) {
         const TUploadFile& file = AFiles[index];
         const TShopifyStagedTargets* target

@@ -77,14 +77,20 @@ private:
 // One add of image files to a product: stagedUploadsCreate, one multipart
 // upload per target (no store credentials travel with it), then
 // productAppendImages with the keys of the targets whose upload was answered
-// 201, and the finish event with that payload.
+// 201, and the finish event with that payload. A target's URL comes in the
+// store's answer, so it is held as an image's URL is: connections to public
+// addresses and to the store's own host only
+// (RestrictToPublicAndStoreAddresses), no redirect followed, its answer
+// within TShopifyConfig::MaxAnswerSize and the whole upload within
+// TShopifyConfig::RequestTimeoutMs.
 //
 // What cannot be done is reported through DoError (the item's and the
 // controller's error handlers, which show it to the user), and the rest goes
 // on: a file that is not a PNG, JPEG, GIF, WebP or HEIC image is not sent at
 // all (the store wants every file's type and would refuse the whole batch),
-// a file without a target or whose upload failed is named, a refused append
-// is reported. Targets beyond the files are ignored.
+// a file without a target or whose upload failed is named with why (a
+// target at another address is named so, nothing of its file sent), a
+// refused append is reported. Targets beyond the files are ignored.
 class TProductAppendImagesMutation : public TMutationItem
 {
 public:

@@ -2,10 +2,8 @@
 
 #include <arpa/inet.h>
 #include <chrono>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,45 +32,24 @@ QByteArray TestHttpListener::Request::header(const QByteArray& AName) const
 
 TestHttpListener::TestHttpListener(const QByteArray& AAddress)
     : FAddress(AAddress)
+    , FServer(AAddress, [this](int AConnection) { handle(AConnection); })
 {
-    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    ::setsockopt(FSocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    socklen_t length = sizeof(address);
-    if (::inet_pton(AF_INET, FAddress.constData(), &address.sin_addr) != 1
-        || (ntohl(address.sin_addr.s_addr) >> 24) != 127
-        || ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
-        || ::listen(FSocket, 16) != 0
-        || ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0
-        || ::pipe2(FWakePipe, O_CLOEXEC) != 0)
-        throw std::runtime_error("the test listener cannot listen on " + FAddress.toStdString());
-    FPort = ntohs(address.sin_port);
-    FThread = std::thread([this] { serve(); });
 }
 
 TestHttpListener::~TestHttpListener()
 {
-    FStop = true;
     {
         const std::lock_guard lock(FLock);
-        FHeld = false;
+        FClosing = true;
     }
     FChanged.notify_all();
-    const char wake = 1;
-    [[maybe_unused]] const auto written = ::write(FWakePipe[1], &wake, 1);
-    FThread.join();
-    ::close(FSocket);
-    ::close(FWakePipe[0]);
-    ::close(FWakePipe[1]);
 }
 
 QString TestHttpListener::url(const QString& APath) const
 {
     return QStringLiteral("http://%1:%2%3")
         .arg(QString::fromLatin1(FAddress))
-        .arg(FPort)
+        .arg(port())
         .arg(APath);
 }
 
@@ -128,20 +105,6 @@ bool TestHttpListener::waitForRequests(int ACount, int ATimeoutMs) const
                              [&] { return FRequests.size() >= ACount; });
 }
 
-void TestHttpListener::serve()
-{
-    while (!FStop) {
-        pollfd waits[2] = {{FSocket, POLLIN, 0}, {FWakePipe[0], POLLIN, 0}};
-        if (::poll(waits, 2, -1) <= 0 || FStop)
-            continue;
-        const int connection = ::accept4(FSocket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            continue;
-        handle(connection);
-        ::close(connection);
-    }
-}
-
 void TestHttpListener::handle(int AConnection)
 {
     // Reads up to the end of the headers, then Content-Length bytes of body.
@@ -149,7 +112,7 @@ void TestHttpListener::handle(int AConnection)
     qsizetype headerEnd = -1;
     qsizetype bodyLength = 0;
     char buffer[4096];
-    while (!FStop) {
+    while (!FServer.stopping()) {
         if (headerEnd < 0) {
             headerEnd = data.indexOf("\r\n\r\n");
             if (headerEnd >= 0) {
@@ -161,15 +124,15 @@ void TestHttpListener::handle(int AConnection)
         }
         if (headerEnd >= 0 && data.size() >= headerEnd + 4 + bodyLength)
             break;
-        pollfd waits[2] = {{AConnection, POLLIN, 0}, {FWakePipe[0], POLLIN, 0}};
-        if (::poll(waits, 2, -1) <= 0 || FStop)
+        pollfd waits[2] = {{AConnection, POLLIN, 0}, {FServer.wakeHandle(), POLLIN, 0}};
+        if (::poll(waits, 2, -1) <= 0 || FServer.stopping())
             return;
         const ssize_t received = ::recv(AConnection, buffer, sizeof(buffer), 0);
         if (received <= 0)
             return;
         data.append(buffer, received);
     }
-    if (FStop)
+    if (FServer.stopping())
         return;
 
     Request request;
@@ -197,10 +160,10 @@ void TestHttpListener::handle(int AConnection)
         body = FBody;
         FRequests.append(request);
         FChanged.notify_all();
-        FChanged.wait(lock, [this] { return !FHeld || FStop; });
+        FChanged.wait(lock, [this] { return !FHeld || FClosing; });
+        if (FClosing)
+            return;
     }
-    if (FStop)
-        return;
     const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + " Test\r\n"
         + (location.isEmpty() ? QByteArray() : "Location: " + location + "\r\n")
         + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"

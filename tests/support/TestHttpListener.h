@@ -8,15 +8,15 @@
 // "Connection: close". While held, it records a request and keeps the
 // connection open without answering until released or stopped.
 
+#include "TestLoopbackServer.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QString>
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 // A loopback port that nothing listens on (bound, read and closed again), for
 // tests of a store or address that refuses the connection.
@@ -41,7 +41,7 @@ public:
     TestHttpListener(const TestHttpListener&) = delete;
     TestHttpListener& operator=(const TestHttpListener&) = delete;
 
-    quint16 port() const { return FPort; }
+    quint16 port() const { return FServer.port(); }
     // "http://<address>:<port><path>"
     QString url(const QString& APath = QStringLiteral("/collect")) const;
 
@@ -62,14 +62,9 @@ public:
     bool waitForRequests(int ACount, int ATimeoutMs = 10000) const;
 
 private:
-    void serve();
     void handle(int AConnection);
 
     QByteArray FAddress;
-    int FSocket = -1;
-    int FWakePipe[2] = {-1, -1};
-    quint16 FPort = 0;
-    std::atomic<bool> FStop {false};
     mutable std::mutex FLock;
     mutable std::condition_variable FChanged;
     QList<Request> FRequests;
@@ -77,5 +72,8 @@ private:
     QByteArray FLocation;
     QByteArray FBody;
     bool FHeld = false;
-    std::thread FThread;
+    // Set as the listener goes: a held request is then left unanswered.
+    bool FClosing = false;
+    // Last, so that its thread has ended before the state it serves goes.
+    TestLoopbackServer FServer;
 };

@@ -463,7 +463,8 @@ bool InNetwork(int AFamily, const QString& AAddress, QStringView AEntry)
 }
 
 // Whether "no_proxy" names the host: "*" alone names every host; otherwise
-// entries apart by commas and blanks, a name matching the host or a domain
+// entries apart by commas or blanks (any run of them, as libcurl reads the
+// list; other programs read commas only), a name matching the host or a domain
 // it is in (a leading and a trailing dot do not count, nor letter case), an
 // address or network (with "/bits") matching an address.
 bool NoProxyNames(const QString& AHost, const QString& ANoProxy)
@@ -480,16 +481,13 @@ bool NoProxyNames(const QString& AHost, const QString& ANoProxy)
     if (family == AF_UNSPEC && host.endsWith(u'.'))
         host.chop(1);
 
-    const auto isBlank = [](QChar AChar) {
-        return AChar == u' ' || AChar == u'\t';
+    const auto isSeparator = [](QChar AChar) {
+        return AChar == u',' || AChar == u' ' || AChar == u'\t';
     };
     const QStringView list(ANoProxy);
-    qsizetype at = 0;
-    while (at < list.size()) {
-        while (at < list.size() && isBlank(list[at]))
-            ++at;
+    for (qsizetype at = 0; at < list.size(); ++at) {
         const qsizetype start = at;
-        while (at < list.size() && !isBlank(list[at]) && list[at] != u',')
+        while (at < list.size() && !isSeparator(list[at]))
             ++at;
         QStringView entry = list.mid(start, at - start);
         if (family != AF_UNSPEC) {
@@ -506,13 +504,6 @@ bool NoProxyNames(const QString& AHost, const QString& ANoProxy)
                         && host[host.size() - entry.size() - 1] == u'.')))
                 return true;
         }
-        // As libcurl: an entry followed by anything but a comma ends the list.
-        while (at < list.size() && isBlank(list[at]))
-            ++at;
-        if (at >= list.size() || list[at] != u',')
-            break;
-        while (at < list.size() && list[at] == u',')
-            ++at;
     }
     return false;
 }
@@ -563,14 +554,67 @@ QByteArray HeaderLine(const TNameValuePair& AHeader)
 using TCurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using TCurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
+// Whether a header carries a credential: the standard ones, and those whose
+// name says they hold a token, as an API's own access token header does.
+bool IsCredentialHeader(const QString& AName)
+{
+    for (const char* name : {"Authorization", "Proxy-Authorization", "Cookie"}) {
+        if (AName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return AName.endsWith(QStringLiteral("-Token"), Qt::CaseInsensitive);
+}
+
+// The header lines of a request, those that carry a credential only where
+// AWithCredentials is set. Every header is checked either way.
+TCurlList HeaderList(std::initializer_list<const TNetHeaders*> AHeaders, bool AWithCredentials)
+{
+    // "Expect:" keeps libcurl from waiting for "100 Continue" before large bodies.
+    TCurlList list(curl_slist_append(nullptr, "Expect:"), curl_slist_free_all);
+    if (!list)
+        throw ENetHTTPClientException(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+    for (const TNetHeaders* headers : AHeaders) {
+        for (const TNameValuePair& header : *headers) {
+            const QByteArray line = HeaderLine(header);
+            if ((AWithCredentials || !IsCredentialHeader(header.first))
+                && !curl_slist_append(list.get(), line.constData()))
+                throw ENetHTTPClientException(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
+        }
+    }
+    return list;
+}
+
+// The port a URL reaches, its scheme's where it names none.
+int PortOf(const QUrl& AURL)
+{
+    return AURL.port(AURL.scheme().toLower() == u"https" ? 443 : 80);
+}
+
+// Whether two URLs reach the same server: scheme, host and port alike.
+bool SameServer(const QUrl& AFirst, const QUrl& ASecond)
+{
+    return AFirst.scheme().compare(ASecond.scheme(), Qt::CaseInsensitive) == 0
+        && AFirst.host().compare(ASecond.host(), Qt::CaseInsensitive) == 0
+        && PortOf(AFirst) == PortOf(ASecond);
+}
+
+// Whether libcurl speaks SOCKS to the proxy at AProxy (as written in the
+// environment), rather than HTTP.
+bool IsSocksProxy(const QByteArray& AProxy)
+{
+    return AProxy.toLower().startsWith("socks");
+}
+
 // Readies AHandle to reach AURL straight or through the proxy the
 // environment names for it. Through a proxy, a transfer held to public
 // addresses has the target's addresses looked up first, until
 // ALookupDeadline, and every one must pass: the proxy makes the connection,
-// where no check of ours sees it. They are then handed to libcurl as the
-// host's, for a proxy to which libcurl sends an address rather than the name
-// (SOCKS), so that it is one of these. The list returned holds them and must
-// outlive the transfer.
+// where no check of ours sees it. The proxy is then given the first of them
+// in place of the name, which it would look up again and might find at
+// another address: an HTTP proxy through a tunnel to it (CONNECT, also for
+// plain http), a SOCKS proxy as the address to connect to. The name stays
+// the one the request's Host header and TLS's checks carry. The list
+// returned holds that address and must outlive the transfer.
 TCurlList Route(CURL* AHandle, const QUrl& AURL, TTransfer& ATransfer,
                 const QDeadlineTimer& ALookupDeadline)
 {
@@ -580,9 +624,9 @@ TCurlList Route(CURL* AHandle, const QUrl& AURL, TTransfer& ATransfer,
     curl_easy_setopt(AHandle, CURLOPT_PROXY, proxy.constData());
     curl_easy_setopt(AHandle, CURLOPT_NOPROXY, "");
     ATransfer.ThroughProxy = !proxy.isEmpty();
-    TCurlList pinned(nullptr, curl_slist_free_all);
+    TCurlList connectTo(nullptr, curl_slist_free_all);
     if (!ATransfer.ThroughProxy || !ATransfer.PublicOnly)
-        return pinned;
+        return connectTo;
 
     const QString host = AURL.host(QUrl::EncodeUnicode);
     const QStringList addresses = LookUpHost(host, ATransfer.Abort, ALookupDeadline);
@@ -593,19 +637,22 @@ TCurlList Route(CURL* AHandle, const QUrl& AURL, TTransfer& ATransfer,
         if (!ATransfer.MayConnectTo(address))
             RaiseNotPublic(address);
     }
+    // An address is handed over as it is: there is nothing to look up again.
     if (KnownAddresses(host))
-        return pinned;
-    QStringList entries;
-    for (const QString& address : addresses)
-        entries.append(address.contains(u':') ? u'[' + address + u']' : address);
-    const int port = AURL.port(AURL.scheme().toLower() == u"https" ? 443 : 80);
+        return connectTo;
+    const QString& address = addresses.first();
+    const QString port = QString::number(PortOf(AURL));
     const QByteArray entry
-        = (host + u':' + QString::number(port) + u':' + entries.join(u',')).toUtf8();
-    pinned.reset(curl_slist_append(nullptr, entry.constData()));
-    if (!pinned)
+        = (host + u':' + port + u':' + (address.contains(u':') ? u'[' + address + u']' : address)
+           + u':' + port)
+              .toUtf8();
+    connectTo.reset(curl_slist_append(nullptr, entry.constData()));
+    if (!connectTo)
         throw ENetHTTPClientException(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
-    curl_easy_setopt(AHandle, CURLOPT_RESOLVE, pinned.get());
-    return pinned;
+    curl_easy_setopt(AHandle, CURLOPT_CONNECT_TO, connectTo.get());
+    if (!IsSocksProxy(proxy))
+        curl_easy_setopt(AHandle, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    return connectTo;
 }
 
 } // namespace
@@ -733,17 +780,12 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
 {
     EnsureCurlInitialised();
 
-    // "Expect:" keeps libcurl from waiting for "100 Continue" before large bodies.
-    curl_slist* list = curl_slist_append(nullptr, "Expect:");
-    const TCurlList headerList(list, curl_slist_free_all);
-    for (const TNetHeaders* headers :
-         {&AHeaders, static_cast<const TNetHeaders*>(&FCustomHeaders)}) {
-        for (const TNameValuePair& header : *headers) {
-            list = curl_slist_append(list, HeaderLine(header).constData());
-            if (!list)
-                throw ENetHTTPClientException(CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory"));
-        }
-    }
+    // A credential was set for the server of the first request: a redirect
+    // to another goes without it.
+    const std::initializer_list<const TNetHeaders*> headers {&AHeaders, &FCustomHeaders};
+    const TCurlList allHeaders = HeaderList(headers, true);
+    const TCurlList plainHeaders = HeaderList(headers, false);
+    const QUrl firstURL(AURL);
 
     const QDeadlineTimer deadline = DeadlineAfter(FTimeoutMs);
     // Redirects are followed here rather than by libcurl, so that each is
@@ -751,8 +793,10 @@ std::shared_ptr<THTTPResponse> THTTPClient::Execute(const QByteArray& AMethod, c
     TRequest request {AMethod, AURL, ABody};
     for (int redirects = 0;; ++redirects) {
         QString redirect;
+        curl_slist* headerList
+            = SameServer(firstURL, QUrl(request.URL)) ? allHeaders.get() : plainHeaders.get();
         std::shared_ptr<THTTPResponse> response
-            = Perform(request, AResponseContent, headerList.get(), deadline, redirect);
+            = Perform(request, AResponseContent, headerList, deadline, redirect);
         if (redirect.isEmpty())
             return response;
         if (redirects == FMaxRedirects)
@@ -829,7 +873,7 @@ THTTPClient::Perform(const TRequest& ARequest, QIODevice& AResponseContent, curl
             curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, ARequest.Method.constData());
     }
 
-    const TCurlList pinned = Route(handle, url, transfer, LookupDeadline(ADeadline));
+    const TCurlList connectTo = Route(handle, url, transfer, LookupDeadline(ADeadline));
     // The transfer gets what the lookup left of the request's time.
     if (!ADeadline.isForever()) {
         const qint64 left = ADeadline.remainingTime();

@@ -7,9 +7,10 @@
 // also on redirects; TLS peer and host verification always on; a connect
 // time-out and a low-speed limit, and an overall time limit only where the
 // caller sets one (a long download that keeps moving is never cut);
-// redirects not followed unless the caller asks. A transfer that fails
-// raises ENetHTTPClientException with libcurl's code and message; any answer
-// that arrives, whatever its status, is returned.
+// redirects not followed unless the caller asks, and then without the
+// caller's credential headers to another server (SetFollowRedirects). A
+// transfer that fails raises ENetHTTPClientException with libcurl's code and
+// message; any answer that arrives, whatever its status, is returned.
 //
 // A proxy named in the environment is used as libcurl reads it (ProxyFor):
 // "http_proxy" for http, "https_proxy" or "HTTPS_PROXY" for https, else
@@ -25,7 +26,12 @@
 // the user chose and so may be on any address, the proxy makes the
 // connection: the target host's addresses are looked up first, within the
 // request's time limits and abort, and every one must pass before anything
-// is sent to the proxy.
+// is sent to the proxy. The proxy is then given the first of them rather
+// than the name, so that it cannot find another address by looking the name
+// up again: an HTTP proxy through a CONNECT tunnel to it (which the proxy
+// must allow for the port of plain http too), a SOCKS proxy (socks5h and
+// socks4a included) as the address to connect to. The name stays in the
+// Host header and in the checks of TLS.
 //
 // A running transfer can be stopped from outside: through the client's abort
 // callback, or through an THTTPAbortScope that the calling thread holds (a
@@ -112,7 +118,12 @@ public:
     // The transfer fails when it moves fewer than ABytesPerSecond for ASeconds.
     void SetLowSpeedLimit(int ABytesPerSecond, int ASeconds);
     // Off by default; on, at most AMaximum redirects are followed (one more
-    // fails the transfer, CURLE_TOO_MANY_REDIRECTS).
+    // fails the transfer, CURLE_TOO_MANY_REDIRECTS). A redirect to another
+    // scheme, host or port than the first request's goes without the headers
+    // that carry a credential, which were set for that server: Authorization,
+    // Proxy-Authorization, Cookie, and those whose name ends in "-Token", as
+    // an API's access token header does ("X-Auth-Token"). Other headers
+    // follow.
     void SetFollowRedirects(bool AValue, int AMaximum = CDefaultMaxRedirects)
     {
         FFollowRedirects = AValue;

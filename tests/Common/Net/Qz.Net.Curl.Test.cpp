@@ -1,17 +1,78 @@
 #include "FakeStore.h"
 #include "Qz.Net.Curl.h"
+#include "TestForwardingProxy.h"
 #include "TestHttpListener.h"
 #include "TestProxyEnvironment.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <curl/curl.h>
+#include <dlfcn.h>
+#include <mutex>
+#include <netdb.h>
 #include <new>
 #include <thread>
+
+namespace {
+
+// The names this test binary answers itself, and what each lookup of one
+// gives: the next address, the last one for good.
+std::mutex GResolvedNamesLock;
+QHash<QByteArray, QList<QByteArray>> GResolvedNames; // guarded by GResolvedNamesLock
+
+// While it lives, getaddrinfo answers AName with AAddresses in turn, as a
+// name server a test steers would: the lookup of the client's check and
+// that of a proxy may then find different addresses.
+class TestResolvedName
+{
+public:
+    TestResolvedName(const QByteArray& AName, const QList<QByteArray>& AAddresses)
+        : FName(AName)
+    {
+        const std::lock_guard lock(GResolvedNamesLock);
+        GResolvedNames.insert(FName, AAddresses);
+    }
+    ~TestResolvedName()
+    {
+        const std::lock_guard lock(GResolvedNamesLock);
+        GResolvedNames.remove(FName);
+    }
+    TestResolvedName(const TestResolvedName&) = delete;
+    TestResolvedName& operator=(const TestResolvedName&) = delete;
+
+private:
+    QByteArray FName;
+};
+
+} // namespace
+
+// Stands in for the C library's in this binary: the application's lookups,
+// libcurl's and the test proxy's all come here. A name a test answers is
+// looked up as its next address; any other goes to the system's resolver.
+extern "C" int getaddrinfo(const char* ANode, const char* AService, const addrinfo* AHints,
+                           addrinfo** AResult)
+{
+    using TGetAddrInfo = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+    static const auto systemLookup
+        = reinterpret_cast<TGetAddrInfo>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    QByteArray address;
+    if (ANode) {
+        const std::lock_guard lock(GResolvedNamesLock);
+        const auto found = GResolvedNames.find(QByteArray(ANode));
+        if (found != GResolvedNames.end() && !found->isEmpty())
+            address = found->size() > 1 ? found->takeFirst() : found->first();
+    }
+    if (address.isEmpty())
+        return systemLookup(ANode, AService, AHints, AResult);
+    addrinfo hints = AHints ? *AHints : addrinfo {};
+    hints.ai_flags |= AI_NUMERICHOST;
+    return systemLookup(address.constData(), AService, &hints, AResult);
+}
 
 namespace {
 
@@ -370,6 +431,10 @@ TEST(HttpClientHostTest, NoProxyNamesHostsAsLibcurlReadsIt)
     } cases[] = {
         {"img.example", "http://IMG.example/", true},
         {"other.test, example", "http://img.example/", true},
+        {"other.test example", "http://img.example/", true},
+        {"other.test\texample", "http://img.example/", true},
+        {"other.test , ,example", "http://img.example/", true},
+        {"other.test example.net", "http://img.example/", false},
         {".example", "http://img.example./", true},
         {"example", "http://imgexample/", false},
         {"*", "http://img.example/", true},
@@ -470,4 +535,119 @@ TEST_F(HttpClientTest, AFollowedRedirectLeavesOnlyTheLastAnswersBody)
     EXPECT_EQ(content.data(), QByteArray("the picture"));
     EXPECT_EQ(moved.count(), 1);
     EXPECT_EQ(target.count(), 1);
+}
+
+// A credential was set for the server the request went to: a redirect to
+// another host or port carries none of it, one to the same server all of it.
+// Other headers follow every redirect.
+TEST_F(HttpClientTest, ARedirectToAnotherServerCarriesNoCredential)
+{
+    TestHttpListener first;
+    TestHttpListener otherHost("127.0.0.2");
+    TestHttpListener otherPort;
+    first.setStatus(302);
+    const QList<QByteArray> credentials {"authorization", "proxy-authorization", "cookie",
+                                         "x-shopify-access-token"};
+    const struct
+    {
+        const char* Name;
+        TestHttpListener* Target;
+        bool Credentials;
+    } cases[] = {
+        {"another host", &otherHost, false},
+        {"another port", &otherPort, false},
+        {"the same scheme, host and port", &first, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        first.setLocation(c.Target->url(QStringLiteral("/b.png")));
+        THTTPClient client;
+        // One redirect: the same server redirects again, which ends the exchange.
+        client.SetFollowRedirects(true, 1);
+        client.SetCustomHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer secret"));
+        client.SetCustomHeader(QStringLiteral("Proxy-Authorization"),
+                               QStringLiteral("Basic c2VjcmV0"));
+        QBuffer content;
+        content.open(QIODevice::ReadWrite);
+        const int before = c.Target->count();
+        try {
+            client.Get(first.url(QStringLiteral("/a.png")), content,
+                       {{QStringLiteral("Cookie"), QStringLiteral("session=secret")},
+                        {QStringLiteral("X-Shopify-Access-Token"), store().token()},
+                        {QStringLiteral("X-Request-Id"), QStringLiteral("7")}});
+        } catch (const ENetHTTPClientException& e) {
+            EXPECT_EQ(e.CurlCode(), CURLE_TOO_MANY_REDIRECTS) << e.what();
+        }
+        ASSERT_GT(c.Target->count(), before);
+        const TestHttpListener::Request redirected = c.Target->requests().last();
+        EXPECT_EQ(redirected.path, "/b.png");
+        for (const QByteArray& name : credentials)
+            EXPECT_EQ(!redirected.header(name).isEmpty(), c.Credentials) << name.constData();
+        EXPECT_EQ(redirected.header("x-request-id"), "7");
+    }
+}
+
+// Through a proxy, a name is looked up for the check, and the proxy, which
+// would look it up again and might find another address, is given the
+// address checked; the name stays the request's Host.
+TEST_F(HttpClientTest, ThroughAProxyTheTargetIsTheAddressThatWasChecked)
+{
+    const struct
+    {
+        const char* Name;
+        QByteArray ProxyScheme;
+        // What the lookups of "images.test" find, in turn.
+        QList<QByteArray> Addresses;
+        QStringList Allowed;
+        bool Reached;
+    } cases[] = {
+        {"a name that turns to loopback, through an HTTP proxy",
+         "http",
+         {"93.184.216.34", "127.0.0.1"},
+         {},
+         false},
+        {"a name that turns to loopback, through socks5h",
+         "socks5h",
+         {"93.184.216.34", "127.0.0.1"},
+         {},
+         false},
+        {"the name of an address allowed, through an HTTP proxy",
+         "http",
+         {"127.0.0.1"},
+         {"127.0.0.1"},
+         true},
+        {"the name of an address allowed, through socks5h",
+         "socks5h",
+         {"127.0.0.1"},
+         {"127.0.0.1"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestHttpListener service;
+        TestForwardingProxy proxy;
+        const TestProxyEnvironment environment({{"http_proxy", proxy.url(c.ProxyScheme)}});
+        const TestResolvedName name("images.test", c.Addresses);
+        THTTPClient held;
+        held.RestrictToPublicAddresses(c.Allowed);
+        QBuffer content;
+        content.open(QIODevice::ReadWrite);
+        const QByteArray port = QByteArray::number(service.port());
+
+        bool answered = false;
+        try {
+            answered
+                = int(held.Get("http://images.test:" + port + "/a.png", content)->GetStatusCode())
+                == 200;
+        } catch (const ENetHTTPClientException& e) {
+            EXPECT_FALSE(c.Reached) << e.what();
+        }
+
+        EXPECT_EQ(answered, c.Reached);
+        EXPECT_EQ(proxy.targets(), QList<QByteArray> {c.Addresses.first() + ':' + port});
+        EXPECT_EQ(service.count(), c.Reached ? 1 : 0);
+        if (c.Reached && service.count() == 1) {
+            EXPECT_EQ(service.requests().first().header("host"), "images.test:" + port);
+        }
+    }
 }

@@ -1,7 +1,9 @@
 #include "FakeStore.h"
 #include "QtPrinters.h"
+#include "Shopify.Config.h"
 #include "Shopify.Model.API.Product.Images.h"
 #include "TestCore.h"
+#include "TestHttpListener.h"
 #include "TestTempDir.h"
 
 #include <QtCore/QJsonArray>
@@ -101,6 +103,26 @@ protected:
                 trace.AppendedSources.append(image["src"].toString());
         }
         return trace;
+    }
+
+    // The store's answer to the next staging: one target, at AUrl. It waits
+    // for release("staging"), so that a test can set limits meanwhile that
+    // the staging itself is not held to.
+    static QJsonObject StagedAt(const QString& AUrl)
+    {
+        const QJsonObject target {
+            {"url", AUrl},
+            {"resourceUrl", AUrl + "tmp/a.png"},
+            {"parameters", QJsonArray {QJsonObject {{"name", "key"}, {"value", "tmp/a.png"}}}}};
+        const QJsonObject staged {{"stagedTargets", QJsonArray {target}},
+                                  {"userErrors", QJsonArray {}}};
+        QJsonObject fault = FakeFault::status(
+            200,
+            QJsonDocument(QJsonObject {{"data", QJsonObject {{"stagedUploadsCreate", staged}}}})
+                .toJson(QJsonDocument::Compact),
+            "application/json");
+        fault.insert("hold", "staging");
+        return FakeFault::on("stagedUploadsCreate", fault);
     }
 
     // The key the i-th target (from 1, counted since the reset) was given.
@@ -340,4 +362,57 @@ TEST_F(ProductImagesApiDataTest, EventsAfterTheModelIsGoneDoNothing)
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(Requests("productAppendImages").size(), 1) << "the work itself goes on";
     EXPECT_EQ(Requests("productDeleteImages").size(), 1);
+}
+
+// An upload target comes in the store's answer: it is held to the addresses
+// an image may be downloaded from (public ones and the store's own), its
+// answer to the answer size limit and the whole upload to the request time
+// limit. A refused target is named with why, and nothing is appended.
+TEST_F(ProductImagesApiDataTest, AnUploadTargetIsHeldToTheRuleAndLimitsOfTheStoresAnswers)
+{
+    TestHttpListener otherHost("127.0.0.2");
+    TestHttpListener large;
+    large.setStatus(201);
+    large.setBody(QByteArray(4097, 'x'));
+    TestHttpListener silent;
+    silent.hold();
+    const struct
+    {
+        const char* Name;
+        TestHttpListener* Target;
+        int TimeoutMs;
+        const char* Reason;
+    } cases[] = {
+        {"an address neither public nor the store's", &otherHost,
+         TShopifyConfig::DefaultRequestTimeoutMs,
+         "Not connected to 127.0.0.2: the address is not public"},
+        {"an answer past the size limit", &large, TShopifyConfig::DefaultRequestTimeoutMs,
+         "The upload target's answer is larger than 4 KB"},
+        {"an answer that never comes", &silent, 200, "timed out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        store().reset();
+        NewCore();
+        {
+            const std::lock_guard lock(FErrorsLock);
+            FErrors.clear();
+        }
+        store().queueFault(StagedAt(c.Target->url(QStringLiteral("/upload/"))));
+        FModel->AddImages(ImagesProduct, {ImageFile("a.png")});
+        ASSERT_TRUE(store().waitForHold("staging"));
+        TShopifyConfig::SetMaxAnswerSize(4096);
+        TShopifyConfig::SetRequestTimeoutMs(c.TimeoutMs);
+        store().release("staging");
+        Send();
+        TShopifyConfig::Reset();
+
+        EXPECT_EQ(otherHost.count(), 0) << "nothing of the file is sent";
+        EXPECT_TRUE(Requests("productAppendImages").isEmpty());
+        EXPECT_TRUE(FAdded.isEmpty());
+        ASSERT_EQ(Errors().size(), 1) << Errors().join('\n').toStdString();
+        EXPECT_TRUE(Errors().first().startsWith("Not uploaded: a.png ("))
+            << Errors().first().toStdString();
+        EXPECT_TRUE(Errors().first().contains(c.Reason)) << Errors().first().toStdString();
+    }
 }
