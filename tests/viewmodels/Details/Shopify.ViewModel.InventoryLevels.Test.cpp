@@ -258,3 +258,25 @@ TEST_F(InventoryLevelsTest, AnAdjustmentAnsweredAfterAStoreSwitchLeavesItsLevelT
         EXPECT_TRUE(WaitForPoolIdle());
     }
 }
+
+// An adjustment the store does not take while it cannot be reached at all:
+// the level shows its quantity of before, and every other level stays as the
+// cache held it, although the levels cannot be read again.
+TEST_F(InventoryLevelsTest, AFailedAdjustmentWhileTheStoreIsDownKeepsTheLevelsShown)
+{
+    ASSERT_TRUE(Shown(LevelsItem, true));
+    const QStringList levels = CachedLevels();
+    ASSERT_EQ(levels.size(), 4);
+    store().queueFault(FakeFault::on("inventoryAdjustQuantity", FakeFault::drop()));
+    store().queueFault(FakeFault::on("inventoryItem", FakeFault::drop()));
+    ASSERT_TRUE(FViewModel->AdjustAvailable(Location(7002), 3));
+    ASSERT_TRUE(TMainThread::WaitFor([this] { return !FViewModel->IsAdjusting(Location(7002)); },
+                                     CTestSettleMs));
+    ASSERT_TRUE(WaitForPoolIdle());
+
+    EXPECT_EQ(CachedLevels(), levels);
+    EXPECT_EQ(TViewModelChanges::GetFieldValues(View(), "available"),
+              (QStringList {"0", "5", "10", "15"}));
+    EXPECT_EQ(Rows("SELECT id FROM stale_rows"), QStringList {Level(7002)})
+        << "read again once the store answers";
+}
