@@ -2,9 +2,12 @@
 
 #include "Qz.FMX.ComboBox.h"
 #include "Qz.FMX.Controls.h"
+#include "Qz.FMX.UserInput.h"
+#include "Qz.FMX.VerticalGrid.Arithmetic.h"
 
-#include <QtCore/QLocale>
 #include <QtCore/QSignalBlocker>
+#include <QtGui/QFocusEvent>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
@@ -17,14 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The text as a number in ALocale's format; false when it is none.
-bool ReadNumber(const QLocale& ALocale, const QString& AText, double& AValue)
-{
-    bool ok = false;
-    AValue = ALocale.toDouble(AText.trimmed(), &ok);
-    return ok && std::isfinite(AValue);
-}
 
 struct TReason
 {
@@ -53,21 +48,38 @@ TNumberBoxModelFix::TNumberBoxModelFix(QWidget* AParent)
     setRange(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
     setDecimals(0);
     SetUseMouseWheel(false);
-    // The value is the rounded number from the first keystroke on; once the
-    // edit ends, the text says so too.
-    connect(this, &QAbstractSpinBox::editingFinished, this, &TNumberBoxModelFix::Settle);
-    connect(lineEdit(), &QLineEdit::textEdited, this,
-            [this](const QString& AText) { FTyped = AText; });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& AText) {
+        if (!FValueBeforeEdit)
+            FValueBeforeEdit = value();
+        FTyped = AText;
+    });
+    connect(lineEdit(), &QLineEdit::inputRejected, this,
+            [this] { TUserInput::ShowRefusedKey(*lineEdit(), TUserInput::NumberKeys()); });
 }
 
 void TNumberBoxModelFix::Settle()
 {
-    setValue(value());
+    const QString typed = text();
+    const double before = FValueBeforeEdit.value_or(value());
+    FValueBeforeEdit.reset();
+    const std::optional<double> number
+        = TArithmeticExpression::ReadNumber(typed, TFormatSettings::Create());
+    const double rounded = number ? std::round(*number) : 0;
+    const bool inRange = rounded >= minimum() && rounded <= maximum();
+    if (number && inRange) {
+        setValue(rounded);
+        return;
+    }
+    setValue(before);
+    // An emptied box holds nothing to refuse.
+    if (!typed.trimmed().isEmpty())
+        TUserInput::TellRefused(typed, textFromValue(before), !number);
 }
 
 void TNumberBoxModelFix::ShowValue(double AValue)
 {
     FTyped.reset();
+    FValueBeforeEdit.reset();
     setValue(AValue);
 }
 
@@ -80,32 +92,50 @@ bool TNumberBoxModelFix::TakeRewritten()
 
 double TNumberBoxModelFix::valueFromText(const QString& AText) const
 {
-    double number = 0;
-    return ReadNumber(locale(), AText, number) ? std::round(number) : 0;
+    const std::optional<double> number = TFormatSettings::Create().ReadUserFloat(AText);
+    return number ? std::round(*number) : value();
 }
 
 QValidator::State TNumberBoxModelFix::validate(QString& AText, int& /*APos*/) const
 {
-    const QString text = AText.trimmed();
-    const QLocale userLocale = locale();
-    // A sign, or a number ending in its decimal point, is a number being typed.
-    if (text.isEmpty() || text == userLocale.negativeSign() || text == userLocale.positiveSign())
-        return QValidator::Intermediate;
-    double number = 0;
-    if (!ReadNumber(userLocale, text, number)) {
-        const QString point = userLocale.decimalPoint();
-        return text.endsWith(point) && ReadNumber(userLocale, text.chopped(point.size()), number)
-            ? QValidator::Intermediate
-            : QValidator::Invalid;
+    const QString keys = TUserInput::NumberKeys();
+    for (const QChar c : AText) {
+        if (!keys.contains(c))
+            return QValidator::Invalid;
     }
-    const double rounded = std::round(number);
-    return rounded < minimum() || rounded > maximum() ? QValidator::Invalid
+    // A sum, a sign, or a text no number reads: one being typed, which the
+    // end of the edit settles.
+    const std::optional<double> number = TFormatSettings::Create().ReadUserFloat(AText);
+    if (!number)
+        return QValidator::Intermediate;
+    const double rounded = std::round(*number);
+    return rounded < minimum() || rounded > maximum() ? QValidator::Intermediate
                                                       : QValidator::Acceptable;
 }
 
 void TNumberBoxModelFix::fixup(QString& AText) const
 {
     AText = textFromValue(value());
+}
+
+void TNumberBoxModelFix::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
+        Settle();
+    TQzNumberBox::keyPressEvent(AEvent);
+}
+
+void TNumberBoxModelFix::focusOutEvent(QFocusEvent* AEvent)
+{
+    if (TUserInput::EndsEdit(AEvent->reason())) {
+        Settle();
+        TQzNumberBox::focusOutEvent(AEvent);
+        return;
+    }
+    // Another window or a popup: the text stays as the user left it, which
+    // the spin box would write anew from its value.
+    QCoreApplication::sendEvent(lineEdit(), AEvent);
+    QWidget::focusOutEvent(AEvent);
 }
 
 // ---------------------------------------------------------------------------

@@ -14,13 +14,19 @@
 // it opens, "Adjust by" goes back to 0 and takes the focus.
 //
 // TNumberBoxModelFix is the number box of both: whole numbers from
-// -2147483648 to 2147483647, no wheel; a typed text with decimals in the
-// user's format is read rounded to the nearest whole number (half away from
-// zero) and is the box's value at once; the text shows that number once the
-// edit ends. "Apply" applies what the boxes show: when the end of the edit
+// -2147483648 to 2147483647, no wheel. It takes the keys of the price box
+// (TUserInput::NumberKeys; another key is refused with a tooltip) and reads
+// its text as the price box does: a number in the user's format is read
+// rounded to the nearest whole number (half away from zero) and is the box's
+// value at once. The edit ends with Return or the focus leaving in a way that
+// ends an edit (TUserInput::EndsEdit: not another window or a popup); then a
+// sum becomes its result, and a text that is no number in range ("0,5" in
+// the C locale, "-") is refused with a warning (TUserInput::TellRefused) and
+// the box shows its value of before the edit again; the text shows the
+// box's number. "Apply" applies what the boxes show: when the end of the edit
 // (the click itself, which takes the focus) showed another text than the one
-// typed ("2" for "1.5", "0" for "-"), the popup stays open with it, and the
-// next "Apply" applies it. An adjustment by 0 sends nothing.
+// typed ("2" for "1.5", "5" for "2+3", "0" for "-"), the popup stays open
+// with it, and the next "Apply" applies it. An adjustment by 0 sends nothing.
 //
 // Main thread only. The popup owns its frame; the frame its controls.
 
@@ -45,12 +51,13 @@ public:
     explicit TNumberBoxModelFix(QWidget* AParent = nullptr);
 
     // The value a typed text stands for: the number read in the user's
-    // format, rounded; 0 for a text that is no number.
+    // format, rounded; the box's value for a text that is no number.
     double valueFromText(const QString& AText) const override;
     QValidator::State validate(QString& AText, int& APos) const override;
     void fixup(QString& AText) const override;
 
-    // The text shows the box's value, as at the end of an edit.
+    // The edit ends: the text shows the number it stands for, or, refused,
+    // the box's value of before the edit.
     void Settle();
     // The value AValue that the code gives the box; what the user typed into
     // it before is no text of the box any more.
@@ -59,10 +66,16 @@ public:
     // asking forgets the typed text.
     bool TakeRewritten();
 
+protected:
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void focusOutEvent(QFocusEvent* AEvent) override;
+
 private:
     // What the user last typed, while neither TakeRewritten nor ShowValue
     // has been called since.
     std::optional<QString> FTyped;
+    // The box's value when the user began to type, until the edit ends.
+    std::optional<double> FValueBeforeEdit;
 };
 
 class TFrameInventoryAdjustQuantity : public TFrameBase

@@ -21,19 +21,13 @@ const QString CDetailKeyDescription = u"descriptionHtml"_s;
 const QString CDetailKeyVendor = u"vendor"_s;
 const QString CDetailKeyProductType = u"productType"_s;
 
-// The items of a combo row become AItems; the text shown stays.
+// The items of a combo row become AItems; the text shown stays, also while
+// the user types into it.
 void ReplaceComboItems(TQzKeyVerticalGrid& AGrid, const QString& AKey, const QStringList& AItems)
 {
     const TQzVerticalGridRow* row = AGrid.GetRow(AKey);
-    auto* combo = row ? qobject_cast<QComboBox*>(row->GetInlineEditor()) : nullptr;
-    if (!combo)
-        return;
-    const QString text = combo->currentText();
-    const QSignalBlocker blocker(combo);
-    combo->clear();
-    combo->addItems(AItems);
-    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    combo->setEditText(text);
+    if (auto* combo = row ? qobject_cast<TQzStyledComboEdit*>(row->GetInlineEditor()) : nullptr)
+        combo->SetItems(AItems);
 }
 
 } // namespace

@@ -116,9 +116,12 @@ TModalResult TFormOverlay::ShowModal()
     show();
     raise();
     activateWindow();
+    // For the covered window the form is another window: the focus goes and
+    // comes back as a window's activation moves it, which ends no edit there
+    // and keeps the editor's selection.
     FFocus = InitialFocus();
     if (FFocus)
-        FFocus->setFocus(Qt::OtherFocusReason);
+        FFocus->setFocus(Qt::ActiveWindowFocusReason);
 
     QEventLoop loop;
     FLoop = &loop;
@@ -131,7 +134,7 @@ TModalResult TFormOverlay::ShowModal()
     OpenForms().removeAll(this);
     hide();
     if (previousFocus)
-        previousFocus->setFocus(Qt::OtherFocusReason);
+        previousFocus->setFocus(Qt::ActiveWindowFocusReason);
     if (FCloseParentAfter && FParentForm)
         QMetaObject::invokeMethod(FParentForm.data(), &QWidget::close, Qt::QueuedConnection);
     return FModalResult;

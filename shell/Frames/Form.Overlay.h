@@ -8,7 +8,10 @@
 // parent form it is a frameless window of its own.
 //
 // ShowModal shows it, gives the focus to InitialFocus and runs an event loop
-// of its own until a modal result closes it, which it returns. Meanwhile:
+// of its own until a modal result closes it, which it returns; the focus then
+// goes back where it was. Both moves are a window's activation for the
+// covered window (Qt::ActiveWindowFocusReason), as with a dialog of its own:
+// an edit there does not end, and its editor keeps its selection. Meanwhile:
 // - user input (mouse, wheel, keys, shortcuts) reaches only the form, and
 //   what is opened from it (popups, message boxes, toasts); the rest of the
 //   application stays as it is but does not react;

@@ -18,6 +18,8 @@
 #include "Qz.FMX.VerticalGrid.h"
 #include "Shopify.Cache.Image.h"
 #include "Shopify.Classes.h"
+#include "Shopify.ViewModel.Interfaces.h"
+#include "Shopify.ViewModel.h"
 #include "TestHttpListener.h"
 #include "TestShots.h"
 
@@ -975,3 +977,79 @@ INSTANTIATE_TEST_SUITE_P(StoreDown, AppStoreDownTest, ::testing::ValuesIn(StoreD
                          [](const ::testing::TestParamInfo<TStoreDownCase>& AInfo) {
                              return std::string(AInfo.param.Name);
                          });
+
+namespace {
+
+// The price editor of the variant the variants frame shows.
+QLineEdit* AppPriceEditor()
+{
+    TFrameProductVariants* variants = AppVariantsFrame();
+    const TQzVerticalGridRow* row
+        = variants ? variants->DetailsGrid()->GetRow(u"price"_s) : nullptr;
+    return row ? qobject_cast<QLineEdit*>(row->GetInlineEditor()) : nullptr;
+}
+
+} // namespace
+
+// A price that cannot be read ("12,50" where the decimal separator is ".")
+// is typed into the first variant, and the main window is closed with the
+// focus still in the box. The edit ends before the window saves what is
+// pending: the text is refused, the box shows the price of before, and the
+// window stays open, so that the user reads why; closed again, it closes.
+// Nothing reaches the store, and the cache keeps the price.
+TEST_F(AppScenarioTest, AnUnreadablePriceIsRefusedWhenTheWindowClosesAndNothingIsSent)
+{
+    WriteActiveStore();
+    QString variantId;
+    QVariant cachedPrice;
+    QString shownPrice;
+    TAppScript script;
+    script
+        .WaitFor(u"the first product's variant, its price shown"_s,
+                 [] {
+                     const QLineEdit* price = AppPriceEditor();
+                     return AppShown(AppProductsGrid()) && AppShown(price)
+                         && !price->text().isEmpty();
+                 })
+        .Do(u"\"12,50\" typed over the price, the window closed"_s,
+            [&] {
+                QLineEdit* price = AppPriceEditor();
+                ASSERT_TRUE(price);
+                const auto* variants = AppVariantsFrame()->CastViewModelAs<IViewModelChanges>();
+                ASSERT_TRUE(variants);
+                variantId = variants->GetActiveID();
+                cachedPrice
+                    = CacheValue(u"SELECT price FROM variants WHERE id = '%1'"_s.arg(variantId));
+                ASSERT_TRUE(cachedPrice.isValid()) << variantId.toStdString();
+                shownPrice = price->text();
+                price->setFocus(Qt::MouseFocusReason);
+                price->selectAll();
+                AppType(price, u"12,50"_s);
+                EXPECT_EQ(price->text(), u"12,50"_s);
+                EXPECT_FALSE(AppMainWindow()->close());
+            })
+        .WaitFor(u"the notice that the price is no number"_s,
+                 [] {
+                     const QStringList toasts = AppToastTexts();
+                     return std::any_of(toasts.cbegin(), toasts.cend(), [](const QString& AText) {
+                         return AText.startsWith(u"\"12,50\" is not a number"_s);
+                     });
+                 })
+        .Do(u"the price of before shown; the window closed again"_s, [&shownPrice] {
+            QLineEdit* price = AppPriceEditor();
+            ASSERT_TRUE(price);
+            EXPECT_EQ(price->text(), shownPrice);
+            EXPECT_TRUE(AppShown(AppMainWindow()));
+            AppMainWindow()->close();
+        });
+
+    const int exitCode = RunApplication(script);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
+    EXPECT_TRUE(RequestsOf(u"productVariantUpdate"_s).isEmpty());
+    EXPECT_TRUE(RequestsOf(u"inventoryItemUpdate"_s).isEmpty());
+    EXPECT_EQ(CacheValue(u"SELECT price FROM variants WHERE id = '%1'"_s.arg(variantId)),
+              cachedPrice);
+    ExpectWholeRunLogged();
+}

@@ -1,14 +1,14 @@
 #include "Qz.FMX.EditLink.h"
 
 #include "Qz.DB.h"
-#include "Qz.FMX.Platform.h"
+#include "Qz.FMX.Edit.h"
+#include "Qz.FMX.TokenEdit.h"
+#include "Qz.FMX.UserInput.h"
 #include "Qz.Logs.h"
-#include "Qz.Notification.h"
 #include "Qz.SysUtils.h"
 
 #include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
@@ -30,8 +30,9 @@ TFieldEditLink::TFieldEditLink(QWidget* AControl, TDataSource* ASource, const QS
 TFieldEditLink::TFieldEditLink(QWidget* AControl)
     : QObject(AControl)
     , FControl(AControl)
-    , FControlClass(AControl->metaObject())
     , FUserProperty(AControl->metaObject()->userProperty())
+    , FUserEdit(new TUserEditWatch(
+          *AControl, [this] { return EndEdit(); }, this))
 {
     QzAssert(FUserProperty.isValid(),
              QStringLiteral("%1 has no user property to bind")
@@ -41,17 +42,14 @@ TFieldEditLink::TFieldEditLink(QWidget* AControl)
     connect(AControl, signal, this, metaObject()->method(slot));
     // Return ends a line edit's edit without the focus leaving it.
     if (auto* edit = qobject_cast<QLineEdit*>(AControl))
-        connect(edit, &QLineEdit::editingFinished, this, &TFieldEditLink::editingFinished);
+        connect(edit, &QLineEdit::returnPressed, this, &TFieldEditLink::EndEdit);
     // An editable combo's typed text is the value too, whether the list holds
     // it or not; its inline completion adds the rest of an item without a
     // user change, which the end of the edit takes.
     if (auto* combo = qobject_cast<QComboBox*>(AControl); combo && combo->lineEdit()) {
         connect(combo->lineEdit(), &QLineEdit::textEdited, this, &TFieldEditLink::userChanged);
-        connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
-                &TFieldEditLink::comboEditingFinished);
+        connect(combo->lineEdit(), &QLineEdit::returnPressed, this, &TFieldEditLink::EndEdit);
     }
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        connect(application, &QApplication::focusChanged, this, &TFieldEditLink::focusChanged);
 }
 
 void TFieldEditLink::Bind(TDataSource* ASource, const QString& AFieldName)
@@ -124,48 +122,16 @@ void TFieldEditLink::userChanged()
     } catch (const EConvertError&) {
         // A text where a number belongs: in a control the user types into,
         // one being typed, or none, which the end of the edit settles.
+        // Meanwhile the field holds its value of before, not the last number
+        // the text was, which a save would send unseen.
         FUnstored = true;
+        RestoreValueBeforeEdit();
         if (!FControl->testAttribute(Qt::WA_InputMethodEnabled))
             EndEdit();
     } catch (const std::exception& E) {
         Log::Exception(E, QStringLiteral("TFieldEditLink.userChanged"));
         ShowValue();
     }
-}
-
-void TFieldEditLink::editingFinished()
-{
-    EndEdit();
-}
-
-void TFieldEditLink::comboEditingFinished()
-{
-    const TField* field = FDataLink.Active() ? Field() : nullptr;
-    if (field && ControlValue().toString() != field->AsString())
-        userChanged();
-}
-
-void TFieldEditLink::focusChanged(QWidget* AOld, QWidget* ANow)
-{
-    // A control that is being destroyed gives up the focus from ~QWidget,
-    // when it is no longer of its class: it has no value to read then.
-    if (FControl && FControl->metaObject() == FControlClass && Holds(AOld) && !Holds(ANow))
-        EndEdit();
-}
-
-bool TFieldEditLink::Holds(const QWidget* AWidget) const
-{
-    // Up through windows too: a combo's open list is a window of its own.
-    for (const QWidget* widget = AWidget; widget; widget = widget->parentWidget()) {
-        if (widget == FControl)
-            return true;
-    }
-    return false;
-}
-
-bool TFieldEditLink::UserIsAtControl() const
-{
-    return FControl && Holds(QApplication::focusWidget());
 }
 
 void TFieldEditLink::DataChanged()
@@ -182,46 +148,61 @@ void TFieldEditLink::DataChanged()
     ShowValue();
 }
 
-void TFieldEditLink::EndEdit()
+bool TFieldEditLink::EndEdit()
 {
     if (!FControl)
-        return;
+        return true;
+    TakeTyping();
     const TField* field = FDataLink.Active() ? Field() : nullptr;
     if (FUnstored) {
         const QString refused = ControlValue().toString();
-        if (field && FValueBeforeEdit
-            && TField::ValueToText(field->Value()) != TField::ValueToText(*FValueBeforeEdit)) {
-            const QScopedValueRollback storing(FStoring, true);
-            try {
-                FDataLink.Modify(*FValueBeforeEdit);
-            } catch (const std::exception& E) {
-                Log::Exception(E, QStringLiteral("TFieldEditLink.EndEdit"));
-            }
-        }
+        RestoreValueBeforeEdit();
         ShowValue();
         Refuse(refused);
-        return;
+        return false;
     }
     FValueBeforeEdit.reset();
     if (field && ControlValue().typeId() == QMetaType::QString
         && ControlValue().toString() != FieldText(field))
         ShowValue();
+    return true;
+}
+
+void TFieldEditLink::TakeTyping()
+{
+    if (auto* tokens = qobject_cast<TCustomTokenEdit*>(FControl.data())) {
+        tokens->TakeInput();
+    } else if (auto* edit = qobject_cast<TQzEdit*>(FControl.data())) {
+        edit->Validate();
+    } else if (auto* combo = qobject_cast<QComboBox*>(FControl.data());
+               combo && combo->lineEdit()) {
+        const TField* field = FDataLink.Active() ? Field() : nullptr;
+        if (field && ControlValue().toString() != field->AsString())
+            userChanged();
+    }
+}
+
+void TFieldEditLink::RestoreValueBeforeEdit()
+{
+    const TField* field = FDataLink.Active() ? Field() : nullptr;
+    if (!field || !FValueBeforeEdit)
+        return;
+    if (TField::ValueToText(field->Value()) != TField::ValueToText(*FValueBeforeEdit)) {
+        const QScopedValueRollback storing(FStoring, true);
+        try {
+            FDataLink.Modify(*FValueBeforeEdit);
+        } catch (const std::exception& E) {
+            Log::Exception(E, QStringLiteral("TFieldEditLink.RestoreValueBeforeEdit"));
+        }
+    }
+    FControlFieldValue = field->Value();
 }
 
 void TFieldEditLink::Refuse(const QString& AText) const
 {
     const TField* field = FDataLink.Active() ? Field() : nullptr;
-    const QString kept = FieldText(field);
-    const QString refused = field && TFieldTypeHelper::IsNumeric(field->DataType())
-        ? tr("\"%1\" is not a number").arg(AText)
-        : tr("\"%1\" cannot be stored here").arg(AText);
-    const QString message = kept.isEmpty() ? tr("%1; the field stays empty.").arg(refused)
-                                           : tr("%1; the value stays %2.").arg(refused, kept);
-    Log::i(QStringLiteral("TFieldEditLink: %1").arg(message));
-    std::shared_ptr<IQzNotificationCenter> center;
-    if (TPlatformServicesHelper::HSupportsPlatformService(IQzNotificationCenter::IID(), center)
-        && center)
-        center->ShowWarning(message, QStringLiteral("Validate"));
+    TUserInput::TellRefused(AText, FieldText(field),
+                            field && TFieldTypeHelper::IsNumeric(field->DataType()));
 }
 
 void TFieldEditLink::ShowValue()

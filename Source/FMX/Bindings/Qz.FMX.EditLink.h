@@ -16,25 +16,37 @@
 //
 // What the user types stays as typed, for every kind of control: the field
 // takes the value, and the control is not written to while the user is at it
-// (the focus is on the control or on a part of it, such as a combo's open
-// list), so its text, cursor, selection and undo history stay where the user
-// left them. The control shows the field's value again when the value changes
-// from outside (another record, a cancel, an answer written into the record),
-// and when the edit ends (the focus leaves the control, or Return in a line
-// edit) while it shows another text than the stored form ("19." stored as 19
-// shows "19").
+// (from the focus coming into the control or a part of it, such as a combo's
+// open list, until the edit ends), so its text, cursor, selection and undo
+// history stay where the user left them. The control shows the field's value
+// again when the value changes from outside (another record, a cancel, an
+// answer written into the record), and when the edit ends while it shows
+// another text than the stored form ("19." stored as 19 shows "19").
+//
+// The edit ends when the user ends it: Return in a line edit, the focus
+// moving elsewhere in a way that ends an edit (Tab, a click into another
+// editor or the grid), and the control's window being asked to close, which
+// the link hears before the window's own handler saves what is pending
+// (TUserEditWatch); a window whose close refuses the text stays open, the
+// control showing the field's value, so that the user sees the refusal.
+// Another window taking the focus (Alt+Tab, a dialog) or a popup opening
+// ends nothing: back in the control, the user goes on where they were. At
+// the end the control first takes what it holds of the typing (a sum in a
+// number edit becomes its result, the text in a token edit's input becomes
+// tokens), so that the field has it.
 //
 // A text bound to a number field is read as the user writes numbers: the
 // locale's decimal separator, and "." as well where the locale's is another
 // one, with an optional exponent and no group separators
 // (TFormatSettings::ReadUserFloat); the field's number
 // shows with the locale's separator. A text the field cannot take (a number
-// being typed: "-", "10+"; or no number at all) stays while the user types and
-// leaves the field as it was; when the edit ends with such a text, the field
-// gets back the value it had before the edit, the control shows it, and the
-// user is told why with a warning notice (the platform's notification centre,
-// when one is registered). Controls that make user changes themselves (the
-// kit's combos) ask IsReadOnly and Edit before they announce a change.
+// being typed: "-", "10+"; or no number at all) stays while the user types,
+// and meanwhile the field holds the value it had before the edit, so that
+// nothing saves a number the control does not show; when the edit ends with
+// such a text, the control shows that value again and the user is told why
+// with a warning notice (TUserInput::TellRefused). Controls that make user
+// changes themselves (the kit's combos) ask IsReadOnly and Edit before they
+// announce a change.
 //
 // The link is a child of its control and dies with it; Of finds it. The data
 // source may go first: the link then shows nothing and takes nothing. A link
@@ -43,6 +55,7 @@
 // ControlValue. Main thread only.
 
 #include "Qz.Data.DataSet.h"
+#include "Qz.FMX.UserInput.h"
 
 #include <QtCore/QMetaMethod>
 #include <QtCore/QMetaProperty>
@@ -101,23 +114,26 @@ protected:
 
 private slots:
     void userChanged();
-    void editingFinished();
-    void comboEditingFinished();
-    void focusChanged(QWidget* AOld, QWidget* ANow);
 
 private:
     static QMetaMethod UserChangeSignal(const QWidget& AControl, const QMetaProperty& AProperty);
 
-    // AWidget is the control or lies in it (a part, a combo's open list).
-    bool Holds(const QWidget* AWidget) const;
-    // The user is at the control: the focus is on it or in it.
-    bool UserIsAtControl() const;
+    // The user is at the control: the focus came into it and the edit has
+    // not been left since, though another window may hold the focus now.
+    bool UserIsAtControl() const { return FUserEdit->UserIsAt(); }
     // The field's value when the record changed: shown unless the user is at
     // the control and the value is the one the control already stands for.
     void DataChanged();
-    // The edit ended: a text the field could not take is refused, another
-    // stored form than the text is shown.
-    void EndEdit();
+    // The edit ended: the control takes what it holds of the typing, a text
+    // the field cannot take is refused (false), another stored form than the
+    // text is shown.
+    bool EndEdit();
+    // What the control holds of the user's typing and has yet to announce: a
+    // sum in a number edit, a token edit's input, a combo's completion.
+    void TakeTyping();
+    // The field gets back its value of before the edit, where it holds
+    // another one.
+    void RestoreValueBeforeEdit();
     // The text the control shows for AField's value.
     QString FieldText(const TField* AField) const;
     // The control's value as the field takes it: a text in a number field
@@ -128,8 +144,6 @@ private:
     void Refuse(const QString& AText) const;
 
     QPointer<QWidget> FControl;
-    // The control's class; another one while the control is being destroyed.
-    const QMetaObject* FControlClass;
     QMetaProperty FUserProperty;
     TFieldDataLink FDataLink;
     bool FReadOnly = false;
@@ -138,6 +152,8 @@ private:
     bool FShowing = false;
     // The control shows a text that did not go into the field.
     bool FUnstored = false;
+    // Ends the edit when the user leaves the control; a child of the link.
+    TUserEditWatch* FUserEdit;
     // Set while a user change goes into the field: the change comes back as
     // a change of the record, which the control is not told of.
     bool FStoring = false;

@@ -5,8 +5,11 @@
 #include "Qz.FMX.EditorParts.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QSignalBlocker>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace {
@@ -156,6 +159,11 @@ void TQzComboBox::wheelEvent(QWheelEvent* AEvent)
 
 TQzStyledComboEdit::TQzStyledComboEdit(QWidget* AParent)
     : TStyledWidget(AParent)
+    , FUserEdit(new TUserEditWatch(*this, [this] {
+        if (FWaitingItems)
+            ReplaceItems(*FWaitingItems);
+        return true;
+    }))
 {
     setEditable(true);
     // Typed text is the value; it does not become an item of the list.
@@ -178,4 +186,32 @@ void TQzStyledComboEdit::wheelEvent(QWheelEvent* AEvent)
 {
     if (!HandleWheel(*this, *AEvent, OnMouseWheel, TWheelMove::Clamped))
         QComboBox::wheelEvent(AEvent);
+}
+
+void TQzStyledComboEdit::SetItems(const QStringList& AItems)
+{
+    // Filling the list puts its items' texts into the box, which takes the
+    // cursor and the undo history from the user.
+    if (FUserEdit->UserIsAt())
+        FWaitingItems = AItems;
+    else
+        ReplaceItems(AItems);
+}
+
+void TQzStyledComboEdit::ReplaceItems(const QStringList& AItems)
+{
+    FWaitingItems.reset();
+    const QString text = currentText();
+    const QSignalBlocker blocker(this);
+    clear();
+    addItems(AItems);
+    setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    setEditText(text);
+}
+
+void TQzStyledComboEdit::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (lineEdit() && TUserInput::PasteOneLine(*lineEdit(), *AEvent))
+        return;
+    TStyledWidget::keyPressEvent(AEvent);
 }

@@ -23,6 +23,12 @@
 // When the control's field link is read-only or refuses to edit, the stored
 // selection is put back and nothing is emitted.
 //
+// The combo edit's box holds one line: a pasted text comes in as one line
+// (TUserInput::OneLine). Its list is filled again (SetItems) without
+// disturbing the user's typing: while the user's edit in the box goes on
+// (TUserEditWatch), the new list waits, so that the text, cursor, selection
+// and undo history stay as the user has them.
+//
 // Both are kit controls (style lookup, applyStyleLookup) whose "background"
 // and "border" parts go into their own widget sheet (TEditorParts). Their
 // open lists draw items as item views do, in the list's own colours
@@ -32,11 +38,14 @@
 // Main thread only.
 
 #include "Qz.FMX.Styles.h"
+#include "Qz.FMX.UserInput.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtWidgets/QComboBox>
 
 #include <functional>
+#include <optional>
 
 class QWheelEvent;
 
@@ -77,10 +86,22 @@ public:
 
     TMouseWheelEvent OnMouseWheel;
 
+    // The list becomes AItems, at once or once the user's edit in the box
+    // has ended; the text stays, and so does the item of that text.
+    void SetItems(const QStringList& AItems);
+
 signals:
     void applyStyleLookup();
 
 protected:
     void wheelEvent(QWheelEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
     void DoApplyStyleLookup() override { emit applyStyleLookup(); }
+
+private:
+    void ReplaceItems(const QStringList& AItems);
+
+    TUserEditWatch* FUserEdit;
+    // The list that waits for the user's edit to end.
+    std::optional<QStringList> FWaitingItems;
 };

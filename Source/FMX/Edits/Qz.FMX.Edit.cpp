@@ -2,12 +2,17 @@
 
 #include "Qz.Classes.h"
 #include "Qz.FMX.EditorParts.h"
+#include "Qz.FMX.UserInput.h"
 #include "Qz.Threading.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QHash>
+#include <QtGui/QAction>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QFocusEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QValidator>
-#include <QtWidgets/QToolTip>
+#include <QtWidgets/QMenu>
 
 namespace {
 
@@ -68,7 +73,7 @@ TQzEdit::TQzEdit(QWidget* AParent)
     : TStyledWidget(AParent)
 {
     new TEditorParts(*this);
-    connect(this, &QLineEdit::editingFinished, this, &TQzEdit::Validate);
+    connect(this, &QLineEdit::returnPressed, this, &TQzEdit::Validate);
     connect(this, &QLineEdit::inputRejected, this, &TQzEdit::ShowRefusal);
 }
 
@@ -132,8 +137,7 @@ void TQzEdit::ShowRefusal()
 {
     if (FFilterChar.isEmpty() || isReadOnly())
         return;
-    QToolTip::showText(mapToGlobal(cursorRect().bottomLeft()),
-                       tr("Only these characters can be typed here: %1").arg(FFilterChar), this);
+    TUserInput::ShowRefusedKey(*this, FFilterChar);
 }
 
 QString TQzEdit::GetDefaultStyleLookupName() const
@@ -149,6 +153,36 @@ bool TQzEdit::event(QEvent* AEvent)
     if (fontChange)
         emit textSettingsChanged();
     return result;
+}
+
+void TQzEdit::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (TUserInput::PasteOneLine(*this, *AEvent))
+        return;
+    TStyledWidget::keyPressEvent(AEvent);
+}
+
+void TQzEdit::focusOutEvent(QFocusEvent* AEvent)
+{
+    TStyledWidget::focusOutEvent(AEvent);
+    if (TUserInput::EndsEdit(AEvent->reason()))
+        Validate();
+}
+
+void TQzEdit::contextMenuEvent(QContextMenuEvent* AEvent)
+{
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's Paste is Qt's, which takes line breaks in as they come: it
+    // pastes one line instead. Qt names its actions by their texts only.
+    const QString paste = QLineEdit::tr("&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(u'\t', 0, 0) != paste)
+            continue;
+        disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this, [this] { TUserInput::PasteOneLine(*this); });
+    }
+    menu->popup(AEvent->globalPos());
 }
 
 void TQzEdit::DoApplyStyleLookup()

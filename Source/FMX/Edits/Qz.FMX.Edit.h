@@ -6,15 +6,20 @@
 // can blend them into a property-grid row.
 //
 // TQzEdit adds to QLineEdit:
+// - One line: a pasted text (the paste key, the context menu's Paste) comes
+//   in as one line (TUserInput::OneLine), so that the text holds what the
+//   edit shows.
 // - FilterChar: when not empty, typing or pasting adds no character outside
 //   it, and a tooltip at the cursor names the characters it takes, so that a
 //   refused key is seen; characters already in the text (put there by code)
 //   may stay. Code sets any text.
-// - OnValidate: called when the edit commits (Return or Enter, or leaving
-//   the edit after a change), unless it is read-only, with the text; the
-//   handler may change it. A changed text is shown and announced as a user
-//   change (textEdited), so that a field link stores it. A handler that
-//   raises is reported through the exception hook and the text stays.
+// - OnValidate: called when the edit commits (Return or Enter, or the focus
+//   leaving the edit in a way that ends the user's edit, TUserInput::
+//   EndsEdit: not for another window or a popup), unless it is read-only,
+//   with the text; the handler may change it. A changed text is shown and
+//   announced as a user change (textEdited), so that a field link stores
+//   it. A handler that raises is reported through the exception hook and
+//   the text stays.
 // - TextAlign: the horizontal alignment of the text; textSettingsChanged is
 //   emitted whenever it, the font or the style changes, so that an owner can
 //   hold its own alignment against a style.
@@ -77,6 +82,9 @@ signals:
 
 protected:
     bool event(QEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void focusOutEvent(QFocusEvent* AEvent) override;
+    void contextMenuEvent(QContextMenuEvent* AEvent) override;
     void DoApplyStyleLookup() override;
 
 private:

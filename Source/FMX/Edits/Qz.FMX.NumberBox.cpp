@@ -2,7 +2,9 @@
 
 #include "Qz.Classes.h"
 #include "Qz.FMX.EditorParts.h"
+#include "Qz.FMX.UserInput.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
@@ -56,6 +58,13 @@ QStyle::SubControl TQzNumberBox::ButtonAt(const QPoint& APosition) const
     if (control == QStyle::SC_SpinBoxDown && enabled.testFlag(StepDownEnabled))
         return control;
     return QStyle::SC_None;
+}
+
+void TQzNumberBox::keyPressEvent(QKeyEvent* AEvent)
+{
+    if (TUserInput::PasteOneLine(*lineEdit(), *AEvent))
+        return;
+    TStyledWidget::keyPressEvent(AEvent);
 }
 
 void TQzNumberBox::mousePressEvent(QMouseEvent* AEvent)

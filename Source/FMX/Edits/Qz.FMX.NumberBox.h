@@ -10,7 +10,9 @@
 //   nothing; in the text a drag selects text.
 // - The wheel steps the value only while its model's UseMouseWheel is true;
 //   otherwise the wheel event is left unhandled and goes on to the parent.
-// - Keys step as in any spin box.
+// - Keys step as in any spin box; a pasted text comes in as one line
+//   (TUserInput::OneLine), so that a copied cell's number is taken without
+//   its line break.
 // Its default style lookup is "numberboxstyle"; its "background" and
 // "border" parts go into its own widget sheet (TEditorParts). The box owns
 // its model.
@@ -65,6 +67,7 @@ signals:
 
 protected:
     void initStyleOption(QStyleOptionSpinBox* AOption) const override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
     void mouseMoveEvent(QMouseEvent* AEvent) override;
     void mouseReleaseEvent(QMouseEvent* AEvent) override;

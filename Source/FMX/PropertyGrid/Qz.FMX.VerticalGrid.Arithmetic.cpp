@@ -1,7 +1,5 @@
 #include "Qz.FMX.VerticalGrid.Arithmetic.h"
 
-#include "Qz.SysUtils.h"
-
 #include <QtCore/QLocale>
 
 #include <cmath>
@@ -19,8 +17,9 @@ bool IsOperator(QChar AChar)
 class TParser
 {
 public:
-    explicit TParser(const QString& AText)
+    TParser(const QString& AText, const TFormatSettings& ASettings)
         : FText(AText)
+        , FSettings(ASettings)
     {
     }
 
@@ -76,19 +75,28 @@ private:
                 QStringLiteral("Two operators in a row: \"%1%2\"").arg(AAfter, Peek()));
         }
         const qsizetype start = FPosition;
-        while (FPosition < FText.size()
-               && (FText.at(FPosition).isDigit() || FText.at(FPosition) == u'.'))
+        while (FPosition < FText.size() && IsOfNumber(FPosition))
             ++FPosition;
         const QString digits = FText.mid(start, FPosition - start);
-        bool ok = false;
-        const double value = digits.isEmpty() ? 0 : QLocale::c().toDouble(digits, &ok);
-        if (!ok) {
-            if (digits.isEmpty())
-                throw Unexpected();
+        if (digits.isEmpty())
+            throw Unexpected();
+        const std::optional<double> value = FSettings.ReadUserFloat(digits);
+        if (!value)
             throw EArithmeticError(QStringLiteral("\"%1\" is not a number").arg(digits));
-        }
         SkipBlanks();
-        return value;
+        return *value;
+    }
+
+    // The character at APosition belongs to the number there: a digit, a
+    // decimal separator, an exponent, or the sign of an exponent.
+    bool IsOfNumber(qsizetype APosition) const
+    {
+        const QChar c = FText.at(APosition);
+        if (c.isDigit() || c == u'.' || c == u',' || c == FSettings.DecimalSeparator || c == u'e'
+            || c == u'E')
+            return true;
+        const QChar before = APosition > 0 ? FText.at(APosition - 1) : QChar();
+        return (c == u'-' || c == u'+') && (before == u'e' || before == u'E');
     }
 
     EArithmeticError Unexpected() const
@@ -112,6 +120,7 @@ private:
     }
 
     const QString& FText;
+    const TFormatSettings& FSettings;
     qsizetype FPosition = 0;
 };
 
@@ -126,9 +135,24 @@ bool TArithmeticExpression::ContainsOperator(const QString& AText)
     return false;
 }
 
-double TArithmeticExpression::Evaluate(const QString& AExpression)
+double TArithmeticExpression::Evaluate(const QString& AExpression, const TFormatSettings& ASettings)
 {
-    return TParser(AExpression).Parse();
+    return TParser(AExpression, ASettings).Parse();
+}
+
+std::optional<double> TArithmeticExpression::ReadNumber(const QString& AText,
+                                                        const TFormatSettings& ASettings)
+{
+    if (const std::optional<double> number = ASettings.ReadUserFloat(AText))
+        return number;
+    if (!ContainsOperator(AText))
+        return std::nullopt;
+    try {
+        const double result = Evaluate(AText, ASettings);
+        return std::isfinite(result) ? std::optional(result) : std::nullopt;
+    } catch (const EArithmeticError&) {
+        return std::nullopt;
+    }
 }
 
 QString TArithmeticExpression::FormatResult(double AValue, QChar ADecimalSeparator)

@@ -4,6 +4,7 @@
 #include "Qz.FMX.ComboBox.h"
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.NumberBox.h"
+#include "Qz.FMX.UserInput.h"
 #include "Qz.FMX.VerticalGrid.Arithmetic.h"
 #include "Qz.SysUtils.h"
 #include "Qz.Variants.h"
@@ -406,12 +407,8 @@ void TVerticalGridRowNumEditProperties::EditValidate(QObject* ASender, QString& 
     const TFormatSettings settings = TFormatSettings::Create();
     if (!TArithmeticExpression::ContainsOperator(AText) || settings.ReadUserFloat(AText))
         return;
-    const QChar separator = settings.DecimalSeparator;
-    QString expression = AText;
-    if (separator != u'.')
-        expression.replace(separator, u'.');
-    AText = TArithmeticExpression::FormatResult(TArithmeticExpression::Evaluate(expression),
-                                                separator);
+    AText = TArithmeticExpression::FormatResult(TArithmeticExpression::Evaluate(AText, settings),
+                                                settings.DecimalSeparator);
 }
 
 // ---------------------------------------------------------------------------
@@ -429,13 +426,11 @@ TVerticalGridRowFloatEditProperties::TVerticalGridRowFloatEditProperties(TQzVert
 
 QString TVerticalGridRowFloatEditProperties::GetFilterChar() const
 {
-    // Both decimal separators get into the text, whatever the locale, and an
-    // exponent: a text the field cannot read is refused where the user sees
-    // it, rather than read as another number without the character.
-    QString filter = TVerticalGridRowNumEditProperties::GetFilterChar() + QStringLiteral(".,eE");
-    if (const QChar separator = TFormatSettings::Create().DecimalSeparator;
-        !filter.contains(separator))
-        filter += separator;
+    if (AllowCalc())
+        return TUserInput::NumberKeys();
+    QString filter = TUserInput::NumberKeys();
+    for (const QChar op : {u'+', u'-', u'*', u'/'})
+        filter.remove(op);
     return filter;
 }
 

@@ -3,6 +3,7 @@
 #include "Qz.FMX.Controls.h"
 #include "Qz.FMX.Edit.h"
 #include "Qz.FMX.Style.Shapes.h"
+#include "Qz.FMX.UserInput.h"
 #include "Qz.SysUtils.h"
 #include "Qz.System.h"
 
@@ -467,6 +468,10 @@ TCustomTokenEdit::TCustomTokenEdit(QWidget* AParent)
     bar->style()->unpolish(bar);
     bar->style()->polish(bar);
     resize(CDefaultWidth, CDefaultHeight);
+    new TUserEditWatch(*this, [this] {
+        TakeInput();
+        return true;
+    });
 }
 
 TCustomTokenEdit::~TCustomTokenEdit()
@@ -694,7 +699,7 @@ void TCustomTokenEdit::AddTypedText(const QString& AText)
         FEdit->clear();
 }
 
-void TCustomTokenEdit::EditKeyDown()
+void TCustomTokenEdit::TakeInput()
 {
     if (FEdit)
         AddTypedText(FEdit->text());
@@ -739,7 +744,7 @@ void TCustomTokenEdit::ApplyStyle()
     if (FEdit) {
         FEdit->setPlaceholderText(FTextPrompt);
         FEdit->setText(FTypedText);
-        connect(FEdit, &QLineEdit::returnPressed, this, &TCustomTokenEdit::EditKeyDown);
+        connect(FEdit, &QLineEdit::returnPressed, this, &TCustomTokenEdit::TakeInput);
     }
     FTypedText.clear();
     PlaceEdit();

@@ -1,8 +1,11 @@
 #pragma once
 
 // The token edit: a tag editor. A one-line input at the top (the style part
-// "Edit", a TQzEdit) takes new tokens when the user presses Return, one for
-// each part of the text between commas (as the store parts tags); below it
+// "Edit", a TQzEdit) takes new tokens when the user presses Return or leaves
+// the edit (TUserEditWatch: the focus going to another editor or the grid,
+// the window closing), one for each part of the text between commas (as the
+// store parts tags), so that no text typed for one record waits in the input
+// for the next one; below it
 // a scroll area shows the tokens as small rounded labels, each with a remove
 // button, laid out left to right in rows that wrap. Items (TTokenStrings)
 // reads and writes the tokens as plain strings.
@@ -248,6 +251,8 @@ public:
     // A new token of ATitle, or null (nothing added) when Items holds the
     // text already. The length is not checked.
     TTokenEditItem* AddToken(const QString& ATitle);
+    // The text typed into the input becomes tokens, as on Return.
+    void TakeInput();
     // Deletes every token, reporting no change.
     void Clear();
     TTokenEditItem* ItemByIndex(int AIndex) const;
@@ -305,7 +310,6 @@ protected:
     void DoApplyStyleLookup() override { emit applyStyleLookup(); }
 
 private:
-    void EditKeyDown();
     void PlaceEdit();
 
     std::unique_ptr<TTokenStrings> FItems;

@@ -200,7 +200,8 @@ TEST_F(EditLinkTest, TheControlOutlivesItsDataSource)
 }
 
 // A number being typed stays as typed while the field takes each number it
-// reads; a text that is still no number when the edit ends is refused.
+// reads, and holds its value of before while the text is none; a text that is
+// still no number when the edit ends is refused.
 TEST_F(EditLinkTest, ALineEditKeepsANumberBeingTypedUntilTheEditEnds)
 {
     QLineEdit edit;
@@ -217,7 +218,7 @@ TEST_F(EditLinkTest, ALineEditKeepsANumberBeingTypedUntilTheEditEnds)
     const TStep steps[] = {
         {u"-"_s, u"-"_s, 4},
         {u"7"_s, u"-7"_s, -7},
-        {u"x"_s, u"-7x"_s, -7},
+        {u"x"_s, u"-7x"_s, 4},
     };
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.typed.toStdString());
@@ -521,5 +522,5 @@ TEST_F(EditLinkFocusTest, AControlDestroyedWithTheFocusEndsNoEdit)
     QTest::keyClicks(edit, u"12x"_s);
     delete edit;
     EXPECT_TRUE(Notices->Notices.isEmpty());
-    EXPECT_EQ(prices.FieldByName(u"price"_s).AsFloat(), 12);
+    EXPECT_EQ(prices.FieldByName(u"price"_s).AsFloat(), 10) << "the value of before the edit";
 }

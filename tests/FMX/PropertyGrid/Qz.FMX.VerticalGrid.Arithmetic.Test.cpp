@@ -1,6 +1,10 @@
 #include "Qz.FMX.VerticalGrid.Arithmetic.h"
 
+#include <QtCore/QLocale>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -38,4 +42,22 @@ TEST(ArithmeticExpressionTest, ResultsReadAsTheUserWritesThem)
     };
     for (const auto& [value, separator, text] : cases)
         EXPECT_EQ(TArithmeticExpression::FormatResult(value, separator), text);
+}
+
+// A sum reads each of its numbers as the user's format reads one: a German
+// "1.000" may be a thousand or one, so a sum holding it is refused as it is.
+TEST(ArithmeticExpressionTest, ASumReadsItsNumbersAsTheUsersFormatReadsOne)
+{
+    const TFormatSettings german = TFormatSettings::Create(QLocale(QLocale::German));
+    const std::pair<QString, double> read[]
+        = {{u"1,5+1"_s, 2.5}, {u"1.5+1"_s, 2.5}, {u"2e-1*10"_s, 2}, {u"12,5"_s, 12.5}};
+    for (const auto& [text, value] : read) {
+        const std::optional<double> number = TArithmeticExpression::ReadNumber(text, german);
+        ASSERT_TRUE(number.has_value()) << text.toStdString();
+        EXPECT_DOUBLE_EQ(*number, value) << text.toStdString();
+    }
+    for (const QString& text : {u"1.000+1"_s, u"1.000"_s, u"2+"_s, u"1,2,3+1"_s})
+        EXPECT_FALSE(TArithmeticExpression::ReadNumber(text, german)) << text.toStdString();
+    EXPECT_THROW(TArithmeticExpression::Evaluate(u"1,5+1"_s), EArithmeticError)
+        << "the invariant format reads \".\" only";
 }

@@ -6,7 +6,10 @@
 // word at the end and takes it back with Ctrl+Z; then it checks what the
 // editor shows and where its cursor is, what it shows once the edit has ended,
 // and, where the screen sends its edits, what the store received after Apply.
-// Numbers are typed in the C and a German locale.
+// Some cases add what else happens on a working day while the user types:
+// another window or a dialog takes the focus for a while, a text is pasted,
+// the shop's lookups arrive, the window is closed or another product is
+// chosen before the edit ends. Numbers are typed in the C and a German locale.
 
 #include "../Products/ProductFramesTestSupport.h"
 #include "Child.Collections.h"
@@ -21,10 +24,16 @@
 #include "Qz.FMX.Platform.h"
 #include "Qz.FMX.TokenEdit.h"
 #include "Qz.FMX.VerticalGrid.h"
+#include "Shopify.Dialog.Message.h"
+#include "Shopify.Messaging.h"
+#include "Shopify.Model.Product.Data.h"
+#include "Shopify.ViewModel.Interfaces.h"
+#include "TestDialogAnswerer.h"
 #include "TestGermanLocale.h"
 #include "TestNotificationCenter.h"
 
 #include <QtCore/QJsonArray>
+#include <QtGui/QClipboard>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
@@ -33,7 +42,9 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableView>
 
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -87,8 +98,9 @@ struct TTypingSent
 using TTypingSents = QList<TTypingSent>;
 
 // The keys of a case. Text: select all, Typed; Home, Right Move times,
-// Inserted; Backspace Back times; then End, Undone and Ctrl+Z. Tokens, List,
-// Quantity: Typed. Check: Space.
+// Shift+Right Select times, the pause; Inserted; Backspace Back times; then
+// End, Undone and Ctrl+Z. Tokens: Typed, Return. List, Quantity: Typed.
+// Check: Space.
 struct TTypingKeys
 {
     QString Typed {};
@@ -96,6 +108,29 @@ struct TTypingKeys
     QString Inserted {};
     int Back = 0;
     QString Undone {};
+    int Select = 0;
+};
+
+// What else happens while the user types a text. The first ones come at the
+// pause of the keys and leave the editor as the user left it, but Paste;
+// the last ones end the edit instead of Apply.
+enum class TTypingGesture
+{
+    None,
+    // Another window is activated, then this one again.
+    OtherWindow,
+    // A dialog of the application opens over the window and is cancelled.
+    Dialog,
+    // The case's Pasted is put on the clipboard and pasted with Ctrl+V.
+    Paste,
+    // The shop's lookups arrive, and the screen fills its lists again.
+    ListRefilled,
+    // The window is closed with the focus in the editor, and saves what is
+    // pending as the main window does when it closes. For a tag: without
+    // Return.
+    WindowClosed,
+    // Another product is chosen in the grid. For a tag: without Return.
+    OtherRecord
 };
 
 enum class TTypingLocale
@@ -130,6 +165,9 @@ struct TTypingCase
     TTypingEnd End;
     // What the store received after Apply, the only mutations it received.
     TTypingSents Sent {};
+    TTypingGesture Gesture = TTypingGesture::None;
+    // What the Paste gesture pastes.
+    QString Pasted {};
 
     TTypingScreen Screen() const
     {
@@ -143,6 +181,32 @@ void PrintTo(const TTypingCase& ACase, std::ostream* AStream)
 {
     *AStream << ACase.Name;
 }
+
+// Runs AOnClose when its window is asked to close. Qt hands an event to the
+// filter installed last first: installed before the user types, this one
+// hears the close after what the screen's controls watch of it, as the main
+// window's close handler does.
+class TTypingCloseWatcher : public QObject
+{
+public:
+    TTypingCloseWatcher(QWidget& AWindow, std::function<void()> AOnClose)
+        : QObject(&AWindow)
+        , FOnClose(std::move(AOnClose))
+    {
+        AWindow.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::Close)
+            FOnClose();
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    std::function<void()> FOnClose;
+};
 
 class ScreensTypingTest : public ProductFramesTest,
                           public ::testing::WithParamInterface<TTypingCase>
@@ -175,6 +239,12 @@ protected:
             Screen = TViewFactory::Create<TChildCollections>(&FHost);
         FFrame = Screen;
         FHost.layout()->addWidget(Screen);
+        // The window saves what is pending when it closes, as the main
+        // window does.
+        new TTypingCloseWatcher(FHost, [this] {
+            if (auto* changes = Screen->CastViewModelAs<IViewModelChanges>())
+                changes->AutoProcessChanges();
+        });
         FHost.show();
         FHost.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&FHost));
@@ -256,7 +326,7 @@ protected:
     }
 
     // What AEditor shows: its text, a check box's state, the tokens joined
-    // with ",".
+    // with "," and then, after a "|", the text waiting in their input.
     static QString Shown(QWidget* AEditor)
     {
         if (auto* edit = qobject_cast<QLineEdit*>(AEditor))
@@ -269,8 +339,11 @@ protected:
             return box->text();
         if (auto* check = qobject_cast<QAbstractButton*>(AEditor))
             return check->isChecked() ? u"true"_s : u"false"_s;
-        if (auto* tokens = qobject_cast<TCustomTokenEdit*>(AEditor))
-            return tokens->ItemsText().trimmed().replace(u'\n', u',');
+        if (auto* tokens = qobject_cast<TCustomTokenEdit*>(AEditor)) {
+            const QString items = tokens->ItemsText().trimmed().replace(u'\n', u',');
+            const QString input = tokens->Edit() ? tokens->Edit()->text() : QString();
+            return input.isEmpty() ? items : items + u'|' + input;
+        }
         return {};
     }
     // The cursor of AEditor's text; -1 without one.
@@ -288,6 +361,17 @@ protected:
             return AEditor->findChild<QLineEdit*>()->cursorPosition();
         return -1;
     }
+    // The text selected in AEditor.
+    static QString Selected(QWidget* AEditor)
+    {
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(AEditor))
+            return memo->textCursor().selectedText();
+        if (auto* combo = qobject_cast<QComboBox*>(AEditor))
+            return combo->lineEdit() ? combo->lineEdit()->selectedText() : QString();
+        if (auto* edit = qobject_cast<QLineEdit*>(AEditor))
+            return edit->selectedText();
+        return {};
+    }
 
     // A key to whatever has the focus, as the keyboard gives it.
     static void Key(Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier, int ATimes = 1)
@@ -304,6 +388,76 @@ protected:
             else
                 QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
                                     QString(c), Qt::NoModifier);
+        }
+    }
+
+    // The gesture of ACase at the pause of its keys. Only a paste may
+    // change what the editor shows: otherwise the focus is back in it, and
+    // its text, cursor and selection are as the user left them.
+    void Pause(const TTypingCase& ACase, QWidget* AEditor)
+    {
+        const QString shown = Shown(AEditor);
+        const int cursor = Cursor(AEditor);
+        const QString selected = Selected(AEditor);
+        switch (ACase.Gesture) {
+        case TTypingGesture::OtherWindow: {
+            QWidget other;
+            other.resize(200, 100);
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+            FHost.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&FHost));
+            break;
+        }
+        case TTypingGesture::Dialog: {
+            TestDialogAnswerer answerer(
+                [](QWidget& AModal) { TestDialogAnswerer::PressKey(AModal, Qt::Key_Escape); });
+            EXPECT_FALSE(TShopifyDialogServiceHelper::ShowConfirm(u"Go on?"_s));
+            break;
+        }
+        case TTypingGesture::ListRefilled:
+            RefillLists();
+            break;
+        case TTypingGesture::Paste:
+            QGuiApplication::clipboard()->setText(ACase.Pasted);
+            Key(Qt::Key_V, Qt::ControlModifier);
+            return;
+        default:
+            return;
+        }
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && (focus == AEditor || AEditor->isAncestorOf(focus)));
+        EXPECT_EQ(Shown(AEditor), shown);
+        EXPECT_EQ(Cursor(AEditor), cursor);
+        EXPECT_EQ(Selected(AEditor), selected);
+    }
+
+    // The shop's lookups asked of the store again; back once the screen has
+    // heard that they arrived.
+    static void RefillLists()
+    {
+        bool arrived = false;
+        TMessageManager& messages = TMessageManager::DefaultManager();
+        const auto subscription = messages.SubscribeToMessage<TMessageProductDataRefresh>(
+            [&arrived](const TMessageProductDataRefresh&) { arrived = true; });
+        ModelFactory().GetModel<TModelProductData>(true)->Refresh();
+        EXPECT_TRUE(QTest::qWaitFor([&arrived] { return arrived; }, CTestSettleMs));
+        messages.Unsubscribe<TMessageProductDataRefresh>(subscription);
+    }
+
+    // The edit ends as ACase ends it: Apply, the window closed, or another
+    // product chosen.
+    void EndEditAs(const TTypingCase& ACase)
+    {
+        if (ACase.Gesture == TTypingGesture::WindowClosed) {
+            FHost.close();
+        } else if (ACase.Gesture == TTypingGesture::OtherRecord) {
+            const QTableView* grid = Screen->Grid();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(1, 1)).center());
+        } else {
+            EndEdit();
         }
     }
 
@@ -380,6 +534,9 @@ TEST_P(ScreensTypingTest, TheEditorKeepsWhatIsTypedAndTheStoreGetsWhatItShows)
         return;
     QWidget* editor = Editor(c);
     ASSERT_NE(editor, nullptr);
+    // The user sees the screen before clicking into it: its controls have
+    // taken their looks.
+    FHost.repaint();
     const QString before = Shown(editor);
 
     editor->setFocus(Qt::MouseFocusReason);
@@ -389,6 +546,10 @@ TEST_P(ScreensTypingTest, TheEditorKeepsWhatIsTypedAndTheStoreGetsWhatItShows)
         Keys(c.Keys.Typed);
         Key(Qt::Key_Home);
         Key(Qt::Key_Right, Qt::NoModifier, c.Keys.Move);
+        Key(Qt::Key_Right, Qt::ShiftModifier, c.Keys.Select);
+        Pause(c, editor);
+        if (HasFatalFailure())
+            return;
         Keys(c.Keys.Inserted);
         Key(Qt::Key_Backspace, Qt::NoModifier, c.Keys.Back);
         break;
@@ -401,7 +562,9 @@ TEST_P(ScreensTypingTest, TheEditorKeepsWhatIsTypedAndTheStoreGetsWhatItShows)
     case TTypingKind::Tokens:
         static_cast<TCustomTokenEdit*>(editor)->Edit()->setFocus(Qt::MouseFocusReason);
         Keys(c.Keys.Typed);
-        Key(Qt::Key_Return);
+        // Without Return the text waits in the input when the edit ends.
+        if (c.Gesture == TTypingGesture::None)
+            Key(Qt::Key_Return);
         break;
     case TTypingKind::Quantity:
         Key(Qt::Key_A, Qt::ControlModifier);
@@ -433,7 +596,7 @@ TEST_P(ScreensTypingTest, TheEditorKeepsWhatIsTypedAndTheStoreGetsWhatItShows)
         EXPECT_FALSE(popup.IsOpen());
         QCoreApplication::sendPostedEvents(&Warehouse(), QEvent::MetaCall);
     } else {
-        EndEdit();
+        EndEditAs(c);
         EXPECT_EQ(Shown(editor), c.Settled.isNull() ? shown : c.Settled);
     }
     const QList<TTestNotice> warnings = FToasts->Notices;
@@ -463,6 +626,7 @@ using enum TTypingPlace;
 using enum TTypingKind;
 using enum TTypingLocale;
 using enum TTypingEnd;
+using enum TTypingGesture;
 
 TTypingSent ProductSent(const QString& APath, const QJsonValue& AValue)
 {
@@ -560,15 +724,77 @@ const TTypingCase CTypingCases[] = {
      QString(), Taken, TTypingSents {VariantSent(u"inventoryPolicy"_s, u"CONTINUE"_s)}},
     {"InventoryQuantity", Inventory, u"inventoryQuantity"_s, Text, C,
      TTypingKeys {u"99"_s, 1, u"1"_s}, QString(), 1, QString(), Taken},
+    // What else happens while the user types. A number the price box cannot
+    // read is refused when the window closes, and nothing is sent.
+    {"ClosedPriceCommaC", Variant, u"price"_s, Text, C, TTypingKeys {u"12,50"_s, 5}, u"12,50"_s, 5,
+     u"10"_s, Refused, TTypingSents {}, WindowClosed},
+    {"ClosedPriceGermanThousand", Variant, u"price"_s, Text, German, TTypingKeys {u"1.500"_s, 5},
+     u"1.500"_s, 5, u"10"_s, Refused, TTypingSents {}, WindowClosed},
+    // Another window, and a dialog, leave a number being typed as it is.
+    {"OtherWindowPriceC", Variant, u"price"_s, Text, C, TTypingKeys {u"12."_s, 3, u"99"_s},
+     u"12.99"_s, 5, QString(), Taken, TTypingSents {VariantSent(u"price"_s, u"12.99"_s)},
+     OtherWindow},
+    {"OtherWindowPriceGerman", Variant, u"price"_s, Text, German,
+     TTypingKeys {u"12,"_s, 3, u"99"_s}, u"12,99"_s, 5, QString(), Taken,
+     TTypingSents {VariantSent(u"price"_s, u"12.99"_s)}, OtherWindow},
+    {"DialogPriceSelectionC", Variant, u"price"_s, Text, C,
+     TTypingKeys {u"12.34"_s, 3, u"99"_s, 0, QString(), 2}, u"12.99"_s, 5, QString(), Taken,
+     TTypingSents {VariantSent(u"price"_s, u"12.99"_s)}, Dialog},
+    {"DialogCostGerman", Variant, u"unitCost"_s, Text, German, TTypingKeys {u"12,"_s, 3, u"5"_s},
+     u"12,5"_s, 4, QString(), Taken, TTypingSents {VariantSent(u"inventoryItem/cost"_s, 12.5)},
+     Dialog},
+    // A pasted line break or tab is a space in a one-line box; a spreadsheet
+    // cell's number is taken without its line break.
+    {"PasteTitleLines", Details, u"title"_s, Text, C, TTypingKeys {u"Oak"_s, 3, {}, 0, u"zz"_s},
+     u"Oak crate  with lid"_s, 19, QString(), Taken,
+     TTypingSents {ProductSent(u"title"_s, u"Oak crate  with lid"_s)}, Paste,
+     u" crate\r\n\twith lid\n"_s},
+    {"PasteVendorLines", Details, u"vendor"_s, Text, C, TTypingKeys {u"Acme"_s, 4, {}, 0, u"zz"_s},
+     u"Acme Corp"_s, 9, QString(), Taken, TTypingSents {ProductSent(u"vendor"_s, u"Acme Corp"_s)},
+     Paste, u"\nCorp"_s},
+    {"PastePriceCellC", Variant, u"price"_s, Text, C, TTypingKeys {QString(), 0, {}, 0, {}, 2},
+     u"12.50"_s, 5, u"12.5"_s, Taken, TTypingSents {VariantSent(u"price"_s, u"12.5"_s)}, Paste,
+     u"12.50\n"_s},
+    {"PastePriceCellGerman", Variant, u"price"_s, Text, German,
+     TTypingKeys {QString(), 0, {}, 0, {}, 2}, u"12,50"_s, 5, u"12,5"_s, Taken,
+     TTypingSents {VariantSent(u"price"_s, u"12.5"_s)}, Paste, u"12,50\r\n"_s},
+    // The shop's lookups arriving fill the lists again, not the box.
+    {"RefilledVendor", Details, u"vendor"_s, Text, C,
+     TTypingKeys {u"Xeno Goods"_s, 2, u"XY"_s, 1, u"zz"_s}, u"XeXno Goods"_s, 3, QString(), Taken,
+     TTypingSents {ProductSent(u"vendor"_s, u"XeXno Goods"_s)}, ListRefilled},
+    // A tag typed for one product is that product's when another is chosen
+    // or the window closes.
+    {"TagsOtherRecord", Meta, u"tags"_s, Tokens, C, TTypingKeys {u"summer"_s},
+     u"eco,handmade,kitchen|summer"_s, 6, u""_s, Taken,
+     TTypingSents {
+         ProductSent(u"tags"_s, QJsonArray {u"eco"_s, u"handmade"_s, u"kitchen"_s, u"summer"_s})},
+     OtherRecord},
+    {"TagsClosed", Meta, u"tags"_s, Tokens, C, TTypingKeys {u"summer"_s},
+     u"eco,handmade,kitchen|summer"_s, 6, u"eco,handmade,kitchen,summer"_s, Taken,
+     TTypingSents {
+         ProductSent(u"tags"_s, QJsonArray {u"eco"_s, u"handmade"_s, u"kitchen"_s, u"summer"_s})},
+     WindowClosed},
+    // A German sum reads its numbers as the price box reads one.
+    {"SumPriceGermanThousand", Variant, u"price"_s, Text, German, TTypingKeys {u"1.000+1"_s, 7},
+     u"1.000+1"_s, 7, u"10"_s, Refused},
     // The quantity popup: what Apply applies is what it shows; 0 sends nothing.
     {"QuantityAdjustByDecimals", QuantityPopup, u"AdjustBy"_s, Quantity, C, TTypingKeys {u"1.5"_s},
      u"1.5"_s, 3, u"2"_s, Taken, TTypingSents {AdjustmentSent(2)}},
     {"QuantityAdjustByGerman", QuantityPopup, u"AdjustBy"_s, Quantity, German,
      TTypingKeys {u"-1,5"_s}, u"-1,5"_s, 4, u"-2"_s, Taken, TTypingSents {AdjustmentSent(-2)}},
     {"QuantityAdjustBySign", QuantityPopup, u"AdjustBy"_s, Quantity, C, TTypingKeys {u"-"_s},
-     u"-"_s, 1, u"0"_s, Taken},
+     u"-"_s, 1, u"0"_s, Refused},
     {"QuantityNew", QuantityPopup, u"New"_s, Quantity, C, TTypingKeys {u"20"_s}, u"20"_s, 2,
      QString(), Taken, TTypingSents {AdjustmentSent(20)}},
+    // Its boxes read the keys and the numbers of the price box.
+    {"QuantityAdjustByGermanPoint", QuantityPopup, u"AdjustBy"_s, Quantity, German,
+     TTypingKeys {u"1.5"_s}, u"1.5"_s, 3, u"2"_s, Taken, TTypingSents {AdjustmentSent(2)}},
+    {"QuantityAdjustByCommaC", QuantityPopup, u"AdjustBy"_s, Quantity, C, TTypingKeys {u"0,5"_s},
+     u"0,5"_s, 3, u"0"_s, Refused},
+    {"QuantityAdjustBySumC", QuantityPopup, u"AdjustBy"_s, Quantity, C, TTypingKeys {u"2+3"_s},
+     u"2+3"_s, 3, u"5"_s, Taken, TTypingSents {AdjustmentSent(5)}},
+    {"QuantityNewSumGermanThousand", QuantityPopup, u"New"_s, Quantity, German,
+     TTypingKeys {u"1.000+1"_s}, u"1.000+1"_s, 7, u"0"_s, Refused},
     // The collection tabs, whose edits are not sent.
     {"CollectionTitle", CollectionDetails, u"title"_s, Text, C,
      TTypingKeys {u"Home Pages"_s, 4, u" Bigg"_s, 1, u"zz"_s}, u"Home Big Pages"_s, 8, QString(),

@@ -111,9 +111,10 @@ TEST_F(AdjustQuantityTest, TakesTheUsersDecimalCommaAndThe32BitRangeButNoWheel)
     Type(box, u"2,6"_s);
     EXPECT_EQ(box.value(), 3);
     Type(box, u"2147483648"_s);
-    EXPECT_EQ(box.value(), 214748364) << "a number out of range cannot be typed";
+    EXPECT_EQ(box.text(), u"2147483648"_s) << "no key is left out to make another number";
+    EXPECT_EQ(box.value(), 214748364) << "the last number in range typed";
     Type(box, u"abc"_s);
-    EXPECT_EQ(box.text(), u"214748364"_s) << "letters are refused";
+    EXPECT_EQ(box.text(), u"2147483648"_s) << "letters are refused";
 
     box.setValue(4);
     TestWheel::Turn(box, 120);
