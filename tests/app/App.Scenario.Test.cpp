@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -52,6 +53,13 @@ QTableView* AppProductsGrid()
 {
     auto* grid = AppFind<QTableView>(u"ProductG"_s);
     return AppShown(grid) ? grid : nullptr;
+}
+
+// The products screen shows a whole page.
+bool AppFirstPageShown()
+{
+    const QTableView* grid = AppProductsGrid();
+    return grid && grid->model()->rowCount() == 50;
 }
 
 // The variants grid of the products screen, when it shows.
@@ -107,11 +115,10 @@ QString AppLabelText(const QString& AName)
     return kitText.isValid() ? kitText.toString() : label->property("text").toString();
 }
 
-// The product is chosen in the grid and its title typed anew in the Details
-// tab; the apply bar shows from the first keystroke. The typing waits for
-// the product's variants unless the store cannot give them
-// (AVariantsLoad false).
-void AppEditTitle(TAppScript& AScript, bool AVariantsLoad = true)
+// The product is chosen in the grid, its Details tab shown; the script goes
+// on once the tab shows its title and its variants have loaded, unless the
+// store cannot give them (AVariantsLoad false).
+void AppChooseProduct(TAppScript& AScript, bool AVariantsLoad = true)
 {
     AScript
         .Do(u"choose the product"_s,
@@ -130,13 +137,19 @@ void AppEditTitle(TAppScript& AScript, bool AVariantsLoad = true)
                      const QLineEdit* title = AppTitleEditor();
                      return AppShown(title) && title->text() == CAppProductTitle;
                  })
-        .WaitFor(u"the product's variants have loaded"_s,
-                 [AVariantsLoad] {
-                     const auto* variants = AppFind<QTableView>(u"DataG"_s);
-                     return !AVariantsLoad
-                         || (AppShown(variants) && variants->model()
-                             && variants->model()->rowCount() > 0);
-                 })
+        .WaitFor(u"the product's variants have loaded"_s, [AVariantsLoad] {
+            const auto* variants = AppFind<QTableView>(u"DataG"_s);
+            return !AVariantsLoad
+                || (AppShown(variants) && variants->model() && variants->model()->rowCount() > 0);
+        });
+}
+
+// The product is chosen and its title typed anew in the Details tab; the
+// apply bar shows from the first keystroke.
+void AppEditTitle(TAppScript& AScript, bool AVariantsLoad = true)
+{
+    AppChooseProduct(AScript, AVariantsLoad);
+    AScript
         .Do(u"the first keystroke in the title"_s,
             [] {
                 QLineEdit* title = AppTitleEditor();
@@ -203,9 +216,18 @@ TFrameInventoryLevelLocation* AppShownLevelLocation()
     return nullptr;
 }
 
-// The product's first variant in its quantity tab, pictured with the popup
-// that adjusts a location's quantity; Escape closes it without a change.
-void AppQuantityWithAdjustPopup(TAppScript& AScript)
+// The product's first variant chosen in the variants grid, its tab ATab shown.
+void AppChooseFirstVariant(const QString& ATab)
+{
+    TFrameProductVariants* variants = AppVariantsFrame();
+    ASSERT_TRUE(variants);
+    variants->Grid()->setCurrentIndex(variants->Grid()->model()->index(0, 1));
+    AppChooseTab(variants->DetailsTabs(), ATab);
+}
+
+// The product's first variant in its Quantity tab; the script goes on once
+// its locations show and ALoaded holds.
+void AppFirstVariantQuantity(TAppScript& AScript, std::function<bool()> ALoaded)
 {
     AScript
         .WaitFor(u"the product's variants"_s,
@@ -213,39 +235,46 @@ void AppQuantityWithAdjustPopup(TAppScript& AScript)
                      const TFrameProductVariants* variants = AppVariantsFrame();
                      return AppShown(variants) && variants->Grid()->model()->rowCount() > 0;
                  })
-        .Do(u"the first variant, its Quantity tab"_s,
-            [] {
-                TFrameProductVariants* variants = AppVariantsFrame();
-                ASSERT_TRUE(variants);
-                variants->Grid()->setCurrentIndex(variants->Grid()->model()->index(0, 1));
-                AppChooseTab(variants->DetailsTabs(), u"Quantity"_s);
-            })
+        .Do(u"the first variant, its Quantity tab"_s, [] { AppChooseFirstVariant(u"Quantity"_s); })
         .WaitFor(u"the variant's locations"_s, [] { return AppShownLevelLocation() != nullptr; })
-        .WaitFor(u"the locations have loaded"_s, AppSettled(1000))
+        .WaitFor(u"the locations have loaded"_s, std::move(ALoaded));
+}
+
+// The adjust popup of the first shown location, opened with its button.
+void AppOpenAdjustPopup(TAppScript& AScript)
+{
+    AScript
         .Do(u"open the adjust popup"_s,
             [] {
                 TFrameInventoryLevelLocation* location = AppShownLevelLocation();
                 ASSERT_TRUE(location);
                 AppClick(location->AdjustButton(), u"AdjustButton"_s);
             })
-        .WaitFor(u"the adjust popup"_s,
-                 [] {
-                     const TFrameInventoryLevelLocation* location = AppShownLevelLocation();
-                     return location && AppShown(location->AdjustPopup());
-                 })
-        .Do(u"an adjustment typed; the picture; Escape"_s, [] {
-            TFrameInventoryAdjustQuantityPopup* popup = AppShownLevelLocation()->AdjustPopup();
-            ASSERT_TRUE(popup);
-            AppType(popup->Frame()->AdjustBy(), u"5"_s);
-            // The popup lies inside the window, clear of the field it adjusts.
-            const QWidget* field = AppShownLevelLocation()->AdjustButton()->parentWidget();
-            const QRect fieldArea(field->mapToGlobal(QPoint()), field->size());
-            EXPECT_TRUE(AppMainWindow()->geometry().contains(popup->geometry()));
-            EXPECT_FALSE(popup->geometry().intersects(fieldArea));
-            AppShotMainWindowWith(*popup, u"app-quantity-adjust"_s);
-            QTest::keyClick(popup, Qt::Key_Escape);
-            EXPECT_FALSE(popup->isVisible());
+        .WaitFor(u"the adjust popup"_s, [] {
+            const TFrameInventoryLevelLocation* location = AppShownLevelLocation();
+            return location && AppShown(location->AdjustPopup());
         });
+}
+
+// The product's first variant in its quantity tab, pictured with the popup
+// that adjusts a location's quantity; Escape closes it without a change.
+void AppQuantityWithAdjustPopup(TAppScript& AScript)
+{
+    AppFirstVariantQuantity(AScript, AppSettled(1000));
+    AppOpenAdjustPopup(AScript);
+    AScript.Do(u"an adjustment typed; the picture; Escape"_s, [] {
+        TFrameInventoryAdjustQuantityPopup* popup = AppShownLevelLocation()->AdjustPopup();
+        ASSERT_TRUE(popup);
+        AppType(popup->Frame()->AdjustBy(), u"5"_s);
+        // The popup lies inside the window, clear of the field it adjusts.
+        const QWidget* field = AppShownLevelLocation()->AdjustButton()->parentWidget();
+        const QRect fieldArea(field->mapToGlobal(QPoint()), field->size());
+        EXPECT_TRUE(AppMainWindow()->geometry().contains(popup->geometry()));
+        EXPECT_FALSE(popup->geometry().intersects(fieldArea));
+        AppShotMainWindowWith(*popup, u"app-quantity-adjust"_s);
+        QTest::keyClick(popup, Qt::Key_Escape);
+        EXPECT_FALSE(popup->isVisible());
+    });
 }
 
 // The collections screen on an automated collection's conditions, then the
@@ -308,6 +337,27 @@ void AppSettingsAndBack(TAppScript& AScript)
                 AppClick(u"btnCancel"_s);
             })
         .WaitFor(u"the settings have closed"_s, [] { return !AppShown(AppFind(u"lViewData"_s)); });
+}
+
+// The connection AName chosen in the settings, Save & Connect; the script
+// goes on once its store's products show.
+void AppSwitchStore(TAppScript& AScript, const QString& AName)
+{
+    AScript.Do(u"open the settings"_s, [] { AppTrigger(u"aSettings"_s); })
+        .WaitFor(u"the settings"_s, [] { return AppFindShownClass("TViewSettings") != nullptr; })
+        .Do(u"the connection %1, Save & Connect"_s.arg(AName),
+            [AName] {
+                auto* names = AppFind<QComboBox>(u"cbConfigName"_s);
+                ASSERT_TRUE(names);
+                names->setCurrentIndex(names->findText(AName));
+                QWidget* settings = AppFindShownClass("TViewSettings");
+                ASSERT_TRUE(settings);
+                AppClick(settings->findChild<QAbstractButton*>(u"btnApply"_s), u"btnApply"_s);
+            })
+        .WaitFor(u"the products of the store of %1"_s.arg(AName), [AName] {
+            return AppFirstPageShown() && !AppFindShownClass("TViewSettings")
+                && AppLabelText(u"LabelConfig"_s) == AName;
+        });
 }
 
 // The menu announces the newer version that the update server offers; its
@@ -412,6 +462,16 @@ public:
         return false;
     }
 
+    // Two connections: "Shop", active, and "Other", which reaches the same
+    // fake store under its store name in capitals: its cache is a file of
+    // its own.
+    void WriteShopAndOther() const
+    {
+        WriteSettings({{u"Shop"_s, Store().storeName(), Store().token()},
+                       {u"Other"_s, Store().storeName().toUpper(), Store().token()}},
+                      u"Shop"_s);
+    }
+
     bool StoreServed(const QString& APathStart) const
     {
         const QList<QJsonObject> log = Store().requestLog();
@@ -454,12 +514,7 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
         });
 
     // 2. The products arrive and fill the cache.
-    script
-        .WaitFor(u"the products screen with 50 rows"_s,
-                 [] {
-                     const QTableView* grid = AppProductsGrid();
-                     return grid && grid->model()->rowCount() == 50;
-                 })
+    script.WaitFor(u"the products screen with 50 rows"_s, AppFirstPageShown)
         .Do(u"the Products item is the active one"_s,
             [] {
                 const TNavMenuItem* products = AppNavItem(u"aProducts"_s);
@@ -486,9 +541,8 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
         .WaitFor(u"the pagination lists five pages"_s,
                  [] {
                      const auto* pages = AppFind<QComboBox>(u"cbPages"_s);
-                     const QTableView* grid = AppProductsGrid();
-                     return pages && pages->count() == 5 && pages->itemText(4) == u"5" && grid
-                         && grid->model()->rowCount() == 50;
+                     return pages && pages->count() == 5 && pages->itemText(4) == u"5"
+                         && AppFirstPageShown();
                  })
         .WaitFor(u"the throttle points and the connection in the status bar"_s,
                  [] {
@@ -617,11 +671,7 @@ TEST_F(AppScenarioTest, RefusedTokenGivesTheSettingsAndCancelShowsTheCachedProdu
                      return AppShown(box) && box->size() == QSize(900, 600);
                  })
         .Do(u"Cancel"_s, [] { AppClick(u"btnCancel"_s); })
-        .WaitFor(u"the cached products"_s,
-                 [] {
-                     const QTableView* grid = AppProductsGrid();
-                     return grid && grid->model()->rowCount() == 50;
-                 })
+        .WaitFor(u"the cached products"_s, AppFirstPageShown)
         .Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
 
     const int exitCode = RunApplication(script);
@@ -635,10 +685,7 @@ TEST_F(AppScenarioTest, TerminatedRightAfterApplyStillSendsTheEdit)
 {
     WriteActiveStore();
     TAppScript script;
-    script.WaitFor(u"the products screen with 50 rows"_s, [] {
-        const QTableView* grid = AppProductsGrid();
-        return grid && grid->model()->rowCount() == 50;
-    });
+    script.WaitFor(u"the products screen with 50 rows"_s, AppFirstPageShown);
     AppEditTitle(script);
     script.Do(u"Apply, then SIGTERM at once"_s, [] {
         AppClickApply();
@@ -673,25 +720,8 @@ void PrintTo(const TPendingEditGesture& AGesture, std::ostream* AStream)
 const TPendingEditGesture PendingEditGestures[] = {
     {"StoreSwitch",
      [](TAppScript& AScript) {
-         AScript.Do(u"open the settings"_s, [] { AppTrigger(u"aSettings"_s); })
-             .WaitFor(u"the settings"_s,
-                      [] { return AppFindShownClass("TViewSettings") != nullptr; })
-             .Do(u"the other connection, Save & Connect"_s,
-                 [] {
-                     auto* names = AppFind<QComboBox>(u"cbConfigName"_s);
-                     ASSERT_TRUE(names);
-                     names->setCurrentIndex(names->findText(u"Other"_s));
-                     QWidget* settings = AppFindShownClass("TViewSettings");
-                     ASSERT_TRUE(settings);
-                     AppClick(settings->findChild<QAbstractButton*>(u"btnApply"_s), u"btnApply"_s);
-                 })
-             .WaitFor(u"the other store's products"_s,
-                      [] {
-                          const QTableView* grid = AppProductsGrid();
-                          return grid && grid->model()->rowCount() == 50
-                              && !AppFindShownClass("TViewSettings");
-                      })
-             .Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
+         AppSwitchStore(AScript, u"Other"_s);
+         AScript.Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
      }},
     {"WindowClosed",
      [](TAppScript& AScript) {
@@ -710,16 +740,9 @@ class AppPendingEditTest : public AppScenarioTest,
 // is saved to the store it was typed for, as a change of row saves it.
 TEST_P(AppPendingEditTest, ATypedTitleReachesTheStoreItWasTypedFor)
 {
-    // The other connection reaches the same fake store under its store name
-    // in capitals: its cache is a file of its own.
-    WriteSettings({{u"Shop"_s, Store().storeName(), Store().token()},
-                   {u"Other"_s, Store().storeName().toUpper(), Store().token()}},
-                  u"Shop"_s);
+    WriteShopAndOther();
     TAppScript script;
-    script.WaitFor(u"the products screen with 50 rows"_s, [] {
-        const QTableView* grid = AppProductsGrid();
-        return grid && grid->model()->rowCount() == 50;
-    });
+    script.WaitFor(u"the products screen with 50 rows"_s, AppFirstPageShown);
     AppEditTitle(script);
     GetParam().Add(script);
 
