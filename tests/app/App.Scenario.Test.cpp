@@ -20,6 +20,7 @@
 #include "Shopify.Classes.h"
 #include "TestHttpListener.h"
 #include "TestShots.h"
+#include "TestWaits.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRegularExpression>
@@ -33,11 +34,14 @@
 #include <QtWidgets/QTableView>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <functional>
+#include <future>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -998,3 +1002,131 @@ INSTANTIATE_TEST_SUITE_P(StoreDown, AppStoreDownTest, ::testing::ValuesIn(StoreD
                          [](const ::testing::TestParamInfo<TStoreDownCase>& AInfo) {
                              return std::string(AInfo.param.Name);
                          });
+
+namespace {
+
+// The first variant of product 1004; the catalogue prices it 31.50 and keeps
+// 21 of it in the Main Warehouse, its first location.
+const QString CAppVariantId = u"gid://shopify/ProductVariant/200401"_s;
+const QString CAppVariantName = u"%1 - S"_s.arg(CAppProductTitle);
+
+// The editor of the details row AKey of the variant the variants frame shows.
+QLineEdit* AppVariantEditor(const QString& AKey)
+{
+    TFrameProductVariants* variants = AppVariantsFrame();
+    const TQzVerticalGridRow* row = variants ? variants->DetailsGrid()->GetRow(AKey) : nullptr;
+    return row ? qobject_cast<QLineEdit*>(row->GetInlineEditor()) : nullptr;
+}
+
+// The texts of the toasts shown since Start, also of those shown while the
+// program ends, when no script runs.
+class TAppToastsShown : public QObject
+{
+public:
+    // While the application runs.
+    void Start() { QCoreApplication::instance()->installEventFilter(this); }
+    const QStringList& Texts() const { return FTexts; }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::Show && AWatched->inherits("TFormNotification"))
+            FTexts.append(AppToastText(*static_cast<QWidget*>(AWatched)));
+        return false;
+    }
+
+private:
+    QStringList FTexts;
+};
+
+} // namespace
+
+// A variant's price typed and applied; the store holds the change while the
+// main window closes, and refuses it once the window has gone. The next start
+// shows the variant as the store holds it (its price changed there
+// meanwhile), and the cache keeps that, the row no longer marked.
+TEST_F(AppScenarioTest, AVariantEditRefusedAfterTheWindowClosedShowsTheStoresPriceAtTheNextStart)
+{
+    TAppScript script;
+    script.WaitFor(u"the products screen with 50 rows"_s, AppFirstPageShown);
+    AppChooseProduct(script);
+    if (IsNextStart()) {
+        script
+            .Do(u"the first variant's details"_s,
+                [] { AppChooseFirstVariant(u"Variant Details"_s); })
+            .WaitFor(u"the store's price"_s,
+                     [] {
+                         const QLineEdit* price = AppVariantEditor(u"price"_s);
+                         return AppShown(price) && price->text() == u"32.4"_s;
+                     })
+            .Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
+        EXPECT_EQ(RunApplication(script), 0);
+        EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
+        return;
+    }
+
+    WriteActiveStore();
+    Store().queueFault(FakeFault::on(u"productVariantUpdate"_s,
+                                     QJsonObject {{"hold", "variant"}, {"status", 500}}));
+    TAppToastsShown toasts;
+    std::promise<void> windowGone;
+    std::thread refusal;
+    script
+        .Do(u"the first variant's price typed"_s,
+            [&toasts] {
+                toasts.Start();
+                AppChooseFirstVariant(u"Variant Details"_s);
+                QLineEdit* price = AppVariantEditor(u"price"_s);
+                ASSERT_TRUE(AppShown(price));
+                EXPECT_EQ(price->text(), u"31.5"_s);
+                price->setFocus();
+                price->selectAll();
+                AppType(price, u"44.75"_s);
+            })
+        .WaitFor(u"the apply bar"_s, [] { return AppShown(AppApplyBar()); })
+        .Do(u"Apply"_s, [] { AppClickApply(); })
+        .WaitFor(u"the store holds the change"_s,
+                 [this] { return Store().waitForHold(u"variant"_s, 0); })
+        .Do(u"close the main window; the store refuses the change once the window has gone"_s,
+            [this, &windowGone, &refusal] {
+                QObject::connect(AppMainWindow(), &QObject::destroyed,
+                                 [&windowGone] { windowGone.set_value(); });
+                refusal = std::thread([this, gone = windowGone.get_future()] {
+                    if (gone.wait_for(std::chrono::milliseconds(CTestSettleMs))
+                        == std::future_status::ready)
+                        Store().release(u"variant"_s);
+                });
+                AppMainWindow()->close();
+            });
+    const int exitCode = RunApplication(script);
+    if (refusal.joinable())
+        refusal.join();
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
+    const QList<QJsonObject> updates = RequestsOf(u"productVariantUpdate"_s);
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates.first().value(u"status"_s).toInt(), 500);
+    const QString notSaved = u"The change to variant \"%1\" was not saved: "_s.arg(CAppVariantName);
+    EXPECT_TRUE(
+        std::any_of(toasts.Texts().cbegin(), toasts.Texts().cend(),
+                    [&notSaved](const QString& AText) { return AText.startsWith(notSaved); }))
+        << toasts.Texts().join(u'\n').toStdString();
+    // The cache holds the price of before, the row marked to be read again.
+    const QString staleMarks
+        = u"SELECT COUNT(*) FROM stale_rows WHERE id = '%1'"_s.arg(CAppVariantId);
+    const QString cachedPrice = u"SELECT price FROM variants WHERE id = '%1'"_s.arg(CAppVariantId);
+    EXPECT_EQ(CacheValue(cachedPrice).toDouble(), 31.5);
+    EXPECT_EQ(CacheValue(staleMarks).toInt(), 1);
+
+    // Meanwhile the store's price changes.
+    const TestHttpReply changed = Store().postGraphQL(
+        u"mutation($input: ProductVariantInput!) { productVariantUpdate(input: $input) { "
+        "productVariant { price } } }"_s,
+        QJsonObject {{"input", QJsonObject {{"id", CAppVariantId}, {"price", "32.40"}}}});
+    ASSERT_EQ(changed.json()[u"data"_s][u"productVariantUpdate"_s][u"productVariant"_s][u"price"_s],
+              u"32.40"_s);
+    EXPECT_TRUE(RunNextStart());
+    EXPECT_EQ(CacheValue(cachedPrice).toDouble(), 32.4);
+    EXPECT_EQ(CacheValue(staleMarks).toInt(), 0);
+}
