@@ -22,6 +22,7 @@
 #include "TestShots.h"
 #include "TestWaits.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAction>
@@ -1129,4 +1130,72 @@ TEST_F(AppScenarioTest, AVariantEditRefusedAfterTheWindowClosedShowsTheStoresPri
     EXPECT_TRUE(RunNextStart());
     EXPECT_EQ(CacheValue(cachedPrice).toDouble(), 32.4);
     EXPECT_EQ(CacheValue(staleMarks).toInt(), 0);
+}
+
+namespace {
+
+// The quantity the first shown location shows as available, while its
+// adjust button can be used; empty otherwise.
+QString AppAdjustableQuantity()
+{
+    const TFrameInventoryLevelLocation* location = AppShownLevelLocation();
+    if (!location || !AppShown(location->AdjustButton()) || !location->AdjustButton()->isEnabled())
+        return QString();
+    return location->Grid()->GetRowValue(location->RowKey(u"available"_s)).toString();
+}
+
+} // namespace
+
+// A quantity adjusted by 5 in one store, which holds the adjustment while the
+// other store is put in use and then takes it: the answer finds the first
+// store's cache closed. Back in the first store, the variant's location shows
+// the quantity the store holds, and so does the cache.
+TEST_F(AppScenarioTest, AnAdjustmentAnsweredAfterAStoreSwitchShowsTheStoresQuantityBackInItsStore)
+{
+    WriteShopAndOther();
+    Store().queueFault(FakeFault::on(u"inventoryAdjustQuantity"_s, FakeFault::hold(u"adjust"_s)));
+    const QString dropped
+        = u"TRowChanges.Settle: the answer belongs to the cache %1, which is closed"_s.arg(
+            QDir::toNativeSeparators(CacheFile(Store().storeName())));
+
+    TAppScript script;
+    script.WaitFor(u"the products screen with 50 rows"_s, AppFirstPageShown);
+    AppChooseProduct(script);
+    AppFirstVariantQuantity(script, [] { return AppAdjustableQuantity() == u"21"_s; });
+    AppOpenAdjustPopup(script);
+    script
+        .Do(u"5 typed into Adjust by; Apply"_s,
+            [] {
+                TFrameInventoryAdjustQuantityPopup* popup = AppShownLevelLocation()->AdjustPopup();
+                ASSERT_TRUE(popup);
+                AppType(popup->Frame()->AdjustBy(), u"5"_s);
+                AppClick(popup->Frame()->ApplyButton(), u"btnOk"_s);
+            })
+        .WaitFor(u"the store holds the adjustment"_s,
+                 [this] { return Store().waitForHold(u"adjust"_s, 0); });
+    AppSwitchStore(script, u"Other"_s);
+    script
+        .Do(u"the store takes the adjustment"_s,
+            [this] { EXPECT_EQ(Store().release(u"adjust"_s), 1); })
+        .WaitFor(u"the answer is dropped: its store's cache is closed"_s, [this, dropped] {
+            const QStringList lines = LogLines();
+            return std::any_of(lines.cbegin(), lines.cend(), [&dropped](const QString& ALine) {
+                return ALine.contains(dropped);
+            });
+        });
+    AppSwitchStore(script, u"Shop"_s);
+    AppChooseProduct(script);
+    AppFirstVariantQuantity(script, [] { return AppAdjustableQuantity() == u"26"_s; });
+    script.Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
+
+    const int exitCode = RunApplication(script);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
+    const QString level = FakeCatalogue::inventoryLevelId(7001, 400401);
+    EXPECT_EQ(
+        CacheValue(u"SELECT available FROM inventory_levels WHERE id = '%1'"_s.arg(level)).toInt(),
+        26);
+    EXPECT_EQ(CacheValue(u"SELECT COUNT(*) FROM stale_rows WHERE id = '%1'"_s.arg(level)).toInt(),
+              0);
 }
