@@ -30,6 +30,49 @@ namespace {
 // The cache writer's own bound on its task is two minutes.
 constexpr qint64 CCacheWriterBoundMs = 150000;
 
+// Set in the environment of the child process that runs a test's next start.
+constexpr char CNextStartVariable[] = "CRATELINE_APP_NEXT_START";
+
+// Runs the program AArguments[0] with AArguments as a child process, with
+// this process's environment and AExtraEnvironment ("NAME=value") on top, and
+// waits for it at most ABoundMs; one that runs longer is killed. Whether it
+// ended with exit code 0; AWhat names it in the failure otherwise.
+bool AppRunChild(const char* AWhat, const QList<QByteArray>& AArguments,
+                 const QList<QByteArray>& AExtraEnvironment, qint64 ABoundMs)
+{
+    std::vector<char*> argv;
+    for (const QByteArray& argument : AArguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable)
+        environment.push_back(*variable);
+    for (const QByteArray& variable : AExtraEnvironment)
+        environment.push_back(const_cast<char*>(variable.constData()));
+    environment.push_back(nullptr);
+    pid_t child = 0;
+    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environment.data()) != 0) {
+        ADD_FAILURE() << AWhat << " could not be started";
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (clock.elapsed() > ABoundMs) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << AWhat << " did not end within " << ABoundMs << " ms";
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    ADD_FAILURE() << AWhat << " failed";
+    return false;
+}
+
 } // namespace
 
 // The program's main (app/crateline.cpp, compiled into this binary under
@@ -40,13 +83,25 @@ const QStringList AppTest::CStoreScreens {
     QStringLiteral("TChildProducts"), QStringLiteral("TChildCollections"),
     QStringLiteral("TChildLocations"), QStringLiteral("TChildGraphQL")};
 
+bool AppTest::IsNextStart()
+{
+    return qEnvironmentVariableIsSet(CNextStartVariable);
+}
+
 void AppTest::SetUp()
 {
-    ASSERT_TRUE(QDir(FHome.path()).exists());
+    FSavedHome = qgetenv("HOME");
+    if (IsNextStart()) {
+        // The home, and with it the config.json that aims at the fake store,
+        // are those of the run before.
+        FHomePath = QString::fromLocal8Bit(FSavedHome);
+        return;
+    }
+    FHomePath = FHome.path();
+    ASSERT_TRUE(QDir(FHomePath).exists());
     // The application folder and everything in it land in the test's home
     // (the binary's main has unset XDG_DATA_HOME).
-    FSavedHome = qgetenv("HOME");
-    qputenv("HOME", FHome.path().toUtf8());
+    qputenv("HOME", FHomePath.toUtf8());
 
     FakeStore::Options options;
     options.logFile = FHome.filePath(QStringLiteral("fakestore.jsonl"));
@@ -63,7 +118,7 @@ void AppTest::TearDown()
 
 QString AppTest::AppFolder() const
 {
-    return TestAppFolder(FHome.path()) + u'/';
+    return TestAppFolder(FHomePath) + u'/';
 }
 
 void AppTest::WriteConfig(const QJsonObject& AExtra) const
@@ -100,25 +155,20 @@ void AppTest::FillCacheAsAnEarlierRun() const
         CRATELINE_TEST_CACHE_WRITER,  "--domain", FStore->domain().toUtf8(), "--store",
         FStore->storeName().toUtf8(), "--token",  FStore->token().toUtf8(),
     };
-    std::vector<char*> argv;
-    for (const QByteArray& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.constData()));
-    argv.push_back(nullptr);
     // The writer finds the cache below $HOME, which points into the test's home.
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    QElapsedTimer clock;
-    clock.start();
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (clock.elapsed() > CCacheWriterBoundMs) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            FAIL() << "the cache writer did not end within " << CCacheWriterBoundMs << " ms";
-        }
-        QThread::msleep(20);
-    }
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the cache writer failed";
+    ASSERT_TRUE(AppRunChild("the cache writer", arguments, {}, CCacheWriterBoundMs));
+}
+
+bool AppTest::RunNextStart() const
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QList<QByteArray> arguments {
+        "/proc/self/exe",
+        QByteArray("--gtest_filter=") + test->test_suite_name() + '.' + test->name(),
+    };
+    // $HOME points into this test's home.
+    return AppRunChild("the next start", arguments, {QByteArray(CNextStartVariable) + "=1"},
+                       std::chrono::milliseconds(CRunBound).count());
 }
 
 QString AppTest::CacheFile(const QString& AStoreName) const

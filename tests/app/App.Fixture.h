@@ -10,6 +10,9 @@
 // application object; the test's script drives the real windows from the
 // moment the run mode is broadcast until the application ends. A program
 // that lacks its main window or one of the store screens fails the test.
+// The program runs once per process, as it does on a desktop: a test that
+// starts it again over the same home (RunNextStart) runs itself once more in
+// a child process.
 //
 // Main thread only. The fake store and the temporary folder live as long as
 // the test.
@@ -43,8 +46,8 @@ public:
     // message: below ctest's time-out, far above a run on a busy machine.
     static constexpr std::chrono::seconds CRunBound {240};
 
+    // None in the next start (IsNextStart).
     FakeStore& Store() const { return *FStore; }
-    const TestTempDir& Home() const { return FHome; }
 
     // The application folder inside the test's home, with a trailing "/".
     QString AppFolder() const;
@@ -70,13 +73,24 @@ public:
     // program without its main window or one of CStoreScreens is a failure:
     // the script does not start and the main window, if any, is closed at
     // once. Returns the exit code. Once per process: the log facade keeps
-    // the first run's logger.
+    // the first run's logger, and once the program has ended its main
+    // thread takes no more calls from its threads (TMainThread::ShutDown).
     int RunApplication(TAppScript& AScript);
     // AHandler runs when the run mode is broadcast, before the main window
     // has handled it.
     void SetOnRunMode(std::function<void()> AHandler) { FOnRunMode = std::move(AHandler); }
     // The run mode the last run broadcast; none when it broadcast none.
     std::optional<TAppRunMode> RunMode() const { return FRunMode; }
+
+    // Starts the program again over this test's home, whose config.json
+    // aims at this test's fake store: the test binary runs this test once
+    // more in a child process, where IsNextStart holds and the test takes
+    // its branch for that start. Whether the test passed there; its output
+    // is this process's. At most CRunBound.
+    bool RunNextStart() const;
+    // This process is the next start of a test's program (RunNextStart): its
+    // home is the run before's, and it has no fake store of its own.
+    static bool IsNextStart();
 
     // The lines of the application's log files, oldest file first.
     QStringList LogLines() const;
@@ -90,6 +104,8 @@ protected:
 
 private:
     TestTempDir FHome;
+    // FHome's, or in the next start the home of the run before.
+    QString FHomePath;
     std::unique_ptr<FakeStore> FStore;
     std::optional<TAppRunMode> FRunMode;
     std::function<void()> FOnRunMode;

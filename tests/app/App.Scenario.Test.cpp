@@ -22,7 +22,9 @@
 #include "Shopify.ViewModel.h"
 #include "TestHttpListener.h"
 #include "TestShots.h"
+#include "TestWaits.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAction>
@@ -35,10 +37,14 @@
 #include <QtWidgets/QTableView>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <functional>
+#include <future>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +60,13 @@ QTableView* AppProductsGrid()
 {
     auto* grid = AppFind<QTableView>(u"ProductG"_s);
     return AppShown(grid) ? grid : nullptr;
+}
+
+// The products screen shows a whole page.
+bool AppFirstPageShown()
+{
+    const QTableView* grid = AppProductsGrid();
+    return grid && grid->model()->rowCount() == 50;
 }
 
 // The variants grid of the products screen, when it shows.
@@ -109,11 +122,10 @@ QString AppLabelText(const QString& AName)
     return kitText.isValid() ? kitText.toString() : label->property("text").toString();
 }
 
-// The product is chosen in the grid and its title typed anew in the Details
-// tab; the apply bar shows from the first keystroke. The typing waits for
-// the product's variants unless the store cannot give them
-// (AVariantsLoad false).
-void AppEditTitle(TAppScript& AScript, bool AVariantsLoad = true)
+// The product is chosen in the grid, its Details tab shown; the script goes
+// on once the tab shows its title and its variants have loaded, unless the
+// store cannot give them (AVariantsLoad false).
+void AppChooseProduct(TAppScript& AScript, bool AVariantsLoad = true)
 {
     AScript
         .Do(u"choose the product"_s,
@@ -132,13 +144,19 @@ void AppEditTitle(TAppScript& AScript, bool AVariantsLoad = true)
                      const QLineEdit* title = AppTitleEditor();
                      return AppShown(title) && title->text() == CAppProductTitle;
                  })
-        .WaitFor(u"the product's variants have loaded"_s,
-                 [AVariantsLoad] {
-                     const auto* variants = AppFind<QTableView>(u"DataG"_s);
-                     return !AVariantsLoad
-                         || (AppShown(variants) && variants->model()
-                             && variants->model()->rowCount() > 0);
-                 })
+        .WaitFor(u"the product's variants have loaded"_s, [AVariantsLoad] {
+            const auto* variants = AppFind<QTableView>(u"DataG"_s);
+            return !AVariantsLoad
+                || (AppShown(variants) && variants->model() && variants->model()->rowCount() > 0);
+        });
+}
+
+// The product is chosen and its title typed anew in the Details tab; the
+// apply bar shows from the first keystroke.
+void AppEditTitle(TAppScript& AScript, bool AVariantsLoad = true)
+{
+    AppChooseProduct(AScript, AVariantsLoad);
+    AScript
         .Do(u"the first keystroke in the title"_s,
             [] {
                 QLineEdit* title = AppTitleEditor();
@@ -205,9 +223,18 @@ TFrameInventoryLevelLocation* AppShownLevelLocation()
     return nullptr;
 }
 
-// The product's first variant in its quantity tab, pictured with the popup
-// that adjusts a location's quantity; Escape closes it without a change.
-void AppQuantityWithAdjustPopup(TAppScript& AScript)
+// The product's first variant chosen in the variants grid, its tab ATab shown.
+void AppChooseFirstVariant(const QString& ATab)
+{
+    TFrameProductVariants* variants = AppVariantsFrame();
+    ASSERT_TRUE(variants);
+    variants->Grid()->setCurrentIndex(variants->Grid()->model()->index(0, 1));
+    AppChooseTab(variants->DetailsTabs(), ATab);
+}
+
+// The product's first variant in its Quantity tab; the script goes on once
+// its locations show and ALoaded holds.
+void AppFirstVariantQuantity(TAppScript& AScript, std::function<bool()> ALoaded)
 {
     AScript
         .WaitFor(u"the product's variants"_s,
@@ -215,39 +242,46 @@ void AppQuantityWithAdjustPopup(TAppScript& AScript)
                      const TFrameProductVariants* variants = AppVariantsFrame();
                      return AppShown(variants) && variants->Grid()->model()->rowCount() > 0;
                  })
-        .Do(u"the first variant, its Quantity tab"_s,
-            [] {
-                TFrameProductVariants* variants = AppVariantsFrame();
-                ASSERT_TRUE(variants);
-                variants->Grid()->setCurrentIndex(variants->Grid()->model()->index(0, 1));
-                AppChooseTab(variants->DetailsTabs(), u"Quantity"_s);
-            })
+        .Do(u"the first variant, its Quantity tab"_s, [] { AppChooseFirstVariant(u"Quantity"_s); })
         .WaitFor(u"the variant's locations"_s, [] { return AppShownLevelLocation() != nullptr; })
-        .WaitFor(u"the locations have loaded"_s, AppSettled(1000))
+        .WaitFor(u"the locations have loaded"_s, std::move(ALoaded));
+}
+
+// The adjust popup of the first shown location, opened with its button.
+void AppOpenAdjustPopup(TAppScript& AScript)
+{
+    AScript
         .Do(u"open the adjust popup"_s,
             [] {
                 TFrameInventoryLevelLocation* location = AppShownLevelLocation();
                 ASSERT_TRUE(location);
                 AppClick(location->AdjustButton(), u"AdjustButton"_s);
             })
-        .WaitFor(u"the adjust popup"_s,
-                 [] {
-                     const TFrameInventoryLevelLocation* location = AppShownLevelLocation();
-                     return location && AppShown(location->AdjustPopup());
-                 })
-        .Do(u"an adjustment typed; the picture; Escape"_s, [] {
-            TFrameInventoryAdjustQuantityPopup* popup = AppShownLevelLocation()->AdjustPopup();
-            ASSERT_TRUE(popup);
-            AppType(popup->Frame()->AdjustBy(), u"5"_s);
-            // The popup lies inside the window, clear of the field it adjusts.
-            const QWidget* field = AppShownLevelLocation()->AdjustButton()->parentWidget();
-            const QRect fieldArea(field->mapToGlobal(QPoint()), field->size());
-            EXPECT_TRUE(AppMainWindow()->geometry().contains(popup->geometry()));
-            EXPECT_FALSE(popup->geometry().intersects(fieldArea));
-            AppShotMainWindowWith(*popup, u"app-quantity-adjust"_s);
-            QTest::keyClick(popup, Qt::Key_Escape);
-            EXPECT_FALSE(popup->isVisible());
+        .WaitFor(u"the adjust popup"_s, [] {
+            const TFrameInventoryLevelLocation* location = AppShownLevelLocation();
+            return location && AppShown(location->AdjustPopup());
         });
+}
+
+// The product's first variant in its quantity tab, pictured with the popup
+// that adjusts a location's quantity; Escape closes it without a change.
+void AppQuantityWithAdjustPopup(TAppScript& AScript)
+{
+    AppFirstVariantQuantity(AScript, AppSettled(1000));
+    AppOpenAdjustPopup(AScript);
+    AScript.Do(u"an adjustment typed; the picture; Escape"_s, [] {
+        TFrameInventoryAdjustQuantityPopup* popup = AppShownLevelLocation()->AdjustPopup();
+        ASSERT_TRUE(popup);
+        AppType(popup->Frame()->AdjustBy(), u"5"_s);
+        // The popup lies inside the window, clear of the field it adjusts.
+        const QWidget* field = AppShownLevelLocation()->AdjustButton()->parentWidget();
+        const QRect fieldArea(field->mapToGlobal(QPoint()), field->size());
+        EXPECT_TRUE(AppMainWindow()->geometry().contains(popup->geometry()));
+        EXPECT_FALSE(popup->geometry().intersects(fieldArea));
+        AppShotMainWindowWith(*popup, u"app-quantity-adjust"_s);
+        QTest::keyClick(popup, Qt::Key_Escape);
+        EXPECT_FALSE(popup->isVisible());
+    });
 }
 
 // The collections screen on an automated collection's conditions, then the
@@ -310,6 +344,27 @@ void AppSettingsAndBack(TAppScript& AScript)
                 AppClick(u"btnCancel"_s);
             })
         .WaitFor(u"the settings have closed"_s, [] { return !AppShown(AppFind(u"lViewData"_s)); });
+}
+
+// The connection AName chosen in the settings, Save & Connect; the script
+// goes on once its store's products show.
+void AppSwitchStore(TAppScript& AScript, const QString& AName)
+{
+    AScript.Do(u"open the settings"_s, [] { AppTrigger(u"aSettings"_s); })
+        .WaitFor(u"the settings"_s, [] { return AppFindShownClass("TViewSettings") != nullptr; })
+        .Do(u"the connection %1, Save & Connect"_s.arg(AName),
+            [AName] {
+                auto* names = AppFind<QComboBox>(u"cbConfigName"_s);
+                ASSERT_TRUE(names);
+                names->setCurrentIndex(names->findText(AName));
+                QWidget* settings = AppFindShownClass("TViewSettings");
+                ASSERT_TRUE(settings);
+                AppClick(settings->findChild<QAbstractButton*>(u"btnApply"_s), u"btnApply"_s);
+            })
+        .WaitFor(u"the products of the store of %1"_s.arg(AName), [AName] {
+            return AppFirstPageShown() && !AppFindShownClass("TViewSettings")
+                && AppLabelText(u"LabelConfig"_s) == AName;
+        });
 }
 
 // The menu announces the newer version that the update server offers; its
@@ -414,6 +469,16 @@ public:
         return false;
     }
 
+    // Two connections: "Shop", active, and "Other", which reaches the same
+    // fake store under its store name in capitals: its cache is a file of
+    // its own.
+    void WriteShopAndOther() const
+    {
+        WriteSettings({{u"Shop"_s, Store().storeName(), Store().token()},
+                       {u"Other"_s, Store().storeName().toUpper(), Store().token()}},
+                      u"Shop"_s);
+    }
+
     bool StoreServed(const QString& APathStart) const
     {
         const QList<QJsonObject> log = Store().requestLog();
@@ -456,12 +521,7 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
         });
 
     // 2. The products arrive and fill the cache.
-    script
-        .WaitFor(u"the products screen with 50 rows"_s,
-                 [] {
-                     const QTableView* grid = AppProductsGrid();
-                     return grid && grid->model()->rowCount() == 50;
-                 })
+    script.WaitFor(u"the products screen with 50 rows"_s, AppFirstPageShown)
         .Do(u"the Products item is the active one"_s,
             [] {
                 const TNavMenuItem* products = AppNavItem(u"aProducts"_s);
@@ -488,9 +548,8 @@ TEST_F(AppScenarioTest, FirstRunConnectsEditsAProductAndCloses)
         .WaitFor(u"the pagination lists five pages"_s,
                  [] {
                      const auto* pages = AppFind<QComboBox>(u"cbPages"_s);
-                     const QTableView* grid = AppProductsGrid();
-                     return pages && pages->count() == 5 && pages->itemText(4) == u"5" && grid
-                         && grid->model()->rowCount() == 50;
+                     return pages && pages->count() == 5 && pages->itemText(4) == u"5"
+                         && AppFirstPageShown();
                  })
         .WaitFor(u"the throttle points and the connection in the status bar"_s,
                  [] {
@@ -619,11 +678,7 @@ TEST_F(AppScenarioTest, RefusedTokenGivesTheSettingsAndCancelShowsTheCachedProdu
                      return AppShown(box) && box->size() == QSize(900, 600);
                  })
         .Do(u"Cancel"_s, [] { AppClick(u"btnCancel"_s); })
-        .WaitFor(u"the cached products"_s,
-                 [] {
-                     const QTableView* grid = AppProductsGrid();
-                     return grid && grid->model()->rowCount() == 50;
-                 })
+        .WaitFor(u"the cached products"_s, AppFirstPageShown)
         .Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
 
     const int exitCode = RunApplication(script);
@@ -637,10 +692,7 @@ TEST_F(AppScenarioTest, TerminatedRightAfterApplyStillSendsTheEdit)
 {
     WriteActiveStore();
     TAppScript script;
-    script.WaitFor(u"the products screen with 50 rows"_s, [] {
-        const QTableView* grid = AppProductsGrid();
-        return grid && grid->model()->rowCount() == 50;
-    });
+    script.WaitFor(u"the products screen with 50 rows"_s, AppFirstPageShown);
     AppEditTitle(script);
     script.Do(u"Apply, then SIGTERM at once"_s, [] {
         AppClickApply();
@@ -675,25 +727,8 @@ void PrintTo(const TPendingEditGesture& AGesture, std::ostream* AStream)
 const TPendingEditGesture PendingEditGestures[] = {
     {"StoreSwitch",
      [](TAppScript& AScript) {
-         AScript.Do(u"open the settings"_s, [] { AppTrigger(u"aSettings"_s); })
-             .WaitFor(u"the settings"_s,
-                      [] { return AppFindShownClass("TViewSettings") != nullptr; })
-             .Do(u"the other connection, Save & Connect"_s,
-                 [] {
-                     auto* names = AppFind<QComboBox>(u"cbConfigName"_s);
-                     ASSERT_TRUE(names);
-                     names->setCurrentIndex(names->findText(u"Other"_s));
-                     QWidget* settings = AppFindShownClass("TViewSettings");
-                     ASSERT_TRUE(settings);
-                     AppClick(settings->findChild<QAbstractButton*>(u"btnApply"_s), u"btnApply"_s);
-                 })
-             .WaitFor(u"the other store's products"_s,
-                      [] {
-                          const QTableView* grid = AppProductsGrid();
-                          return grid && grid->model()->rowCount() == 50
-                              && !AppFindShownClass("TViewSettings");
-                      })
-             .Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
+         AppSwitchStore(AScript, u"Other"_s);
+         AScript.Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
      }},
     {"WindowClosed",
      [](TAppScript& AScript) {
@@ -712,16 +747,9 @@ class AppPendingEditTest : public AppScenarioTest,
 // is saved to the store it was typed for, as a change of row saves it.
 TEST_P(AppPendingEditTest, ATypedTitleReachesTheStoreItWasTypedFor)
 {
-    // The other connection reaches the same fake store under its store name
-    // in capitals: its cache is a file of its own.
-    WriteSettings({{u"Shop"_s, Store().storeName(), Store().token()},
-                   {u"Other"_s, Store().storeName().toUpper(), Store().token()}},
-                  u"Shop"_s);
+    WriteShopAndOther();
     TAppScript script;
-    script.WaitFor(u"the products screen with 50 rows"_s, [] {
-        const QTableView* grid = AppProductsGrid();
-        return grid && grid->model()->rowCount() == 50;
-    });
+    script.WaitFor(u"the products screen with 50 rows"_s, AppFirstPageShown);
     AppEditTitle(script);
     GetParam().Add(script);
 
@@ -980,14 +1008,39 @@ INSTANTIATE_TEST_SUITE_P(StoreDown, AppStoreDownTest, ::testing::ValuesIn(StoreD
 
 namespace {
 
-// The price editor of the variant the variants frame shows.
-QLineEdit* AppPriceEditor()
+// The first variant of product 1004; the catalogue prices it 31.50 and keeps
+// 21 of it in the Main Warehouse, its first location.
+const QString CAppVariantId = u"gid://shopify/ProductVariant/200401"_s;
+const QString CAppVariantName = u"%1 - S"_s.arg(CAppProductTitle);
+
+// The editor of the details row AKey of the variant the variants frame shows.
+QLineEdit* AppVariantEditor(const QString& AKey)
 {
     TFrameProductVariants* variants = AppVariantsFrame();
-    const TQzVerticalGridRow* row
-        = variants ? variants->DetailsGrid()->GetRow(u"price"_s) : nullptr;
+    const TQzVerticalGridRow* row = variants ? variants->DetailsGrid()->GetRow(AKey) : nullptr;
     return row ? qobject_cast<QLineEdit*>(row->GetInlineEditor()) : nullptr;
 }
+
+// The texts of the toasts shown since Start, also of those shown while the
+// program ends, when no script runs.
+class TAppToastsShown : public QObject
+{
+public:
+    // While the application runs.
+    void Start() { QCoreApplication::instance()->installEventFilter(this); }
+    const QStringList& Texts() const { return FTexts; }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::Show && AWatched->inherits("TFormNotification"))
+            FTexts.append(AppToastText(*static_cast<QWidget*>(AWatched)));
+        return false;
+    }
+
+private:
+    QStringList FTexts;
+};
 
 } // namespace
 
@@ -1007,13 +1060,13 @@ TEST_F(AppScenarioTest, AnUnreadablePriceIsRefusedWhenTheWindowClosesAndNothingI
     script
         .WaitFor(u"the first product's variant, its price shown"_s,
                  [] {
-                     const QLineEdit* price = AppPriceEditor();
+                     const QLineEdit* price = AppVariantEditor(u"price"_s);
                      return AppShown(AppProductsGrid()) && AppShown(price)
                          && !price->text().isEmpty();
                  })
         .Do(u"\"12,50\" typed over the price, the window closed"_s,
             [&] {
-                QLineEdit* price = AppPriceEditor();
+                QLineEdit* price = AppVariantEditor(u"price"_s);
                 ASSERT_TRUE(price);
                 const auto* variants = AppVariantsFrame()->CastViewModelAs<IViewModelChanges>();
                 ASSERT_TRUE(variants);
@@ -1036,7 +1089,7 @@ TEST_F(AppScenarioTest, AnUnreadablePriceIsRefusedWhenTheWindowClosesAndNothingI
                      });
                  })
         .Do(u"the price of before shown; the window closed again"_s, [&shownPrice] {
-            QLineEdit* price = AppPriceEditor();
+            QLineEdit* price = AppVariantEditor(u"price"_s);
             ASSERT_TRUE(price);
             EXPECT_EQ(price->text(), shownPrice);
             EXPECT_TRUE(AppShown(AppMainWindow()));
@@ -1052,4 +1105,162 @@ TEST_F(AppScenarioTest, AnUnreadablePriceIsRefusedWhenTheWindowClosesAndNothingI
     EXPECT_EQ(CacheValue(u"SELECT price FROM variants WHERE id = '%1'"_s.arg(variantId)),
               cachedPrice);
     ExpectWholeRunLogged();
+}
+
+// A variant's price typed and applied; the store holds the change while the
+// main window closes, and refuses it once the window has gone. The next start
+// shows the variant as the store holds it (its price changed there
+// meanwhile), and the cache keeps that, the row no longer marked.
+TEST_F(AppScenarioTest, AVariantEditRefusedAfterTheWindowClosedShowsTheStoresPriceAtTheNextStart)
+{
+    TAppScript script;
+    script.WaitFor(u"the products screen with 50 rows"_s, AppFirstPageShown);
+    AppChooseProduct(script);
+    if (IsNextStart()) {
+        script
+            .Do(u"the first variant's details"_s,
+                [] { AppChooseFirstVariant(u"Variant Details"_s); })
+            .WaitFor(u"the store's price"_s,
+                     [] {
+                         const QLineEdit* price = AppVariantEditor(u"price"_s);
+                         return AppShown(price) && price->text() == u"32.4"_s;
+                     })
+            .Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
+        EXPECT_EQ(RunApplication(script), 0);
+        EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
+        return;
+    }
+
+    WriteActiveStore();
+    Store().queueFault(FakeFault::on(u"productVariantUpdate"_s,
+                                     QJsonObject {{"hold", "variant"}, {"status", 500}}));
+    TAppToastsShown toasts;
+    std::promise<void> windowGone;
+    std::thread refusal;
+    script
+        .Do(u"the first variant's price typed"_s,
+            [&toasts] {
+                toasts.Start();
+                AppChooseFirstVariant(u"Variant Details"_s);
+                QLineEdit* price = AppVariantEditor(u"price"_s);
+                ASSERT_TRUE(AppShown(price));
+                EXPECT_EQ(price->text(), u"31.5"_s);
+                price->setFocus();
+                price->selectAll();
+                AppType(price, u"44.75"_s);
+            })
+        .WaitFor(u"the apply bar"_s, [] { return AppShown(AppApplyBar()); })
+        .Do(u"Apply"_s, [] { AppClickApply(); })
+        .WaitFor(u"the store holds the change"_s,
+                 [this] { return Store().waitForHold(u"variant"_s, 0); })
+        .Do(u"close the main window; the store refuses the change once the window has gone"_s,
+            [this, &windowGone, &refusal] {
+                QObject::connect(AppMainWindow(), &QObject::destroyed,
+                                 [&windowGone] { windowGone.set_value(); });
+                refusal = std::thread([this, gone = windowGone.get_future()] {
+                    if (gone.wait_for(std::chrono::milliseconds(CTestSettleMs))
+                        == std::future_status::ready)
+                        Store().release(u"variant"_s);
+                });
+                AppMainWindow()->close();
+            });
+    const int exitCode = RunApplication(script);
+    if (refusal.joinable())
+        refusal.join();
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
+    const QList<QJsonObject> updates = RequestsOf(u"productVariantUpdate"_s);
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates.first().value(u"status"_s).toInt(), 500);
+    const QString notSaved = u"The change to variant \"%1\" was not saved: "_s.arg(CAppVariantName);
+    EXPECT_TRUE(
+        std::any_of(toasts.Texts().cbegin(), toasts.Texts().cend(),
+                    [&notSaved](const QString& AText) { return AText.startsWith(notSaved); }))
+        << toasts.Texts().join(u'\n').toStdString();
+    // The cache holds the price of before, the row marked to be read again.
+    const QString staleMarks
+        = u"SELECT COUNT(*) FROM stale_rows WHERE id = '%1'"_s.arg(CAppVariantId);
+    const QString cachedPrice = u"SELECT price FROM variants WHERE id = '%1'"_s.arg(CAppVariantId);
+    EXPECT_EQ(CacheValue(cachedPrice).toDouble(), 31.5);
+    EXPECT_EQ(CacheValue(staleMarks).toInt(), 1);
+
+    // Meanwhile the store's price changes.
+    const TestHttpReply changed = Store().postGraphQL(
+        u"mutation($input: ProductVariantInput!) { productVariantUpdate(input: $input) { "
+        "productVariant { price } } }"_s,
+        QJsonObject {{"input", QJsonObject {{"id", CAppVariantId}, {"price", "32.40"}}}});
+    ASSERT_EQ(changed.json()[u"data"_s][u"productVariantUpdate"_s][u"productVariant"_s][u"price"_s],
+              u"32.40"_s);
+    EXPECT_TRUE(RunNextStart());
+    EXPECT_EQ(CacheValue(cachedPrice).toDouble(), 32.4);
+    EXPECT_EQ(CacheValue(staleMarks).toInt(), 0);
+}
+
+namespace {
+
+// The quantity the first shown location shows as available, while its
+// adjust button can be used; empty otherwise.
+QString AppAdjustableQuantity()
+{
+    const TFrameInventoryLevelLocation* location = AppShownLevelLocation();
+    if (!location || !AppShown(location->AdjustButton()) || !location->AdjustButton()->isEnabled())
+        return QString();
+    return location->Grid()->GetRowValue(location->RowKey(u"available"_s)).toString();
+}
+
+} // namespace
+
+// A quantity adjusted by 5 in one store, which holds the adjustment while the
+// other store is put in use and then takes it: the answer finds the first
+// store's cache closed. Back in the first store, the variant's location shows
+// the quantity the store holds, and so does the cache.
+TEST_F(AppScenarioTest, AnAdjustmentAnsweredAfterAStoreSwitchShowsTheStoresQuantityBackInItsStore)
+{
+    WriteShopAndOther();
+    Store().queueFault(FakeFault::on(u"inventoryAdjustQuantity"_s, FakeFault::hold(u"adjust"_s)));
+    const QString dropped
+        = u"TRowChanges.Settle: the answer belongs to the cache %1, which is closed"_s.arg(
+            QDir::toNativeSeparators(CacheFile(Store().storeName())));
+
+    TAppScript script;
+    script.WaitFor(u"the products screen with 50 rows"_s, AppFirstPageShown);
+    AppChooseProduct(script);
+    AppFirstVariantQuantity(script, [] { return AppAdjustableQuantity() == u"21"_s; });
+    AppOpenAdjustPopup(script);
+    script
+        .Do(u"5 typed into Adjust by; Apply"_s,
+            [] {
+                TFrameInventoryAdjustQuantityPopup* popup = AppShownLevelLocation()->AdjustPopup();
+                ASSERT_TRUE(popup);
+                AppType(popup->Frame()->AdjustBy(), u"5"_s);
+                AppClick(popup->Frame()->ApplyButton(), u"btnOk"_s);
+            })
+        .WaitFor(u"the store holds the adjustment"_s,
+                 [this] { return Store().waitForHold(u"adjust"_s, 0); });
+    AppSwitchStore(script, u"Other"_s);
+    script
+        .Do(u"the store takes the adjustment"_s,
+            [this] { EXPECT_EQ(Store().release(u"adjust"_s), 1); })
+        .WaitFor(u"the answer is dropped: its store's cache is closed"_s, [this, dropped] {
+            const QStringList lines = LogLines();
+            return std::any_of(lines.cbegin(), lines.cend(), [&dropped](const QString& ALine) {
+                return ALine.contains(dropped);
+            });
+        });
+    AppSwitchStore(script, u"Shop"_s);
+    AppChooseProduct(script);
+    AppFirstVariantQuantity(script, [] { return AppAdjustableQuantity() == u"26"_s; });
+    script.Do(u"close the main window"_s, [] { AppMainWindow()->close(); });
+
+    const int exitCode = RunApplication(script);
+
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
+    const QString level = FakeCatalogue::inventoryLevelId(7001, 400401);
+    EXPECT_EQ(
+        CacheValue(u"SELECT available FROM inventory_levels WHERE id = '%1'"_s.arg(level)).toInt(),
+        26);
+    EXPECT_EQ(CacheValue(u"SELECT COUNT(*) FROM stale_rows WHERE id = '%1'"_s.arg(level)).toInt(),
+              0);
 }
