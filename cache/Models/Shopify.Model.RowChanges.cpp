@@ -47,17 +47,16 @@ void TRowChanges::Settle(TChangeID AChange, bool ATaken, const std::optional<TAn
 bool TRowChanges::IsPending(const TStoreCache& ACache, const QString& ATable,
                             const QString& AID) const
 {
-    return std::any_of(FChanges.cbegin(), FChanges.cend(), [&](const TChange& AChange) {
-        return AChange.Row == AID && AChange.Table == ATable
-            && AChange.Cache.FileName() == ACache.FileName();
-    });
+    return std::any_of(FChanges.cbegin(), FChanges.cend(),
+                       [&](const TChange& AChange) { return AChange.IsOf(ACache, ATable, AID); });
 }
 
 QList<TRowValue> TRowChanges::SettledValues(const TChange& AChange, bool ATaken,
                                             const std::optional<TAnswer>& AAnswer, bool& AClear)
 {
     const QString mark = AChange.Model ? AChange.Model->StaleField() : QString();
-    const bool later = HasLaterChange(AChange);
+    // Settled changes are gone from the list: what is left of the row is later.
+    const bool later = IsPending(AChange.Cache, AChange.Table, AChange.Row);
     QList<TRowValue> values;
     if (ATaken) {
         if (AAnswer) {
@@ -96,18 +95,12 @@ QList<TRowValue> TRowChanges::SettledValues(const TChange& AChange, bool ATaken,
 TRowChanges::TFieldChange* TRowChanges::LaterChange(const TChange& AChange, const QString& AField)
 {
     for (TChange& change : FChanges) {
-        if (change.Row != AChange.Row || change.Table != AChange.Table
-            || change.Cache.FileName() != AChange.Cache.FileName())
+        if (!change.IsOf(AChange.Cache, AChange.Table, AChange.Row))
             continue;
         if (const auto field = change.Fields.find(AField); field != change.Fields.end())
             return &*field;
     }
     return nullptr;
-}
-
-bool TRowChanges::HasLaterChange(const TChange& AChange) const
-{
-    return IsPending(AChange.Cache, AChange.Table, AChange.Row);
 }
 
 void TRowChanges::WriteSettled(const TChange& AChange, const QList<TRowValue>& AValues, bool AClear)

@@ -125,6 +125,12 @@ private:
         QString Table;
         QString Row;
         QHash<QString, TFieldChange> Fields;
+
+        // A change of the row AID of the table ATable kept in ACache.
+        bool IsOf(const TStoreCache& ACache, const QString& ATable, const QString& AID) const
+        {
+            return Row == AID && Table == ATable && Cache.FileName() == ACache.FileName();
+        }
     };
 
     // What settling AChange writes, the later changes of its row passed the
@@ -134,7 +140,6 @@ private:
     // The first change on its way after none, of the row of AChange, that
     // writes AField; null for none.
     TFieldChange* LaterChange(const TChange& AChange, const QString& AField);
-    bool HasLaterChange(const TChange& AChange) const;
     // Writes AValues into the row of AChange in its cache, and tells the
     // screens.
     static void WriteSettled(const TChange& AChange, const QList<TRowValue>& AValues, bool AClear);
